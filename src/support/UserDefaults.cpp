@@ -1,0 +1,238 @@
+#include "UserDefaults.h"
+
+#include <QCborMap>
+#include <QCborValue>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace tarnova {
+namespace {
+
+// CBOR keeps every value's type exactly: integers stay integers, doubles stay
+// doubles, dates stay dates. Text formats such as INI lose that distinction.
+bool readCbor(QIODevice& device, QSettings::SettingsMap& map)
+{
+    const QByteArray bytes = device.readAll();
+    if (bytes.isEmpty())
+        return true;
+    QCborParserError error;
+    const QCborValue root = QCborValue::fromCbor(bytes, &error);
+    if (error.error != QCborError::NoError || !root.isMap())
+        return false;
+    const QCborMap cbor = root.toMap();
+    for (auto it = cbor.begin(); it != cbor.end(); ++it)
+        map.insert(it.key().toString(), it.value().toVariant());
+    return true;
+}
+
+bool writeCbor(QIODevice& device, const QSettings::SettingsMap& map)
+{
+    QCborMap cbor;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        cbor.insert(it.key(), QCborValue::fromVariant(it.value()));
+    return device.write(cbor.toCborValue().toCbor()) >= 0;
+}
+
+QSettings::Format cborFormat()
+{
+    static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("cbor"), readCbor, writeCbor);
+    return format;
+}
+
+QString& standardPathOverride()
+{
+    static QString path;
+    return path;
+}
+
+std::unique_ptr<UserDefaults>& standardInstance()
+{
+    static std::unique_ptr<UserDefaults> instance;
+    return instance;
+}
+
+QString defaultStandardPath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath() + QStringLiteral("/.config");
+    return folder + QStringLiteral("/Tarnova/defaults.cbor");
+}
+
+// The form a value takes after a round trip through the file, so that equal
+// values compare equal before and after a restart.
+QVariant canonical(const QVariant& value)
+{
+    return QCborValue::fromVariant(value).toVariant();
+}
+
+bool isType(const QVariant& value, QMetaType::Type type)
+{
+    return value.isValid() && value.metaType().id() == type;
+}
+
+} // namespace
+
+UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
+    : QObject(parent), filePath_(filePath)
+{
+    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    settings_ = std::make_unique<QSettings>(filePath, cborFormat());
+}
+
+UserDefaults::~UserDefaults()
+{
+    settings_->sync();
+}
+
+UserDefaults& UserDefaults::standard()
+{
+    static QMutex creation;
+    QMutexLocker locker(&creation);
+    auto& instance = standardInstance();
+    if (!instance) {
+        const QString path = standardPathOverride().isEmpty() ? defaultStandardPath() : standardPathOverride();
+        instance = std::make_unique<UserDefaults>(path);
+        if (QCoreApplication::instance())
+            instance->moveToThread(QCoreApplication::instance()->thread());
+    }
+    return *instance;
+}
+
+void UserDefaults::setStandardFilePath(const QString& filePath)
+{
+    standardPathOverride() = filePath;
+    auto& instance = standardInstance();
+    if (instance) {
+        QMutexLocker locker(&instance->mutex_);
+        instance->settings_->sync();
+        instance->filePath_ = filePath;
+        QDir().mkpath(QFileInfo(filePath).absolutePath());
+        instance->settings_ = std::make_unique<QSettings>(filePath, cborFormat());
+        instance->registered_.clear();
+    }
+}
+
+QVariant UserDefaults::valueLocked(const QString& key) const
+{
+    const QVariant stored = settings_->value(key);
+    if (stored.isValid())
+        return stored;
+    return registered_.value(key);
+}
+
+QVariant UserDefaults::value(const QString& key) const
+{
+    QMutexLocker locker(&mutex_);
+    return valueLocked(key);
+}
+
+bool UserDefaults::contains(const QString& key) const
+{
+    QMutexLocker locker(&mutex_);
+    return settings_->contains(key);
+}
+
+std::optional<bool> UserDefaults::boolValue(const QString& key) const
+{
+    const QVariant v = value(key);
+    if (isType(v, QMetaType::Bool))
+        return v.toBool();
+    return std::nullopt;
+}
+
+std::optional<qint64> UserDefaults::integerValue(const QString& key) const
+{
+    const QVariant v = value(key);
+    if (isType(v, QMetaType::LongLong) || isType(v, QMetaType::Int) || isType(v, QMetaType::ULongLong)
+        || isType(v, QMetaType::UInt))
+        return v.toLongLong();
+    return std::nullopt;
+}
+
+std::optional<double> UserDefaults::doubleValue(const QString& key) const
+{
+    const QVariant v = value(key);
+    if (isType(v, QMetaType::Double) || isType(v, QMetaType::Float))
+        return v.toDouble();
+    if (auto integer = integerValue(key))
+        return static_cast<double>(*integer);
+    return std::nullopt;
+}
+
+std::optional<QString> UserDefaults::stringValue(const QString& key) const
+{
+    const QVariant v = value(key);
+    if (isType(v, QMetaType::QString))
+        return v.toString();
+    return std::nullopt;
+}
+
+std::optional<QDateTime> UserDefaults::dateValue(const QString& key) const
+{
+    const QVariant v = value(key);
+    if (isType(v, QMetaType::QDateTime))
+        return v.toDateTime().toUTC();
+    return std::nullopt;
+}
+
+std::optional<QVariantList> UserDefaults::listValue(const QString& key) const
+{
+    const QVariant v = value(key);
+    if (isType(v, QMetaType::QVariantList) || isType(v, QMetaType::QStringList))
+        return v.toList();
+    return std::nullopt;
+}
+
+std::optional<QVariantMap> UserDefaults::dictionaryValue(const QString& key) const
+{
+    const QVariant v = value(key);
+    if (isType(v, QMetaType::QVariantMap) || isType(v, QMetaType::QVariantHash))
+        return v.toMap();
+    return std::nullopt;
+}
+
+void UserDefaults::setValue(const QString& key, const QVariant& value)
+{
+    if (!value.isValid()) {
+        remove(key);
+        return;
+    }
+    const QVariant stored = canonical(value);
+    {
+        QMutexLocker locker(&mutex_);
+        const QVariant old = settings_->value(key);
+        if (old.isValid() && old.metaType() == stored.metaType() && old == stored)
+            return;
+        settings_->setValue(key, stored);
+    }
+    Q_EMIT valueChanged(key);
+}
+
+void UserDefaults::remove(const QString& key)
+{
+    {
+        QMutexLocker locker(&mutex_);
+        if (!settings_->contains(key))
+            return;
+        settings_->remove(key);
+    }
+    Q_EMIT valueChanged(key);
+}
+
+void UserDefaults::registerDefaults(const QVariantMap& defaults)
+{
+    QMutexLocker locker(&mutex_);
+    for (auto it = defaults.begin(); it != defaults.end(); ++it)
+        registered_.insert(it.key(), canonical(it.value()));
+}
+
+void UserDefaults::sync()
+{
+    QMutexLocker locker(&mutex_);
+    settings_->sync();
+}
+
+} // namespace tarnova

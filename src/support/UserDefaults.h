@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDateTime>
+#include <QMutex>
+#include <QObject>
+#include <QSettings>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+namespace tarnova {
+
+// The user's preferences: a typed key-value store on disk in which a stored
+// value keeps its type (Boolean, integer, double, text, date, list,
+// dictionary), so that "a stored value that is not a Boolean" can be told
+// from a Boolean. Registered defaults answer for keys that hold no value.
+class UserDefaults : public QObject {
+    Q_OBJECT
+public:
+    explicit UserDefaults(const QString& filePath, QObject* parent = nullptr);
+    ~UserDefaults() override;
+
+    // The process-wide store. Its file is the application's configuration
+    // folder unless setStandardFilePath was called before first use.
+    static UserDefaults& standard();
+    // Points the process-wide store at another file (tests, first use only;
+    // later calls move the store and drop registered defaults).
+    static void setStandardFilePath(const QString& filePath);
+
+    QString filePath() const { return filePath_; }
+
+    // The stored value, else the registered default, else an invalid QVariant.
+    QVariant value(const QString& key) const;
+    // Whether a value is stored (registered defaults do not count).
+    bool contains(const QString& key) const;
+
+    // Typed reads: a value only when the stored (or registered) value has that type.
+    std::optional<bool> boolValue(const QString& key) const;
+    std::optional<qint64> integerValue(const QString& key) const;
+    // Integers count as doubles too, as a stored number does in any plist.
+    std::optional<double> doubleValue(const QString& key) const;
+    std::optional<QString> stringValue(const QString& key) const;
+    std::optional<QDateTime> dateValue(const QString& key) const;
+    std::optional<QVariantList> listValue(const QString& key) const;
+    std::optional<QVariantMap> dictionaryValue(const QString& key) const;
+
+    // Stores a value; an invalid QVariant removes the key. Emits valueChanged
+    // only when the stored value really changed.
+    void setValue(const QString& key, const QVariant& value);
+    void remove(const QString& key);
+    void registerDefaults(const QVariantMap& defaults);
+    // Writes pending changes to disk.
+    void sync();
+
+Q_SIGNALS:
+    void valueChanged(const QString& key);
+
+private:
+    QVariant valueLocked(const QString& key) const;
+
+    QString filePath_;
+    mutable QMutex mutex_;
+    std::unique_ptr<QSettings> settings_;
+    QVariantMap registered_;
+};
+
+} // namespace tarnova

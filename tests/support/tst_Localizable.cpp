@@ -1,0 +1,76 @@
+#include "support/Localizable.h"
+
+#include <QtTest>
+
+using namespace tarnova;
+
+class tst_Localizable : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void formatting_data();
+    void formatting();
+    void accessorsFallBackToTheirArguments();
+    void keysWithoutArgumentsFallBackToTheKey();
+    void faultyWordingFallsBackToDefault();
+};
+
+void tst_Localizable::formatting_data()
+{
+    QTest::addColumn<QString>("wording");
+    QTest::addColumn<QList<LocalizedArgument>>("arguments");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("text") << QStringLiteral("Hello %@!") << QList<LocalizedArgument>{QStringLiteral("you")}
+                          << QStringLiteral("Hello you!");
+    QTest::newRow("integer") << QStringLiteral("%lld Days") << QList<LocalizedArgument>{qint64(30)}
+                             << QStringLiteral("30 Days");
+    QTest::newRow("exit status") << QStringLiteral("failed (exit %d).") << QList<LocalizedArgument>{qint64(1)}
+                                 << QStringLiteral("failed (exit 1).");
+    QTest::newRow("positional") << QStringLiteral("%2$lld casks in %1$@")
+                                << QList<LocalizedArgument>{QStringLiteral("~/Brewfile"), qint64(12)}
+                                << QStringLiteral("12 casks in ~/Brewfile");
+    QTest::newRow("percent") << QStringLiteral("%lld%% done") << QList<LocalizedArgument>{qint64(50)}
+                             << QStringLiteral("50% done");
+    QTest::newRow("argument text is not reformatted")
+        << QStringLiteral("%@") << QList<LocalizedArgument>{QStringLiteral("%@ %lld")} << QStringLiteral("%@ %lld");
+}
+
+void tst_Localizable::formatting()
+{
+    QFETCH(QString, wording);
+    QFETCH(QList<LocalizedArgument>, arguments);
+    QFETCH(QString, expected);
+    QCOMPARE(formatLocalized(wording, arguments), expected);
+}
+
+void tst_Localizable::accessorsFallBackToTheirArguments()
+{
+    LocalizationTable::Override table({});
+    QCOMPARE(LocalizedStringResource::shelfSetupIgnoredCount(3).toString(), QStringLiteral("3"));
+    QCOMPARE(LocalizedStringResource::shelfSetupBrewfileExportSaved(QStringLiteral("~/Brewfile"), 12).toString(),
+             QStringLiteral("~/Brewfile12"));
+    QCOMPARE(LocalizedStringResource::maintenanceWidgetSyncLatest(QString()).toString(), QString());
+    QCOMPARE(LocalizedStringResource::maintenanceWidgetSyncLatest(QString()).key,
+             QStringLiteral("maintenance.widget.sync.latest"));
+}
+
+void tst_Localizable::keysWithoutArgumentsFallBackToTheKey()
+{
+    LocalizationTable::Override table({{QStringLiteral("sidebar.installed"), QStringLiteral("Installed")}});
+    QCOMPARE(localized(QStringLiteral("sidebar.installed")), QStringLiteral("Installed"));
+    QCOMPARE(localized(QStringLiteral("sidebar.updates")), QStringLiteral("sidebar.updates"));
+}
+
+void tst_Localizable::faultyWordingFallsBackToDefault()
+{
+    LocalizationTable::Override table({
+        {QStringLiteral("shelfSetup.ignoredCount"), QStringLiteral("%@ ignored")},
+        {QStringLiteral("maintenance.disk.total"), QStringLiteral("%@ of %@")},
+        {QStringLiteral("alert.adopt.title"), QStringLiteral("Adopt %s?")},
+    });
+    QCOMPARE(LocalizedStringResource::shelfSetupIgnoredCount(3).toString(), QStringLiteral("3"));
+    QCOMPARE(LocalizedStringResource::maintenanceDiskTotal(QStringLiteral("1 GB")).toString(), QStringLiteral("1 GB"));
+    QCOMPARE(LocalizedStringResource::alertAdoptTitle(QStringLiteral("Foo")).toString(), QStringLiteral("Foo"));
+}
+
+QTEST_GUILESS_MAIN(tst_Localizable)
+#include "tst_Localizable.moc"
