@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <utility>
+
+namespace tarnova {
+
+// A tiny least-recently-used cache of computed projections. Keys carry the
+// revision counters of the data they were computed from, so a stale entry is
+// simply never hit again; there is no invalidation.
+template <typename Key, typename Value>
+class BoundedMemoizedValues {
+public:
+    explicit BoundedMemoizedValues(qsizetype capacity) : capacity_(capacity) { entries_.reserve(capacity); }
+
+    // The cached value for the key, or compute() stored as the most recently used.
+    template <typename Compute>
+    const Value& value(const Key& key, Compute&& compute)
+    {
+        for (qsizetype i = 0; i < entries_.size(); ++i) {
+            if (entries_[i].first == key) {
+                if (i != entries_.size() - 1)
+                    entries_.move(i, entries_.size() - 1);
+                return entries_.last().second;
+            }
+        }
+        Value computed = std::forward<Compute>(compute)();
+        if (entries_.size() >= capacity_)
+            entries_.removeFirst();
+        entries_.append({key, std::move(computed)});
+        return entries_.last().second;
+    }
+
+    qsizetype capacity() const { return capacity_; }
+    const QList<std::pair<Key, Value>>& entries() const { return entries_; }
+
+private:
+    qsizetype capacity_;
+    QList<std::pair<Key, Value>> entries_;
+};
+
+} // namespace tarnova

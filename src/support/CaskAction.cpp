@@ -1,0 +1,68 @@
+#include "CaskAction.h"
+
+namespace tarnova {
+
+QString progressLabel(CaskAction action)
+{
+    switch (action) {
+    case CaskAction::opening: return QStringLiteral("Opening…");
+    case CaskAction::installing: return QStringLiteral("Installing…");
+    case CaskAction::adopting: return QStringLiteral("Adopting…");
+    case CaskAction::updating: return QStringLiteral("Updating…");
+    case CaskAction::updatingHomebrew: return QStringLiteral("Updating Homebrew…");
+    case CaskAction::uninstalling: return QStringLiteral("Uninstalling…");
+    case CaskAction::repairing: return QStringLiteral("Repairing…");
+    case CaskAction::queued: return QStringLiteral("Queued…");
+    }
+    return {};
+}
+
+std::optional<QString> pastTenseWord(CaskAction action)
+{
+    switch (action) {
+    case CaskAction::installing: return QStringLiteral("installed");
+    case CaskAction::adopting: return QStringLiteral("adopted");
+    case CaskAction::updating: return QStringLiteral("updated");
+    case CaskAction::uninstalling: return QStringLiteral("uninstalled");
+    case CaskAction::repairing: return QStringLiteral("repaired");
+    case CaskAction::opening:
+    case CaskAction::updatingHomebrew:
+    case CaskAction::queued: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> actionWord(CaskAction action)
+{
+    switch (action) {
+    case CaskAction::opening: return QStringLiteral("open");
+    case CaskAction::installing: return QStringLiteral("install");
+    case CaskAction::adopting: return QStringLiteral("adopt");
+    case CaskAction::updating: return QStringLiteral("update");
+    case CaskAction::updatingHomebrew: return QStringLiteral("updateHomebrew");
+    case CaskAction::uninstalling: return QStringLiteral("uninstall");
+    case CaskAction::repairing: return QStringLiteral("repair");
+    case CaskAction::queued: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QString rawValue(CaskActionOrigin origin)
+{
+    switch (origin) {
+    case CaskActionOrigin::individual: return QStringLiteral("individual");
+    case CaskActionOrigin::updateAll: return QStringLiteral("updateAll");
+    case CaskActionOrigin::repair: return QStringLiteral("repair");
+    }
+    return {};
+}
+
+std::optional<CaskActionOrigin> caskActionOriginFromRaw(QStringView raw)
+{
+    for (auto origin : {CaskActionOrigin::individual, CaskActionOrigin::updateAll, CaskActionOrigin::repair})
+        if (raw == rawValue(origin))
+            return origin;
+    return std::nullopt;
+}
+
+} // namespace tarnova
