@@ -1,0 +1,398 @@
+#include "support/HomebrewFailure.h"
+#include "support/Localizable.h"
+#include "support/Platform.h"
+
+#include <QtTest>
+
+using namespace tarnova;
+using Kind = HomebrewFailureKind;
+
+Q_DECLARE_METATYPE(tarnova::HomebrewFailureKind)
+Q_DECLARE_METATYPE(tarnova::AskpassFailureStage)
+Q_DECLARE_METATYPE(tarnova::LocalHomebrewError)
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+const QStringList installFoo{QStringLiteral("install"), QStringLiteral("--cask"), QStringLiteral("foo")};
+
+LocalHomebrewError failed(Kind kind, const QString& diagnostic = {}, const QStringList& arguments = installFoo,
+                          qint32 exitCode = 1)
+{
+    return LocalHomebrewError::brewCommandFailed({arguments, exitCode, diagnostic, kind});
+}
+
+const QString storageMessage =
+    QStringLiteral("There is not enough free storage to complete this operation. Free some space, then try again.");
+const QString askpassMessage =
+    QStringLiteral("Tarnova couldn't prepare the administrator password prompt. Restart Tarnova and try again.");
+const QString networkMessage = QStringLiteral("Homebrew could not reach a required download host. Check your "
+                                              "network, VPN, proxy, and DNS settings, then try again.");
+const QString appConflictMessage = QStringLiteral(
+    "This app is already on your Mac, but Homebrew doesn't manage it yet. Adopt keeps your current copy and hands "
+    "management to Homebrew; Replace installs Homebrew's copy fresh. Settings and data are kept either way.");
+const QString artifactMessage = QStringLiteral(
+    "Homebrew found an existing item at the destination. Remove or move that item manually, then try again.");
+
+} // namespace
+
+class tst_HomebrewFailureMessages : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void messages_data();
+    void messages();
+    void genericMessageOnlyForItsKinds();
+    void lookedUpTextsFollowTheTable_data();
+    void lookedUpTextsFollowTheTable();
+    void caskConflict_data();
+    void caskConflict();
+    void caskConflictMessageWithoutEntry();
+    void caskDependency_data();
+    void caskDependency();
+    void incompatibleBrewPathNamesThisMachinesBrew();
+    void failureKind_data();
+    void failureKind();
+    void fingerprints_data();
+    void fingerprints();
+    void redaction_data();
+    void redaction();
+    void bucketIgnoresWhatRedactionRemoves_data();
+    void bucketIgnoresWhatRedactionRemoves();
+};
+
+void tst_HomebrewFailureMessages::messages_data()
+{
+    QTest::addColumn<LocalHomebrewError>("error");
+    QTest::addColumn<QString>("expected");
+
+    const QString dependencyDiagnostic =
+        QStringLiteral("Error: Refusing to uninstall /opt/homebrew/Caskroom/foo\nbecause it is required by bar, which "
+                       "is currently installed.");
+    QTest::newRow("generic with diagnostic")
+        << failed(Kind::downloadFailed, QStringLiteral("\n  Error: Download failed \n"))
+        << QStringLiteral("`brew install --cask foo` failed (exit 1): Error: Download failed");
+    QTest::newRow("generic without diagnostic")
+        << failed(Kind::noDiagnosticOutput, QStringLiteral(" \n\t")) << QStringLiteral("`brew install --cask foo` failed (exit 1).");
+    QTest::newRow("generic without arguments")
+        << failed(Kind::unknown, {}, {}, 137) << QStringLiteral("`brew` failed (exit 137).");
+    QTest::newRow("artifact conflict carries the output")
+        << failed(Kind::artifactConflict, QStringLiteral("Error: It seems there is already a Font at '/x'.\n"))
+        << artifactMessage + QStringLiteral("\n\nError: It seems there is already a Font at '/x'.");
+    QTest::newRow("adopt version") << failed(Kind::adoptVersionMismatch) << QStringLiteral("error.adoptVersionMismatch");
+    QTest::newRow("checksum") << failed(Kind::checksumMismatch) << QStringLiteral("error.checksumMismatch");
+    QTest::newRow("App Management") << failed(Kind::permissionDenied) << QStringLiteral("error.appManagementDenied");
+    QTest::newRow("stranded app") << failed(Kind::strandedCaskroomApp) << QStringLiteral("error.staleUpgradeRecord");
+    const QString raceMessage = QStringLiteral(
+        "Homebrew's temporary download state changed while the operation was finishing. Try again.");
+    QTest::newRow("lock race") << failed(Kind::brewLockCleanupRace) << raceMessage;
+    QTest::newRow("cache race") << failed(Kind::downloadCacheRace) << raceMessage;
+    QTest::newRow("binary conflict")
+        << failed(Kind::binaryConflict)
+        << QStringLiteral("A leftover command-line tool from a previous installation is in the way. Replacing with "
+                          "Homebrew's version overwrites it — your settings and data are kept.");
+    QTest::newRow("storage") << failed(Kind::storageFull) << storageMessage;
+    QTest::newRow("askpass run") << failed(Kind::askpassUnavailable) << askpassMessage;
+    QTest::newRow("dependency from real output") << failed(Kind::caskDependency, dependencyDiagnostic)
+                                                 << QStringLiteral("This can't be uninstalled because “bar” needs it. "
+                                                                   "Uninstall “bar” first, then try again.");
+
+    const QString updateWording = QStringLiteral(
+        "The app's uninstall helper is missing, which blocks the update. Repair & Reinstall clears it and installs the "
+        "new version fresh — your settings and data are kept.");
+    const QString forceWording = QStringLiteral("The app's uninstall helper is missing, so Homebrew can't run its "
+                                                "normal cleanup. Force Uninstall removes the app anyway.");
+    QTest::newRow("uninstall helper, upgrade")
+        << failed(Kind::missingUninstallScript, {}, {QStringLiteral("upgrade"), QStringLiteral("--cask"), QStringLiteral("foo")})
+        << updateWording;
+    QTest::newRow("uninstall helper, reinstall")
+        << failed(Kind::missingUninstallScript, {}, {QStringLiteral("reinstall"), QStringLiteral("--cask"), QStringLiteral("foo")})
+        << forceWording;
+    QTest::newRow("uninstall helper, upgrade not first")
+        << failed(Kind::missingUninstallScript, {}, {QStringLiteral("--cask"), QStringLiteral("upgrade")}) << forceWording;
+    QTest::newRow("uninstall helper, no arguments") << failed(Kind::missingUninstallScript, {}, {}) << forceWording;
+
+    for (auto stage : {AskpassFailureStage::executable, AskpassFailureStage::permissions}) {
+        const QByteArray stageName = rawValue(stage).toUtf8();
+        QTest::newRow(("askpass storage, " + stageName).constData())
+            << LocalHomebrewError::askpassUnavailable(stage, Kind::storageFull) << storageMessage;
+        QTest::newRow(("askpass other, " + stageName).constData())
+            << LocalHomebrewError::askpassUnavailable(stage, Kind::unknown) << askpassMessage;
+    }
+    QTest::newRow("app bundle") << LocalHomebrewError::appBundleNotFound(QStringLiteral("foo"))
+                                << QStringLiteral("Couldn't find an installed app for foo.");
+    QTest::newRow("no brew") << LocalHomebrewError::brewBinaryNotFound()
+                             << QStringLiteral("Couldn't locate the brew binary. Is Homebrew installed?");
+}
+
+void tst_HomebrewFailureMessages::messages()
+{
+    QFETCH(LocalHomebrewError, error);
+    QFETCH(QString, expected);
+    LocalizationTable::Override table({});
+    QCOMPARE(error.errorDescription(), expected);
+}
+
+void tst_HomebrewFailureMessages::genericMessageOnlyForItsKinds()
+{
+    const QList<Kind> genericKinds{Kind::appBundleNotFound,    Kind::brewBinaryNotFound,
+                                   Kind::dmgMountFailed,       Kind::downloadBroken,
+                                   Kind::downloadFailed,       Kind::exitNonzeroAfterSuccess,
+                                   Kind::incompatibleBrewPath, Kind::missingArtifactSource,
+                                   Kind::noDiagnosticOutput,   Kind::notInstalled,
+                                   Kind::packageInstallerFailed, Kind::unknown,
+                                   Kind::unknownCask,          Kind::upgradeRefused};
+    const QString generic = QStringLiteral("`brew install --cask foo` failed (exit 1): Error: boom");
+    LocalizationTable::Override table({});
+    for (int i = 0; i < homebrewFailureKindCount; ++i) {
+        const auto kind = static_cast<Kind>(i);
+        const QString message = failed(kind, QStringLiteral("Error: boom")).errorDescription();
+        QVERIFY2((message == generic) == genericKinds.contains(kind), qPrintable(rawValue(kind)));
+        QVERIFY2(!message.isEmpty(), qPrintable(rawValue(kind)));
+    }
+}
+
+void tst_HomebrewFailureMessages::lookedUpTextsFollowTheTable_data()
+{
+    QTest::addColumn<LocalHomebrewError>("error");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("looked up") << failed(Kind::networkFailure) << QStringLiteral("Réseau injoignable.");
+    QTest::newRow("as is") << failed(Kind::appConflict) << appConflictMessage;
+    QTest::newRow("dotted key") << failed(Kind::checksumMismatch) << QStringLiteral("Somme de contrôle.");
+    QTest::newRow("generic under its format key")
+        << failed(Kind::unknown, QStringLiteral("Error: 100% %@ broken"))
+        << QStringLiteral("`brew install --cask foo` a échoué (code 1) : Error: 100% %@ broken");
+    QTest::newRow("faulty wording falls back to English")
+        << failed(Kind::unknown, {}, installFoo, 2) << QStringLiteral("`brew install --cask foo` failed (exit 2).");
+    QTest::newRow("artifact under its format key")
+        << failed(Kind::artifactConflict, QStringLiteral("Error: Font")) << QStringLiteral("Élément existant.\n\nError: Font");
+    QTest::newRow("app bundle under its format key")
+        << LocalHomebrewError::appBundleNotFound(QStringLiteral("foo")) << QStringLiteral("Aucune app pour foo.");
+}
+
+void tst_HomebrewFailureMessages::lookedUpTextsFollowTheTable()
+{
+    QFETCH(LocalHomebrewError, error);
+    QFETCH(QString, expected);
+    LocalizationTable::Override table({
+        {networkMessage, QStringLiteral("Réseau injoignable.")},
+        {appConflictMessage, QStringLiteral("Conflit.")},
+        {QStringLiteral("error.checksumMismatch"), QStringLiteral("Somme de contrôle.")},
+        {QStringLiteral("`%@` failed (exit %d): %@"), QStringLiteral("`%@` a échoué (code %d) : %@")},
+        {QStringLiteral("`%@` failed (exit %d)."), QStringLiteral("`%@` a échoué (%@).")},
+        {artifactMessage + QStringLiteral("\n\n%@"), QStringLiteral("Élément existant.\n\n%@")},
+        {QStringLiteral("Couldn't find an installed app for %@."), QStringLiteral("Aucune app pour %@.")},
+    });
+    QCOMPARE(error.errorDescription(), expected);
+}
+
+void tst_HomebrewFailureMessages::caskConflict_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("diagnostic");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("named") << installFoo << QStringLiteral("Error: Cask 'foo' conflicts with 'bar'.")
+                           << QStringLiteral("foo|bar|bar");
+    QTest::newRow("tap-qualified name")
+        << installFoo << QStringLiteral("Error: Cask 'foo' conflicts with 'homebrew/cask/bar@beta'.")
+        << QStringLiteral("foo|homebrew/cask/bar@beta|homebrew/cask/bar@beta");
+    QTest::newRow("name without apostrophes") << installFoo << QStringLiteral("Error: Cask 'foo' conflicts with bar.")
+                                              << QStringLiteral("unknown conflict");
+    QTest::newRow("other case") << installFoo << QStringLiteral("Error: Cask 'foo' Conflicts With 'bar'.")
+                                << QStringLiteral("unknown conflict");
+    QTest::newRow("--cask last") << QStringList{QStringLiteral("install"), QStringLiteral("--cask")}
+                                 << QStringLiteral("Error: Cask 'foo' conflicts with 'bar'.")
+                                 << QStringLiteral("unknown conflict");
+    QTest::newRow("no --cask") << QStringList{QStringLiteral("install"), QStringLiteral("foo")}
+                               << QStringLiteral("Error: Cask 'foo' conflicts with 'bar'.")
+                               << QStringLiteral("unknown conflict");
+}
+
+void tst_HomebrewFailureMessages::caskConflict()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, diagnostic);
+    QFETCH(QString, expected);
+    LocalizationTable::Override table({
+        {QStringLiteral("error.caskConflict"), QStringLiteral("%1$@|%2$@|%3$@")},
+        {QStringLiteral("error.caskConflictUnknown"), QStringLiteral("unknown conflict")},
+    });
+    QCOMPARE(failed(Kind::caskConflict, diagnostic, arguments).errorDescription(), expected);
+}
+
+void tst_HomebrewFailureMessages::caskConflictMessageWithoutEntry()
+{
+    LocalizationTable::Override table({});
+    QCOMPARE(LocalHomebrewError::caskConflictMessage(QStringLiteral("foo"), QStringLiteral("bar")),
+             QStringLiteral("foobarbar"));
+}
+
+void tst_HomebrewFailureMessages::caskDependency_data()
+{
+    QTest::addColumn<QString>("diagnostic");
+    QTest::addColumn<QString>("expected");
+    const QString named = QStringLiteral("This can't be uninstalled because “bar” needs it. Uninstall “bar” first, then "
+                                         "try again.");
+    QTest::newRow("name ends at the comma") << QStringLiteral("Error: foo is required by bar, which is installed.")
+                                            << named;
+    QTest::newRow("name with version sign")
+        << QStringLiteral("required by bar@2.1+x_y-z")
+        << QStringLiteral("This can't be uninstalled because “bar@2.1+x_y-z” needs it. Uninstall “bar@2.1+x_y-z” "
+                          "first, then try again.");
+    QTest::newRow("no name") << QStringLiteral("Error: Refusing to uninstall foo.")
+                             << QStringLiteral("This can't be uninstalled because another installed app needs it. "
+                                               "Uninstall that app first, then try again.");
+}
+
+void tst_HomebrewFailureMessages::caskDependency()
+{
+    QFETCH(QString, diagnostic);
+    QFETCH(QString, expected);
+    QCOMPARE(failed(Kind::caskDependency, diagnostic).errorDescription(), expected);
+}
+
+void tst_HomebrewFailureMessages::incompatibleBrewPathNamesThisMachinesBrew()
+{
+    LocalizationTable::Override table({});
+    const QString expected =
+        isArm64Machine()
+            ? QStringLiteral("This Mac requires Apple Silicon Homebrew. Choose /opt/homebrew/bin/brew in Settings.")
+            : QStringLiteral("This Mac requires Intel Homebrew. Choose /usr/local/bin/brew in Settings.");
+    QCOMPARE(LocalHomebrewError::incompatibleBrewPath().errorDescription(), expected);
+}
+
+void tst_HomebrewFailureMessages::failureKind_data()
+{
+    QTest::addColumn<LocalHomebrewError>("error");
+    QTest::addColumn<QString>("failureClass");
+    QTest::newRow("askpass carries its kind")
+        << LocalHomebrewError::askpassUnavailable(AskpassFailureStage::directory, Kind::storageFull)
+        << QStringLiteral("storage-full");
+    QTest::newRow("app bundle") << LocalHomebrewError::appBundleNotFound(QStringLiteral("foo"))
+                                << QStringLiteral("app-bundle-not-found");
+    QTest::newRow("failed run") << failed(Kind::checksumMismatch) << QStringLiteral("checksum-mismatch");
+    QTest::newRow("no brew") << LocalHomebrewError::brewBinaryNotFound() << QStringLiteral("brew-binary-not-found");
+    QTest::newRow("incompatible") << LocalHomebrewError::incompatibleBrewPath()
+                                  << QStringLiteral("incompatible-brew-path");
+}
+
+void tst_HomebrewFailureMessages::failureKind()
+{
+    QFETCH(LocalHomebrewError, error);
+    QFETCH(QString, failureClass);
+    QCOMPARE(rawValue(error.failureKind()), failureClass);
+}
+
+void tst_HomebrewFailureMessages::fingerprints_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("diagnostic");
+    QTest::addColumn<std::optional<QString>>("caskToken");
+    QTest::addColumn<QString>("fingerprint");
+
+    QTest::newRow("classified") << installFoo << Kind::checksumMismatch << QStringLiteral("Error: SHA256 mismatch")
+                                << std::optional<QString>(QStringLiteral("foo"))
+                                << QStringLiteral("brewCommandFailed:install:checksum-mismatch");
+    QTest::newRow("no arguments") << QStringList{} << Kind::storageFull << QString() << std::optional<QString>()
+                                  << QStringLiteral("brewCommandFailed:missing-subcommand:storage-full");
+    QTest::newRow("no output is not bucketed")
+        << installFoo << Kind::noDiagnosticOutput << QString() << std::optional<QString>(QStringLiteral("foo"))
+        << QStringLiteral("brewCommandFailed:install:no-diagnostic-output");
+    // Redacted to 'error: the warp core is out of alignment', whose digest
+    // starts with 0xd6: bucket 22.
+    QTest::newRow("unknown is bucketed")
+        << QStringList{QStringLiteral("upgrade"), QStringLiteral("--cask"), QStringLiteral("foo")} << Kind::unknown
+        << QStringLiteral("Error: The warp core is out of alignment") << std::optional<QString>(QStringLiteral("foo"))
+        << QStringLiteral("brewCommandFailed:upgrade:unknown:bucket-22");
+    QTest::newRow("--cask last") << QStringList{QStringLiteral("install"), QStringLiteral("--cask")}
+                                 << Kind::notInstalled << QString() << std::optional<QString>()
+                                 << QStringLiteral("brewCommandFailed:install:not-installed");
+    QTest::newRow("first --cask counts")
+        << QStringList{QStringLiteral("uninstall"), QStringLiteral("--cask"), QStringLiteral("foo"),
+                       QStringLiteral("--cask"), QStringLiteral("bar")}
+        << Kind::caskDependency << QString() << std::optional<QString>(QStringLiteral("foo"))
+        << QStringLiteral("brewCommandFailed:uninstall:cask-dependency");
+}
+
+void tst_HomebrewFailureMessages::fingerprints()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Kind, kind);
+    QFETCH(QString, diagnostic);
+    QFETCH(std::optional<QString>, caskToken);
+    QFETCH(QString, fingerprint);
+    const HomebrewCommandFailure failure{arguments, 1, diagnostic, kind};
+    QCOMPARE(failure.fingerprint(), fingerprint);
+    QCOMPARE(failure.caskToken(), caskToken);
+    if (arguments.isEmpty())
+        QVERIFY(!failure.fingerprintPrefix());
+    else
+        QCOMPARE(failure.fingerprintPrefix(), (QStringList{QStringLiteral("brewCommandFailed"), arguments.first(), rawValue(kind)}));
+}
+
+void tst_HomebrewFailureMessages::redaction_data()
+{
+    QTest::addColumn<QString>("diagnostic");
+    QTest::addColumn<std::optional<QString>>("token");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("everything at once")
+        << QStringLiteral("Error: Foo 1.2.3 broke at https://example.com/a/b?x=1 for me@example.org\nid "
+                          "123e4567-e89b-12d3-a456-426614174000 sha 0123456789abcdef01 in "
+                          "/opt/homebrew/Caskroom/foo/1.2.3/Foo.app\n\tdone   in 42 s")
+        << std::optional<QString>(QStringLiteral("foo"))
+        << QStringLiteral("error: <cask> <number> broke at <url> for <email> id <uuid> sha <hash> in <path> done in "
+                          "<number> s");
+    QTest::newRow("token inside words") << QStringLiteral("Error: FooBar footnote")
+                                        << std::optional<QString>(QStringLiteral("FOO"))
+                                        << QStringLiteral("error: <cask>bar <cask>tnote");
+    QTest::newRow("no token") << QStringLiteral("Error: foo failed") << std::optional<QString>()
+                              << QStringLiteral("error: foo failed");
+    QTest::newRow("empty token") << QStringLiteral("Error: foo failed") << std::optional<QString>(QString())
+                                 << QStringLiteral("error: foo failed");
+}
+
+void tst_HomebrewFailureMessages::redaction()
+{
+    QFETCH(QString, diagnostic);
+    QFETCH(std::optional<QString>, token);
+    QFETCH(QString, expected);
+    QCOMPARE(HomebrewCommandFailure::redactedDiagnostic(diagnostic, token), expected);
+}
+
+void tst_HomebrewFailureMessages::bucketIgnoresWhatRedactionRemoves_data()
+{
+    QTest::addColumn<QStringList>("first");
+    QTest::addColumn<QString>("firstDiagnostic");
+    QTest::addColumn<QStringList>("second");
+    QTest::addColumn<QString>("secondDiagnostic");
+
+    const QStringList installBar{QStringLiteral("install"), QStringLiteral("--cask"), QStringLiteral("bar")};
+    QTest::newRow("token") << installFoo << QStringLiteral("Error: foo exploded while foo-helper ran") << installBar
+                           << QStringLiteral("Error: bar exploded while bar-helper ran");
+    QTest::newRow("address") << installFoo << QStringLiteral("Error: fetch of https://a.example/x.dmg exploded")
+                             << installFoo << QStringLiteral("Error: fetch of http://b.example/y?z=1 exploded");
+    QTest::newRow("path") << installFoo << QStringLiteral("Error: exploded in /Applications/Foo.app\nAgain")
+                          << installFoo << QStringLiteral("Error: exploded in /Users/me/x y z\nAgain");
+    QTest::newRow("version") << installFoo << QStringLiteral("Error: version 1.2.3 exploded") << installFoo
+                             << QStringLiteral("Error: version 10.0 exploded");
+    QTest::newRow("spacing") << installFoo << QStringLiteral("Error:  it\texploded \n") << installFoo
+                             << QStringLiteral("  Error: it exploded");
+    QTest::newRow("case") << installFoo << QStringLiteral("ERROR: IT EXPLODED") << installFoo
+                          << QStringLiteral("error: it exploded");
+}
+
+void tst_HomebrewFailureMessages::bucketIgnoresWhatRedactionRemoves()
+{
+    QFETCH(QStringList, first);
+    QFETCH(QString, firstDiagnostic);
+    QFETCH(QStringList, second);
+    QFETCH(QString, secondDiagnostic);
+    const HomebrewCommandFailure a{first, 1, firstDiagnostic, Kind::unknown};
+    const HomebrewCommandFailure b{second, 1, secondDiagnostic, Kind::unknown};
+    QCOMPARE(a.fingerprint(), b.fingerprint());
+    const int bucket = HomebrewCommandFailure::diagnosticBucket(firstDiagnostic, a.caskToken()).toInt();
+    QVERIFY(bucket >= 0 && bucket <= 31);
+}
+
+QTEST_GUILESS_MAIN(tst_HomebrewFailureMessages)
+#include "tst_HomebrewFailureMessages.moc"
