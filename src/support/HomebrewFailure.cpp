@@ -64,6 +64,8 @@ const Match checksumTable[] = {
     {{u"does not have a sha256 checksum defined", u"--require-sha"}, Kind::requireSHAPolicy},
     {{u"reports different checksum"}, Kind::checksumMismatch},
     {{u"sha256 mismatch"}, Kind::checksumMismatch},
+    // Today's Homebrew spells it "SHA-256 mismatch".
+    {{u"sha-256 mismatch"}, Kind::checksumMismatch},
     {{u"was not quarantined properly"}, Kind::quarantineInvalid},
 };
 

@@ -173,6 +173,7 @@ void tst_HomebrewFailureClassification::eachRule_data()
                           "This is because you are using --require-sha.",
            Kind::requireSHAPolicy);
     addRow("different checksum", "Error: File foo.dmg reports different checksum: abc", Kind::checksumMismatch);
+    addRow("checksum, today's wording", "Error: SHA-256 mismatch", Kind::checksumMismatch);
     addRow("quarantine", "Error: Foo.app was not quarantined properly.", Kind::quarantineInvalid);
     addRow("stale Caskroom app", "Error: It seems there is already an App at '/opt/homebrew/Caskroom/foo/1.0/Foo.app'.",
            Kind::strandedCaskroomApp);
