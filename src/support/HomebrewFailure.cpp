@@ -194,6 +194,10 @@ std::optional<Kind> conflictRule(const QString& text, const QString& output, con
 
 std::optional<Kind> networkRule(const QString& text)
 {
+    // Today's curl reports an HTTP error status under code 56 as well: the
+    // host answered, so the download itself is broken, not the network.
+    if (text.contains(u"the requested url returned error:"))
+        return std::nullopt;
     for (int code : {5, 6, 7, 18, 28, 35, 56, 92})
         if (text.contains(QStringLiteral("curl: (%1)").arg(code)))
             return Kind::networkFailure;

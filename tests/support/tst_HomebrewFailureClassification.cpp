@@ -99,7 +99,7 @@ void tst_HomebrewFailureClassification::realOutput_data()
            upgradeKeka);
     addRow("no cask with this name", failureOutput("install-no-cask-with-this-name-2020"), Kind::unknownCask);
     addRow("curl 22 then download failed", failureOutput("install-download-failed-404-2020"), Kind::downloadBroken);
-    addRow("download failed then curl 56", failureOutput("install-download-failed-404-2026"), Kind::networkFailure);
+    addRow("download failed then curl 56", failureOutput("install-download-failed-404-2026"), Kind::downloadBroken);
     addRow("permission denied outside Homebrew", failureOutput("install-moving-app-permission-denied-2017"),
            Kind::unknown, installFoo, 1, false, false);
     addRow("permission denied outside Homebrew, prompt cancelled",
@@ -264,6 +264,8 @@ void tst_HomebrewFailureClassification::ruleOrder_data()
     addRow("adopt flag must be exact", "Error: It seems there is already an App at '/Applications/Foo.app'.",
            Kind::appConflict,
            {QStringLiteral("install"), QStringLiteral("--cask"), QStringLiteral("--adopt=yes"), QStringLiteral("foo")});
+    addRow("HTTP error is not a network failure",
+           "curl: (7) Failed to connect\ncurl: (56) The requested URL returned error: 404", Kind::downloadBroken);
     addRow("network before download table",
            "curl: (6) Could not resolve host: example.com\nError: Download failed on Cask 'foo'",
            Kind::networkFailure);
