@@ -23,7 +23,9 @@ bool isCrashReportingEnabled();
 // Adds an "app" breadcrumb to the crash reporter's trail.
 void addEventBreadcrumb(const QString& message, const StringDictionary& data);
 
-// Records one usage event under the user's two consents. Never fails.
+// Records one usage event under the user's two consents: a breadcrumb with
+// crash-reporting consent, one count of the metric "tarnova.analytics.event"
+// with usage-analytics consent. Never fails.
 void trackAnalyticsEvent(const QString& name, const StringDictionary& parameters = {});
 
 StringDictionary caskActionEventParameters(const QString& action, const QString& token, CaskActionOrigin origin);
@@ -32,6 +34,8 @@ void trackCaskActionCompleted(CaskAction action, const QString& token, CaskActio
 void trackCaskActionRecovered(CaskAction action, const QString& token, CaskActionOrigin origin);
 
 StringDictionary pageEventParameters(const SidebarSelection& selection);
+// Counts each distinct page dictionary once per process; later openings leave
+// only a breadcrumb.
 void trackPageOpened(const SidebarSelection& selection);
 void trackSortChanged(SortOption option);
 void trackUpdateAllTapped(qint64 count);
