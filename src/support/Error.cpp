@@ -1,5 +1,7 @@
 #include "Error.h"
 
+#include "Localizable.h"
+
 #include <cerrno>
 
 namespace tarnova {
@@ -33,7 +35,7 @@ CocoaError CocoaError::fromErrno(int errnoValue, bool writing, const QString& de
 
 QString DecodingError::errorDescription() const
 {
-    return QStringLiteral("The data couldn't be read because it isn't in the correct format.");
+    return localized(QStringLiteral("The data couldn't be read because it isn't in the correct format."));
 }
 
 QString localizedDescription(const Error& error)
@@ -41,9 +43,8 @@ QString localizedDescription(const Error& error)
     const QString own = error.errorDescription();
     if (!own.isEmpty())
         return own;
-    return QStringLiteral("The operation couldn't be completed. (%1 error %2.)")
-        .arg(error.domain())
-        .arg(error.code());
+    return localized(QStringLiteral("The operation couldn't be completed. (%@ error %lld.)"),
+                     {error.domain(), error.code()});
 }
 
 } // namespace tarnova

@@ -12,6 +12,7 @@ private Q_SLOTS:
     void accessorsFallBackToTheirArguments();
     void keysWithoutArgumentsFallBackToTheKey();
     void faultyWordingFallsBackToDefault();
+    void shippedWordingsFitTheirArguments();
 };
 
 void tst_Localizable::formatting_data()
@@ -70,6 +71,26 @@ void tst_Localizable::faultyWordingFallsBackToDefault()
     QCOMPARE(LocalizedStringResource::shelfSetupIgnoredCount(3).toString(), QStringLiteral("3"));
     QCOMPARE(LocalizedStringResource::maintenanceDiskTotal(QStringLiteral("1 GB")).toString(), QStringLiteral("1 GB"));
     QCOMPARE(LocalizedStringResource::alertAdoptTitle(QStringLiteral("Foo")).toString(), QStringLiteral("Foo"));
+}
+
+void tst_Localizable::shippedWordingsFitTheirArguments()
+{
+    // A wording whose placeholders do not match its accessor would silently
+    // show the bare arguments instead of the sentence.
+    const auto& signatures = LocalizedStringResource::accessorSignatures();
+    QCOMPARE(signatures.size(), 33);
+    QList<std::pair<QString, QStringList>> keyed = signatures;
+    keyed.append({QStringLiteral("error.caskConflict"), {QStringLiteral("string"), QStringLiteral("string"), QStringLiteral("string")}});
+    keyed.append({QStringLiteral("shelfSetup.brewfile.sheet.pouring"), {QStringLiteral("string"), QStringLiteral("int"), QStringLiteral("int")}});
+    keyed.append({QStringLiteral("shelfSetup.brewfile.sheet.doneWithFailures"), {QStringLiteral("int"), QStringLiteral("int"), QStringLiteral("int")}});
+    for (const auto& [key, kinds] : keyed) {
+        const std::optional<QString> wording = LocalizationTable::shared().entry(key);
+        QVERIFY2(wording.has_value(), qPrintable(key));
+        QList<LocalizedArgument> arguments;
+        for (const QString& kind : kinds)
+            arguments.append(kind == QLatin1String("int") ? LocalizedArgument(qint64(7)) : LocalizedArgument(QStringLiteral("X")));
+        QVERIFY2(formatLocalized(*wording, arguments).has_value(), qPrintable(key));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Localizable)
