@@ -4,6 +4,7 @@
 
 #include <QHashFunctions>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace tarnova {
@@ -55,7 +56,20 @@ struct CaskAdoptionPlan {
     std::optional<QString> blockingInstalledCask;
 
     bool operator==(const CaskAdoptionPlan&) const = default;
+
+    // The plan for a copy found on disk: the relationship follows from
+    // comparing the installed version (first) with Homebrew's, the operation
+    // from the relationship, the execution from the artifact and the
+    // relationship. No installed version, or one that cannot be compared,
+    // gives an unknown relationship and a plain adoption.
+    static CaskAdoptionPlan make(CaskAdoptionArtifact artifact, const std::optional<QString>& installedVersion,
+                                 const QString& homebrewVersion,
+                                 const std::optional<QString>& blockingInstalledCask);
 };
+
+// The first, in text order, of the cask's conflicts that Homebrew has installed.
+std::optional<QString> blockingInstalledCask(const Cask& cask,
+                                             const std::function<bool(const QString&)>& isHomebrewInstalled);
 
 // One adoption as the operations ask for it.
 struct CaskAdoptionRequest {
@@ -64,6 +78,10 @@ struct CaskAdoptionRequest {
     CaskAdoptionPlan plan;
 
     bool operator==(const CaskAdoptionRequest&) const = default;
+
+    // A request for the plan; a replacement always replaces the copy on disk,
+    // whatever the versions.
+    static CaskAdoptionRequest make(const Cask& cask, CaskAdoptionIntent intent, CaskAdoptionPlan plan);
 };
 
 } // namespace tarnova
