@@ -76,6 +76,10 @@ struct InstallationCatalogRegistration {
     QList<PackageCaskSignature> packageSignatures;
 
     bool operator==(const InstallationCatalogRegistration&) const = default;
+
+    // Derives every signature from the catalogue, at most one entry per cask
+    // in catalogue order in each list. Pure: touches no file.
+    static InstallationCatalogRegistration build(const QList<Cask>& casks);
 };
 
 } // namespace tarnova
