@@ -1,8 +1,12 @@
 #include "CaskAction.h"
 
+#include "Localizable.h"
+
 namespace tarnova {
 
-QString progressLabel(CaskAction action)
+namespace {
+
+QString englishProgressLabel(CaskAction action)
 {
     switch (action) {
     case CaskAction::opening: return QStringLiteral("Opening…");
@@ -15,6 +19,13 @@ QString progressLabel(CaskAction action)
     case CaskAction::queued: return QStringLiteral("Queued…");
     }
     return {};
+}
+
+} // namespace
+
+QString progressLabel(CaskAction action)
+{
+    return localized(englishProgressLabel(action));
 }
 
 std::optional<QString> pastTenseWord(CaskAction action)
