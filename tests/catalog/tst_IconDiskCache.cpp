@@ -1,14 +1,14 @@
 #include "catalog/IconDiskCache.h"
 #include "support/Error.h"
 
-#include <QDirIterator>
-#include <QFile>
+#include "FileTree.h"
+
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <atomic>
-
 using namespace tarnova;
+using namespace tarnova::test;
 
 namespace {
 
@@ -20,58 +20,6 @@ T resultOf(QFuture<T> future)
     future.waitForFinished();
     if constexpr (!std::is_void_v<T>)
         return future.result();
-}
-
-// A clock the test moves by hand; read on the cache's thread.
-class ManualClock {
-public:
-    ManualClock() : msecs_(std::make_shared<std::atomic<qint64>>(epoch.toMSecsSinceEpoch())) {}
-    IconDiskCache::Clock clock() const
-    {
-        return [msecs = msecs_] { return QDateTime::fromMSecsSinceEpoch(msecs->load(), Qt::UTC); };
-    }
-    QDateTime now() const { return QDateTime::fromMSecsSinceEpoch(msecs_->load(), Qt::UTC); }
-    void set(const QDateTime& at) { msecs_->store(at.toMSecsSinceEpoch()); }
-
-private:
-    std::shared_ptr<std::atomic<qint64>> msecs_;
-};
-
-void writeFile(const QString& path, const QByteArray& data = {})
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void setModified(const QString& path, const QDateTime& at)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.setFileTime(at, QFileDevice::FileModificationTime));
-}
-
-QDateTime modified(const QString& path)
-{
-    return QFileInfo(path).fileTime(QFileDevice::FileModificationTime).toUTC();
-}
-
-// Every file below the root, relative to it, sorted.
-QStringList treeOf(const QString& root)
-{
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(root).relativeFilePath(it.next()));
-    files.sort();
-    return files;
 }
 
 } // namespace
@@ -104,7 +52,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> root_;
     QString folder_;
-    ManualClock clock_;
+    ManualClock clock_{epoch};
     std::unique_ptr<IconDiskCache> cache_;
 };
 
@@ -161,7 +109,7 @@ void tst_IconDiskCache::storeWritesImageAndMarkers()
     const QDateTime old = epoch.addDays(-10);
     writeFile(path("app.miss"));
     writeFile(path("app.fallback"));
-    setModified(path("app.fallback"), old);
+    setModificationDate(path("app.fallback"), old);
 
     QVERIFY(resultOf(cache_->store("png bytes", "app", 0, fromIconSet)));
 
@@ -170,9 +118,9 @@ void tst_IconDiskCache::storeWritesImageAndMarkers()
     QVERIFY(!QFile::exists(path("app.miss")));
     QCOMPARE(QFile::exists(path("app.fallback")), !fromIconSet);
     if (!fromIconSet)
-        QVERIFY(modified(path("app.fallback")) > old);
+        QVERIFY(modificationDate(path("app.fallback")) > old);
     // Nothing but the final files: the temporary files of the atomic writes are gone.
-    QCOMPARE(treeOf(folder_), fromIconSet ? QStringList{"app.png"} : (QStringList{"app.fallback", "app.png"}));
+    QCOMPARE(filesBelow(folder_), fromIconSet ? QStringList{"app.png"} : (QStringList{"app.fallback", "app.png"}));
 }
 
 void tst_IconDiskCache::staleGenerationWritesNothing()
@@ -181,14 +129,14 @@ void tst_IconDiskCache::staleGenerationWritesNothing()
     writeFile(path("app.png"), "old");
     writeFile(path("app.fallback"));
     const QDateTime old = epoch.addDays(-3);
-    setModified(path("app.fallback"), old);
+    setModificationDate(path("app.fallback"), old);
 
     // A clear lands between a load's reading of the generation and its writes.
     resultOf(cache_->clearAll());
     QCOMPARE(resultOf(cache_->generation()), before + 1);
     writeFile(path("app.png"), "old");
     writeFile(path("app.fallback"));
-    setModified(path("app.fallback"), old);
+    setModificationDate(path("app.fallback"), old);
 
     QVERIFY(!resultOf(cache_->store("new", "app", before, true)));
     resultOf(cache_->markMiss("app", before));
@@ -196,7 +144,7 @@ void tst_IconDiskCache::staleGenerationWritesNothing()
 
     QCOMPARE(readFile(path("app.png")), QByteArray("old"));
     QVERIFY(!QFile::exists(path("app.miss")));
-    QCOMPARE(modified(path("app.fallback")), old);
+    QCOMPARE(modificationDate(path("app.fallback")), old);
     QVERIFY(resultOf(cache_->store("new", "app", before + 1, true)));
     QCOMPARE(readFile(path("app.png")), QByteArray("new"));
 }
@@ -220,7 +168,7 @@ void tst_IconDiskCache::markerAges()
     if (ageSeconds >= 0) {
         for (const char* marker : {"app.miss", "app.fallback"}) {
             writeFile(path(marker));
-            setModified(path(marker), epoch);
+            setModificationDate(path(marker), epoch);
         }
         clock_.set(epoch.addSecs(ageSeconds));
     }
@@ -231,10 +179,10 @@ void tst_IconDiskCache::markerAges()
 void tst_IconDiskCache::touchFallbackMarker()
 {
     writeFile(path("app.fallback"));
-    setModified(path("app.fallback"), epoch.addDays(-5));
+    setModificationDate(path("app.fallback"), epoch.addDays(-5));
     clock_.set(epoch.addSecs(42));
     resultOf(cache_->touchFallbackMarker("app", 0));
-    QCOMPARE(modified(path("app.fallback")), epoch.addSecs(42));
+    QCOMPARE(modificationDate(path("app.fallback")), epoch.addSecs(42));
     QVERIFY(!resultOf(cache_->isFallbackStale("app", 1)));
 
     QVERIFY_THROWS_EXCEPTION(CocoaError, resultOf(cache_->touchFallbackMarker("other", 0)));
@@ -262,7 +210,7 @@ void tst_IconDiskCache::removeIconIfOlder()
     writeFile(path("tool.miss"));
     if (hasIcon) {
         writeFile(path("tool.png"), "icon");
-        setModified(path("tool.png"), cutoff.addSecs(iconAgeSeconds));
+        setModificationDate(path("tool.png"), cutoff.addSecs(iconAgeSeconds));
     }
     QCOMPARE(resultOf(cache_->removeIconIfOlder("tool", cutoff)), removed);
     QCOMPARE(QFile::exists(path("tool.png")), hasIcon && !removed);
@@ -275,15 +223,15 @@ void tst_IconDiskCache::vanishedFolderIsCreatedAgain()
     QVERIFY(resultOf(cache_->store("a", "one", 0, true)));
     QVERIFY(QDir(folder_).removeRecursively());
     QVERIFY(resultOf(cache_->store("b", "two", 0, false)));
-    QCOMPARE(treeOf(folder_), (QStringList{"two.fallback", "two.png"}));
+    QCOMPARE(filesBelow(folder_), (QStringList{"two.fallback", "two.png"}));
 
     QVERIFY(QDir(folder_).removeRecursively());
     resultOf(cache_->markMiss("three", 0));
-    QCOMPARE(treeOf(folder_), QStringList{"three.miss"});
+    QCOMPARE(filesBelow(folder_), QStringList{"three.miss"});
 
     QVERIFY(QDir(folder_).removeRecursively());
     resultOf(cache_->purgeGeneratedFallbacks());
-    QCOMPARE(treeOf(folder_), QStringList{".generated-purge-done"});
+    QCOMPARE(filesBelow(folder_), QStringList{".generated-purge-done"});
 }
 
 void tst_IconDiskCache::clearAllEmptiesFolderAndRaisesGeneration()
@@ -318,7 +266,7 @@ void tst_IconDiskCache::purgeRunsOncePerFolder()
 
     resultOf(cache_->purgeGeneratedFallbacks());
     // Only the last extension comes off: "font.nerd" loses its icon, "font" keeps its own.
-    QCOMPARE(treeOf(folder_), (QStringList{".generated-purge-done", "font.png", "kept.miss", "kept.png"}));
+    QCOMPARE(filesBelow(folder_), (QStringList{".generated-purge-done", "font.png", "kept.miss", "kept.png"}));
     QVERIFY(!QFile::exists(root_->filePath("Tarnova/github_owner_types.json")));
     QVERIFY(QFile::exists(root_->filePath("Tarnova/other.json")));
 
@@ -330,7 +278,7 @@ void tst_IconDiskCache::purgeRunsOncePerFolder()
     resultOf(cache_->clearAll());
     QVERIFY(resultOf(cache_->store("x", "later", 1, false)));
     resultOf(cache_->purgeGeneratedFallbacks());
-    QCOMPARE(treeOf(folder_), QStringList{".generated-purge-done"});
+    QCOMPARE(filesBelow(folder_), QStringList{".generated-purge-done"});
 }
 
 void tst_IconDiskCache::hostileTokensTouchNothing_data()
@@ -348,7 +296,7 @@ void tst_IconDiskCache::hostileTokensTouchNothing()
     QFETCH(QString, token);
     writeFile(root_->filePath("x.png"), "outside");
     writeFile(path(token + ".png"), "planted");
-    const QStringList before = treeOf(root_->path());
+    const QStringList before = filesBelow(root_->path());
 
     QVERIFY(!resultOf(cache_->store("evil", token, 0, false)));
     resultOf(cache_->markMiss(token, 0));
@@ -356,7 +304,7 @@ void tst_IconDiskCache::hostileTokensTouchNothing()
     QVERIFY(!resultOf(cache_->removeIconIfOlder(token, epoch.addYears(10))));
     QVERIFY_THROWS_EXCEPTION(CocoaError, resultOf(cache_->touchFallbackMarker(token, 0)));
 
-    QCOMPARE(treeOf(root_->path()), before);
+    QCOMPARE(filesBelow(root_->path()), before);
     QCOMPARE(readFile(root_->filePath("x.png")), QByteArray("outside"));
 }
 
