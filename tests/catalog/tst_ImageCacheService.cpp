@@ -165,7 +165,7 @@ private:
     }
     void newService()
     {
-        service_ = std::make_unique<ImageCacheService>(&session_, disk_.get(), [this] { return sources_; });
+        service_ = std::make_unique<ImageCacheService>(session_.get(), disk_.get(), [this] { return sources_; });
         settle();
     }
     void setKnown(Known known)
@@ -180,7 +180,7 @@ private:
     std::unique_ptr<QTemporaryDir> root_;
     QString folder_;
     ManualClock clock_{epoch};
-    QNetworkAccessManager session_;
+    std::unique_ptr<QNetworkAccessManager> session_;
     std::unique_ptr<IconServer> server_;
     IconSources sources_;
     std::unique_ptr<IconDiskCache> disk_;
@@ -192,6 +192,8 @@ void tst_ImageCacheService::init()
     root_ = std::make_unique<QTemporaryDir>();
     folder_ = root_->filePath("Tarnova/icons");
     clock_.set(epoch);
+    // A fresh session per case, so no connection outlives its server.
+    session_ = std::make_unique<QNetworkAccessManager>();
     server_ = std::make_unique<IconServer>();
     sources_ = server_->sources();
     disk_ = std::make_unique<IconDiskCache>(folder_, clock_.clock());
@@ -202,6 +204,7 @@ void tst_ImageCacheService::cleanup()
 {
     service_.reset();
     disk_.reset();
+    session_.reset();
     server_.reset();
     root_.reset();
 }
