@@ -66,9 +66,8 @@ public:
     // and the leftovers of earlier versions.
     QFuture<void> purgeGeneratedFallbacks();
 
-    class State;
-
 private:
+    class State;
     template <typename T, typename Operation>
     QFuture<T> post(Operation operation);
 

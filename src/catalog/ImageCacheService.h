@@ -70,12 +70,11 @@ public:
     // that may not name an icon.
     QList<QUrl> iconURLCandidates(const QString& token) const;
 
-    class Load;
-
 Q_SIGNALS:
     void knownIconTokensChanged();
 
 private:
+    class Load;
     enum class Outcome { usable, httpMiss, noAnswer };
     struct Answer {
         Outcome outcome = Outcome::noAnswer;

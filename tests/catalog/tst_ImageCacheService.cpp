@@ -2,6 +2,11 @@
 #include "catalog/ImageCacheService.h"
 
 #include "FileTree.h"
+#include "ReportCollector.h"
+#include "TestSupport.h"
+#include "support/CrashReporter.h"
+#include "support/CrashReportingClient.h"
+#include "support/UserDefaults.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
@@ -152,6 +157,7 @@ private Q_SLOTS:
     void legacyCommandLineIcon();
     void undecodableFileIsReplaced();
     void purgeRunsAtCreation();
+    void diskFailuresAreReported();
     void hostileTokensGetNoIcon_data();
     void hostileTokensGetNoIcon();
 
@@ -450,6 +456,29 @@ void tst_ImageCacheService::purgeRunsAtCreation()
         writeFile(root_->filePath(QStringLiteral("fresh/icons/") + name));
     newService();
     QCOMPARE(filesBelow(root_->filePath("fresh/icons")), (QStringList{".generated-purge-done", "own.png"}));
+}
+
+void tst_ImageCacheService::diskFailuresAreReported()
+{
+    ScopedStandardDefaults defaults;
+    ReportCollector collector;
+    UserDefaults::standard().setValue(crashReportEndpointKey(), collector.endpoint().toString());
+    refreshCrashReporting();
+
+    // The folder's parent is a plain file, so the folder can never be made.
+    service_.reset();
+    writeFile(root_->filePath("blocked"));
+    disk_ = std::make_unique<IconDiskCache>(root_->filePath("blocked/icons"));
+    newService();
+    QTRY_COMPARE(collector.documents().size(), 1);
+    QCoro::waitFor(service_->clearAll());
+    QTRY_COMPARE(collector.documents().size(), 2);
+    for (const CrashEvent& event : CrashReportingClient::shared().sentEvents())
+        QCOMPARE(event.exceptions.constFirst().type, QStringLiteral("CocoaError"));
+
+    UserDefaults::standard().setValue(QStringLiteral("crashReportingEnabled"), false);
+    UserDefaults::standard().setValue(QStringLiteral("analyticsEnabled"), false);
+    refreshCrashReporting();
 }
 
 void tst_ImageCacheService::hostileTokensGetNoIcon_data()
