@@ -67,14 +67,14 @@ QFuture<void> headersArrived(QNetworkReply* reply)
 }
 
 // The total of a "Content-Range" value ("bytes 0-0/12345"): its last
-// "/"-separated piece as a base-10 integer. A size is never negative.
+// non-empty "/"-separated field as a base-10 integer. A size is never negative.
 std::optional<qint64> totalFromContentRange(const QByteArray& value)
 {
-    const QList<QByteArray> pieces = value.split('/');
+    const QList<QByteArray> fields = value.split('/');
     QByteArray last;
-    for (const QByteArray& piece : pieces) {
-        if (!piece.isEmpty())
-            last = piece;
+    for (const QByteArray& field : fields) {
+        if (!field.isEmpty())
+            last = field;
     }
     if (last.isEmpty())
         return std::nullopt;
