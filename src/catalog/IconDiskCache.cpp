@@ -1,0 +1,428 @@
+#include "IconDiskCache.h"
+
+#include "support/Error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPromise>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarnova {
+
+using namespace Qt::Literals::StringLiterals;
+
+bool isValidIconToken(QStringView token)
+{
+    if (token.isEmpty() || token == u"." || token == u"..")
+        return false;
+    for (const QChar c : token) {
+        const char16_t u = c.unicode();
+        const bool allowed = (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'-' || u == u'_'
+            || u == u'+' || u == u'@' || u == u'.';
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
+QString iconDiskCacheDirectory()
+{
+    static const QString directory = [] {
+        QString caches = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        // Without a caches folder the icons still need a home for this session.
+        if (caches.isEmpty())
+            caches = QDir::tempPath();
+        return QDir::cleanPath(caches + QStringLiteral("/Tarnova/icons"));
+    }();
+    return directory;
+}
+
+namespace {
+
+QByteArray encodedPath(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+[[noreturn]] void throwErrno(int error, bool writing, const QString& path)
+{
+    throw CocoaError::fromErrno(error, writing, path);
+}
+
+std::optional<QDateTime> modificationDate(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(encodedPath(path).constData(), &info) != 0)
+        return std::nullopt;
+    const qint64 msecs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+}
+
+bool itemExists(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(encodedPath(path).constData(), &info) == 0;
+}
+
+void removeIgnoringFailure(const QString& path)
+{
+    ::unlink(encodedPath(path).constData());
+}
+
+} // namespace
+
+// Everything the actor owns; touched only on the cache's thread.
+class IconDiskCache::State {
+public:
+    State(QString directory, Clock clock) : directory_(std::move(directory)), clock_(std::move(clock)) {}
+
+    quint64 generation() const { return generation_; }
+
+    std::optional<QByteArray> iconData(const QString& token) const
+    {
+        if (!isValidIconToken(token))
+            return std::nullopt;
+        QFile file(fileFor(token, ".png"_L1));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return file.readAll();
+    }
+
+    bool store(const QByteArray& data, const QString& token, quint64 generation, bool fromIconSet)
+    {
+        if (generation != generation_ || !isValidIconToken(token))
+            return false;
+        createDirectory();
+        writeData(data, fileFor(token, ".png"_L1));
+        removeIgnoringFailure(fileFor(token, ".miss"_L1));
+        if (fromIconSet)
+            removeIgnoringFailure(fileFor(token, ".fallback"_L1));
+        else
+            writeData({}, fileFor(token, ".fallback"_L1));
+        return true;
+    }
+
+    bool isMissFresh(const QString& token, double maxAge) const
+    {
+        const std::optional<double> age = markerAge(token, ".miss"_L1);
+        return age && *age < maxAge;
+    }
+
+    void markMiss(const QString& token, quint64 generation)
+    {
+        if (generation != generation_ || !isValidIconToken(token))
+            return;
+        createDirectory();
+        writeData({}, fileFor(token, ".miss"_L1));
+    }
+
+    bool isFallbackStale(const QString& token, double maxAge) const
+    {
+        const std::optional<double> age = markerAge(token, ".fallback"_L1);
+        return age && *age >= maxAge;
+    }
+
+    void touchFallbackMarker(const QString& token, quint64 generation)
+    {
+        if (generation != generation_)
+            return;
+        if (!isValidIconToken(token))
+            throwErrno(ENOENT, true, token);
+        const QString path = fileFor(token, ".fallback"_L1);
+        const qint64 msecs = now().toMSecsSinceEpoch();
+        const struct timespec times[2] = {
+            {0, UTIME_OMIT},
+            {static_cast<time_t>(msecs / 1000), static_cast<long>((msecs % 1000) * 1000000)},
+        };
+        // The marker must already exist: utimensat creates nothing.
+        if (::utimensat(AT_FDCWD, encodedPath(path).constData(), times, 0) != 0)
+            throwErrno(errno, true, path);
+    }
+
+    bool removeIconIfOlder(const QString& token, const QDateTime& date)
+    {
+        if (!isValidIconToken(token))
+            return false;
+        const std::optional<QDateTime> modified = modificationDate(fileFor(token, ".png"_L1));
+        if (!modified || !(*modified < date))
+            return false;
+        removeIgnoringFailure(fileFor(token, ".png"_L1));
+        removeIgnoringFailure(fileFor(token, ".fallback"_L1));
+        return true;
+    }
+
+    void clearAll()
+    {
+        // Raised before anything can fail, so that a failed clear still
+        // drops every write that began before it.
+        ++generation_;
+        const QFileInfo folder(directory_);
+        if (folder.isSymLink()) {
+            // Remove the link itself, never what it points at.
+            if (::unlink(encodedPath(directory_).constData()) != 0)
+                throwErrno(errno, true, directory_);
+        } else if (folder.exists() && !QDir(directory_).removeRecursively()) {
+            throw CocoaError(CocoaError::fileWriteUnknown, directory_);
+        }
+        createDirectory();
+    }
+
+    void purgeGeneratedFallbacks()
+    {
+        createDirectory();
+        const QString marker = directory_ + QStringLiteral("/.generated-purge-done");
+        if (itemExists(marker))
+            return;
+        const QStringList entries = listDirectory();
+        const QString fallbackSuffix = QStringLiteral(".fallback");
+        for (const QString& entry : entries) {
+            // A hidden name with nothing before its only dot has no extension.
+            if (!entry.endsWith(fallbackSuffix) || entry.size() == fallbackSuffix.size())
+                continue;
+            const QString token = entry.chopped(fallbackSuffix.size());
+            removeIgnoringFailure(directory_ + QLatin1Char('/') + token + QStringLiteral(".png"));
+            removeIgnoringFailure(directory_ + QLatin1Char('/') + entry);
+        }
+        removeIgnoringFailure(QFileInfo(directory_).path() + QStringLiteral("/github_owner_types.json"));
+        removeIgnoringFailure(directory_ + QStringLiteral("/.tier-migration-done"));
+        writeData({}, marker);
+    }
+
+private:
+    QString fileFor(const QString& token, QLatin1String suffix) const
+    {
+        return directory_ + QLatin1Char('/') + token + suffix;
+    }
+
+    QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTimeUtc(); }
+
+    std::optional<double> markerAge(const QString& token, QLatin1String suffix) const
+    {
+        if (!isValidIconToken(token))
+            return std::nullopt;
+        const std::optional<QDateTime> modified = modificationDate(fileFor(token, suffix));
+        if (!modified)
+            return std::nullopt;
+        return double(modified->msecsTo(now())) / 1000.0;
+    }
+
+    void createDirectory() const
+    {
+        errno = 0;
+        if (QDir().mkpath(directory_))
+            return;
+        throwErrno(errno != 0 ? errno : EIO, true, directory_);
+    }
+
+    // Writes through a temporary file in the same folder that then replaces
+    // the target, so no reader ever sees half a file; a folder that vanished
+    // meanwhile is created once more.
+    void writeData(const QByteArray& data, const QString& path) const
+    {
+        const int error = writeAtomically(data, path);
+        if (error == 0)
+            return;
+        if (error != ENOENT)
+            throwErrno(error, true, path);
+        createDirectory();
+        const int retryError = writeAtomically(data, path);
+        if (retryError != 0)
+            throwErrno(retryError, true, path);
+    }
+
+    static int writeAtomically(const QByteArray& data, const QString& path)
+    {
+        const QFileInfo target(path);
+        QByteArray temporary = encodedPath(target.path() + QStringLiteral("/.") + target.fileName()) + ".XXXXXX";
+        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        int error = 0;
+        qsizetype written = 0;
+        while (written < data.size()) {
+            const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                error = errno;
+                break;
+            }
+            written += n;
+        }
+        if (error == 0 && ::fchmod(fd, 0644) != 0)
+            error = errno;
+        if (::close(fd) != 0 && error == 0)
+            error = errno;
+        if (error == 0 && ::rename(temporary.constData(), encodedPath(path).constData()) != 0)
+            error = errno;
+        if (error != 0)
+            ::unlink(temporary.constData());
+        return error;
+    }
+
+    QStringList listDirectory() const
+    {
+        DIR* dir = ::opendir(encodedPath(directory_).constData());
+        if (!dir)
+            throwErrno(errno, false, directory_);
+        QStringList names;
+        errno = 0;
+        while (const dirent* entry = ::readdir(dir)) {
+            const QString name = QFile::decodeName(entry->d_name);
+            if (name != QLatin1String(".") && name != QLatin1String(".."))
+                names.append(name);
+            errno = 0;
+        }
+        const int error = errno;
+        ::closedir(dir);
+        if (error != 0)
+            throwErrno(error, false, directory_);
+        return names;
+    }
+
+    const QString directory_;
+    const Clock clock_;
+    quint64 generation_ = 0;
+};
+
+namespace {
+
+// One queued call: finishes its future with the operation's value or
+// failure, or with a cancellation when the queue is torn down first.
+template <typename T>
+class QueuedCall {
+public:
+    QueuedCall() { promise_.start(); }
+    ~QueuedCall()
+    {
+        if (!finished_) {
+            promise_.setException(std::make_exception_ptr(CancellationError()));
+            promise_.finish();
+        }
+    }
+    QueuedCall(const QueuedCall&) = delete;
+    QueuedCall& operator=(const QueuedCall&) = delete;
+
+    QFuture<T> future() { return promise_.future(); }
+
+    template <typename Operation>
+    void run(Operation& operation)
+    {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                operation();
+            } else {
+                promise_.addResult(operation());
+            }
+        } catch (...) {
+            promise_.setException(std::current_exception());
+        }
+        finished_ = true;
+        promise_.finish();
+    }
+
+private:
+    QPromise<T> promise_;
+    bool finished_ = false;
+};
+
+} // namespace
+
+IconDiskCache::IconDiskCache(const QString& directory, Clock clock, QObject* parent)
+    : QObject(parent), directory_(QDir::cleanPath(directory)), thread_(std::make_unique<QThread>()),
+      actor_(new QObject), state_(std::make_shared<State>(directory_, std::move(clock)))
+{
+    thread_->setObjectName(QStringLiteral("IconDiskCache"));
+    actor_->moveToThread(thread_.get());
+    connect(thread_.get(), &QThread::finished, actor_, &QObject::deleteLater);
+    thread_->start();
+}
+
+IconDiskCache::~IconDiskCache()
+{
+    thread_->quit();
+    thread_->wait();
+}
+
+IconDiskCache& IconDiskCache::shared()
+{
+    static IconDiskCache* instance = [] {
+        auto* cache = new IconDiskCache(iconDiskCacheDirectory());
+        // Stop its thread while the application object still exists.
+        qAddPostRoutine([] { delete &IconDiskCache::shared(); });
+        return cache;
+    }();
+    return *instance;
+}
+
+template <typename T, typename Operation>
+QFuture<T> IconDiskCache::post(Operation operation)
+{
+    auto call = std::make_shared<QueuedCall<T>>();
+    QFuture<T> future = call->future();
+    QMetaObject::invokeMethod(
+        actor_, [call, operation = std::move(operation)]() mutable { call->run(operation); }, Qt::QueuedConnection);
+    return future;
+}
+
+QFuture<quint64> IconDiskCache::generation()
+{
+    return post<quint64>([state = state_] { return state->generation(); });
+}
+
+QFuture<std::optional<QByteArray>> IconDiskCache::iconData(const QString& token)
+{
+    return post<std::optional<QByteArray>>([state = state_, token] { return state->iconData(token); });
+}
+
+QFuture<bool> IconDiskCache::store(const QByteArray& data, const QString& token, quint64 generation, bool fromIconSet)
+{
+    return post<bool>([state = state_, data, token, generation, fromIconSet] {
+        return state->store(data, token, generation, fromIconSet);
+    });
+}
+
+QFuture<bool> IconDiskCache::isMissFresh(const QString& token, double maxAge)
+{
+    return post<bool>([state = state_, token, maxAge] { return state->isMissFresh(token, maxAge); });
+}
+
+QFuture<void> IconDiskCache::markMiss(const QString& token, quint64 generation)
+{
+    return post<void>([state = state_, token, generation] { state->markMiss(token, generation); });
+}
+
+QFuture<bool> IconDiskCache::isFallbackStale(const QString& token, double maxAge)
+{
+    return post<bool>([state = state_, token, maxAge] { return state->isFallbackStale(token, maxAge); });
+}
+
+QFuture<void> IconDiskCache::touchFallbackMarker(const QString& token, quint64 generation)
+{
+    return post<void>([state = state_, token, generation] { state->touchFallbackMarker(token, generation); });
+}
+
+QFuture<bool> IconDiskCache::removeIconIfOlder(const QString& token, const QDateTime& date)
+{
+    return post<bool>([state = state_, token, date] { return state->removeIconIfOlder(token, date); });
+}
+
+QFuture<void> IconDiskCache::clearAll()
+{
+    return post<void>([state = state_] { state->clearAll(); });
+}
+
+QFuture<void> IconDiskCache::purgeGeneratedFallbacks()
+{
+    return post<void>([state = state_] { state->purgeGeneratedFallbacks(); });
+}
+
+} // namespace tarnova

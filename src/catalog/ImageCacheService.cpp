@@ -1,0 +1,388 @@
+#include "ImageCacheService.h"
+
+#include "catalog/IconDiskCache.h"
+#include "catalog/RemoteSources.h"
+#include "support/CrashReporter.h"
+
+#include <QAbstractNetworkCache>
+#include <QBuffer>
+#include <QCoroFuture>
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QPromise>
+#include <QtConcurrent>
+
+namespace tarnova {
+
+IconSources liveIconSources()
+{
+    return {RemoteSources::iconMirrorBaseURL(), RemoteSources::iconRepositoryBaseURL(),
+            RemoteSources::fallbackIconArchiveBaseURL()};
+}
+
+// One network load of a token, shared by every load that asks for the same
+// token while it runs.
+class ImageCacheService::Load {
+public:
+    Load() { promise_.start(); }
+    ~Load()
+    {
+        if (!finished_)
+            finish(std::nullopt);
+    }
+    Load(const Load&) = delete;
+    Load& operator=(const Load&) = delete;
+
+    QFuture<std::optional<QImage>> result() { return promise_.future(); }
+    bool isCancelled() const { return cancelled_; }
+    void setReply(QNetworkReply* reply) { reply_ = reply; }
+
+    // Stops the request under way and every later one of this load.
+    void cancel()
+    {
+        cancelled_ = true;
+        if (reply_)
+            reply_->abort();
+    }
+
+    void finish(const std::optional<QImage>& image)
+    {
+        finished_ = true;
+        promise_.addResult(image);
+        promise_.finish();
+    }
+
+private:
+    QPromise<std::optional<QImage>> promise_;
+    QPointer<QNetworkReply> reply_;
+    bool cancelled_ = false;
+    bool finished_ = false;
+};
+
+namespace {
+
+void report(const std::exception& failure)
+{
+    if (const auto* error = dynamic_cast<const Error*>(&failure))
+        captureReportableError(*error, {});
+}
+
+std::optional<QUrl> addressOf(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative())
+        return std::nullopt;
+    return url;
+}
+
+// PNG data of the image, made on a pool thread.
+QFuture<std::optional<QByteArray>> encodePNG(const QImage& image)
+{
+    return QtConcurrent::run([image]() -> std::optional<QByteArray> {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") || bytes.isEmpty())
+            return std::nullopt;
+        return bytes;
+    });
+}
+
+std::optional<QImage> decodeImage(const QByteArray& data)
+{
+    QImage image;
+    if (data.isEmpty() || !image.loadFromData(data) || image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+QCoro::Task<> runPurge(IconDiskCache* diskCache)
+{
+    try {
+        co_await diskCache->purgeGeneratedFallbacks();
+    } catch (const std::exception& failure) {
+        report(failure);
+    }
+}
+
+} // namespace
+
+QDateTime ImageCacheService::commandLineIconCutoff()
+{
+    return QDateTime::fromSecsSinceEpoch(1783598400, Qt::UTC);
+}
+
+ImageCacheService::ImageCacheService(QNetworkAccessManager* session, IconDiskCache* diskCache,
+                                     SourcesProvider sources, QObject* parent)
+    : QObject(parent), session_(session ? session : new QNetworkAccessManager(this)),
+      diskCache_(diskCache ? diskCache : &IconDiskCache::shared()), sources_(std::move(sources)),
+      memoryCache_(memoryCountLimit)
+{
+    runPurge(diskCache_);
+}
+
+ImageCacheService::~ImageCacheService() = default;
+
+void ImageCacheService::setKnownIconTokens(KnownIconTokens provider)
+{
+    knownIconTokens_ = std::move(provider);
+    Q_EMIT knownIconTokensChanged();
+}
+
+IconSources ImageCacheService::sources() const
+{
+    return sources_ ? sources_() : liveIconSources();
+}
+
+QList<QUrl> ImageCacheService::iconURLCandidates(const QString& token) const
+{
+    QList<QUrl> candidates;
+    if (!isValidIconToken(token))
+        return candidates;
+    const IconSources bases = sources();
+    for (const QString& base : {bases.iconMirrorBaseURL, bases.iconRepositoryBaseURL}) {
+        if (const std::optional<QUrl> url = addressOf(base + token + QStringLiteral(".png")))
+            candidates.append(*url);
+    }
+    return candidates;
+}
+
+std::optional<QUrl> ImageCacheService::fallbackArchiveURL(const QString& token) const
+{
+    if (!isValidIconToken(token))
+        return std::nullopt;
+    return addressOf(sources().fallbackIconArchiveBaseURL + token + QStringLiteral("/AppIcon.png"));
+}
+
+QCoro::Task<std::optional<QImage>> ImageCacheService::loadImage(Cask cask)
+{
+    const QString token = cask.token;
+    // A token that may not name a file or an address gets no icon at all.
+    if (!isValidIconToken(token))
+        co_return std::nullopt;
+    if (const QImage* hit = memoryCache_.object(token))
+        co_return *hit;
+
+    QPointer<ImageCacheService> self(this);
+    IconDiskCache* disk = diskCache_;
+    try {
+        const quint64 generation = co_await disk->generation();
+        if (!self)
+            co_return std::nullopt;
+        const bool commandLineOnly = cask.isCommandLineOnly();
+        if (commandLineOnly) {
+            co_await refreshLegacyCommandLineIcon(token);
+            if (!self)
+                co_return std::nullopt;
+        }
+
+        const std::optional<QByteArray> data = co_await disk->iconData(token);
+        if (!self)
+            co_return std::nullopt;
+        // A file that does not decode counts as no file and stays until replaced.
+        if (const std::optional<QImage> image = data ? decodeImage(*data) : std::nullopt) {
+            memoryCache_.insert(token, new QImage(*image));
+            co_await scheduleFallbackUpgrade(token, generation);
+            co_return image;
+        }
+
+        const std::optional<QSet<QString>> knownTokens =
+            knownIconTokens_ ? knownIconTokens_() : std::optional<QSet<QString>>();
+        const bool known = !knownTokens || knownTokens->contains(token);
+        if (!known && commandLineOnly)
+            co_return std::nullopt;
+        const double missAge = known ? knownTokenMissAge : unknownTokenMissAge;
+        const bool missFresh = co_await disk->isMissFresh(token, missAge);
+        if (!self || missFresh)
+            co_return std::nullopt;
+
+        if (const std::shared_ptr<Load> running = inFlightTasks_.value(token))
+            co_return co_await running->result();
+
+        auto load = std::make_shared<Load>();
+        inFlightTasks_.insert(token, load);
+        std::optional<QImage> image;
+        try {
+            image = co_await fetchIcon(cask, known, generation, load);
+        } catch (const std::exception&) {
+            // Waiters still get their answer below.
+        }
+        load->finish(image);
+        // A clear may have dropped this load and a newer one taken its place.
+        if (self && inFlightTasks_.value(token) == load)
+            inFlightTasks_.remove(token);
+        co_return image;
+    } catch (const std::exception&) {
+        // Only a disk cache torn down under the load gets here.
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<QImage>> ImageCacheService::fetchIcon(Cask cask, bool known, quint64 generation,
+                                                                std::shared_ptr<Load> load)
+{
+    QPointer<ImageCacheService> self(this);
+    const QString token = cask.token;
+    bool sawMiss = false;
+    if (known) {
+        for (const QUrl& url : iconURLCandidates(token)) {
+            const Answer answer = co_await get(url, load);
+            if (!self)
+                co_return std::nullopt;
+            if (answer.outcome == Outcome::usable)
+                co_return co_await keep(answer.image, token, generation, true);
+            if (answer.outcome == Outcome::httpMiss)
+                sawMiss = true;
+        }
+    }
+
+    const std::optional<QUrl> archiveURL = cask.isCommandLineOnly() ? std::nullopt : fallbackArchiveURL(token);
+    if (archiveURL) {
+        const Answer answer = co_await get(*archiveURL, load);
+        if (!self)
+            co_return std::nullopt;
+        if (answer.outcome == Outcome::usable)
+            co_return co_await keep(answer.image, token, generation, false);
+        if (answer.outcome == Outcome::httpMiss || sawMiss)
+            co_await markMiss(token, generation);
+        co_return std::nullopt;
+    }
+
+    if (sawMiss)
+        co_await markMiss(token, generation);
+    co_return std::nullopt;
+}
+
+QCoro::Task<ImageCacheService::Answer> ImageCacheService::get(QUrl url, std::shared_ptr<Load> load)
+{
+    if (load && load->isCancelled())
+        co_return Answer{};
+    QNetworkReply* reply = session_->get(QNetworkRequest(url));
+    if (load)
+        load->setReply(reply);
+    co_await reply;
+    reply->deleteLater();
+    if (load)
+        load->setReply(nullptr);
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (reply->error() == QNetworkReply::OperationCanceledError || !status.isValid())
+        co_return Answer{};
+    if (status.toInt() == 200) {
+        if (std::optional<QImage> image = decodeImage(reply->readAll()))
+            co_return Answer{Outcome::usable, std::move(*image)};
+    }
+    co_return Answer{Outcome::httpMiss, {}};
+}
+
+QCoro::Task<std::optional<QImage>> ImageCacheService::keep(QImage image, QString token, quint64 generation,
+                                                           bool fromIconSet)
+{
+    QPointer<ImageCacheService> self(this);
+    IconDiskCache* disk = diskCache_;
+    try {
+        const quint64 current = co_await disk->generation();
+        // After a clear the image is handed back but cached nowhere.
+        if (!self || current != generation)
+            co_return image;
+        memoryCache_.insert(token, new QImage(image));
+        const std::optional<QByteArray> png = co_await encodePNG(image);
+        if (png)
+            co_await disk->store(*png, token, generation, fromIconSet);
+    } catch (const std::exception& failure) {
+        report(failure);
+    }
+    co_return image;
+}
+
+QCoro::Task<> ImageCacheService::markMiss(QString token, quint64 generation)
+{
+    try {
+        co_await diskCache_->markMiss(token, generation);
+    } catch (const std::exception& failure) {
+        report(failure);
+    }
+}
+
+QCoro::Task<> ImageCacheService::refreshLegacyCommandLineIcon(QString token)
+{
+    QPointer<ImageCacheService> self(this);
+    const bool removed = co_await diskCache_->removeIconIfOlder(token, commandLineIconCutoff());
+    if (!self || !removed)
+        co_return;
+    // Drop any HTTP-cached copy too, so the next request really asks the server.
+    if (QAbstractNetworkCache* cache = session_->cache()) {
+        for (const QUrl& url : iconURLCandidates(token))
+            cache->remove(url);
+    }
+}
+
+QCoro::Task<> ImageCacheService::scheduleFallbackUpgrade(QString token, quint64 generation)
+{
+    if (knownIconTokens_) {
+        const std::optional<QSet<QString>> known = knownIconTokens_();
+        if (known && !known->contains(token))
+            co_return;
+    }
+    QPointer<ImageCacheService> self(this);
+    const bool stale = co_await diskCache_->isFallbackStale(token, fallbackUpgradeAge);
+    if (!self || !stale || upgradeInFlight_.contains(token))
+        co_return;
+    upgradeInFlight_.insert(token);
+    // Runs on its own; the caller already has the stored icon to show.
+    upgradeFallbackIcon(token, generation);
+}
+
+QCoro::Task<> ImageCacheService::upgradeFallbackIcon(QString token, quint64 generation)
+{
+    QPointer<ImageCacheService> self(this);
+    IconDiskCache* disk = diskCache_;
+    std::optional<QImage> image;
+    for (const QUrl& url : iconURLCandidates(token)) {
+        const Answer answer = co_await get(url, nullptr);
+        if (!self)
+            co_return;
+        if (answer.outcome == Outcome::usable) {
+            image = answer.image;
+            break;
+        }
+    }
+
+    try {
+        if (image) {
+            co_await keep(*image, token, generation, true);
+        } else {
+            // Wait another day before the next attempt.
+            co_await disk->touchFallbackMarker(token, generation);
+        }
+    } catch (const std::exception&) {
+        // A marker that vanished meanwhile needs no retry date.
+    }
+    if (self)
+        upgradeInFlight_.remove(token);
+}
+
+QCoro::Task<> ImageCacheService::clearAll()
+{
+    // Cancelling may finish a load at once, and a finishing load edits the
+    // map, so the map is emptied before any load hears of the cancel.
+    const QList<std::shared_ptr<Load>> loads = inFlightTasks_.values();
+    inFlightTasks_.clear();
+    upgradeInFlight_.clear();
+    for (const std::shared_ptr<Load>& load : loads)
+        load->cancel();
+    memoryCache_.clear();
+
+    QPointer<ImageCacheService> self(this);
+    try {
+        co_await diskCache_->clearAll();
+    } catch (const std::exception& failure) {
+        report(failure);
+    }
+    // Loads under way may have put images there meanwhile.
+    if (self)
+        memoryCache_.clear();
+}
+
+} // namespace tarnova

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "catalog/Cask.h"
+
+#include <QCache>
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace tarnova {
+
+class IconDiskCache;
+
+// Base addresses of the three icon sources.
+struct IconSources {
+    QString iconMirrorBaseURL;
+    QString iconRepositoryBaseURL;
+    // Ends with the release-tag prefix; the token and "/AppIcon.png" follow.
+    QString fallbackIconArchiveBaseURL;
+    bool operator==(const IconSources&) const = default;
+};
+
+// The icon sources as the user defaults name them now.
+IconSources liveIconSources();
+
+// Gives every cask view its icon: from memory, then from the disk cache,
+// then from the makers' icon set and, for applications, an outside archive.
+// Used on the GUI thread only.
+class ImageCacheService : public QObject {
+    Q_OBJECT
+public:
+    using KnownIconTokens = std::function<std::optional<QSet<QString>>()>;
+    using SourcesProvider = std::function<IconSources()>;
+
+    static constexpr int memoryCountLimit = 500;
+    static constexpr double knownTokenMissAge = 900;
+    static constexpr double unknownTokenMissAge = 86400;
+    static constexpr double fallbackUpgradeAge = 86400;
+    // Icons of command-line casks stored before this instant are fetched anew.
+    static QDateTime commandLineIconCutoff();
+
+    // Starts the disk cache's one-time purge. The session and the disk cache
+    // must outlive the service; without them it uses a session of its own
+    // and the shared disk cache. Without a provider the sources are read
+    // from the user defaults on every use.
+    explicit ImageCacheService(QNetworkAccessManager* session = nullptr, IconDiskCache* diskCache = nullptr,
+                               SourcesProvider sources = {}, QObject* parent = nullptr);
+    ~ImageCacheService() override;
+
+    // The cask's icon, or none when there is none to show. Never fails.
+    QCoro::Task<std::optional<QImage>> loadImage(Cask cask);
+    // Forgets the loads in flight, empties the memory cache, then the disk
+    // cache. Never fails; failures are reported.
+    QCoro::Task<> clearAll();
+
+    // The tokens for which the makers' icon set holds an icon; none while
+    // that is unknown. Called afresh on every use.
+    void setKnownIconTokens(KnownIconTokens provider);
+
+    // The icon-set addresses of a token, mirror first; none for a token
+    // that may not name an icon.
+    QList<QUrl> iconURLCandidates(const QString& token) const;
+
+Q_SIGNALS:
+    void knownIconTokensChanged();
+
+private:
+    class Load;
+    enum class Outcome { usable, httpMiss, noAnswer };
+    struct Answer {
+        Outcome outcome = Outcome::noAnswer;
+        QImage image;
+    };
+
+    QCoro::Task<std::optional<QImage>> fetchIcon(Cask cask, bool known, quint64 generation,
+                                                 std::shared_ptr<Load> load);
+    QCoro::Task<Answer> get(QUrl url, std::shared_ptr<Load> load);
+    QCoro::Task<std::optional<QImage>> keep(QImage image, QString token, quint64 generation, bool fromIconSet);
+    QCoro::Task<> refreshLegacyCommandLineIcon(QString token);
+    QCoro::Task<> scheduleFallbackUpgrade(QString token, quint64 generation);
+    QCoro::Task<> upgradeFallbackIcon(QString token, quint64 generation);
+    QCoro::Task<> markMiss(QString token, quint64 generation);
+    std::optional<QUrl> fallbackArchiveURL(const QString& token) const;
+    IconSources sources() const;
+
+    QNetworkAccessManager* session_;
+    IconDiskCache* diskCache_;
+    SourcesProvider sources_;
+    QCache<QString, QImage> memoryCache_;
+    QHash<QString, std::shared_ptr<Load>> inFlightTasks_;
+    QSet<QString> upgradeInFlight_;
+    KnownIconTokens knownIconTokens_;
+};
+
+} // namespace tarnova

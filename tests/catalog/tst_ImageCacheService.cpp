@@ -1,0 +1,512 @@
+#include "catalog/IconDiskCache.h"
+#include "catalog/ImageCacheService.h"
+
+#include "FileTree.h"
+#include "ReportCollector.h"
+#include "TestSupport.h"
+#include "support/CrashReporter.h"
+#include "support/CrashReportingClient.h"
+#include "support/UserDefaults.h"
+
+#include <QBuffer>
+#include <QCoroFuture>
+#include <QCoroTask>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QNetworkAccessManager>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tarnova;
+using namespace tarnova::test;
+
+namespace {
+
+const QDateTime epoch = QDateTime(QDate(2026, 8, 1), QTime(12, 0), Qt::UTC);
+
+QByteArray pngOf(Qt::GlobalColor color)
+{
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QColor colorOf(const std::optional<QImage>& image)
+{
+    return image ? image->pixelColor(0, 0) : QColor();
+}
+
+Cask caskInstalling(const QString& token, const QString& artifactKey)
+{
+    Cask cask;
+    cask.token = token;
+    ArtifactStanza stanza;
+    stanza.keys = {artifactKey};
+    cask.artifacts = QList<ArtifactStanza>{stanza};
+    return cask;
+}
+
+Cask appCask(const QString& token)
+{
+    return caskInstalling(token, QStringLiteral("app"));
+}
+
+// A command-line-only cask.
+Cask toolCask(const QString& token)
+{
+    return caskInstalling(token, QStringLiteral("binary"));
+}
+
+// The icon sources on one loopback server. Each path answers with a status
+// and body; unknown paths answer 404. Held paths wait until released.
+class IconServer {
+public:
+    IconServer()
+    {
+        server_.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            const QString path = request.url().path();
+            requests.append(path);
+            if (held_.contains(path))
+                waiting_.append({path, QPointer<QTcpSocket>(responder.socket()),
+                                 std::make_shared<QHttpServerResponder>(std::move(responder))});
+            else
+                answer(path, responder);
+        });
+        port_ = server_.listen(QHostAddress::LocalHost);
+    }
+
+    QString base(const QString& folder) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(port_).arg(folder);
+    }
+    IconSources sources() const
+    {
+        return {base("mirror/"), base("repo/"), base("archive/cask-")};
+    }
+
+    void serve(const QString& path, int status, const QByteArray& body = {}) { routes_[path] = {status, body}; }
+    void hold(const QString& path) { held_.insert(path); }
+    void releaseAll()
+    {
+        held_.clear();
+        // A client that gave up meanwhile took its socket with it.
+        for (const Waiting& waiting : std::exchange(waiting_, {})) {
+            if (waiting.socket)
+                answer(waiting.path, *waiting.responder);
+        }
+    }
+
+    QStringList requests;
+
+private:
+    void answer(const QString& path, QHttpServerResponder& responder)
+    {
+        const auto route = routes_.value(path, {404, QByteArray()});
+        responder.write(route.second, "image/png", QHttpServerResponder::StatusCode(route.first));
+    }
+
+    QHttpServer server_;
+    quint16 port_ = 0;
+    QHash<QString, QPair<int, QByteArray>> routes_;
+    QSet<QString> held_;
+    struct Waiting {
+        QString path;
+        QPointer<QTcpSocket> socket;
+        std::shared_ptr<QHttpServerResponder> responder;
+    };
+    QList<Waiting> waiting_;
+};
+
+// A loopback address where nothing listens: requests to it get no answer.
+QString unreachableBase()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return QStringLiteral("http://127.0.0.1:%1/gone/").arg(probe.serverPort());
+}
+
+enum class Known { unknownSet, inSet, notInSet };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Known)
+
+class tst_ImageCacheService : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void memoryHitNeedsNoDiskOrNetwork();
+    void sources_data();
+    void sources();
+    void missMarkerAges_data();
+    void missMarkerAges();
+    void oneNetworkLoadPerToken();
+    void clearDuringLoadLeavesFolderEmpty();
+    void fallbackIconIsUpgraded();
+    void failedUpgradeWaitsAnotherDay();
+    void legacyCommandLineIcon_data();
+    void legacyCommandLineIcon();
+    void undecodableFileIsReplaced();
+    void purgeRunsAtCreation();
+    void diskFailuresAreReported();
+    void hostileTokensGetNoIcon_data();
+    void hostileTokensGetNoIcon();
+
+private:
+    QString path(const QString& name) const { return folder_ + QLatin1Char('/') + name; }
+    std::optional<QImage> load(const Cask& cask) { return QCoro::waitFor(service_->loadImage(cask)); }
+    void settle()
+    {
+        // Every call queued on the disk cache before this one has run and answered.
+        QCoro::waitFor(qCoro(disk_->generation()).waitForFinished());
+    }
+    void newService()
+    {
+        service_ = std::make_unique<ImageCacheService>(session_.get(), disk_.get(), [this] { return sources_; });
+        settle();
+    }
+    void setKnown(Known known)
+    {
+        if (known == Known::unknownSet)
+            service_->setKnownIconTokens([] { return std::nullopt; });
+        else
+            service_->setKnownIconTokens(
+                [known] { return QSet<QString>{known == Known::inSet ? "app" : "someone-else"}; });
+    }
+
+    std::unique_ptr<QTemporaryDir> root_;
+    QString folder_;
+    ManualClock clock_{epoch};
+    std::unique_ptr<QNetworkAccessManager> session_;
+    std::unique_ptr<IconServer> server_;
+    IconSources sources_;
+    std::unique_ptr<IconDiskCache> disk_;
+    std::unique_ptr<ImageCacheService> service_;
+};
+
+void tst_ImageCacheService::init()
+{
+    root_ = std::make_unique<QTemporaryDir>();
+    folder_ = root_->filePath("Tarnova/icons");
+    clock_.set(epoch);
+    // A fresh session per case, so no connection outlives its server.
+    session_ = std::make_unique<QNetworkAccessManager>();
+    server_ = std::make_unique<IconServer>();
+    sources_ = server_->sources();
+    disk_ = std::make_unique<IconDiskCache>(folder_, clock_.clock());
+    newService();
+}
+
+void tst_ImageCacheService::cleanup()
+{
+    service_.reset();
+    disk_.reset();
+    session_.reset();
+    server_.reset();
+    root_.reset();
+}
+
+void tst_ImageCacheService::memoryHitNeedsNoDiskOrNetwork()
+{
+    server_->serve("/mirror/app.png", 200, pngOf(Qt::red));
+    QCOMPARE(colorOf(load(appCask("app"))), QColor(Qt::red));
+    QCOMPARE(server_->requests, QStringList{"/mirror/app.png"});
+
+    // The stored file is a PNG of the icon.
+    QImage stored(path("app.png"));
+    QCOMPARE(stored.pixelColor(0, 0), QColor(Qt::red));
+
+    QVERIFY(QFile::remove(path("app.png")));
+    QCOMPARE(colorOf(load(appCask("app"))), QColor(Qt::red));
+    QCOMPARE(server_->requests.size(), 1);
+    QVERIFY(!QFile::exists(path("app.png")));
+}
+
+void tst_ImageCacheService::sources_data()
+{
+    // Source answers: 200 an image, 201 a body that is no image, 404, 0 no
+    // answer (nothing listens); requests lists those that reached the server.
+    QTest::addColumn<bool>("commandLine");
+    QTest::addColumn<Known>("known");
+    QTest::addColumn<int>("mirror");
+    QTest::addColumn<int>("repository");
+    QTest::addColumn<int>("archive");
+    QTest::addColumn<QColor>("expected");
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QStringList>("files");
+
+    const QString m = "/mirror/app.png", r = "/repo/app.png", a = "/archive/cask-app/AppIcon.png";
+    const QColor none;
+    QTest::newRow("mirror") << false << Known::inSet << 200 << 200 << 200 << QColor(Qt::red) << QStringList{m}
+                            << QStringList{".generated-purge-done", "app.png"};
+    QTest::newRow("repository after a mirror miss")
+        << false << Known::unknownSet << 404 << 200 << 200 << QColor(Qt::green) << QStringList{m, r}
+        << QStringList{".generated-purge-done", "app.png"};
+    QTest::newRow("mirror body is no image") << false << Known::inSet << 201 << 200 << 200 << QColor(Qt::green)
+                                             << QStringList{m, r} << QStringList{".generated-purge-done", "app.png"};
+    QTest::newRow("archive after two misses")
+        << false << Known::inSet << 404 << 404 << 200 << QColor(Qt::blue) << QStringList{m, r, a}
+        << QStringList{".generated-purge-done", "app.fallback", "app.png"};
+    QTest::newRow("token outside the icon set goes to the archive")
+        << false << Known::notInSet << 200 << 200 << 200 << QColor(Qt::blue) << QStringList{a}
+        << QStringList{".generated-purge-done", "app.fallback", "app.png"};
+    QTest::newRow("a miss, then no answers, still marks a miss")
+        << false << Known::inSet << 404 << 0 << 0 << none << QStringList{m}
+        << QStringList{".generated-purge-done", "app.miss"};
+    QTest::newRow("archive miss marks a miss") << false << Known::notInSet << 200 << 200 << 404 << none
+                                               << QStringList{a} << QStringList{".generated-purge-done", "app.miss"};
+    QTest::newRow("no answers mark nothing") << false << Known::inSet << 0 << 0 << 0 << none << QStringList{}
+                                             << QStringList{".generated-purge-done"};
+    QTest::newRow("command-line cask skips the archive")
+        << true << Known::inSet << 404 << 404 << 200 << none << QStringList{m, r}
+        << QStringList{".generated-purge-done", "app.miss"};
+    QTest::newRow("command-line cask outside the icon set asks nobody")
+        << true << Known::notInSet << 200 << 200 << 200 << none << QStringList{}
+        << QStringList{".generated-purge-done"};
+}
+
+void tst_ImageCacheService::sources()
+{
+    QFETCH(bool, commandLine);
+    QFETCH(Known, known);
+    QFETCH(int, mirror);
+    QFETCH(int, repository);
+    QFETCH(int, archive);
+    QFETCH(QColor, expected);
+    QFETCH(QStringList, requests);
+    QFETCH(QStringList, files);
+
+    const auto body = [](int status, Qt::GlobalColor color) {
+        return status == 200 ? pngOf(color) : QByteArray("<html>not here</html>");
+    };
+    server_->serve("/mirror/app.png", mirror == 201 ? 200 : mirror, body(mirror, Qt::red));
+    server_->serve("/repo/app.png", repository, body(repository, Qt::green));
+    server_->serve("/archive/cask-app/AppIcon.png", archive, body(archive, Qt::blue));
+    const QString gone = unreachableBase();
+    if (mirror == 0)
+        sources_.iconMirrorBaseURL = gone;
+    if (repository == 0)
+        sources_.iconRepositoryBaseURL = gone;
+    if (archive == 0)
+        sources_.fallbackIconArchiveBaseURL = gone;
+    setKnown(known);
+
+    const std::optional<QImage> image = load(commandLine ? toolCask("app") : appCask("app"));
+    QCOMPARE(colorOf(image), expected);
+    QCOMPARE(server_->requests, requests);
+    settle();
+    QCOMPARE(filesBelow(folder_), files);
+}
+
+void tst_ImageCacheService::missMarkerAges_data()
+{
+    QTest::addColumn<Known>("known");
+    QTest::addColumn<int>("markerAge");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("unknown set, fresh") << Known::unknownSet << 899 << false;
+    QTest::newRow("unknown set, at the limit") << Known::unknownSet << 900 << true;
+    QTest::newRow("in the set, at the limit") << Known::inSet << 900 << true;
+    QTest::newRow("outside the set, a day less a second") << Known::notInSet << 86399 << false;
+    QTest::newRow("outside the set, a day") << Known::notInSet << 86400 << true;
+}
+
+void tst_ImageCacheService::missMarkerAges()
+{
+    QFETCH(Known, known);
+    QFETCH(int, markerAge);
+    QFETCH(bool, asks);
+    setKnown(known);
+    QVERIFY(load(appCask("app")) == std::nullopt); // every source answers 404
+    QVERIFY(QFile::exists(path("app.miss")));
+    setModificationDate(path("app.miss"), clock_.now());
+    server_->requests.clear();
+
+    clock_.advance(markerAge);
+    QVERIFY(load(appCask("app")) == std::nullopt);
+    QCOMPARE(!server_->requests.isEmpty(), asks);
+}
+
+void tst_ImageCacheService::oneNetworkLoadPerToken()
+{
+    server_->serve("/mirror/app.png", 200, pngOf(Qt::red));
+    server_->hold("/mirror/app.png");
+    QCoro::Task<std::optional<QImage>> first = service_->loadImage(appCask("app"));
+    QTRY_COMPARE(server_->requests.size(), 1);
+    QCoro::Task<std::optional<QImage>> second = service_->loadImage(appCask("app"));
+    // The second load reads the generation, the disk and the miss marker,
+    // each answered before the next settle returns; it then finds the first.
+    for (int step = 0; step < 4; ++step)
+        settle();
+    QCOMPARE(server_->requests.size(), 1);
+
+    server_->releaseAll();
+    QCOMPARE(colorOf(QCoro::waitFor(first)), QColor(Qt::red));
+    QCOMPARE(colorOf(QCoro::waitFor(second)), QColor(Qt::red));
+    QCOMPARE(server_->requests, QStringList{"/mirror/app.png"});
+}
+
+void tst_ImageCacheService::clearDuringLoadLeavesFolderEmpty()
+{
+    server_->serve("/mirror/app.png", 200, pngOf(Qt::red));
+    server_->serve("/repo/app.png", 404);
+    server_->hold("/mirror/app.png");
+    QCoro::Task<std::optional<QImage>> loading = service_->loadImage(appCask("app"));
+    QTRY_COMPARE(server_->requests.size(), 1);
+
+    QCoro::waitFor(service_->clearAll());
+    server_->releaseAll();
+    const std::optional<QImage> image = QCoro::waitFor(loading);
+    // The cancelled load asks nothing more and leaves no trace.
+    QCOMPARE(server_->requests, QStringList{"/mirror/app.png"});
+    QVERIFY(image == std::nullopt);
+    settle();
+    QCOMPARE(filesBelow(folder_), QStringList{});
+
+    // Later loads cache again under the new generation.
+    QCOMPARE(colorOf(load(appCask("app"))), QColor(Qt::red));
+    settle();
+    QCOMPARE(filesBelow(folder_), QStringList{"app.png"});
+}
+
+void tst_ImageCacheService::fallbackIconIsUpgraded()
+{
+    server_->serve("/mirror/app.png", 404);
+    server_->serve("/repo/app.png", 404);
+    server_->serve("/archive/cask-app/AppIcon.png", 200, pngOf(Qt::blue));
+    QCOMPARE(colorOf(load(appCask("app"))), QColor(Qt::blue));
+    settle();
+    QVERIFY(QFile::exists(path("app.fallback")));
+    setModificationDate(path("app.fallback"), clock_.now());
+
+    // Not a day old yet: the stored icon, and no upgrade.
+    clock_.advance(86399);
+    newService();
+    server_->serve("/mirror/app.png", 200, pngOf(Qt::red));
+    server_->requests.clear();
+    QCOMPARE(colorOf(load(appCask("app"))), QColor(Qt::blue));
+    settle();
+    QCOMPARE(server_->requests, QStringList{});
+
+    clock_.advance(1);
+    newService();
+    QCOMPARE(colorOf(load(appCask("app"))), QColor(Qt::blue));
+    QTRY_VERIFY(!QFile::exists(path("app.fallback")));
+    QCOMPARE(QImage(path("app.png")).pixelColor(0, 0), QColor(Qt::red));
+    QCOMPARE(colorOf(load(appCask("app"))), QColor(Qt::red));
+    QCOMPARE(server_->requests, QStringList{"/mirror/app.png"});
+}
+
+void tst_ImageCacheService::failedUpgradeWaitsAnotherDay()
+{
+    writeFile(path("app.png"), pngOf(Qt::blue));
+    writeFile(path("app.fallback"));
+    setModificationDate(path("app.fallback"), clock_.now().addDays(-2));
+
+    QCOMPARE(colorOf(load(appCask("app"))), QColor(Qt::blue));
+    QTRY_COMPARE(modificationDate(path("app.fallback")), clock_.now());
+    QCOMPARE(server_->requests, (QStringList{"/mirror/app.png", "/repo/app.png"}));
+    QCOMPARE(QImage(path("app.png")).pixelColor(0, 0), QColor(Qt::blue));
+}
+
+void tst_ImageCacheService::legacyCommandLineIcon_data()
+{
+    QTest::addColumn<QDateTime>("storedAt");
+    QTest::addColumn<QColor>("expected");
+    const QDateTime cutoff = ImageCacheService::commandLineIconCutoff();
+    QTest::newRow("stored before the cut-off") << cutoff.addSecs(-1) << QColor(Qt::red);
+    QTest::newRow("stored at the cut-off") << cutoff << QColor(Qt::blue);
+    QTest::newRow("stored after the cut-off") << cutoff.addDays(1) << QColor(Qt::blue);
+}
+
+void tst_ImageCacheService::legacyCommandLineIcon()
+{
+    QFETCH(QDateTime, storedAt);
+    QFETCH(QColor, expected);
+    writeFile(path("app.png"), pngOf(Qt::blue));
+    setModificationDate(path("app.png"), storedAt);
+    server_->serve("/mirror/app.png", 200, pngOf(Qt::red));
+
+    QCOMPARE(colorOf(load(toolCask("app"))), expected);
+    QCOMPARE(server_->requests.isEmpty(), expected == QColor(Qt::blue));
+}
+
+void tst_ImageCacheService::undecodableFileIsReplaced()
+{
+    writeFile(path("app.png"), "not an image");
+    server_->serve("/mirror/app.png", 200, pngOf(Qt::red));
+    QCOMPARE(colorOf(load(appCask("app"))), QColor(Qt::red));
+    settle();
+    QCOMPARE(QImage(path("app.png")).pixelColor(0, 0), QColor(Qt::red));
+}
+
+void tst_ImageCacheService::purgeRunsAtCreation()
+{
+    service_.reset();
+    disk_ = std::make_unique<IconDiskCache>(root_->filePath("fresh/icons"));
+    for (const char* name : {"old.png", "old.fallback", "own.png"})
+        writeFile(root_->filePath(QStringLiteral("fresh/icons/") + name));
+    newService();
+    QCOMPARE(filesBelow(root_->filePath("fresh/icons")), (QStringList{".generated-purge-done", "own.png"}));
+}
+
+void tst_ImageCacheService::diskFailuresAreReported()
+{
+    ScopedStandardDefaults defaults;
+    ReportCollector collector;
+    UserDefaults::standard().setValue(crashReportEndpointKey(), collector.endpoint().toString());
+    refreshCrashReporting();
+
+    // The folder's parent is a plain file, so the folder can never be made.
+    service_.reset();
+    writeFile(root_->filePath("blocked"));
+    disk_ = std::make_unique<IconDiskCache>(root_->filePath("blocked/icons"));
+    newService();
+    QTRY_COMPARE(collector.documents().size(), 1);
+    QCoro::waitFor(service_->clearAll());
+    QTRY_COMPARE(collector.documents().size(), 2);
+    for (const CrashEvent& event : CrashReportingClient::shared().sentEvents())
+        QCOMPARE(event.exceptions.constFirst().type, QStringLiteral("CocoaError"));
+
+    UserDefaults::standard().setValue(QStringLiteral("crashReportingEnabled"), false);
+    UserDefaults::standard().setValue(QStringLiteral("analyticsEnabled"), false);
+    refreshCrashReporting();
+}
+
+void tst_ImageCacheService::hostileTokensGetNoIcon_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::newRow("parent path") << "../x";
+    QTest::newRow("sub path") << "a/b";
+    QTest::newRow("dot") << ".";
+    QTest::newRow("dot dot") << "..";
+    QTest::newRow("upper case") << "Foo";
+}
+
+void tst_ImageCacheService::hostileTokensGetNoIcon()
+{
+    QFETCH(QString, token);
+    // Every address would answer with an image if it were asked.
+    for (const QString& path : QStringList{"/mirror/" + token + ".png", "/repo/" + token + ".png", "/x.png",
+                                "/archive/cask-" + token + "/AppIcon.png", "/archive/x/AppIcon.png"})
+        server_->serve(QUrl(server_->base("") + path.mid(1)).path(), 200, pngOf(Qt::red));
+    const QStringList before = filesBelow(root_->path());
+
+    QVERIFY(load(appCask(token)) == std::nullopt);
+    QVERIFY(load(toolCask(token)) == std::nullopt);
+    QVERIFY(service_->iconURLCandidates(token).isEmpty());
+    settle();
+    QCOMPARE(server_->requests, QStringList{});
+    QCOMPARE(filesBelow(root_->path()), before);
+}
+
+QTEST_MAIN(tst_ImageCacheService)
+#include "tst_ImageCacheService.moc"
