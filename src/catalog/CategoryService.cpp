@@ -268,7 +268,8 @@ QCoro::Task<std::optional<QByteArray>> detail::downloadReleaseAsset(QUrl baseURL
     const int code = status.toInt();
     if (code < 200 || code > 299)
         co_return std::nullopt;
-    co_return reply->readAll();
+    QByteArray body = reply->readAll();
+    co_return body;
 }
 
 const QString CategoryService::bundledCategoriesPath = QStringLiteral(":/tarnova/metadata/categories.json");
@@ -298,7 +299,8 @@ QCoro::Task<> CategoryService::loadBundledCategories()
     if (version_ != 0)
         co_return;
     QPointer<CategoryService> self(this);
-    QFuture<std::optional<CaskCategoryData>> reading = QtConcurrent::run(&detail::readMetadataFile<CaskCategoryData>, bundledPath_);
+    QFuture<std::optional<CaskCategoryData>> reading =
+        QtConcurrent::run(&detail::readMetadataFile<CaskCategoryData>, bundledPath_);
     std::optional<CaskCategoryData> data = co_await reading;
     // Another load may have applied a document while the file was read.
     if (!self || !data || version_ != 0)
