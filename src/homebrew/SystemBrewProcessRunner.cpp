@@ -246,7 +246,8 @@ QCoro::Task<BrewProcessResult> SystemBrewProcessRunner::run(QString executablePa
     collectorThread.get()->start();
     QMetaObject::invokeMethod(collector, &BrewOutputCollector::attach, Qt::QueuedConnection);
 
-    const Launch launch = co_await QtConcurrent::run([&plan] { return launchChild(plan); });
+    auto launching = QtConcurrent::run([&plan] { return launchChild(plan); });
+    const Launch launch = co_await launching;
     writeEnd.reset();
     input.reset();
     if (launch.pid < 0) {
