@@ -6,22 +6,6 @@ namespace tarnova {
 
 namespace {
 
-bool isLineSeparator(QChar c)
-{
-    switch (c.unicode()) {
-    case u'\n':
-    case u'\v':
-    case u'\f':
-    case u'\r':
-    case 0x0085:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool containsTapTrustMarker(QStringView line)
 {
     for (const QString& marker : tapTrustNoticeMarkers()) {
@@ -61,6 +45,22 @@ bool dropsLine(QStringView line)
 }
 
 } // namespace
+
+bool isNewlineCharacter(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\n':
+    case u'\v':
+    case u'\f':
+    case u'\r':
+    case 0x0085:
+    case 0x2028:
+    case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
 
 const QStringList& tapTrustNoticeMarkers()
 {
@@ -110,7 +110,7 @@ QString diagnosticLineFilter(QStringView text)
         }
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (isLineSeparator(text[i])) {
+        if (isNewlineCharacter(text[i])) {
             take(i);
             start = i + 1;
         }

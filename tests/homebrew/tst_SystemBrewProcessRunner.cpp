@@ -261,12 +261,13 @@ void tst_SystemBrewProcessRunner::terminationStatus_data()
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("signalled");
+    QTest::addColumn<bool>("interrupt");
 
-    QTest::newRow("success") << QByteArray("echo done\n") << 0 << false;
-    QTest::newRow("failure") << QByteArray("exit 7\n") << 7 << false;
-    QTest::newRow("interrupted by brew itself") << QByteArray("exit 130\n") << 130 << false;
-    QTest::newRow("killed") << QByteArray("kill -KILL $$\n") << 9 << true;
-    QTest::newRow("terminated") << QByteArray("kill -TERM $$\n") << 15 << true;
+    QTest::newRow("success") << QByteArray("echo done\n") << 0 << false << false;
+    QTest::newRow("failure") << QByteArray("exit 7\n") << 7 << false << false;
+    QTest::newRow("brew's answer to an interrupt") << QByteArray("exit 130\n") << 130 << false << true;
+    QTest::newRow("killed") << QByteArray("kill -KILL $$\n") << 9 << true << true;
+    QTest::newRow("interrupted") << QByteArray("kill -INT $$\n") << 2 << true << true;
 }
 
 void tst_SystemBrewProcessRunner::terminationStatus()
@@ -274,11 +275,13 @@ void tst_SystemBrewProcessRunner::terminationStatus()
     QFETCH(QByteArray, script);
     QFETCH(int, status);
     QFETCH(bool, signalled);
+    QFETCH(bool, interrupt);
     FakeBrewBuilder fake;
     SystemBrewProcessRunner runner;
     const Run run = runToEnd(runner, fake.writeBrew(script));
     QCOMPARE(run.result.terminationStatus, status);
     QCOMPARE(run.result.terminatedByUncaughtSignal, signalled);
+    QCOMPARE(run.result.endedThroughInterrupt(), interrupt);
 }
 
 void tst_SystemBrewProcessRunner::backgroundChildHoldingTerminal()

@@ -38,13 +38,9 @@ ProcessSweeper::~ProcessSweeper()
     for (const QString& path : files_)
         pids_.append(readProcessIdentifier(path));
     for (qint64 pid : pids_) {
-        if (pid <= 0 || processIsGone(pid))
+        if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) != 0)
             continue;
         ::kill(static_cast<pid_t>(pid), SIGKILL);
-        // An adopted orphan is ours to reap; for anything else this returns at once.
-        int status = 0;
-        while (::waitpid(static_cast<pid_t>(pid), &status, 0) < 0 && errno == EINTR) {
-        }
     }
 }
 

@@ -17,8 +17,9 @@ bool processIsGone(qint64 pid);
 // file does not hold one (yet).
 qint64 readProcessIdentifier(const QString& path);
 
-// Kills (SIGKILL) and reaps the listed processes when it goes out of scope,
-// so that a failing test leaves nothing running.
+// Kills (SIGKILL) the listed processes when it goes out of scope, so that a
+// failing test leaves nothing running. It reaps nothing: a runner under
+// test must still collect its own child.
 class ProcessSweeper {
 public:
     ProcessSweeper() = default;

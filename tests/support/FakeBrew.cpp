@@ -46,7 +46,7 @@ QString FakeBrewBuilder::writeFile(const QString& name, const QByteArray& conten
 
 QString FakeBrewBuilder::writeScript(const QString& name, const QByteArray& body)
 {
-    const QString path = writeFile(name, "#!/bin/sh\nFAKE_BREW_DIR=" + shellQuoted(folder()) + "\n" + body);
+    const QString path = writeFile(name, "#!/bin/sh\nexport FAKE_BREW_DIR=" + shellQuoted(folder()) + "\n" + body);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                     | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                     | QFileDevice::ExeOther);

@@ -15,7 +15,7 @@ public:
     QString folder() const;
     QString filePath(const QString& name) const;
 
-    // Writes "#!/bin/sh", a line setting FAKE_BREW_DIR to the folder, then
+    // Writes "#!/bin/sh", a line exporting FAKE_BREW_DIR (the folder), then
     // `body`, as an executable file; returns its path.
     QString writeScript(const QString& name, const QByteArray& body);
     QString writeBrew(const QByteArray& body) { return writeScript(QStringLiteral("brew"), body); }

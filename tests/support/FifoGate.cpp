@@ -26,6 +26,9 @@ FifoGate::FifoGate(const QString& path, std::chrono::milliseconds safetyRelease)
 
 FifoGate::~FifoGate()
 {
+    // Whoever still waits goes on, so that nothing is left blocked.
+    for (int i = 0; i < 8; ++i)
+        release();
     ::close(fd_);
 }
 
