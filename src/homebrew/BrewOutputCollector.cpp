@@ -133,7 +133,7 @@ void BrewOutputCollector::attach()
 
 void BrewOutputCollector::readAvailable()
 {
-    // Drain what is there now, but hand over in bounded pieces so that a
+    // Drain what is there now, but hand over in bounded portions so that a
     // flood of output still reaches the caller as it comes.
     constexpr qsizetype maximumChunk = 256 * 1024;
     QByteArray data;

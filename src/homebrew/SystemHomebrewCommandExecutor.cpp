@@ -32,10 +32,10 @@ QList<qint64> directChildren(qint64 pid, const QString& processListerPath)
     for (qsizetype i = 0; i <= output.size(); ++i) {
         if (i < output.size() && !isNewlineCharacter(output[i]))
             continue;
-        const QString piece = output.mid(start, i - start);
+        const QString word = output.mid(start, i - start);
         start = i + 1;
         bool ok = false;
-        const qint32 child = decimal.match(piece).hasMatch() ? piece.toInt(&ok) : 0;
+        const qint32 child = decimal.match(word).hasMatch() ? word.toInt(&ok) : 0;
         if (ok)
             children.append(child);
     }

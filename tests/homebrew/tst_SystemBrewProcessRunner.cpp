@@ -142,7 +142,9 @@ void tst_SystemBrewProcessRunner::childHasItsOwnTerminal()
 {
     FakeBrewBuilder fake;
     // A descriptor this process leaves open to children must not reach brew.
-    const int stray = ::dup2(::open("/dev/null", O_RDONLY), 200);
+    const int opened = ::open("/dev/null", O_RDONLY);
+    const int stray = ::dup2(opened, 200);
+    ::close(opened);
     QCOMPARE(stray, 200);
     const QString brew = fake.writeBrew(
         "echo \"size $(stty size < /dev/tty)\"\n"
