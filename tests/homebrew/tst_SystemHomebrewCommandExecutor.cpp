@@ -27,7 +27,7 @@ struct Outcome {
 // into it; declared before the sweeper, so the tree is killed first.
 struct AwaitRunEnd {
     const Outcome& outcome;
-    ~AwaitRunEnd() { QTest::qWaitFor([this] { return outcome.done; }, 30000); }
+    ~AwaitRunEnd() { (void)QTest::qWaitFor([this] { return outcome.done; }, 30000); }
 };
 
 QCoro::Task<> record(HomebrewCommandExecuting& executor, HomebrewCommandRequest request,
