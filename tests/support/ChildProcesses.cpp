@@ -1,0 +1,57 @@
+#include "ChildProcesses.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
+namespace tarnova::test {
+
+void adoptOrphanedDescendants()
+{
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
+
+bool processIsGone(qint64 pid)
+{
+    if (pid <= 0)
+        return true;
+    int status = 0;
+    ::waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+qint64 readProcessIdentifier(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    bool ok = false;
+    const qint64 pid = file.readAll().trimmed().toLongLong(&ok);
+    return ok ? pid : 0;
+}
+
+ProcessSweeper::~ProcessSweeper()
+{
+    for (const QString& path : files_)
+        pids_.append(readProcessIdentifier(path));
+    for (qint64 pid : pids_) {
+        if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) != 0)
+            continue;
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+}
+
+void ProcessSweeper::add(qint64 pid)
+{
+    pids_.append(pid);
+}
+
+void ProcessSweeper::addFromFile(const QString& path)
+{
+    files_.append(path);
+}
+
+} // namespace tarnova::test

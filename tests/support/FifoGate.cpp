@@ -1,0 +1,42 @@
+#include "FifoGate.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarnova::test {
+
+FifoGate::FifoGate(const QString& path, std::chrono::milliseconds safetyRelease) : path_(path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkfifo(name.constData(), 0600) != 0)
+        qFatal("cannot create the gate %s", name.constData());
+    fd_ = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0)
+        qFatal("cannot open the gate %s", name.constData());
+    safety_.setSingleShot(true);
+    QObject::connect(&safety_, &QTimer::timeout, [this] {
+        for (int i = 0; i < 8; ++i)
+            release();
+    });
+    safety_.start(safetyRelease);
+}
+
+FifoGate::~FifoGate()
+{
+    // Whoever still waits goes on, so that nothing is left blocked.
+    for (int i = 0; i < 8; ++i)
+        release();
+    ::close(fd_);
+}
+
+void FifoGate::release()
+{
+    ++releases_;
+    ssize_t written = ::write(fd_, "go\n", 3);
+    (void)written;
+}
+
+} // namespace tarnova::test
