@@ -116,6 +116,11 @@ std::optional<QString> versionFromOutput(const QString& output)
     const QStringList words = line->split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty())
         return std::nullopt;
+    // "Homebrew 0.9.9 (git revision …)" and "Homebrew >=4.3.0 (shallow or no
+    // git repository)" carry a comment after the version: take the word that
+    // follows "Homebrew" rather than the last one.
+    if (line->startsWith(QLatin1String("Homebrew ")) && words.size() >= 2)
+        return words.at(1);
     return words.last();
 }
 

@@ -195,6 +195,11 @@ void tst_ToolRunner::brewVersion_data()
                          << 0 << std::optional<QString>(QStringLiteral("3.5.3"));
     QTest::newRow("git-describe, one line") << QByteArray("Homebrew 5.0.14-37-g3583022\n") << 0
                                             << std::optional<QString>(QStringLiteral("5.0.14-37-g3583022"));
+    QTest::newRow("no git checkout") << QByteArray("Homebrew >=4.3.0 (shallow or no git repository)\n") << 0
+                                     << std::optional<QString>(QStringLiteral(">=4.3.0"));
+    QTest::newRow("0.9 with its revision") << QByteArray("Homebrew 0.9.9 (git revision 9a9a9; last commit 2016-05-04)\n")
+                                           << 0 << std::optional<QString>(QStringLiteral("0.9.9"));
+    QTest::newRow("4.6") << QByteArray("Homebrew 4.6.1\n") << 0 << std::optional<QString>(QStringLiteral("4.6.1"));
     QTest::newRow("no final line feed") << QByteArray("Homebrew 4.3.7") << 0
                                         << std::optional<QString>(QStringLiteral("4.3.7"));
     QTest::newRow("leading empty lines") << QByteArray("\n\nHomebrew 4.0.1\n") << 0
