@@ -1,5 +1,7 @@
 #include "DiagnosticLineFilter.h"
 
+#include <QRegularExpression>
+
 #include <array>
 
 namespace tarnova {
@@ -15,6 +17,24 @@ bool containsTapTrustMarker(QStringView line)
     return false;
 }
 
+// A size followed by a slash, as in "12.3MB/ 98.5MB" or "0.0 B/". A bare
+// "B/" is not enough: addresses such as ".../en-GB/Firefox.dmg" hold it too.
+const QRegularExpression& sizeAndSlash()
+{
+    static const QRegularExpression pattern(QStringLiteral("\\d[ \\t]*[KMGT]?B[ \\t]*/"));
+    return pattern;
+}
+
+// curl's progress bar of Homebrew before 5: "#####  100.0%", or the
+// "-=O=-  #  #" meter when the size is unknown. On a terminal every redraw
+// becomes a line of its own.
+const QRegularExpression& curlProgressBar()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(?=.*(?:#|-=O=-))(?:#|-=O=-|[ \\t])*(?:\\d+(?:\\.\\d+)?%)?[ \\t]*$"));
+    return pattern;
+}
+
 // "Downloading 12.3MB/45.6MB": the first progress word present decides,
 // and only a byte count after it makes the line a progress line.
 bool isByteProgressLine(QStringView line)
@@ -28,7 +48,7 @@ bool isByteProgressLine(QStringView line)
     for (const QString& word : words) {
         const qsizetype at = line.indexOf(word);
         if (at >= 0)
-            return line.mid(at + word.size()).contains(u"B/");
+            return sizeAndSlash().match(line.mid(at + word.size())).hasMatch();
     }
     return false;
 }
@@ -41,7 +61,9 @@ bool dropsLine(QStringView line)
         return true;
     if (containsSpinnerCharacter(line))
         return true;
-    return isByteProgressLine(line);
+    if (isByteProgressLine(line))
+        return true;
+    return curlProgressBar().match(line).hasMatch();
 }
 
 } // namespace

@@ -50,7 +50,25 @@ void tst_DiagnosticLineFilter::filter_data()
         << "==> Downloading https://github.com/aonez/Keka/releases/download/v1.1.28/Keka-1.1.28.dmg";
     QTest::newRow("the first word searched for decides")
         << "Extracting 1MB/2MB, then Downloading keka" << "Extracting 1MB/2MB, then Downloading keka";
+    QTest::newRow("address with B/ is kept")
+        << "==> Downloading https://download-installer.cdn.mozilla.net/pub/firefox/releases/97.0.1/mac/en-GB/Firefox%2097.0.1.dmg"
+        << "==> Downloading https://download-installer.cdn.mozilla.net/pub/firefox/releases/97.0.1/mac/en-GB/Firefox%2097.0.1.dmg";
+    QTest::newRow("size with blanks before the slash")
+        << "Downloading 12.3MB/ 98.5MB\nDownloading 0.0 B/ 1.2 GB\nkept" << "kept";
+    QTest::newRow("total not known yet") << "Downloading  12.3MB/-------\nkept" << "kept";
     QTest::newRow("byte count before the word does not count") << "5MB/9MB Extracting keka" << "5MB/9MB Extracting keka";
+
+    QTest::newRow("curl bar redraws")
+        << "==> Downloading https://downloads.sourceforge.net/Chromium_OSX_52.0.2743.116.dmg\n"
+           "################################################################\n"
+           "######################################################################## 100.0%\n"
+           "#########                                                                  13.5%\n"
+           "Error: SHA256 mismatch"
+        << "==> Downloading https://downloads.sourceforge.net/Chromium_OSX_52.0.2743.116.dmg\nError: SHA256 mismatch";
+    QTest::newRow("curl meter without a size")
+        << "        -=O=-             #        #       #    #      \nError: SHA256 mismatch" << "Error: SHA256 mismatch";
+    QTest::newRow("lines that only look alike are kept")
+        << "# a comment\n100.0%\n   \n#1 in the charts" << "# a comment\n100.0%\n   \n#1 in the charts";
 }
 
 void tst_DiagnosticLineFilter::filter()
