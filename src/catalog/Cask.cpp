@@ -1,5 +1,7 @@
 #include "Cask.h"
 
+#include <QTextBoundaryFinder>
+
 namespace tarnova {
 namespace {
 
@@ -46,6 +48,37 @@ size_t hashList(const QStringList& list, size_t seed)
     return qHashRange(list.begin(), list.end(), seed);
 }
 
+// The length of the longest prefix made of number characters and ".". A
+// character is what the reader sees as one (a digit with a combining mark is
+// one character) and counts by its first scalar.
+qsizetype numericPrefixLength(const QString& text)
+{
+    bool ascii = true;
+    for (QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii) {
+        qsizetype end = 0;
+        while (end < text.size() && (text.at(end).isDigit() || text.at(end) == QLatin1Char('.')))
+            ++end;
+        return end;
+    }
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const char32_t first = QChar::isHighSurrogate(text.at(end).unicode()) && end + 1 < text.size()
+            ? QChar::surrogateToUcs4(text.at(end), text.at(end + 1))
+            : text.at(end).unicode();
+        if (first != U'.' && !isNumberCharacter(first))
+            break;
+        characters.setPosition(end);
+        const qsizetype next = characters.toNextBoundary();
+        if (next <= end)
+            break;
+        end = next;
+    }
+    return end;
+}
+
 } // namespace
 
 QString normalizedVersion(const QString& version)
@@ -53,17 +86,7 @@ QString normalizedVersion(const QString& version)
     const QStringList pieces = version.split(QLatin1Char(','), Qt::SkipEmptyParts);
     const QString head = pieces.isEmpty() ? version : pieces.first();
 
-    qsizetype end = 0;
-    const auto scalars = head.toUcs4();
-    qsizetype utf16Length = 0;
-    for (char32_t scalar : scalars) {
-        if (scalar != U'.' && !isNumberCharacter(scalar))
-            break;
-        utf16Length += QChar::requiresSurrogates(scalar) ? 2 : 1;
-    }
-    end = utf16Length;
-
-    QStringView prefix = QStringView(head).left(end);
+    QStringView prefix = QStringView(head).left(numericPrefixLength(head));
     while (prefix.startsWith(QLatin1Char('.')))
         prefix = prefix.mid(1);
     while (prefix.endsWith(QLatin1Char('.')))
