@@ -441,6 +441,20 @@ public:
         walker_.skip(value, depth_ + 1);
     }
 
+    // Whether an optional value is there with the wanted type: null counts as
+    // absent, any other type is a failure.
+    bool present(int field, std::string_view name, od::value& value, od::json_type wanted, const char* expected)
+    {
+        const od::json_type type = walker_.type(value);
+        if (type == wanted)
+            return true;
+        if (type == od::json_type::null)
+            walker_.atom(value);
+        else
+            noteMismatch(field, name, expected, value);
+        return false;
+    }
+
     std::optional<std::string_view> string(int field, std::string_view name, od::value& value, bool required)
     {
         const od::json_type type = walker_.type(value);
@@ -856,15 +870,8 @@ private:
 
     void readConflicts(StrictReader& reader, od::value& value, Cask& cask)
     {
-        const od::json_type type = walker_.type(value);
-        if (type == od::json_type::null) {
-            walker_.atom(value);
+        if (!reader.present(fConflictsWith, caskFieldNames[fConflictsWith], value, od::json_type::object, "Dictionary"))
             return;
-        }
-        if (type != od::json_type::object) {
-            reader.noteMismatch(fConflictsWith, caskFieldNames[fConflictsWith], "Dictionary", value);
-            return;
-        }
         conflictsPath_ = fieldPath(reader.path(), caskFieldNames[fConflictsWith]);
         // Failures inside the conflicts object rank as failures of that field.
         ObjectFailure inner;
@@ -889,15 +896,8 @@ private:
 
     void readArtifacts(StrictReader& reader, od::value& value, Cask& cask)
     {
-        const od::json_type type = walker_.type(value);
-        if (type == od::json_type::null) {
-            walker_.atom(value);
+        if (!reader.present(fArtifacts, caskFieldNames[fArtifacts], value, od::json_type::array, "Array"))
             return;
-        }
-        if (type != od::json_type::array) {
-            reader.noteMismatch(fArtifacts, caskFieldNames[fArtifacts], "Array", value);
-            return;
-        }
         QList<ArtifactStanza> stanzas;
         walker_.elements(value, 2, [&](od::value& element, qsizetype) { stanzas.append(stanzas_.read(element)); });
         cask.artifacts = std::move(stanzas);
