@@ -1049,7 +1049,11 @@ QList<Cask> decodeCaskCatalogue(QByteArray json)
             return casks;
         }
         CatalogueReader reader(walker);
-        for (auto result : take(document.get_array())) {
+        od::array array = take(document.get_array());
+        // One allocation of the right size: growing the list would move
+        // every cask built so far, again and again.
+        casks.reserve(qsizetype(take(array.count_elements())));
+        for (auto result : array) {
             od::value value = take(std::move(result));
             if (walker.failure) {
                 walker.skip(value, 1);
