@@ -1,5 +1,9 @@
 #include "Cask.h"
 
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
 namespace tarnova {
 namespace {
 
@@ -26,11 +30,26 @@ bool anyStanzaHasKey(const std::optional<QList<ArtifactStanza>>& artifacts,
     return false;
 }
 
+// Ideographs that Unicode gives a numeric value (Numeric_Type=Numeric, from
+// Unihan) though their category is a letter, so QChar does not see them.
+constexpr char32_t numericIdeographs[] = {
+    0x3405,  0x3483,  0x382A,  0x3B4D,  0x4E00,  0x4E03,  0x4E07,  0x4E09,  0x4E5D,  0x4E8C,  0x4E94,
+    0x4E96,  0x4EBF,  0x4EC0,  0x4EDF,  0x4EE8,  0x4F0D,  0x4F70,  0x5104,  0x5146,  0x5169,  0x516B,
+    0x516D,  0x5341,  0x5343,  0x5344,  0x5345,  0x534C,  0x53C1,  0x53C2,  0x53C3,  0x53C4,  0x56DB,
+    0x58F1,  0x58F9,  0x5E7A,  0x5EFE,  0x5EFF,  0x5F0C,  0x5F0D,  0x5F0E,  0x5F10,  0x62FE,  0x634C,
+    0x67D2,  0x6F06,  0x7396,  0x767E,  0x8086,  0x842C,  0x8CAE,  0x8CB3,  0x8D30,  0x9621,  0x9646,
+    0x964C,  0x9678,  0x96F6,  0xF96B,  0xF973,  0xF978,  0xF9B2,  0xF9D1,  0xF9D3,  0xF9FD,  0x20001,
+    0x20064, 0x200E2, 0x20121, 0x2092A, 0x20983, 0x2098C, 0x2099C, 0x20AEA, 0x20AFD, 0x20B19, 0x22390,
+    0x22998, 0x23B1B, 0x2626D, 0x2F890};
+
+// A scalar with a numeric type: digits of any script, numeric signs such as
+// vulgar fractions and superscripts, and the numeric ideographs.
 bool isNumberCharacter(char32_t scalar)
 {
     const QChar::Category category = QChar::category(scalar);
     return category == QChar::Number_DecimalDigit || category == QChar::Number_Letter
-        || category == QChar::Number_Other;
+        || category == QChar::Number_Other
+        || std::binary_search(std::begin(numericIdeographs), std::end(numericIdeographs), scalar);
 }
 
 template <typename T>
@@ -46,6 +65,37 @@ size_t hashList(const QStringList& list, size_t seed)
     return qHashRange(list.begin(), list.end(), seed);
 }
 
+// The length of the longest prefix made of number characters and ".". A
+// character is what the reader sees as one (a digit with a combining mark is
+// one character) and counts by its first scalar.
+qsizetype numericPrefixLength(const QString& text)
+{
+    bool ascii = true;
+    for (QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii) {
+        qsizetype end = 0;
+        while (end < text.size() && (text.at(end).isDigit() || text.at(end) == QLatin1Char('.')))
+            ++end;
+        return end;
+    }
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const char32_t first = QChar::isHighSurrogate(text.at(end).unicode()) && end + 1 < text.size()
+            ? QChar::surrogateToUcs4(text.at(end), text.at(end + 1))
+            : text.at(end).unicode();
+        if (first != U'.' && !isNumberCharacter(first))
+            break;
+        characters.setPosition(end);
+        const qsizetype next = characters.toNextBoundary();
+        if (next <= end)
+            break;
+        end = next;
+    }
+    return end;
+}
+
 } // namespace
 
 QString normalizedVersion(const QString& version)
@@ -53,17 +103,7 @@ QString normalizedVersion(const QString& version)
     const QStringList pieces = version.split(QLatin1Char(','), Qt::SkipEmptyParts);
     const QString head = pieces.isEmpty() ? version : pieces.first();
 
-    qsizetype end = 0;
-    const auto scalars = head.toUcs4();
-    qsizetype utf16Length = 0;
-    for (char32_t scalar : scalars) {
-        if (scalar != U'.' && !isNumberCharacter(scalar))
-            break;
-        utf16Length += QChar::requiresSurrogates(scalar) ? 2 : 1;
-    }
-    end = utf16Length;
-
-    QStringView prefix = QStringView(head).left(end);
+    QStringView prefix = QStringView(head).left(numericPrefixLength(head));
     while (prefix.startsWith(QLatin1Char('.')))
         prefix = prefix.mid(1);
     while (prefix.endsWith(QLatin1Char('.')))

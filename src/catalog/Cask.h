@@ -50,6 +50,9 @@ struct Cask {
 
     bool operator==(const Cask&) const = default;
 
+    // The identity by which lists and views tell casks apart.
+    const QString& id() const { return token; }
+
     // The first display name, or the token when there is none.
     QString displayName() const { return name.isEmpty() ? token : name.first(); }
 

@@ -45,6 +45,9 @@ void tst_Cask::normalizedVersion_data()
     QTest::newRow("empty") << "" << "";
     QTest::newRow("arabic-indic digits") << QString::fromUtf8("١٢.٣x") << QString::fromUtf8("١٢.٣");
     QTest::newRow("vulgar fraction") << QString::fromUtf8("1½b") << QString::fromUtf8("1½");
+    // A digit and its combining mark are one character, judged by the digit.
+    QTest::newRow("numeric ideograph") << QString::fromUtf8("二.0b") << QString::fromUtf8("二.0");
+    QTest::newRow("combining mark") << QString::fromUtf8("1\u0301.2x") << QString::fromUtf8("1\u0301.2");
 }
 
 void tst_Cask::normalizedVersion()

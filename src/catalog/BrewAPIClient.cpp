@@ -1,0 +1,190 @@
+#include "BrewAPIClient.h"
+
+#include "CaskDecoding.h"
+#include "RemoteSources.h"
+#include "support/Localizable.h"
+
+#include <QCoroFuture>
+#include <QCoroNetworkReply>
+#include <QCoroTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include <variant>
+
+namespace tarnova {
+namespace {
+
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+URLError urlError(QNetworkReply::NetworkError error, const QString& detail)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+        return URLError(URLError::cannotConnectToHost, detail);
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+        return URLError(URLError::networkConnectionLost, detail);
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyNotFoundError:
+        return URLError(URLError::cannotFindHost, detail);
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return URLError(URLError::timedOut, detail);
+    case QNetworkReply::OperationCanceledError:
+        return URLError(URLError::cancelled, detail);
+    case QNetworkReply::SslHandshakeFailedError:
+        return URLError(URLError::secureConnectionFailed, detail);
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+        return URLError(URLError::notConnectedToInternet, detail);
+    case QNetworkReply::TooManyRedirectsError:
+        return URLError(URLError::httpTooManyRedirects, detail);
+    case QNetworkReply::InsecureRedirectError:
+    case QNetworkReply::ProtocolUnknownError:
+        return URLError(URLError::unsupportedURL, detail);
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return URLError(URLError::userAuthenticationRequired, detail);
+    case QNetworkReply::ProtocolFailure:
+        return URLError(URLError::badServerResponse, detail);
+    default:
+        return URLError(URLError::unknown, detail);
+    }
+}
+
+// A QFuture carries only QExceptions across threads, so a decoding error
+// comes back as a value, to be thrown again on the awaiting thread.
+template <typename T>
+using DecodeOutcome = std::variant<T, DecodingError>;
+
+// Kept out of the coroutines: the compiler mishandles a lambda that captures
+// by move inside one.
+template <typename T>
+QFuture<DecodeOutcome<T>> decodeInBackground(QByteArray body, T (*decode)(QByteArray))
+{
+    return QtConcurrent::run([decode, body = std::move(body)]() mutable -> DecodeOutcome<T> {
+        try {
+            return decode(std::move(body));
+        } catch (const DecodingError& error) {
+            return error;
+        }
+    });
+}
+
+} // namespace
+
+QString BrewAPIClient::HTTPError::errorDescription() const
+{
+    const QString key = host_ + QStringLiteral(" returned HTTP %lld.");
+    const QList<LocalizedArgument> arguments{qint64(statusCode_)};
+    if (LocalizationTable::shared().entry(key))
+        return localized(key, arguments);
+    // The key is the English wording, so an API host the table does not
+    // name (a mirror set in the defaults) still reads as a sentence.
+    return formatLocalized(key, arguments).value_or(QString::number(statusCode_));
+}
+
+BrewAPIClient::BrewAPIClient(QNetworkAccessManager* network, std::optional<QUrl> baseURL,
+                             std::chrono::milliseconds retryDelay)
+    : network_(network), baseURL_(std::move(baseURL)), retryDelay_(retryDelay)
+{
+    if (!network_) {
+        ownNetwork_ = std::make_unique<QNetworkAccessManager>();
+        network_ = ownNetwork_.get();
+    }
+}
+
+BrewAPIClient::~BrewAPIClient() = default;
+
+QCoro::Task<QList<Cask>> BrewAPIClient::fetchCasks(CancellationToken cancellation)
+{
+    co_return co_await fetchDecodedJSON(address(QStringLiteral("/api/cask.json")), &decodeCaskCatalogue,
+                                        cancellation);
+}
+
+QCoro::Task<CaskAnalyticsResponse> BrewAPIClient::fetchAnalytics(AnalyticsPeriod period,
+                                                                 CancellationToken cancellation)
+{
+    const QString path = QStringLiteral("/api/analytics/cask-install/") + rawValue(period) + QStringLiteral(".json");
+    co_return co_await fetchDecodedJSON(address(path), &decodeCaskAnalytics, cancellation);
+}
+
+QUrl BrewAPIClient::address(const QString& path) const
+{
+    // Appended rather than resolved, so that a base with a path of its own keeps it.
+    QString base = (baseURL_ ? *baseURL_ : RemoteSources::homebrewAPIBaseURL()).toString();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return QUrl(base + path);
+}
+
+template <typename T>
+QCoro::Task<T> BrewAPIClient::fetchDecodedJSON(QUrl address, T (*decode)(QByteArray), CancellationToken cancellation)
+{
+    try {
+        co_return co_await attempt(address, decode, cancellation);
+    } catch (const HTTPError& error) {
+        if (error.statusCode() < 500 || error.statusCode() > 599)
+            throw;
+    }
+    co_await waitBeforeRetry(cancellation);
+    co_return co_await attempt(address, decode, cancellation);
+}
+
+template <typename T>
+QCoro::Task<T> BrewAPIClient::attempt(const QUrl& address, T (*decode)(QByteArray),
+                                      const CancellationToken& cancellation)
+{
+    QByteArray body = co_await download(address, cancellation);
+    const QFuture<DecodeOutcome<T>> decoding = decodeInBackground(std::move(body), decode);
+    DecodeOutcome<T> outcome = co_await decoding;
+    if (const DecodingError* error = std::get_if<DecodingError>(&outcome))
+        throw *error;
+    co_return std::get<T>(std::move(outcome));
+}
+
+QCoro::Task<QByteArray> BrewAPIClient::download(const QUrl& address, const CancellationToken& cancellation)
+{
+    if (!address.isValid() || address.isRelative())
+        throw URLError(URLError::badURL, address.toString());
+    if (!network_)
+        throw URLError(URLError::unknown, QStringLiteral("The network manager is gone."));
+
+    const std::unique_ptr<QNetworkReply, DeleteLater> reply(network_->get(QNetworkRequest(address)));
+    QObject::connect(cancellation.notifier(), &CancellationSignal::cancelled, reply.get(), &QNetworkReply::abort);
+    if (cancellation.isCancelled())
+        reply->abort();
+    co_await reply.get();
+
+    // A status outside 2xx means the server answered; its body is dropped.
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
+        throw HTTPError(status.toInt(), address.host());
+    if (reply->error() != QNetworkReply::NoError)
+        throw urlError(reply->error(), reply->errorString());
+    co_return reply->readAll();
+}
+
+QCoro::Task<> BrewAPIClient::waitBeforeRetry(const CancellationToken& cancellation)
+{
+    if (!cancellation.isCancelled()) {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        // A cancel ends the pause at once.
+        QObject::connect(cancellation.notifier(), &CancellationSignal::cancelled, &timer, [&timer] { timer.start(0); });
+        timer.start(retryDelay_);
+        co_await timer;
+    }
+    if (cancellation.isCancelled())
+        throw CancellationError();
+}
+
+} // namespace tarnova

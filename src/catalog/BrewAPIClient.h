@@ -1,0 +1,92 @@
+#pragma once
+
+#include "Cask.h"
+#include "CaskAnalytics.h"
+#include "support/CancellationToken.h"
+#include "support/Error.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace tarnova {
+
+// The catalogue's way to the Homebrew JSON API.
+class BrewAPIClientProtocol {
+public:
+    virtual ~BrewAPIClientProtocol() = default;
+
+    // The whole cask catalogue, in document order.
+    virtual QCoro::Task<QList<Cask>> fetchCasks(CancellationToken cancellation = {}) = 0;
+    // The install counts of one period.
+    virtual QCoro::Task<CaskAnalyticsResponse> fetchAnalytics(AnalyticsPeriod period,
+                                                              CancellationToken cancellation = {}) = 0;
+};
+
+// Fetches and decodes the Homebrew JSON API documents with one GET each,
+// retried once after a pause when the server answers with a 5xx status.
+// Requests go out on the thread that owns the network manager, which is the
+// thread to call from; the documents are decoded on the thread pool. A
+// cancelled token ends a call at its next step: an aborted transfer fails
+// with URLError::cancelled, a cut-short pause with CancellationError.
+class BrewAPIClient final : public BrewAPIClientProtocol {
+public:
+    // A response whose status is outside 200 to 299.
+    class HTTPError final : public Error {
+    public:
+        // host names the API in the text shown to the user.
+        HTTPError(int statusCode, QString host) : statusCode_(statusCode), host_(std::move(host)) {}
+
+        int statusCode() const { return statusCode_; }
+
+        QString typeName() const override { return QStringLiteral("HTTPError"); }
+        QString qualifiedTypeName() const override { return QStringLiteral("Tarnova.BrewAPIClient.HTTPError"); }
+        QString domain() const override { return QStringLiteral("Tarnova.BrewAPIClient.HTTPError"); }
+        qint64 code() const override { return statusCode_; }
+        // "<host> returned HTTP 503.", from the localisation table.
+        QString errorDescription() const override;
+        std::unique_ptr<Error> clone() const override { return std::make_unique<HTTPError>(*this); }
+
+        bool operator==(const HTTPError& other) const { return statusCode_ == other.statusCode_; }
+
+    private:
+        int statusCode_;
+        QString host_;
+    };
+
+    static constexpr std::chrono::milliseconds defaultRetryDelay = std::chrono::seconds(2);
+
+    // network: the manager that sends the requests; without one the client
+    // makes its own on the constructing thread. baseURL: the API origin;
+    // without one it is read from the user defaults at each request.
+    explicit BrewAPIClient(QNetworkAccessManager* network = nullptr, std::optional<QUrl> baseURL = std::nullopt,
+                           std::chrono::milliseconds retryDelay = defaultRetryDelay);
+    ~BrewAPIClient() override;
+
+    QCoro::Task<QList<Cask>> fetchCasks(CancellationToken cancellation = {}) override;
+    QCoro::Task<CaskAnalyticsResponse> fetchAnalytics(AnalyticsPeriod period,
+                                                      CancellationToken cancellation = {}) override;
+
+private:
+    // The shared typed GET: one attempt, and one more after a 5xx status.
+    template <typename T>
+    QCoro::Task<T> fetchDecodedJSON(QUrl address, T (*decode)(QByteArray), CancellationToken cancellation);
+    template <typename T>
+    QCoro::Task<T> attempt(const QUrl& address, T (*decode)(QByteArray), const CancellationToken& cancellation);
+    QCoro::Task<QByteArray> download(const QUrl& address, const CancellationToken& cancellation);
+    QCoro::Task<> waitBeforeRetry(const CancellationToken& cancellation);
+    QUrl address(const QString& path) const;
+
+    std::unique_ptr<QNetworkAccessManager> ownNetwork_;
+    QPointer<QNetworkAccessManager> network_;
+    std::optional<QUrl> baseURL_;
+    std::chrono::milliseconds retryDelay_;
+};
+
+} // namespace tarnova

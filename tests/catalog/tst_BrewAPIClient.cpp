@@ -1,0 +1,221 @@
+#include "catalog/BrewAPIClient.h"
+#include "catalog/RemoteSources.h"
+#include "support/Localizable.h"
+#include "support/UserDefaults.h"
+
+#include "AwaitTask.h"
+#include "LoopbackHttpServer.h"
+#include "TestSupport.h"
+
+#include <QNetworkAccessManager>
+#include <QtTest>
+
+using namespace tarnova;
+using test::LoopbackHttpServer;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString cataloguePath = QStringLiteral("/api/cask.json");
+// Long enough that a test which waited for it would time out instead of passing.
+constexpr std::chrono::milliseconds noRetryExpected = std::chrono::hours(1);
+
+LoopbackHttpServer::Response ok(const QByteArray& body) { return {200, body, {{"Content-Type", "application/json"}}}; }
+LoopbackHttpServer::Response status(int code) { return {code, "<html>error</html>", {{"Content-Type", "text/html"}}}; }
+
+QByteArray catalogue() { return test::readFixture(QStringLiteral("catalog/cask-current.json")); }
+
+} // namespace
+
+class tst_BrewAPIClient : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void fetchesTheCatalogue();
+    void fetchesInstallCounts_data();
+    void fetchesInstallCounts();
+    void failures_data();
+    void failures();
+    void httpErrorText_data();
+    void httpErrorText();
+    void cancelDuringThePauseEndsIt();
+    void cancelDuringTheTransferAbortsIt();
+    void unreachableServer();
+    void baseAddressFromTheDefaults();
+
+private:
+    std::unique_ptr<LoopbackHttpServer> server_;
+    std::unique_ptr<QNetworkAccessManager> network_;
+};
+
+void tst_BrewAPIClient::init()
+{
+    server_ = std::make_unique<LoopbackHttpServer>();
+    QVERIFY(server_->isListening());
+    network_ = std::make_unique<QNetworkAccessManager>();
+}
+
+void tst_BrewAPIClient::cleanup()
+{
+    network_.reset();
+    server_.reset();
+}
+
+void tst_BrewAPIClient::fetchesTheCatalogue()
+{
+    server_->setRoute(cataloguePath, ok(catalogue()));
+    BrewAPIClient client(network_.get(), server_->baseUrl(), noRetryExpected);
+    const auto outcome = test::awaitTask(client.fetchCasks());
+    QVERIFY(outcome.value);
+    QCOMPARE(outcome.value->size(), 4);
+    QCOMPARE(outcome.value->at(1).token, QStringLiteral("1password"));
+    QCOMPARE(server_->requestCount(cataloguePath), 1);
+}
+
+void tst_BrewAPIClient::fetchesInstallCounts_data()
+{
+    QTest::addColumn<AnalyticsPeriod>("period");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("30 days") << AnalyticsPeriod::days30 << "/api/analytics/cask-install/30d.json";
+    QTest::newRow("90 days") << AnalyticsPeriod::days90 << "/api/analytics/cask-install/90d.json";
+    QTest::newRow("year") << AnalyticsPeriod::days365 << "/api/analytics/cask-install/365d.json";
+}
+
+void tst_BrewAPIClient::fetchesInstallCounts()
+{
+    QFETCH(AnalyticsPeriod, period);
+    QFETCH(QString, path);
+    server_->setRoute(path, ok(test::readFixture(QStringLiteral("catalog/analytics-cask-install-30d.json"))));
+    BrewAPIClient client(network_.get(), server_->baseUrl(), noRetryExpected);
+    const auto outcome = test::awaitTask(client.fetchAnalytics(period));
+    QVERIFY(outcome.value);
+    QCOMPARE(outcome.value->items.at(0), (CaskAnalyticsItem{QStringLiteral("adoptopenjdk8"), QStringLiteral("27,231")}));
+}
+
+void tst_BrewAPIClient::failures_data()
+{
+    QTest::addColumn<QList<LoopbackHttpServer::Response>>("responses");
+    QTest::addColumn<qint64>("retryDelayMs");
+    QTest::addColumn<int>("httpStatus"); // 0: no HTTP error expected
+    QTest::addColumn<QString>("decodingFailure");
+    QTest::addColumn<int>("requests");
+
+    const QByteArray body = catalogue();
+    const qint64 noWait = noRetryExpected.count();
+    QTest::newRow("404 at once") << QList{status(404)} << noWait << 404 << "" << 1;
+    QTest::newRow("503 then 200") << QList{status(503), ok(body)} << qint64(0) << 0 << "" << 2;
+    QTest::newRow("503 twice") << QList{status(503), status(503), ok(body)} << qint64(0) << 503 << "" << 2;
+    QTest::newRow("500 then 404") << QList{status(500), status(404)} << qint64(0) << 404 << "" << 2;
+    QTest::newRow("not JSON") << QList{ok("<html>maintenance</html>"), ok(body)} << noWait << 0 << "corrupted" << 1;
+    QTest::newRow("truncated body") << QList{ok(body.left(body.size() / 2)), ok(body)} << noWait << 0 << "truncated"
+                                    << 1;
+}
+
+void tst_BrewAPIClient::failures()
+{
+    QFETCH(QList<LoopbackHttpServer::Response>, responses);
+    QFETCH(qint64, retryDelayMs);
+    QFETCH(int, httpStatus);
+    QFETCH(QString, decodingFailure);
+    QFETCH(int, requests);
+
+    server_->setRoute(cataloguePath, responses);
+    BrewAPIClient client(network_.get(), server_->baseUrl(), std::chrono::milliseconds(retryDelayMs));
+    const auto outcome = test::awaitTask(client.fetchCasks());
+
+    QCOMPARE(server_->requestCount(cataloguePath), requests);
+    if (httpStatus == 0 && decodingFailure.isEmpty()) {
+        QVERIFY(outcome.value);
+        QCOMPARE(outcome.value->size(), 4);
+        return;
+    }
+    QVERIFY(!outcome.value);
+    if (httpStatus != 0) {
+        const auto error = outcome.errorAs<BrewAPIClient::HTTPError>();
+        QVERIFY(error);
+        QCOMPARE(error->statusCode(), httpStatus);
+        QCOMPARE(localizedDescription(*error), QStringLiteral("127.0.0.1 returned HTTP %1.").arg(httpStatus));
+        return;
+    }
+    const auto error = outcome.errorAs<DecodingError>();
+    QVERIFY(error);
+    QCOMPARE(error->decodingCase(), DecodingError::Case::dataCorrupted);
+    QCOMPARE(error->debugDescription().contains(QLatin1String("Unexpected end of file")),
+             decodingFailure == QLatin1String("truncated"));
+}
+
+void tst_BrewAPIClient::httpErrorText_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("the public API") << "formulae.brew.sh" << "formulae.brew.sh returned HTTP 502.";
+    QTest::newRow("a mirror the table does not name") << "mirror.example" << "mirror.example returned HTTP 502.";
+}
+
+void tst_BrewAPIClient::httpErrorText()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, text);
+    const BrewAPIClient::HTTPError error(502, host);
+    QCOMPARE(localizedDescription(error), text);
+    QCOMPARE(error.code(), 502);
+
+    // A translated table gives the translation.
+    const LocalizationTable::Override table({{host + QStringLiteral(" returned HTTP %lld."),
+                                              QStringLiteral("%lld von ") + host}});
+    QCOMPARE(localizedDescription(error), QStringLiteral("502 von ") + host);
+}
+
+void tst_BrewAPIClient::cancelDuringThePauseEndsIt()
+{
+    server_->setRoute(cataloguePath, status(503));
+    CancellationToken token;
+    // Once the first answer is in, the client is pausing before its retry.
+    connect(network_.get(), &QNetworkAccessManager::finished, this,
+            [token] { QTimer::singleShot(0, [token] { token.cancel(); }); });
+    BrewAPIClient client(network_.get(), server_->baseUrl(), noRetryExpected);
+    const auto outcome = test::awaitTask(client.fetchCasks(token));
+    QVERIFY(outcome.errorAs<CancellationError>());
+    QCOMPARE(server_->requestCount(cataloguePath), 1);
+}
+
+void tst_BrewAPIClient::cancelDuringTheTransferAbortsIt()
+{
+    server_->setRoute(cataloguePath, ok(catalogue()));
+    CancellationToken token;
+    BrewAPIClient client(network_.get(), server_->baseUrl(), noRetryExpected);
+    QCoro::Task<QList<Cask>> task = client.fetchCasks(token);
+    token.cancel();
+    const auto outcome = test::awaitTask(std::move(task));
+    const auto error = outcome.errorAs<URLError>();
+    QVERIFY(error);
+    QCOMPARE(error->code(), qint64(URLError::cancelled));
+}
+
+void tst_BrewAPIClient::unreachableServer()
+{
+    const QUrl closed = server_->baseUrl();
+    server_.reset();
+    BrewAPIClient client(network_.get(), closed, noRetryExpected);
+    const auto outcome = test::awaitTask(client.fetchCasks());
+    const auto error = outcome.errorAs<URLError>();
+    QVERIFY(error);
+    QCOMPARE(error->code(), qint64(URLError::cannotConnectToHost));
+}
+
+void tst_BrewAPIClient::baseAddressFromTheDefaults()
+{
+    const test::ScopedStandardDefaults defaults;
+    UserDefaults::standard().setValue(RemoteSources::homebrewAPIBaseURLKey,
+                                      server_->baseUrl().toString() + QStringLiteral("/mirror/"));
+    server_->setRoute(QStringLiteral("/mirror") + cataloguePath, ok(catalogue()));
+    BrewAPIClient client(network_.get());
+    const auto outcome = test::awaitTask(client.fetchCasks());
+    QVERIFY(outcome.value);
+    QCOMPARE(server_->requestCount(QStringLiteral("/mirror") + cataloguePath), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_BrewAPIClient)
+#include "tst_BrewAPIClient.moc"
