@@ -1,0 +1,149 @@
+#include "BrewProgressParser.h"
+
+#include <limits>
+
+namespace tarnova::BrewProgressParser {
+
+namespace {
+
+// Exact decimal arithmetic, so that halves round the same way whatever the
+// binary value of the amount; an amount that does not fit 64 bits cannot be read.
+std::optional<qint64> byteCount(QStringView amount, QStringView unit)
+{
+    int shift = 0;
+    if (unit == QLatin1String("KB"))
+        shift = 3;
+    else if (unit == QLatin1String("MB"))
+        shift = 6;
+    else if (unit == QLatin1String("GB"))
+        shift = 9;
+
+    const qsizetype point = amount.indexOf(QLatin1Char('.'));
+    const QStringView whole = point < 0 ? amount : amount.left(point);
+    const QStringView fraction = point < 0 ? QStringView() : amount.mid(point + 1);
+    if (whole.isEmpty() || (point >= 0 && fraction.isEmpty()))
+        return std::nullopt;
+
+    constexpr qint64 limit = std::numeric_limits<qint64>::max();
+    qint64 value = 0;
+    auto append = [&value](QChar character) {
+        if (character < QLatin1Char('0') || character > QLatin1Char('9'))
+            return false;
+        const int digit = character.unicode() - '0';
+        if (value > (limit - digit) / 10)
+            return false;
+        value = value * 10 + digit;
+        return true;
+    };
+    for (QChar character : whole)
+        if (!append(character))
+            return std::nullopt;
+    for (int index = 0; index < shift; ++index)
+        if (!append(index < fraction.size() ? fraction[index] : QLatin1Char('0')))
+            return std::nullopt;
+    for (qsizetype index = shift; index < fraction.size(); ++index)
+        if (fraction[index] < QLatin1Char('0') || fraction[index] > QLatin1Char('9'))
+            return std::nullopt;
+    if (shift < fraction.size() && fraction[shift] >= QLatin1Char('5')) {
+        if (value == limit)
+            return std::nullopt;
+        ++value;
+    }
+    return value;
+}
+
+bool isLineBreak(QChar character)
+{
+    switch (character.unicode()) {
+    case '\n':
+    case '\r':
+    case '\v':
+    case '\f':
+    case 0x0085:
+    case 0x2028:
+    case 0x2029: return true;
+    default: return false;
+    }
+}
+
+// The last line that announces a cached download decides alone.
+std::optional<QString> cachedDownloadPath(const QString& output)
+{
+    static const QString marker = QStringLiteral("Already downloaded:");
+    qsizetype end = output.size();
+    while (end >= 0) {
+        qsizetype start = end;
+        while (start > 0 && !isLineBreak(output[start - 1]))
+            --start;
+        const QStringView line = QStringView(output).mid(start, end - start).trimmed();
+        if (line.startsWith(marker)) {
+            const QStringView path = line.mid(marker.size()).trimmed();
+            if (path.startsWith(QLatin1Char('/')))
+                return path.toString();
+            return std::nullopt;
+        }
+        end = start - 1;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+const QRegularExpression& downloadPattern()
+{
+    static const QRegularExpression pattern = [] {
+        QRegularExpression expression(
+            QStringLiteral(R"(Downloading\s+([0-9]+(?:\.[0-9]+)?)\s*(B|KB|MB|GB)\s*\/\s*([0-9]+(?:\.[0-9]+)?)\s*(B|KB|MB|GB))"),
+            QRegularExpression::UseUnicodePropertiesOption);
+        expression.optimize();
+        return expression;
+    }();
+    return pattern;
+}
+
+const QList<PhaseMarker>& phaseMarkers()
+{
+    static const QList<PhaseMarker> markers = {
+        {QStringLiteral("==> Downloading "), CaskOperationPhase::checkingDownload},
+        {QStringLiteral("Already downloaded:"), CaskOperationPhase::usingCachedDownload},
+        {QStringLiteral(" Verifying "), CaskOperationPhase::verifying},
+        {QStringLiteral("Verifying checksum"), CaskOperationPhase::verifying},
+        {QStringLiteral("==> Installing Cask"), CaskOperationPhase::performing},
+        {QStringLiteral("==> Upgrading "), CaskOperationPhase::performing},
+    };
+    return markers;
+}
+
+Update parse(const QString& output)
+{
+    Update update;
+
+    QRegularExpressionMatch lastDownload;
+    for (auto matches = downloadPattern().globalMatch(output); matches.hasNext();)
+        lastDownload = matches.next();
+
+    std::optional<qsizetype> latestStart;
+    if (lastDownload.hasMatch()) {
+        const auto completed = byteCount(lastDownload.capturedView(1), lastDownload.capturedView(2));
+        const auto total = byteCount(lastDownload.capturedView(3), lastDownload.capturedView(4));
+        if (completed && total)
+            update.byteProgress = ByteCounts{*completed, *total};
+        latestStart = lastDownload.capturedStart(0);
+        update.phase = CaskOperationPhase::downloading;
+    }
+
+    // The last recognisable event decides; on a tie the earlier candidate wins.
+    for (const PhaseMarker& marker : phaseMarkers()) {
+        const qsizetype start = output.lastIndexOf(marker.text);
+        if (start >= 0 && (!latestStart || start > *latestStart)) {
+            latestStart = start;
+            update.phase = marker.phase;
+        }
+    }
+
+    if (update.phase == CaskOperationPhase::usingCachedDownload)
+        update.cachedDownloadPath = cachedDownloadPath(output);
+    return update;
+}
+
+} // namespace tarnova::BrewProgressParser

@@ -1,0 +1,77 @@
+#include "CaskOperationTexts.h"
+
+#include "support/Localizable.h"
+
+#include <algorithm>
+
+namespace tarnova {
+
+namespace {
+
+constexpr QChar ellipsis(0x2026);
+
+// "%.1f" never groups digits and always writes a point; a whole amount drops its ".0".
+QString amountText(qint64 bytes, qint64 divisor)
+{
+    QString text = QString::asprintf("%.1f", static_cast<double>(bytes) / static_cast<double>(divisor));
+    if (text.endsWith(QLatin1String(".0")))
+        text.chop(2);
+    return text;
+}
+
+} // namespace
+
+QString CaskByteProgress::displayText() const
+{
+    qint64 divisor = 1;
+    const char* unit = "B";
+    for (const Unit& row : units) {
+        if (row.threshold <= totalBytes) {
+            divisor = row.divisor;
+            unit = row.name;
+            break;
+        }
+    }
+    const qint64 completed = totalBytes < 0 ? 0 : std::clamp<qint64>(completedBytes, 0, totalBytes);
+    return amountText(completed, divisor) + QLatin1String(" / ") + amountText(totalBytes, divisor) + QLatin1Char(' ')
+        + QLatin1String(unit);
+}
+
+QString label(CaskOperationPhase phase, CaskAction action)
+{
+    switch (phase) {
+    case CaskOperationPhase::queued: return localized(QStringLiteral("Queued"));
+    case CaskOperationPhase::preparing: return localized(QStringLiteral("Preparing"));
+    case CaskOperationPhase::checkingDownload: return localized(QStringLiteral("Checking download"));
+    case CaskOperationPhase::downloading: return localized(QStringLiteral("Downloading"));
+    case CaskOperationPhase::usingCachedDownload: return localized(QStringLiteral("Using cache"));
+    case CaskOperationPhase::verifying: return localized(QStringLiteral("Verifying"));
+    case CaskOperationPhase::canceling: return localized(QStringLiteral("Canceling"));
+    case CaskOperationPhase::performing: {
+        // The translated word may carry its ellipsis anywhere.
+        QString word = progressLabel(action);
+        word.remove(ellipsis);
+        return word;
+    }
+    }
+    return {};
+}
+
+std::optional<CaskByteProgress> shownByteProgress(const CaskOperationProgress& progress)
+{
+    if (progress.phase != CaskOperationPhase::downloading && progress.phase != CaskOperationPhase::usingCachedDownload)
+        return std::nullopt;
+    if (!progress.completedBytes || !progress.totalBytes || *progress.totalBytes <= 0)
+        return std::nullopt;
+    return CaskByteProgress{*progress.completedBytes, *progress.totalBytes};
+}
+
+QString statusText(const CaskOperationProgress& progress)
+{
+    const QString text = label(progress.phase, progress.action);
+    if (const auto bytes = shownByteProgress(progress))
+        return text + QStringLiteral(" · ") + bytes->displayText();
+    return text + ellipsis;
+}
+
+} // namespace tarnova
