@@ -93,7 +93,7 @@ const QRegularExpression& downloadPattern()
 {
     static const QRegularExpression pattern = [] {
         QRegularExpression expression(
-            QStringLiteral(R"(Downloading\s+([0-9]+(?:\.[0-9]+)?)\s*(B|KB|MB|GB)\s*\/\s*([0-9]+(?:\.[0-9]+)?)\s*(B|KB|MB|GB))"),
+            QStringLiteral(R"(Downloading\s+([0-9]+(?:\.[0-9]+)?)\s*(B|KB|MB|GB)\s*\/\s*(?:([0-9]+(?:\.[0-9]+)?)\s*(B|KB|MB|GB)|-+))"),
             QRegularExpression::UseUnicodePropertiesOption);
         expression.optimize();
         return expression;
@@ -105,11 +105,20 @@ const QList<PhaseMarker>& phaseMarkers()
 {
     static const QList<PhaseMarker> markers = {
         {QStringLiteral("==> Downloading "), CaskOperationPhase::checkingDownload},
+        // Homebrew 5 and later announce all of a command's downloads at once.
+        {QStringLiteral("==> Fetching downloads for:"), CaskOperationPhase::checkingDownload},
         {QStringLiteral("Already downloaded:"), CaskOperationPhase::usingCachedDownload},
         {QStringLiteral(" Verifying "), CaskOperationPhase::verifying},
         {QStringLiteral("Verifying checksum"), CaskOperationPhase::verifying},
         {QStringLiteral("==> Installing Cask"), CaskOperationPhase::performing},
         {QStringLiteral("==> Upgrading "), CaskOperationPhase::performing},
+        // Replacing an application: once these start, the download is behind us.
+        {QStringLiteral("==> Backing "), CaskOperationPhase::performing},
+        {QStringLiteral("==> Moving "), CaskOperationPhase::performing},
+        {QStringLiteral("==> Removing "), CaskOperationPhase::performing},
+        {QStringLiteral("==> Uninstalling "), CaskOperationPhase::performing},
+        {QStringLiteral("==> Running uninstall script"), CaskOperationPhase::performing},
+        {QStringLiteral("==> Running installer"), CaskOperationPhase::performing},
     };
     return markers;
 }
@@ -124,8 +133,11 @@ Update parse(const QString& output)
 
     std::optional<qsizetype> latestStart;
     if (lastDownload.hasMatch()) {
+        // A line whose total is still dashes is downloading without counts to show.
         const auto completed = byteCount(lastDownload.capturedView(1), lastDownload.capturedView(2));
-        const auto total = byteCount(lastDownload.capturedView(3), lastDownload.capturedView(4));
+        const auto total = lastDownload.hasCaptured(3)
+            ? byteCount(lastDownload.capturedView(3), lastDownload.capturedView(4))
+            : std::nullopt;
         if (completed && total)
             update.byteProgress = ByteCounts{*completed, *total};
         latestStart = lastDownload.capturedStart(0);

@@ -33,8 +33,9 @@ struct PhaseMarker {
     CaskOperationPhase phase;
 };
 
-// A download line with completed and total amounts ("Downloading 1.2MB/3.4MB");
-// compiled once and shared by every thread.
+// A download line with completed and total amounts ("Downloading 1.2MB/3.4MB"),
+// or with a total not known yet ("Downloading  12.3MB/-------"); compiled once
+// and shared by every thread.
 const QRegularExpression& downloadPattern();
 
 // Texts whose latest occurrence announces a phase, in order of precedence.

@@ -57,6 +57,7 @@ void tst_BrewProgressParser::parse_data()
     QTest::newRow("curl: download announced") << firstLines(curl, 1) << checking << Bytes() << Path();
     QTest::newRow("curl: bar drawn") << firstLines(curl, 2) << checking << Bytes() << Path();
     QTest::newRow("curl: checksum") << firstLines(curl, 3) << verifying << Bytes() << Path();
+    QTest::newRow("curl: moving the application") << firstLines(curl, 4) << performing << Bytes() << Path();
 
     const QString cached2017 = QStringLiteral("install-cached-download-2017.txt");
     const QString charles = QStringLiteral("/Users/sean/Library/Caches/Homebrew/Cask/charles--4.2.dmg");
@@ -73,13 +74,32 @@ void tst_BrewProgressParser::parse_data()
     QTest::newRow("upgrade: started") << firstLines(upgrade, 1) << performing << Bytes() << Path();
     QTest::newRow("upgrade: download announced") << firstLines(upgrade, 2) << checking << Bytes() << Path();
     QTest::newRow("upgrade: SHA-256 checksum") << firstLines(upgrade, 4) << verifying << Bytes() << Path();
+    QTest::newRow("upgrade: backing up the application") << firstLines(upgrade, 5) << performing << Bytes() << Path();
+    QTest::newRow("upgrade: removing the application") << firstLines(upgrade, 6) << performing << Bytes() << Path();
+    QTest::newRow("cached, then the package installer")
+        << firstLines(QStringLiteral("install-cached-then-installer-2014.txt"), 3) << performing << Bytes() << Path();
+
+    // Homebrew 5 and later: every download announced on one line, then one result line each.
+    const QString fetching = QStringLiteral("upgrade-fetching-downloads-2026.txt");
+    QTest::newRow("fetching: announced") << firstLines(fetching, 1) << checking << Bytes() << Path();
+    QTest::newRow("fetching: results") << firstLines(fetching, 6) << checking << Bytes() << Path();
+    QTest::newRow("fetching: failed") << firstLines(QStringLiteral("install-fetching-downloads-failed-2026.txt"), 3)
+                                      << checking << Bytes() << Path();
+    QTest::newRow("fetch results alone")
+        << firstLines(QStringLiteral("upgrade-fetched-then-sudo-2026.txt"), 5) << Phase() << Bytes() << Path();
 
     // Homebrew 5 on a terminal: one line per download with both amounts.
     const QString terminal = QStringLiteral("install-terminal-progress-format.txt");
+    QTest::newRow("terminal: announced") << firstLines(terminal, 1) << checking << Bytes() << Path();
+    QTest::newRow("terminal: nothing yet, total unknown") << firstLines(terminal, 2) << downloading << Bytes()
+                                                          << Path();
+    QTest::newRow("terminal: total unknown") << firstLines(terminal, 3) << downloading << Bytes() << Path();
     QTest::newRow("terminal: amounts") << firstLines(terminal, 4) << downloading
                                        << Bytes(ByteCounts{12'300'000, 45'600'000}) << Path();
     QTest::newRow("terminal: complete") << firstLines(terminal, 5) << downloading
                                         << Bytes(ByteCounts{45'600'000, 45'600'000}) << Path();
+    QTest::newRow("terminal: fetched") << firstLines(terminal, 6) << downloading
+                                       << Bytes(ByteCounts{45'600'000, 45'600'000}) << Path();
     QTest::newRow("terminal: installing keeps the bytes")
         << firstLines(terminal, 7) << performing << Bytes(ByteCounts{45'600'000, 45'600'000}) << Path();
 
@@ -92,6 +112,9 @@ void tst_BrewProgressParser::parse_data()
     QTest::newRow("last of two download lines")
         << QStringLiteral("Downloading 1.2MB/3.4MB\rDownloading 2 MB / 3.4 MB") << downloading
         << Bytes(ByteCounts{2'000'000, 3'400'000}) << Path();
+    QTest::newRow("a later line without its total")
+        << QStringLiteral("Downloading 3.4MB/3.4MB\nDownloading   0.0 B/-------\n") << downloading << Bytes()
+        << Path();
     QTest::newRow("checksum after amounts")
         << QStringLiteral("Downloading 3.4MB/3.4MB\n==> Verifying checksum for Cask acme\n") << verifying
         << Bytes(ByteCounts{3'400'000, 3'400'000}) << Path();
