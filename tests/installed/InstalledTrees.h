@@ -81,9 +81,9 @@ inline void makeFifo(const QString& path)
 
 // What one application bundle holds.
 struct BundleSpec {
-    std::optional<QString> identifier;
-    std::optional<QVariant> shortVersion;
-    std::optional<QString> version;
+    std::optional<QString> identifier = std::nullopt;
+    std::optional<QVariant> shortVersion = std::nullopt;
+    std::optional<QString> version = std::nullopt;
     PlistFormat format = PlistFormat::xml;
     bool macAppStore = false;
 };
