@@ -1,8 +1,11 @@
 #include "installed/ApplicationOwnershipResolver.h"
 
+#include "DetectedApplications.h"
+
 #include <QtTest>
 
 using namespace tarnova;
+using namespace tarnova::test;
 
 using Signatures = QList<ApplicationCaskSignature>;
 using Applications = QList<DetectedApplication>;
@@ -18,17 +21,10 @@ ApplicationCaskSignature signature(const QString& token, const QStringList& name
     return {token, QSet<QString>(names.begin(), names.end()), QSet<QString>(identifiers.begin(), identifiers.end())};
 }
 
-// An application placed by hand directly in an application folder, unless told otherwise.
 DetectedApplication application(const QString& path, const OptionalText& identifier, bool direct = true,
                                 bool fromStore = false)
 {
-    DetectedApplication app;
-    app.url = path;
-    app.bundleName = path.section(QLatin1Char('/'), -1);
-    app.bundleIdentifier = identifier;
-    app.isDirectlyInApplicationDirectory = direct;
-    app.isMacAppStore = fromStore;
-    return app;
+    return app(path, {identifier, std::nullopt, direct, fromStore});
 }
 
 Installed installed(const QString& token, const QStringList& names = {})

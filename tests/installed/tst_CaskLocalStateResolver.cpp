@@ -1,6 +1,7 @@
 #include "installed/CaskLocalStateResolver.h"
 
 #include "CaskBuilders.h"
+#include "DetectedApplications.h"
 #include "InstalledTrees.h"
 
 #include <QTemporaryDir>
@@ -17,25 +18,6 @@ using OptionalText = std::optional<QString>;
 namespace {
 
 const QString editorId = QStringLiteral("com.example.editor");
-
-struct AppOptions {
-    OptionalText identifier = std::nullopt;
-    OptionalText version = std::nullopt;
-    bool direct = true;
-    bool fromStore = false;
-};
-
-DetectedApplication app(const QString& path, const AppOptions& options = {})
-{
-    DetectedApplication application;
-    application.url = path;
-    application.bundleName = path.section(QLatin1Char('/'), -1);
-    application.bundleIdentifier = options.identifier;
-    application.version = options.version;
-    application.isDirectlyInApplicationDirectory = options.direct;
-    application.isMacAppStore = options.fromStore;
-    return application;
-}
 
 // A snapshot written down by what the scan would have found.
 struct Found {

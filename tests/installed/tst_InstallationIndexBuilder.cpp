@@ -1,8 +1,11 @@
 #include "installed/InstallationIndexBuilder.h"
 
+#include "DetectedApplications.h"
+
 #include <QtTest>
 
 using namespace tarnova;
+using namespace tarnova::test;
 
 using Applications = QList<DetectedApplication>;
 using Installed = QHash<QString, LocalCaskInstallation>;
@@ -12,25 +15,6 @@ using Tokens = QSet<QString>;
 using Paths = QHash<QString, QString>;
 
 namespace {
-
-struct AppOptions {
-    std::optional<QString> identifier = std::nullopt;
-    bool direct = true;
-    bool fromStore = false;
-    std::optional<QDateTime> installedAt = std::nullopt;
-};
-
-DetectedApplication app(const QString& path, const AppOptions& options = {})
-{
-    DetectedApplication application;
-    application.url = path;
-    application.bundleName = path.section(QLatin1Char('/'), -1);
-    application.bundleIdentifier = options.identifier;
-    application.isDirectlyInApplicationDirectory = options.direct;
-    application.isMacAppStore = options.fromStore;
-    application.installedAt = options.installedAt;
-    return application;
-}
 
 LocalCaskInstallation installation(const QString& token, const QStringList& names = {}, bool zombie = false)
 {
@@ -123,10 +107,10 @@ void tst_InstallationIndexBuilder::macAppStoreApplications_data()
 
     const QString id = u"com.vendor.app"_qs;
     const QList<MacAppStoreCaskSignature> one{storeSignature(u"app"_qs, {u"App.app"_qs}, {id})};
-    const AppOptions store{id, true, true, std::nullopt};
+    const AppOptions store{id, std::nullopt, true, true};
 
     QTest::newRow("first matching copy in discovery order")
-        << one << Applications{app(u"/A/Sub/App.app"_qs, {id, false, true}), app(u"/A/App.app"_qs, store)}
+        << one << Applications{app(u"/A/Sub/App.app"_qs, {id, std::nullopt, false, true}), app(u"/A/App.app"_qs, store)}
         << Installed() << Paths{{u"app"_qs, u"/A/Sub/App.app"_qs}};
     QTest::newRow("one application, two casks")
         << QList<MacAppStoreCaskSignature>{one.first(), storeSignature(u"app-pro"_qs, {u"App.app"_qs}, {id})}
@@ -134,15 +118,15 @@ void tst_InstallationIndexBuilder::macAppStoreApplications_data()
         << Paths{{u"app"_qs, u"/A/App.app"_qs}, {u"app-pro"_qs, u"/A/App.app"_qs}};
     QTest::newRow("cask installed by Homebrew")
         << one << Applications{app(u"/A/App.app"_qs, store)} << installedOf({installation(u"app"_qs)}) << Paths();
-    QTest::newRow("no identifier") << one << Applications{app(u"/A/App.app"_qs, {std::nullopt, true, true})}
+    QTest::newRow("no identifier") << one << Applications{app(u"/A/App.app"_qs, {std::nullopt, std::nullopt, true, true})}
                                    << Installed() << Paths();
-    QTest::newRow("not from the store") << one << Applications{app(u"/A/App.app"_qs, {id})} << Installed() << Paths();
+    QTest::newRow("not from the store") << one << Applications{app(u"/A/App.app"_qs, {id, std::nullopt})} << Installed() << Paths();
     QTest::newRow("name compared exactly") << one << Applications{app(u"/A/app.app"_qs, store)} << Installed()
                                            << Paths();
     QTest::newRow("by package vendor")
         << QList<MacAppStoreCaskSignature>{storeSignature(u"suite"_qs, {u"Suite.app"_qs}, {}, true,
                                                           {u"com.vendor.pkg"_qs})}
-        << Applications{app(u"/A/Suite.app"_qs, {u"com.vendor.suite"_qs, true, true})} << Installed()
+        << Applications{app(u"/A/Suite.app"_qs, {u"com.vendor.suite"_qs, std::nullopt, true, true})} << Installed()
         << Paths{{u"suite"_qs, u"/A/Suite.app"_qs}};
 }
 
@@ -186,10 +170,10 @@ void tst_InstallationIndexBuilder::applicationTokenSets_data()
     QTest::newRow("zombie with nothing found") << foo << Applications{app(u"/A/Bar.app"_qs)} << zombie << Packages()
                                                << Tokens() << fooToken;
     QTest::newRow("zombie whose application lies in a subfolder")
-        << foo << Applications{app(u"/A/Sub/Foo.app"_qs, {std::nullopt, false})} << zombie << Packages() << fooToken
+        << foo << Applications{app(u"/A/Sub/Foo.app"_qs, {std::nullopt, std::nullopt, false})} << zombie << Packages() << fooToken
         << Tokens();
     QTest::newRow("zombie whose application came from the store")
-        << foo << Applications{app(u"/A/Foo.app"_qs, {u"x.y"_qs, true, true})} << zombie << Packages() << fooToken
+        << foo << Applications{app(u"/A/Foo.app"_qs, {u"x.y"_qs, std::nullopt, true, true})} << zombie << Packages() << fooToken
         << Tokens();
     QTest::newRow("zombie of a cask without current names")
         << QList<CaskApplicationSignature>{{u"foo"_qs, {}, {u"Foo.app"_qs}}} << Applications() << zombie << Packages()
@@ -225,10 +209,10 @@ void tst_InstallationIndexBuilder::applicationTokenSets()
 void tst_InstallationIndexBuilder::packageApplicationPrefersTheApplicationFolder()
 {
     const Applications applications{
-        app(u"/A/Foo.app"_qs, {u"x.y"_qs, true, true}),
-        app(u"/A/Sub/Foo.app"_qs, {std::nullopt, false}),
+        app(u"/A/Foo.app"_qs, {u"x.y"_qs, std::nullopt, true, true}),
+        app(u"/A/Sub/Foo.app"_qs, {std::nullopt, std::nullopt, false}),
         app(u"/B/Foo.app"_qs),
-        app(u"/A/Sub/Bar.app"_qs, {std::nullopt, false}),
+        app(u"/A/Sub/Bar.app"_qs, {std::nullopt, std::nullopt, false}),
     };
     const Packages packages{
         {u"foo"_qs, {{u"Missing.app"_qs, u"Foo.app"_qs}}},
@@ -245,15 +229,15 @@ void tst_InstallationIndexBuilder::installationDates()
     // the order Homebrew, App Store, package, owned gives its dates.
     const Installed installed = installedOf({installation(u"brew-store"_qs), {u"brew-dated"_qs, u"2"_qs, day(1), day(2), {}, false}});
     const QHash<QString, DetectedApplication> store{
-        {u"brew-store"_qs, app(u"/A/S1.app"_qs, {std::nullopt, true, true, day(3)})},
-        {u"store-package"_qs, app(u"/A/S2.app"_qs, {std::nullopt, true, true, day(4)})},
+        {u"brew-store"_qs, app(u"/A/S1.app"_qs, {std::nullopt, std::nullopt, true, true, day(3)})},
+        {u"store-package"_qs, app(u"/A/S2.app"_qs, {std::nullopt, std::nullopt, true, true, day(4)})},
     };
-    const Applications detected{app(u"/A/P1.app"_qs, {std::nullopt, true, false, day(5)}),
-                                app(u"/A/P2.app"_qs, {std::nullopt, true, false, day(6)})};
+    const Applications detected{app(u"/A/P1.app"_qs, {std::nullopt, std::nullopt, true, false, day(5)}),
+                                app(u"/A/P2.app"_qs, {std::nullopt, std::nullopt, true, false, day(6)})};
     const Packages packages{{u"store-package"_qs, {{u"P1.app"_qs}}}, {u"package-owned"_qs, {{u"P2.app"_qs}}}};
     const QHash<QString, DetectedApplication> owned{
-        {u"package-owned"_qs, app(u"/A/O1.app"_qs, {std::nullopt, true, false, day(7)})},
-        {u"owned"_qs, app(u"/A/O2.app"_qs, {std::nullopt, true, false, day(8)})},
+        {u"package-owned"_qs, app(u"/A/O1.app"_qs, {std::nullopt, std::nullopt, true, false, day(7)})},
+        {u"owned"_qs, app(u"/A/O2.app"_qs, {std::nullopt, std::nullopt, true, false, day(8)})},
     };
 
     const QHash<QString, CaskInstallationDates> dates =
