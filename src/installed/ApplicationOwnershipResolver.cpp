@@ -6,6 +6,13 @@ namespace tarnova {
 
 QString foldedApplicationName(const QString& name)
 {
+    // Most names are plain ASCII, where folding is lower-casing.
+    bool ascii = true;
+    for (QChar c : name)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii)
+        return name.toLower();
+
     // Decomposing splits every accented letter into its base and combining
     // marks; dropping the marks leaves the base letters to fold.
     const QString decomposed = name.normalized(QString::NormalizationForm_D);
@@ -34,38 +41,50 @@ ApplicationOwnershipResolver::externalApplicationOwners(const QList<ApplicationC
     if (applicationSignatures.isEmpty())
         return owners;
 
-    QHash<QString, const ApplicationCaskSignature*> signatureByToken;
-    for (const ApplicationCaskSignature& signature : applicationSignatures)
-        if (!signatureByToken.contains(signature.token))
-            signatureByToken.insert(signature.token, &signature);
-
     // Names that Homebrew's own installations hold, by their receipts or by
-    // their casks' catalogue entries.
+    // their casks' catalogue entries (the first signature of a token counts).
     QSet<QString> claimedNames;
-    for (const LocalCaskInstallation& installation : installedCasks) {
+    for (const LocalCaskInstallation& installation : installedCasks)
         for (const QString& name : installation.appBundleNames)
             claimedNames.insert(foldedApplicationName(name));
-        if (const auto* signature = signatureByToken.value(installation.token))
-            for (const QString& name : signature->appBundleNames)
-                claimedNames.insert(foldedApplicationName(name));
-    }
-
-    QHash<QString, QList<const ApplicationCaskSignature*>> signaturesByName;
+    QSet<QString> signedTokens;
     for (const ApplicationCaskSignature& signature : applicationSignatures) {
-        if (installedCasks.contains(signature.token))
+        if (!installedCasks.contains(signature.token) || signedTokens.contains(signature.token))
             continue;
+        signedTokens.insert(signature.token);
         for (const QString& name : signature.appBundleNames)
-            signaturesByName[foldedApplicationName(name)].append(&signature);
+            claimedNames.insert(foldedApplicationName(name));
     }
 
+    // The applications that can have an owner, by folded name; only the
+    // signatures under one of those names are filed.
+    QList<std::pair<const DetectedApplication*, QString>> eligible;
+    QSet<QString> eligibleNames;
     for (const DetectedApplication& application : detectedApplications) {
         if (application.isMacAppStore || !application.isDirectlyInApplicationDirectory)
             continue;
         if (!application.bundleIdentifier || application.bundleIdentifier->isEmpty())
             continue;
-        const QString name = foldedApplicationName(application.bundleName);
+        QString name = foldedApplicationName(application.bundleName);
         if (claimedNames.contains(name))
             continue;
+        eligibleNames.insert(name);
+        eligible.append({&application, std::move(name)});
+    }
+    if (eligible.isEmpty())
+        return owners;
+
+    QHash<QString, QList<const ApplicationCaskSignature*>> signaturesByName;
+    for (const ApplicationCaskSignature& signature : applicationSignatures) {
+        for (const QString& name : signature.appBundleNames) {
+            QString folded = foldedApplicationName(name);
+            if (eligibleNames.contains(folded) && !installedCasks.contains(signature.token))
+                signaturesByName[std::move(folded)].append(&signature);
+        }
+    }
+
+    for (const auto& [applicationPointer, name] : eligible) {
+        const DetectedApplication& application = *applicationPointer;
         const auto candidates = signaturesByName.constFind(name);
         if (candidates == signaturesByName.cend())
             continue;

@@ -64,18 +64,22 @@ InstallationIndexBuilder::macAppStoreApplications(const QList<MacAppStoreCaskSig
                                                   const QHash<QString, LocalCaskInstallation>& installedCasks) const
 {
     QHash<QString, DetectedApplication> applications;
-    QHash<QString, QList<const MacAppStoreCaskSignature*>> signaturesByName;
-    bool anyFromStore = false;
+    // Only names that some App Store application has are filed: a machine
+    // holds few such applications, the catalogue thousands of signatures.
+    QSet<QString> storeNames;
     for (const DetectedApplication& application : detectedApplications)
-        anyFromStore = anyFromStore || application.isMacAppStore;
-    if (!anyFromStore)
+        if (application.isMacAppStore)
+            storeNames.insert(application.bundleName);
+    if (storeNames.isEmpty())
         return applications;
 
+    QHash<QString, QList<const MacAppStoreCaskSignature*>> signaturesByName;
     for (const MacAppStoreCaskSignature& signature : macAppStoreSignatures) {
         if (installedCasks.contains(signature.token))
             continue;
         for (const QString& name : signature.bundleNames)
-            signaturesByName[name].append(&signature);
+            if (storeNames.contains(name))
+                signaturesByName[name].append(&signature);
     }
 
     for (const DetectedApplication& application : detectedApplications) {
