@@ -2,6 +2,7 @@
 // resolution of every cask of a full-size catalogue against its snapshot.
 // Prints medians; it is not a test.
 
+#include "catalog/CaskDecoding.h"
 #include "installed/CaskLocalStateResolver.h"
 #include "installed/HomebrewInstallationScanner.h"
 #include "installed/InstallationCatalogRegistration.h"
@@ -28,99 +29,16 @@ using namespace tarnova;
 
 namespace {
 
-// ---- A small reader of the catalogue document: just the fields the scans read.
-
-QString camelCase(const QString& key)
-{
-    QString result;
-    bool upper = false;
-    for (qsizetype i = 0; i < key.size(); ++i) {
-        const QChar c = key.at(i);
-        if (c == QLatin1Char('_') && i > 0 && i + 1 < key.size()) {
-            upper = true;
-            continue;
-        }
-        result += upper ? c.toUpper() : c;
-        upper = false;
-    }
-    return result;
-}
-
-QStringList textList(const QJsonValue& value)
-{
-    if (value.isString())
-        return {value.toString()};
-    QStringList texts;
-    for (const QJsonValue& item : value.toArray())
-        if (item.isString())
-            texts.append(item.toString());
-    return texts;
-}
-
-QString lastComponent(QString path)
-{
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path.section(QLatin1Char('/'), -1);
-}
-
-QStringList artifactNames(const QJsonValue& value)
-{
-    QStringList names;
-    for (const QJsonValue& item : value.toArray()) {
-        if (item.isString()) {
-            names.append(lastComponent(item.toString()));
-        } else if (item.isObject() && item.toObject().value(QLatin1String("target")).isString() && !names.isEmpty()) {
-            names.last() = lastComponent(item.toObject().value(QLatin1String("target")).toString());
-        }
-    }
-    return names;
-}
-
-ArtifactStanza stanza(const QJsonObject& element)
-{
-    ArtifactStanza result;
-    for (auto it = element.begin(); it != element.end(); ++it)
-        result.keys.insert(camelCase(it.key()));
-    result.appNames = artifactNames(element.value(QLatin1String("app")));
-    result.binaryNames = artifactNames(element.value(QLatin1String("binary")));
-    for (const QJsonValue& entry : element.value(QLatin1String("uninstall")).toArray()) {
-        const QJsonObject uninstall = entry.toObject();
-        result.packageIdentifiers += textList(uninstall.value(QLatin1String("pkgutil")));
-        result.applicationBundleIdentifiers += textList(uninstall.value(QLatin1String("quit")));
-        for (const QString& path : textList(uninstall.value(QLatin1String("delete"))))
-            if (path.endsWith(QLatin1String(".app")))
-                result.deletedAppNames.append(lastComponent(path));
-    }
-    return result;
-}
-
 QList<Cask> readCatalogue(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot read the catalogue %s", qPrintable(path));
-    const QJsonArray documents = QJsonDocument::fromJson(file.readAll()).array();
-    QList<Cask> casks;
-    casks.reserve(documents.size());
-    for (const QJsonValue& value : documents) {
-        const QJsonObject object = value.toObject();
-        Cask cask;
-        cask.token = object.value(QLatin1String("token")).toString();
-        cask.name = textList(object.value(QLatin1String("name")));
-        cask.version = object.value(QLatin1String("version")).toString();
-        if (object.value(QLatin1String("auto_updates")).isBool())
-            cask.autoUpdates = object.value(QLatin1String("auto_updates")).toBool();
-        const QJsonValue conflicts = object.value(QLatin1String("conflicts_with"));
-        if (conflicts.isObject())
-            cask.conflictsWith = CaskConflicts{textList(conflicts.toObject().value(QLatin1String("cask")))};
-        QList<ArtifactStanza> artifacts;
-        for (const QJsonValue& element : object.value(QLatin1String("artifacts")).toArray())
-            artifacts.append(stanza(element.toObject()));
-        cask.artifacts = artifacts;
-        casks.append(cask);
+    try {
+        return decodeCaskCatalogue(file.readAll());
+    } catch (const std::exception& error) {
+        qFatal("cannot decode the catalogue %s: %s", qPrintable(path), error.what());
     }
-    return casks;
 }
 
 // ---- The synthetic machine.
@@ -328,35 +246,37 @@ int main(int argc, char** argv)
         "Times a full installed-software scan of a synthetic machine (600 application bundles, 400 Caskroom "
         "tokens with receipts, 50 package receipts through a fake pkgutil, 100 command-line tools) and the "
         "resolution of every cask of a catalogue against its snapshot, and prints the medians.\n\n"
-        "The catalogue is a document shaped like Homebrew's cask API (a JSON array of casks), given with "
-        "--catalogue or the environment variable TARNOVA_BENCH_CATALOGUE; or give --make-catalogue with the "
-        "path of the script that writes one (run as: python3 SCRIPT OUT.json). The machine is generated in "
-        "the temporary folder (TMPDIR)."));
+        "The catalogue is a document of the shape of Homebrew's cask API: CATALOGUE.json, or the file named by "
+        "the environment variable TARNOVA_BENCH_CATALOGUE. Without one the bench writes a catalogue by running "
+        "a generator (python3 GENERATOR OUT.json) named by --generator or by TARNOVA_CATALOGUE_GENERATOR. "
+        "The machine is generated in the temporary folder (TMPDIR)."));
     parser.addHelpOption();
-    const QCommandLineOption catalogueOption(QStringLiteral("catalogue"), QStringLiteral("Catalogue JSON file."),
-                                             QStringLiteral("path"));
-    const QCommandLineOption scriptOption(QStringLiteral("make-catalogue"),
-                                          QStringLiteral("Script that writes a catalogue (python3 SCRIPT OUT.json)."),
-                                          QStringLiteral("script"));
+    parser.addPositionalArgument(QStringLiteral("CATALOGUE.json"), QStringLiteral("The catalogue document."));
+    const QCommandLineOption generatorOption(QStringLiteral("generator"),
+                                             QStringLiteral("Script that writes a catalogue (python3 GENERATOR OUT.json)."),
+                                             QStringLiteral("script"));
     const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs of each measurement (default 7)."),
                                         QStringLiteral("n"), QStringLiteral("7"));
-    parser.addOptions({catalogueOption, scriptOption, runsOption});
+    parser.addOptions({generatorOption, runsOption});
     parser.process(application);
     const int runs = std::max(1, parser.value(runsOption).toInt());
 
     QTemporaryDir root;
-    QString cataloguePath = parser.value(catalogueOption);
+    QString cataloguePath = parser.positionalArguments().value(0);
     if (cataloguePath.isEmpty())
         cataloguePath = qEnvironmentVariable("TARNOVA_BENCH_CATALOGUE");
-    if (cataloguePath.isEmpty() && parser.isSet(scriptOption)) {
+    QString generator = parser.value(generatorOption);
+    if (generator.isEmpty())
+        generator = qEnvironmentVariable("TARNOVA_CATALOGUE_GENERATOR");
+    if (cataloguePath.isEmpty() && !generator.isEmpty()) {
         cataloguePath = root.filePath(QStringLiteral("catalogue.json"));
         const std::optional<ToolRunResult> made = runToolSynchronously(
-            QStringLiteral("/usr/bin/python3"), {parser.value(scriptOption), cataloguePath}, std::nullopt, true);
+            QStringLiteral("/usr/bin/python3"), {generator, cataloguePath}, std::nullopt, true);
         if (!made || made->terminationStatus != 0)
-            qFatal("the catalogue script failed: %s", made && made->output ? qPrintable(*made->output) : "");
+            qFatal("the catalogue generator failed: %s", made && made->output ? qPrintable(*made->output) : "");
     }
     if (cataloguePath.isEmpty()) {
-        std::fprintf(stderr, "No catalogue: give --catalogue, TARNOVA_BENCH_CATALOGUE or --make-catalogue.\n\n%s",
+        std::fprintf(stderr, "No catalogue: give CATALOGUE.json, TARNOVA_BENCH_CATALOGUE or a generator.\n\n%s",
                      qPrintable(parser.helpText()));
         return 2;
     }
