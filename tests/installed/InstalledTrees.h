@@ -12,6 +12,8 @@
 
 #include <plist/plist.h>
 
+#include "FileTree.h"
+
 #include <optional>
 #include <sys/stat.h>
 
@@ -45,18 +47,11 @@ inline QByteArray propertyList(const QList<std::pair<QString, QVariant>>& entrie
     return bytes;
 }
 
-inline void writeFile(const QString& path, const QByteArray& bytes = QByteArray("x"), bool executable = false)
+// A file the owner may run.
+inline void writeExecutable(const QString& path, const QByteArray& bytes)
 {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(path));
-    file.write(bytes);
-    file.close();
-    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
-    if (executable)
-        permissions |= QFile::ExeOwner;
-    file.setPermissions(permissions);
+    writeFile(path, bytes);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 inline void makeFolder(const QString& path)
@@ -100,7 +95,7 @@ inline QString makeBundle(const QString& path, const BundleSpec& spec = {})
     if (spec.version)
         entries.append({QStringLiteral("CFBundleVersion"), *spec.version});
     writeFile(path + QStringLiteral("/Contents/Info.plist"), propertyList(entries, spec.format));
-    writeFile(path + QStringLiteral("/Contents/MacOS/Main"), "#!/bin/sh\n", true);
+    writeExecutable(path + QStringLiteral("/Contents/MacOS/Main"), "#!/bin/sh\n");
     if (spec.macAppStore)
         writeFile(path + QStringLiteral("/Contents/_MASReceipt/receipt"));
     return path;
@@ -109,7 +104,7 @@ inline QString makeBundle(const QString& path, const BundleSpec& spec = {})
 // A shell script standing in for a tool.
 inline QString writeScript(const QString& path, const QByteArray& body)
 {
-    writeFile(path, "#!/bin/sh\n" + body + '\n', true);
+    writeExecutable(path, "#!/bin/sh\n" + body + '\n');
     return path;
 }
 

@@ -85,7 +85,7 @@ void tst_ApplicationDiscovery::bundleInfo_data()
     QTest::newRow("executable not executable")
         << BundleSetup([](const QString& bundle) {
                makeBundle(bundle);
-               writeFile(bundle + QStringLiteral("/Contents/MacOS/Main"), "#!/bin/sh\n", false);
+               QFile::setPermissions(bundle + QStringLiteral("/Contents/MacOS/Main"), QFile::ReadOwner | QFile::WriteOwner);
            })
         << none;
     QTest::newRow("executable is a folder") << BundleSetup([](const QString& bundle) {
@@ -123,7 +123,7 @@ void tst_ApplicationDiscovery::bundleInfo_data()
     }) << none;
     QTest::newRow("property list is a folder") << BundleSetup([](const QString& bundle) {
         makeFolder(bundle + QStringLiteral("/Contents/Info.plist"));
-        writeFile(bundle + QStringLiteral("/Contents/MacOS/Main"), "#!/bin/sh\n", true);
+        writeExecutable(bundle + QStringLiteral("/Contents/MacOS/Main"), "#!/bin/sh\n");
     }) << none;
     QTest::newRow("property list is a dangling link") << BundleSetup([](const QString& bundle) {
         makeBundle(bundle);

@@ -231,23 +231,23 @@ void tst_HomebrewInstallationScanner::commandLineTools()
 {
     Machine machine;
     const QByteArray script = "#!/bin/sh\n";
-    writeFile(machine.brewBin + u"/tool"_qs, script, true);
-    writeFile(machine.localBin + u"/tool"_qs, script, true);
-    writeFile(machine.localBin + u"/local-only"_qs, script, true);
-    writeFile(machine.homeBin + u"/empty"_qs, QByteArray(), true);
-    writeFile(machine.homeBin + u"/not-executable"_qs, script, false);
-    writeFile(machine.homeBin + u"/.hidden"_qs, script, true);
+    writeExecutable(machine.brewBin + u"/tool"_qs, script);
+    writeExecutable(machine.localBin + u"/tool"_qs, script);
+    writeExecutable(machine.localBin + u"/local-only"_qs, script);
+    writeExecutable(machine.homeBin + u"/empty"_qs, QByteArray());
+    writeFile(machine.homeBin + u"/not-executable"_qs, script);
+    writeExecutable(machine.homeBin + u"/.hidden"_qs, script);
     makeFolder(machine.homeBin + u"/folder"_qs);
     makeFifo(machine.homeBin + u"/fifo"_qs);
     QFile::setPermissions(machine.homeBin + u"/fifo"_qs, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     makeLink(machine.root + u"/nowhere"_qs, machine.homeBin + u"/dangling"_qs);
     // Links into an application bundle or the Cellar belong to something else.
-    writeFile(machine.caskroom + u"/editor/1.0/Editor.app/Contents/MacOS/editor"_qs, script, true);
+    writeExecutable(machine.caskroom + u"/editor/1.0/Editor.app/Contents/MacOS/editor"_qs, script);
     makeLink(machine.caskroom + u"/editor/1.0/Editor.app/Contents/MacOS/editor"_qs, machine.brewBin + u"/editor"_qs);
-    writeFile(machine.prefix + u"/Cellar/wget/1.0/bin/wget"_qs, script, true);
+    writeExecutable(machine.prefix + u"/Cellar/wget/1.0/bin/wget"_qs, script);
     makeLink(machine.prefix + u"/Cellar/wget/1.0/bin/wget"_qs, machine.brewBin + u"/wget"_qs);
     // A link to a tool elsewhere keeps its own path.
-    writeFile(machine.caskroom + u"/cli/1.0/cli-1.0"_qs, script, true);
+    writeExecutable(machine.caskroom + u"/cli/1.0/cli-1.0"_qs, script);
     makeLink(machine.caskroom + u"/cli/1.0/cli-1.0"_qs, machine.brewBin + u"/cli"_qs);
 
     const QHash<QString, QString> tools = HomebrewInstallationScanner::scanExternalBinaries(
@@ -310,7 +310,7 @@ void tst_HomebrewInstallationScanner::fullScanAndRescan()
     makeBundle(machine.userApplications + u"/Store.app"_qs,
                {u"com.example.store"_qs, u"3.1"_qs, std::nullopt, PlistFormat::binary, true});
     makeBundle(machine.applications + u"/Suite/Suite.app"_qs, {u"com.example.suite"_qs, u"4.0"_qs});
-    writeFile(machine.localBin + u"/rg"_qs, "#!/bin/sh\n", true);
+    writeExecutable(machine.localBin + u"/rg"_qs, "#!/bin/sh\n");
     machine.setDates(machine.applications + u"/Editor.app"_qs, january(10), january(11));
 
     const QString pkgutil = writeScript(machine.root + u"/pkgutil"_qs,
@@ -404,7 +404,7 @@ void tst_HomebrewInstallationScanner::scanWithoutCaskroom()
     Machine machine;
     machine.version(u"foo"_qs, u"1.0"_qs);
     makeBundle(machine.applications + u"/Foo.app"_qs);
-    writeFile(machine.brewBin + u"/foo"_qs, "#!/bin/sh\n", true);
+    writeExecutable(machine.brewBin + u"/foo"_qs, "#!/bin/sh\n");
     const QList<Cask> catalogue{cask(u"foo"_qs, {u"Foo"_qs}, QList{appStanza({u"Foo.app"_qs}), binaryStanza({u"foo"_qs})})};
     const InstallationCatalogRegistration registration = InstallationCatalogRegistration::build(catalogue);
     HomebrewInstallationScanner scanner(PackageReceiptResolver(machine.root + u"/no-pkgutil"_qs),
