@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,10 +19,22 @@ const FileManager& FileManager::defaultManager()
     return manager;
 }
 
+std::shared_ptr<const FileManager> FileManager::sharedDefaultManager()
+{
+    // Aliases the process-wide manager without owning it.
+    return std::shared_ptr<const FileManager>(std::shared_ptr<void>(), &defaultManager());
+}
+
 bool FileManager::fileExists(const QString& path) const
 {
     struct stat info;
     return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+bool FileManager::directoryExists(const QString& path) const
+{
+    struct stat info;
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool FileManager::isExecutableFile(const QString& path) const
@@ -31,6 +44,25 @@ bool FileManager::isExecutableFile(const QString& path) const
     const QByteArray native = QFile::encodeName(path);
     struct stat info;
     return ::stat(native.constData(), &info) == 0 && !S_ISDIR(info.st_mode) && ::access(native.constData(), X_OK) == 0;
+}
+
+std::optional<FileDates> FileManager::fileDates(const QString& path) const
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    struct statx info;
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW, STATX_MTIME | STATX_BTIME, &info)
+        != 0)
+        return std::nullopt;
+    const auto date = [](const struct statx_timestamp& stamp) {
+        return QDateTime::fromMSecsSinceEpoch(stamp.tv_sec * 1000 + stamp.tv_nsec / 1000000, Qt::UTC);
+    };
+    FileDates dates;
+    if (info.stx_mask & STATX_BTIME)
+        dates.creationDate = date(info.stx_btime);
+    if (info.stx_mask & STATX_MTIME)
+        dates.contentModificationDate = date(info.stx_mtime);
+    return dates;
 }
 
 } // namespace tarnova

@@ -1,56 +1,15 @@
 #include "installed/InstallationCatalogRegistration.h"
 
+#include "CaskBuilders.h"
+
 #include <QtTest>
 
 using namespace tarnova;
+using namespace tarnova::test;
 
 namespace {
 
 QSet<QString> set(std::initializer_list<QString> values) { return QSet<QString>(values); }
-
-ArtifactStanza appStanza(QStringList appNames)
-{
-    ArtifactStanza stanza;
-    stanza.keys = {QStringLiteral("app")};
-    stanza.appNames = std::move(appNames);
-    return stanza;
-}
-
-ArtifactStanza binaryStanza(QStringList binaryNames)
-{
-    ArtifactStanza stanza;
-    stanza.keys = {QStringLiteral("binary")};
-    stanza.binaryNames = std::move(binaryNames);
-    return stanza;
-}
-
-ArtifactStanza pkgStanza()
-{
-    ArtifactStanza stanza;
-    stanza.keys = {QStringLiteral("pkg")};
-    return stanza;
-}
-
-ArtifactStanza uninstallStanza(QStringList packageIdentifiers, QStringList quitIdentifiers = {},
-                               QStringList deletedAppNames = {})
-{
-    ArtifactStanza stanza;
-    stanza.keys = {QStringLiteral("uninstall")};
-    stanza.packageIdentifiers = std::move(packageIdentifiers);
-    stanza.applicationBundleIdentifiers = std::move(quitIdentifiers);
-    stanza.deletedAppNames = std::move(deletedAppNames);
-    return stanza;
-}
-
-Cask cask(const QString& token, QStringList names, std::optional<QList<ArtifactStanza>> artifacts)
-{
-    Cask result;
-    result.token = token;
-    result.name = std::move(names);
-    result.version = QStringLiteral("1.0");
-    result.artifacts = std::move(artifacts);
-    return result;
-}
 
 } // namespace
 

@@ -1,0 +1,104 @@
+#include "DirectoryListing.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarnova::detail {
+
+std::optional<QList<DirectoryEntry>> listDirectory(const QString& path, bool includeHidden)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    DIR* directory = ::opendir(QFile::encodeName(path).constData());
+    if (!directory)
+        return std::nullopt;
+
+    const QString base = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+    QList<DirectoryEntry> entries;
+    while (const dirent* item = ::readdir(directory)) {
+        const char* name = item->d_name;
+        if (name[0] == '.' && (!includeHidden || name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        unsigned char type = item->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info;
+            if (::fstatat(::dirfd(directory), name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+                type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
+        }
+        const QString decoded = QFile::decodeName(name);
+        entries.append({decoded, base + decoded, type == DT_DIR, type == DT_LNK});
+    }
+    ::closedir(directory);
+    std::sort(entries.begin(), entries.end(),
+              [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+std::optional<QByteArray> readRegularFile(const QString& path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    // Non-blocking open: a fifo with no writer must not stall the scan.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(info.st_size));
+    char buffer[16 * 1024];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count > 0) {
+            bytes.append(buffer, count);
+        } else if (count == 0) {
+            break;
+        } else if (errno != EINTR) {
+            ::close(fd);
+            return std::nullopt;
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
+QString appendingPathComponent(const QString& base, QStringView component)
+{
+    QString result;
+    result.reserve(base.size() + component.size() + 1);
+    result += base;
+    if (!result.endsWith(QLatin1Char('/')))
+        result += QLatin1Char('/');
+    result += component;
+    return result;
+}
+
+QString lastPathComponent(const QString& path)
+{
+    QStringView trimmed(path);
+    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    return trimmed.mid(trimmed.lastIndexOf(QLatin1Char('/')) + 1).toString();
+}
+
+QStringView pathExtension(QStringView path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const QStringView name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return {};
+    return name.mid(dot + 1);
+}
+
+} // namespace tarnova::detail

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+// File-system reading shared by the scans: folder listings that carry each
+// entry's kind with them, and file reads that never block.
+namespace tarnova::detail {
+
+struct DirectoryEntry {
+    QString name;
+    QString path;
+    // The entry itself: a symbolic link is neither a folder nor followed here.
+    bool isDirectory = false;
+    bool isSymbolicLink = false;
+};
+
+// The folder's direct entries sorted by name, so that every scan of one tree
+// sees the same order; hidden entries (a leading ".") only when asked for.
+// Nothing when the path cannot be listed (missing, not a folder, unreadable).
+std::optional<QList<DirectoryEntry>> listDirectory(const QString& path, bool includeHidden = false);
+
+// The whole content of a regular file, following symbolic links. A fifo,
+// socket or device gives nothing instead of blocking the scan.
+std::optional<QByteArray> readRegularFile(const QString& path);
+
+QString appendingPathComponent(const QString& base, QStringView component);
+QString lastPathComponent(const QString& path);
+// The text after the last "." of the last component; empty when there is
+// none or the only "." starts the name (".app" has no extension).
+QStringView pathExtension(QStringView path);
+
+} // namespace tarnova::detail
