@@ -1,38 +1,22 @@
 #pragma once
 
-#include <QHash>
-#include <QHostAddress>
-#include <QHttpServer>
-#include <QHttpServerResponse>
+#include "LoopbackHttpServer.h"
 
 // A makers' release folder on 127.0.0.1: each file name gets the answer set
 // for it, anything else a 404.
 class MetadataReleaseServer {
 public:
-    struct Answer {
-        int status = 200;
-        QByteArray body;
-    };
-
-    MetadataReleaseServer()
+    void serve(const QString& fileName, QByteArray body, int status = 200)
     {
-        server_.route(QStringLiteral("/releases/latest/download/<arg>"), [this](const QString& fileName) {
-            ++requests_[fileName];
-            const Answer answer = answers_.value(fileName, Answer{404, {}});
-            return QHttpServerResponse(QByteArrayLiteral("application/json"), answer.body,
-                                       static_cast<QHttpServerResponse::StatusCode>(answer.status));
-        });
-        port_ = server_.listen(QHostAddress::LocalHost);
+        server_.setRoute(path(fileName), tarnova::test::LoopbackHttpServer::Response{
+                                             status, std::move(body), {{"Content-Type", "application/json"}}});
     }
-
-    void serve(const QString& fileName, QByteArray body, int status = 200) { answers_[fileName] = {status, std::move(body)}; }
-    int requests(const QString& fileName) const { return requests_.value(fileName); }
-    bool isListening() const { return port_ != 0; }
-    QString baseURL() const { return QStringLiteral("http://127.0.0.1:%1/releases/latest/download/").arg(port_); }
+    int requests(const QString& fileName) const { return server_.requestCount(path(fileName)); }
+    bool isListening() const { return server_.isListening(); }
+    QString baseURL() const { return server_.url(path(QString())).toString(); }
 
 private:
-    QHttpServer server_;
-    quint16 port_ = 0;
-    QHash<QString, Answer> answers_;
-    QHash<QString, int> requests_;
+    static QString path(const QString& fileName) { return QStringLiteral("/releases/latest/download/") + fileName; }
+
+    tarnova::test::LoopbackHttpServer server_;
 };

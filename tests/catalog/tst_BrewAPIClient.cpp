@@ -3,7 +3,7 @@
 #include "support/Localizable.h"
 #include "support/UserDefaults.h"
 
-#include "AwaitTask.h"
+#include "TaskWaiting.h"
 #include "LoopbackHttpServer.h"
 #include "TestSupport.h"
 

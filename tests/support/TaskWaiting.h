@@ -62,4 +62,40 @@ T waitForTask(QCoro::Task<T> task)
     }
 }
 
+// How a task ended: its value, or the exception it threw.
+template <typename T>
+struct TaskOutcome {
+    std::optional<T> value;
+    std::exception_ptr error;
+
+    // The exception as E, when it is one.
+    template <typename E>
+    std::optional<E> errorAs() const
+    {
+        if (!error)
+            return std::nullopt;
+        try {
+            std::rethrow_exception(error);
+        } catch (const E& exception) {
+            return exception;
+        } catch (...) {
+            return std::nullopt;
+        }
+    }
+};
+
+// Runs a task to its end like waitForTask, keeping a thrown exception in the
+// outcome instead of rethrowing it.
+template <typename T>
+TaskOutcome<T> awaitTask(QCoro::Task<T> task)
+{
+    TaskOutcome<T> outcome;
+    try {
+        outcome.value.emplace(waitForTask(std::move(task)));
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    return outcome;
+}
+
 } // namespace tarnova::test
