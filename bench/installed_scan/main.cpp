@@ -200,14 +200,10 @@ Machine makeMachine(const QString& root, const QList<Cask>& casks)
         }
         ++machine.tools;
     }
-    // The receipt tool reads its answers from files, using shell builtins only,
-    // so each run costs one process start.
-    machine.pkgutil = root + QStringLiteral("/pkgutil");
-    writeFile(machine.pkgutil,
-              "#!/bin/sh\nd='" + machine.receiptsFolder.toUtf8() + "'\n"
-              "case \"$1\" in\n--pkgs) f=\"$d/.packages\" ;;\n--files) f=\"$d/$2\" ;;\n*) exit 1 ;;\nesac\n"
-              "[ -f \"$f\" ] || exit 1\nwhile IFS= read -r line; do printf '%s\\n' \"$line\"; done < \"$f\"\n",
-              true);
+    // The receipt tool is a small native program built beside the benchmark,
+    // as the system's own is, so each run costs one native process start.
+    machine.pkgutil = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_fake_pkgutil");
+    qputenv("TARNOVA_FAKE_PKGUTIL_ROOT", QFile::encodeName(machine.receiptsFolder));
     return machine;
 }
 
