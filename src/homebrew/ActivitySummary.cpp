@@ -34,17 +34,7 @@ QString CaskOperationStore::statusGroupKey(const CaskOperationProgress& progress
     case CaskOperationPhase::canceling: return QStringLiteral("canceling");
     case CaskOperationPhase::performing: break;
     }
-    switch (progress.action) {
-    case CaskAction::opening: return QStringLiteral("opening");
-    case CaskAction::installing: return QStringLiteral("installing");
-    case CaskAction::adopting: return QStringLiteral("adopting");
-    case CaskAction::updating: return QStringLiteral("updating");
-    case CaskAction::updatingHomebrew: return QStringLiteral("updating-homebrew");
-    case CaskAction::uninstalling: return QStringLiteral("uninstalling");
-    case CaskAction::repairing: return QStringLiteral("repairing");
-    case CaskAction::queued: return QStringLiteral("queued");
-    }
-    return QStringLiteral("queued");
+    return actionKey(progress.action);
 }
 
 const QStringList& CaskOperationStore::statusGroupOrder()

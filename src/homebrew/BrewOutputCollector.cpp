@@ -1,11 +1,11 @@
 #include "BrewOutputCollector.h"
 
 #include "DiagnosticLineFilter.h"
+#include "GraphemeText.h"
 
 #include <QByteArrayView>
 #include <QRegularExpression>
 #include <QSocketNotifier>
-#include <QTextBoundaryFinder>
 #include <QTimer>
 
 #include <cerrno>
@@ -95,20 +95,6 @@ QString cleanBrewOutput(const QString& text)
     cleaned.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     cleaned.replace(u'\r', u'\n');
     return cleaned;
-}
-
-QString lastGraphemeClusters(const QString& text, qsizetype count)
-{
-    // A cluster is at least one code unit, so a short text is whole.
-    if (text.size() <= count)
-        return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.toEnd();
-    for (qsizetype i = 0; i < count; ++i) {
-        if (finder.toPreviousBoundary() <= 0)
-            return text;
-    }
-    return text.mid(finder.position());
 }
 
 BrewOutputCollector::BrewOutputCollector(UniqueFileDescriptor readEnd, QObject* parent)

@@ -28,9 +28,6 @@ private:
 // Removes CSI escape sequences and turns CR LF and lone CR into LF.
 QString cleanBrewOutput(const QString& text);
 
-// The last `count` user-perceived characters of `text`.
-QString lastGraphemeClusters(const QString& text, qsizetype count);
-
 // Collects one run's output: reads the terminal or pipe, cleans each read,
 // keeps the filtered tail and forwards the cleaned chunks. Lives on a thread
 // of its own for the run, so nothing here ever waits on the GUI thread.

@@ -4,6 +4,21 @@
 
 namespace tarnova {
 
+QString actionKey(CaskAction action)
+{
+    switch (action) {
+    case CaskAction::opening: return QStringLiteral("opening");
+    case CaskAction::installing: return QStringLiteral("installing");
+    case CaskAction::adopting: return QStringLiteral("adopting");
+    case CaskAction::updating: return QStringLiteral("updating");
+    case CaskAction::updatingHomebrew: return QStringLiteral("updating-homebrew");
+    case CaskAction::uninstalling: return QStringLiteral("uninstalling");
+    case CaskAction::repairing: return QStringLiteral("repairing");
+    case CaskAction::queued: return QStringLiteral("queued");
+    }
+    return QStringLiteral("queued");
+}
+
 QList<CaskRecoveryAction> CaskOperationFailure::orderedRecoveries() const
 {
     QList<CaskRecoveryAction> ordered;

@@ -32,6 +32,10 @@ inline constexpr CaskOperationPhase allCaskOperationPhases[] = {
 
 inline size_t qHash(CaskOperationPhase phase, size_t seed = 0) { return ::qHash(static_cast<int>(phase), seed); }
 
+// "installing", "updating-homebrew", ...: an action as status groups and
+// crash reports name it.
+QString actionKey(CaskAction action);
+
 // The progress of one running operation.
 struct CaskOperationProgress {
     QString token;

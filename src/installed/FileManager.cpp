@@ -65,4 +65,12 @@ std::optional<FileDates> FileManager::fileDates(const QString& path) const
     return dates;
 }
 
+std::optional<qint64> FileManager::fileSize(const QString& path) const
+{
+    struct stat info;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return static_cast<qint64>(info.st_size);
+}
+
 } // namespace tarnova
