@@ -62,25 +62,31 @@ T waitForTask(QCoro::Task<T> task)
     }
 }
 
+// A caught exception as E, when it is one.
+template <typename E>
+std::optional<E> exceptionAs(const std::exception_ptr& error)
+{
+    if (!error)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const E& exception) {
+        return exception;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 // How a task ended: its value, or the exception it threw.
 template <typename T>
 struct TaskOutcome {
     std::optional<T> value;
     std::exception_ptr error;
 
-    // The exception as E, when it is one.
     template <typename E>
     std::optional<E> errorAs() const
     {
-        if (!error)
-            return std::nullopt;
-        try {
-            std::rethrow_exception(error);
-        } catch (const E& exception) {
-            return exception;
-        } catch (...) {
-            return std::nullopt;
-        }
+        return exceptionAs<E>(error);
     }
 };
 
