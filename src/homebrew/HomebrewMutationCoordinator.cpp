@@ -304,7 +304,7 @@ HomebrewMutationCoordinator::handleStepError(std::shared_ptr<Collaborators> part
 {
     const QString& token = request.token;
     const std::exception* exception = exceptionOf(error);
-    const UnexpectedError foreign(QStringLiteral("An unknown error occurred."));
+    const UnexpectedError foreign{QString()};
     const std::exception& thrown = exception ? *exception : foreign;
     const HomebrewCommandFailure* failure = commandFailureOf(thrown);
 

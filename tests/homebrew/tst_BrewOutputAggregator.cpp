@@ -69,7 +69,7 @@ public:
     {
         clock.push(chunk.milliseconds);
         aggregator.ingest(chunk.text, token, [this, token](const BrewOutputProgressUpdate& update) {
-            if (QThread::currentThread() != qApp->thread())
+            if (QThread::currentThread() != QCoreApplication::instance()->thread())
                 offThread = true;
             received[token].append(update);
         });
