@@ -248,9 +248,12 @@ QVariantMap eventData(const QString& name)
     return {};
 }
 
-const CaskOperationState::Running* running(const std::optional<CaskOperationState>& state)
+// A copy, not a pointer: the store hands out states by value.
+std::optional<CaskOperationState::Running> running(const std::optional<CaskOperationState>& state)
 {
-    return state ? state->asRunning() : nullptr;
+    if (const auto* value = state ? state->asRunning() : nullptr)
+        return *value;
+    return std::nullopt;
 }
 
 std::optional<CaskOperationFailure> failureOf(const std::optional<CaskOperationState>& state)
