@@ -1,6 +1,7 @@
 #include "CategoryService.h"
 
 #include "catalog/RemoteSources.h"
+#include "support/DeleteLater.h"
 #include "support/Localizable.h"
 
 #include <QCollator>
@@ -247,9 +248,11 @@ void detail::registerMetadataResources()
 QCoro::Task<std::optional<QByteArray>> detail::downloadReleaseAsset(QUrl baseURL, QString fileName,
                                                                     QPointer<QNetworkAccessManager> network)
 {
-    std::unique_ptr<QNetworkAccessManager> ownNetwork;
+    // This frame can end while the reply is still emitting finished(); deleting
+    // the manager then would delete the reply inside its own signal.
+    DeleteLaterPointer<QNetworkAccessManager> ownNetwork;
     if (!network) {
-        ownNetwork = std::make_unique<QNetworkAccessManager>();
+        ownNetwork.reset(new QNetworkAccessManager);
         network = ownNetwork.get();
     }
     QNetworkRequest request(releaseAssetURL(std::move(baseURL), fileName));
