@@ -2,6 +2,7 @@
 
 #include "CaskDecoding.h"
 #include "RemoteSources.h"
+#include "support/DeleteLater.h"
 #include "support/Localizable.h"
 
 #include <QCoroFuture>
@@ -17,10 +18,6 @@
 
 namespace tarnova {
 namespace {
-
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
 
 URLError urlError(QNetworkReply::NetworkError error, const QString& detail)
 {
@@ -157,7 +154,7 @@ QCoro::Task<QByteArray> BrewAPIClient::download(const QUrl& address, const Cance
     if (!network_)
         throw URLError(URLError::unknown, QStringLiteral("The network manager is gone."));
 
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(network_->get(QNetworkRequest(address)));
+    const DeleteLaterPointer<QNetworkReply> reply(network_->get(QNetworkRequest(address)));
     QObject::connect(cancellation.notifier(), &CancellationSignal::cancelled, reply.get(), &QNetworkReply::abort);
     if (cancellation.isCancelled())
         reply->abort();

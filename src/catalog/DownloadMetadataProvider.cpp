@@ -1,5 +1,7 @@
 #include "DownloadMetadataProvider.h"
 
+#include "support/DeleteLater.h"
+
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
@@ -13,11 +15,6 @@ namespace tarnova {
 namespace {
 
 constexpr int requestTimeoutMsecs = 15000;
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
-using ReplyHandle = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
 QNetworkRequest probeRequest(const QUrl& url)
 {
@@ -148,7 +145,7 @@ QCoro::Task<std::optional<qint64>> DownloadMetadataProvider::fetchContentLength(
         co_return std::nullopt;
 
     {
-        ReplyHandle head(session->head(probeRequest(url)));
+        DeleteLaterPointer<QNetworkReply> head(session->head(probeRequest(url)));
         co_await head.get();
         // An error page states its own length, not the download's.
         if (isSuccess(httpStatus(head.get()))) {
@@ -160,7 +157,7 @@ QCoro::Task<std::optional<qint64>> DownloadMetadataProvider::fetchContentLength(
 
     QNetworkRequest ranged = probeRequest(url);
     ranged.setRawHeader("Range", "bytes=0-0");
-    ReplyHandle get(session->get(ranged));
+    DeleteLaterPointer<QNetworkReply> get(session->get(ranged));
     co_await headersArrived(get.get());
     const std::optional<int> status = httpStatus(get.get());
     const bool hasRange = get->hasRawHeader("Content-Range");
