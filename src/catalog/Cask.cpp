@@ -65,10 +65,9 @@ size_t hashList(const QStringList& list, size_t seed)
     return qHashRange(list.begin(), list.end(), seed);
 }
 
-// The length of the longest prefix made of number characters and ".". A
-// character is what the reader sees as one (a digit with a combining mark is
-// one character) and counts by its first scalar.
-qsizetype numericPrefixLength(const QString& text)
+} // namespace
+
+QStringView versionNumberPrefix(QStringView text)
 {
     bool ascii = true;
     for (QChar c : text)
@@ -77,9 +76,9 @@ qsizetype numericPrefixLength(const QString& text)
         qsizetype end = 0;
         while (end < text.size() && (text.at(end).isDigit() || text.at(end) == QLatin1Char('.')))
             ++end;
-        return end;
+        return text.first(end);
     }
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     qsizetype end = 0;
     while (end < text.size()) {
         const char32_t first = QChar::isHighSurrogate(text.at(end).unicode()) && end + 1 < text.size()
@@ -93,17 +92,15 @@ qsizetype numericPrefixLength(const QString& text)
             break;
         end = next;
     }
-    return end;
+    return text.first(end);
 }
-
-} // namespace
 
 QString normalizedVersion(const QString& version)
 {
     const QStringList pieces = version.split(QLatin1Char(','), Qt::SkipEmptyParts);
     const QString head = pieces.isEmpty() ? version : pieces.first();
 
-    QStringView prefix = QStringView(head).left(numericPrefixLength(head));
+    QStringView prefix = versionNumberPrefix(head);
     while (prefix.startsWith(QLatin1Char('.')))
         prefix = prefix.mid(1);
     while (prefix.endsWith(QLatin1Char('.')))

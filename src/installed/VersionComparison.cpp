@@ -1,33 +1,11 @@
 #include "VersionComparison.h"
 
-#include <QTextBoundaryFinder>
+#include "catalog/Cask.h"
+
+#include <limits>
 
 namespace tarnova {
 namespace {
-
-// Digits of any script, numeric letters and other numerals such as vulgar
-// fractions or superscripts: a character counts by its first scalar.
-bool isNumericCharacter(QStringView character)
-{
-    const char32_t scalar = character.toUcs4().value(0);
-    const QChar::Category category = QChar::category(scalar);
-    return category == QChar::Number_DecimalDigit || category == QChar::Number_Letter
-        || category == QChar::Number_Other;
-}
-
-// The longest prefix of whole user-perceived characters that are numeric or ".".
-QStringView numericPrefix(QStringView text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    qsizetype start = 0;
-    for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
-        const QStringView character = text.sliced(start, end - start);
-        if (character != QLatin1String(".") && !isNumericCharacter(character))
-            break;
-        start = end;
-    }
-    return text.first(start);
-}
 
 std::optional<quint64> asciiNumber(QStringView piece)
 {
@@ -48,7 +26,7 @@ std::optional<quint64> asciiNumber(QStringView piece)
 std::optional<QList<quint64>> parseVersionComponents(const QString& text)
 {
     const QString trimmed = text.trimmed();
-    const QStringView prefix = numericPrefix(trimmed);
+    const QStringView prefix = versionNumberPrefix(trimmed);
     if (prefix.isEmpty())
         return std::nullopt;
 

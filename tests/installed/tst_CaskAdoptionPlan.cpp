@@ -74,6 +74,8 @@ void tst_CaskAdoptionPlan::parseVersionComponents_data()
     QTest::newRow("arabic-indic digits") << QString::fromUtf8("1.\u0662") << Components();
     QTest::newRow("vulgar fraction") << QString::fromUtf8("1\u00bd") << Components();
     QTest::newRow("superscript digit") << QString::fromUtf8("2.0\u00b2") << Components();
+    // Unicode gives some ideographs a numeric type though their category is a letter.
+    QTest::newRow("numeric ideograph") << QString::fromUtf8("2.0\u4e09") << Components();
 }
 
 void tst_CaskAdoptionPlan::parseVersionComponents()
