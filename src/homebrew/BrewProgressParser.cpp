@@ -1,5 +1,7 @@
 #include "BrewProgressParser.h"
 
+#include "support/NewlineCharacters.h"
+
 #include <limits>
 
 namespace tarnova::BrewProgressParser {
@@ -52,20 +54,6 @@ std::optional<qint64> byteCount(QStringView amount, QStringView unit)
     return value;
 }
 
-bool isLineBreak(QChar character)
-{
-    switch (character.unicode()) {
-    case '\n':
-    case '\r':
-    case '\v':
-    case '\f':
-    case 0x0085:
-    case 0x2028:
-    case 0x2029: return true;
-    default: return false;
-    }
-}
-
 // The last line that announces a cached download decides alone.
 std::optional<QString> cachedDownloadPath(const QString& output)
 {
@@ -73,7 +61,7 @@ std::optional<QString> cachedDownloadPath(const QString& output)
     qsizetype end = output.size();
     while (end >= 0) {
         qsizetype start = end;
-        while (start > 0 && !isLineBreak(output[start - 1]))
+        while (start > 0 && !isNewlineCharacter(output[start - 1]))
             --start;
         const QStringView line = QStringView(output).mid(start, end - start).trimmed();
         if (line.startsWith(marker)) {

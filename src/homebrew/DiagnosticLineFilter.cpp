@@ -1,5 +1,7 @@
 #include "DiagnosticLineFilter.h"
 
+#include "support/NewlineCharacters.h"
+
 #include <QRegularExpression>
 
 #include <array>
@@ -67,22 +69,6 @@ bool dropsLine(QStringView line)
 }
 
 } // namespace
-
-bool isNewlineCharacter(QChar c)
-{
-    switch (c.unicode()) {
-    case u'\n':
-    case u'\v':
-    case u'\f':
-    case u'\r':
-    case 0x0085:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
 
 const QStringList& tapTrustNoticeMarkers()
 {

@@ -6,9 +6,6 @@
 
 namespace tarnova {
 
-// The newline set: LF, VT, FF, CR, NEL, LINE SEPARATOR, PARAGRAPH SEPARATOR.
-bool isNewlineCharacter(QChar c);
-
 // Fragments of Homebrew's notice about trusting third-party taps.
 const QStringList& tapTrustNoticeMarkers();
 

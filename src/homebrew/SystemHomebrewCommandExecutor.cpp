@@ -6,6 +6,7 @@
 
 #include "installed/ToolRunner.h"
 #include "support/Error.h"
+#include "support/NewlineCharacters.h"
 
 #include <QCoroFuture>
 #include <QCoroTimer>

@@ -2,21 +2,13 @@
 
 #include "ToolRunner.h"
 
+#include "support/NewlineCharacters.h"
+
 #include <algorithm>
 #include <fnmatch.h>
 
 namespace tarnova {
 namespace {
-
-bool isLineBreak(char16_t c)
-{
-    switch (c) {
-    case u'\n': case u'\r': case u'\v': case u'\f': case u'\u0085': case u'\u2028': case u'\u2029':
-        return true;
-    default:
-        return false;
-    }
-}
 
 // The text's lines without the empty ones; a carriage return and line feed
 // pair ends one line.
@@ -25,7 +17,7 @@ QList<QStringView> nonEmptyLines(QStringView text)
     QList<QStringView> lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !isLineBreak(text.at(i).unicode()))
+        if (i < text.size() && !isNewlineCharacter(text.at(i)))
             continue;
         if (i > start)
             lines.append(text.mid(start, i - start));

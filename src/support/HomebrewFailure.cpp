@@ -1,6 +1,7 @@
 #include "HomebrewFailure.h"
 
 #include "Localizable.h"
+#include "NewlineCharacters.h"
 #include "Platform.h"
 
 #include <QCryptographicHash>
@@ -108,16 +109,6 @@ const Match downloadTable[] = {
     {{u"download failed on cask"}, Kind::downloadFailed},
 };
 
-bool isNewline(QChar c)
-{
-    switch (c.unicode()) {
-    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x85: case 0x2028: case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::optional<Kind> architectureRule(const QString& text, std::optional<bool> isArm64)
 {
     if (!isArm64 || !text.contains(u"depends on hardware architecture"))
@@ -135,7 +126,7 @@ std::optional<Kind> appManagementRule(const QString& output)
     qsizetype start = 0;
     const qsizetype length = output.size();
     for (qsizetype i = 0; i <= length; ++i) {
-        if (i < length && !isNewline(output.at(i)))
+        if (i < length && !isNewlineCharacter(output.at(i)))
             continue;
         const QStringView line = QStringView(output).mid(start, i - start);
         if (line.contains(u"Operation not permitted", Qt::CaseInsensitive) && line.contains(u"/Applications/")
