@@ -1,5 +1,7 @@
 #include "Cask.h"
 
+#include "support/HashSupport.h"
+
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -50,14 +52,6 @@ bool isNumberCharacter(char32_t scalar)
     return category == QChar::Number_DecimalDigit || category == QChar::Number_Letter
         || category == QChar::Number_Other
         || std::binary_search(std::begin(numericIdeographs), std::end(numericIdeographs), scalar);
-}
-
-template <typename T>
-size_t hashOptional(const std::optional<T>& value, size_t seed)
-{
-    using tarnova::qHash;
-    using ::qHash;
-    return value ? qHashMulti(seed, 1, *value) : qHashMulti(seed, 0);
 }
 
 size_t hashList(const QStringList& list, size_t seed)
@@ -173,18 +167,18 @@ size_t qHash(const ArtifactStanza& stanza, size_t seed)
 size_t qHash(const Cask& cask, size_t seed)
 {
     size_t h = qHashMulti(seed, cask.token);
-    h = hashOptional(cask.fullToken, h);
-    h = hashOptional(cask.tap, h);
+    h = detail::hashOptional(cask.fullToken, h);
+    h = detail::hashOptional(cask.tap, h);
     h = hashList(cask.name, h);
-    h = hashOptional(cask.desc, h);
+    h = detail::hashOptional(cask.desc, h);
     h = qHashMulti(h, cask.homepage);
-    h = hashOptional(cask.url, h);
-    h = hashOptional(cask.sha256, h);
+    h = detail::hashOptional(cask.url, h);
+    h = detail::hashOptional(cask.sha256, h);
     h = qHashMulti(h, cask.version);
-    h = hashOptional(cask.bundleVersion, h);
-    h = hashOptional(cask.bundleShortVersion, h);
+    h = detail::hashOptional(cask.bundleVersion, h);
+    h = detail::hashOptional(cask.bundleShortVersion, h);
     h = qHashMulti(h, cask.outdated, cask.deprecated, cask.disabled);
-    h = hashOptional(cask.autoUpdates, h);
+    h = detail::hashOptional(cask.autoUpdates, h);
     h = cask.conflictsWith ? qHash(*cask.conflictsWith, qHashMulti(h, 1)) : qHashMulti(h, 0);
     if (cask.artifacts) {
         h = qHashMulti(h, 1);

@@ -1,6 +1,6 @@
 #include "LocalCaskInstallation.h"
 
-#include "HashSupport.h"
+#include "support/HashSupport.h"
 
 namespace tarnova {
 
