@@ -1,6 +1,6 @@
 #include "AppManagementPermission.h"
 
-#include "UniqueFileDescriptor.h"
+#include "support/UniqueFileDescriptor.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>

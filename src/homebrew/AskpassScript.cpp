@@ -1,6 +1,6 @@
 #include "AskpassScript.h"
 
-#include "UniqueFileDescriptor.h"
+#include "support/UniqueFileDescriptor.h"
 
 #include <QCoroFuture>
 #include <QFile>

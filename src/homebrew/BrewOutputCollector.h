@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UniqueFileDescriptor.h"
+#include "support/UniqueFileDescriptor.h"
 
 #include <QByteArray>
 #include <QObject>

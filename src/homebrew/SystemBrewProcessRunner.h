@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BrewProcessRunning.h"
-#include "UniqueFileDescriptor.h"
+#include "support/UniqueFileDescriptor.h"
 
 #include <optional>
 

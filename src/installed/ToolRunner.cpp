@@ -1,5 +1,7 @@
 #include "ToolRunner.h"
 
+#include "support/UniqueFileDescriptor.h"
+
 #include <QCoroFuture>
 #include <QProcessEnvironment>
 #include <QStringDecoder>
@@ -17,25 +19,6 @@ extern char** environ;
 
 namespace tarnova {
 namespace {
-
-// Owns a descriptor so that every early return closes it.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    ~FileDescriptor() { reset(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    void reset()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
 
 // Arguments or environment entries as the NUL-terminated array exec wants.
 class CStringArray {
@@ -162,8 +145,8 @@ std::optional<ToolRunResult> runToolSynchronously(const QString& executable, con
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return std::nullopt;
-    FileDescriptor readEnd(fds[0]);
-    FileDescriptor writeEnd(fds[1]);
+    UniqueFileDescriptor readEnd(fds[0]);
+    UniqueFileDescriptor writeEnd(fds[1]);
 
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0)
