@@ -36,17 +36,6 @@ std::optional<QString> readString(const QJsonValue& value)
     return value.toString();
 }
 
-std::optional<qint64> readInteger(const QJsonValue& value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    // Two different fallbacks agree only when the number is a whole qint64.
-    const qint64 first = value.toInteger(0);
-    if (first != value.toInteger(1))
-        return std::nullopt;
-    return first;
-}
-
 std::optional<QStringList> readStrings(const QJsonValue& value)
 {
     if (!value.isArray())
@@ -163,7 +152,7 @@ std::optional<CaskCategoryData> CaskCategoryData::fromJson(const QByteArray& jso
         return std::nullopt;
     const QJsonObject object = document.object();
 
-    const auto version = readInteger(object.value(QLatin1String("version")));
+    const auto version = detail::readWholeInteger(object.value(QLatin1String("version")));
     const auto generatedDate = readString(object.value(QLatin1String("generatedDate")));
     const auto categories = readMap<CategoryDefinition>(object.value(QLatin1String("categories")), readCategoryDefinition);
     const auto tokenToCategory =
@@ -226,6 +215,17 @@ int compareCodePoints(QStringView a, QStringView b)
 QUrl releaseAssetBaseURL()
 {
     return QUrl(RemoteSources::metadataReleaseAssetBaseURL());
+}
+
+std::optional<qint64> detail::readWholeInteger(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    // Two different fallbacks agree only when the number is a whole qint64.
+    const qint64 first = value.toInteger(0);
+    if (first != value.toInteger(1))
+        return std::nullopt;
+    return first;
 }
 
 std::optional<QByteArray> detail::readWholeFile(const QString& path)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonValue>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -85,6 +86,9 @@ QUrl releaseAssetBaseURL();
 namespace detail {
 // Makes the built-in metadata files of this library readable as resources.
 void registerMetadataResources();
+
+// A JSON number that is a whole 64-bit integer; nothing for any other value.
+std::optional<qint64> readWholeInteger(const QJsonValue& value);
 
 // The whole contents of a file; nothing when it is missing or unreadable.
 std::optional<QByteArray> readWholeFile(const QString& path);

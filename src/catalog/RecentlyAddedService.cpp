@@ -24,16 +24,14 @@ struct AddedDatesData {
         if (error.error != QJsonParseError::NoError || !document.isObject())
             return std::nullopt;
         const QJsonObject object = document.object();
-        const QJsonValue version = object.value(QLatin1String("version"));
+        const std::optional<qint64> version = detail::readWholeInteger(object.value(QLatin1String("version")));
         const QJsonValue generatedDate = object.value(QLatin1String("generatedDate"));
         const QJsonValue dates = object.value(QLatin1String("tokenAddedDates"));
-        // Two different fallbacks agree only when the number is a whole qint64.
-        if (!version.isDouble() || version.toInteger(0) != version.toInteger(1) || !generatedDate.isString()
-            || !dates.isObject())
+        if (!version || !generatedDate.isString() || !dates.isObject())
             return std::nullopt;
 
         AddedDatesData data;
-        data.version = version.toInteger();
+        data.version = *version;
         data.generatedDate = generatedDate.toString();
         const QJsonObject datesObject = dates.toObject();
         data.tokenAddedDates.reserve(datesObject.size());
