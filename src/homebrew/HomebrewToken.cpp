@@ -19,9 +19,13 @@ bool isHomebrewTokenForm(QStringView text)
 {
     if (text.isEmpty() || text.startsWith(u'-'))
         return false;
+    // brew loads a cask from a file when its argument names one ("./x.rb",
+    // "x/../evil.json"), so a token must never read as a path.
+    if (text.endsWith(u".rb") || text.endsWith(u".json"))
+        return false;
     qsizetype parts = 0;
     for (QStringView part : text.tokenize(u'/')) {
-        if (part.isEmpty())
+        if (part.isEmpty() || part == u"." || part == u"..")
             return false;
         for (QChar c : part) {
             if (!isTokenCharacter(c))

@@ -154,6 +154,11 @@ void tst_SystemHomebrewCommandExecutor::tokenForm_data()
     QTest::newRow("empty part") << "someone//keka" << false;
     QTest::newRow("trailing slash") << "keka/" << false;
     QTest::newRow("non-ASCII letter") << "caf\u00E9" << false;
+    QTest::newRow("dot-dot part") << "someone/../keka" << false;
+    QTest::newRow("dot part") << "./tools/keka" << false;
+    QTest::newRow("a cask file") << "evil.rb" << false;
+    QTest::newRow("a cask document") << "someone/tools/evil.json" << false;
+    QTest::newRow("dots inside a token") << "font-hack.nerd..v2" << true;
 }
 
 void tst_SystemHomebrewCommandExecutor::tokenForm()
