@@ -10,22 +10,6 @@
 namespace tarnova {
 namespace {
 
-// The text's lines without the empty ones; a carriage return and line feed
-// pair ends one line.
-QList<QStringView> nonEmptyLines(QStringView text)
-{
-    QList<QStringView> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !isNewlineCharacter(text.at(i)))
-            continue;
-        if (i > start)
-            lines.append(text.mid(start, i - start));
-        start = i + 1;
-    }
-    return lines;
-}
-
 bool hasWildcard(const QString& pattern)
 {
     for (QChar c : pattern)
