@@ -102,8 +102,9 @@ void tst_BrewfileFiles::failedExportLeavesWhatWasThere()
     writeFile(home.filePath(QStringLiteral("locked/Brewfile")), "cask \"earlier\"\n");
     const QStringList before = filesBelow(home.path());
     const QString locked = home.filePath(QStringLiteral("locked"));
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const auto unlock = qScopeGuard([&] { QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); });
+    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+    QFile::setPermissions(locked, readable);
+    const auto unlock = qScopeGuard([&] { QFile::setPermissions(locked, readable | QFileDevice::WriteOwner); });
     if (target.startsWith(u"locked") && ::geteuid() == 0)
         QSKIP("permissions do not bind the superuser");
 
