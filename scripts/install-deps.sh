@@ -12,7 +12,7 @@ packages=(
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtqml-models
   qt6-qpa-plugins libgl-dev
-  procps xvfb xauth xdg-utils
+  procps xvfb xauth xdg-utils xdotool libxcb1-dev
 )
 
 missing=()

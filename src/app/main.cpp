@@ -1,16 +1,6 @@
-#include <QGuiApplication>
-#include <QQmlApplicationEngine>
-#include <QUrl>
+#include "LaunchMain.h"
 
 int main(int argc, char* argv[])
 {
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Tarnova"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Tarnova"));
-
-    QQmlApplicationEngine engine;
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/Main.qml")));
-    return app.exec();
+    return tarnova::launchMain(argc, argv);
 }

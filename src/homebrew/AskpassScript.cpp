@@ -1,5 +1,6 @@
 #include "AskpassScript.h"
 
+#include "support/FileDescriptorWriting.h"
 #include "support/UniqueFileDescriptor.h"
 
 #include <QCoroFuture>
@@ -130,20 +131,6 @@ PrivateFolder scriptFolder(const std::optional<QString>& directory, const Askpas
     return first;
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 using WriteOutcome = std::variant<QString, AskpassScriptError>;
 
 WriteOutcome writeScriptFile(const QString& token, const std::optional<QString>& directory,
@@ -171,7 +158,7 @@ WriteOutcome writeScriptFile(const QString& token, const std::optional<QString>&
         ::unlinkat(dir, fileName.constData(), 0);
         return AskpassScriptError::fileSystem(AskpassFailureStage::permissions, askpassFailureKind(error));
     }
-    if (!writeAll(script.get(), text) || ::close(script.release()) != 0) {
+    if (!writeAllBytes(script.get(), text) || ::close(script.release()) != 0) {
         const int error = errno;
         ::unlinkat(dir, fileName.constData(), 0);
         return AskpassScriptError::fileSystem(AskpassFailureStage::script, askpassFailureKind(error));

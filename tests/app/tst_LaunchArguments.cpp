@@ -1,0 +1,93 @@
+#include "app/LaunchArguments.h"
+
+#include <QtTest>
+
+using namespace tarnova;
+
+namespace tarnova {
+
+char* toString(const std::optional<AskpassRequest>& request)
+{
+    if (!request)
+        return qstrdup("ordinary start");
+    const auto text = [](const std::optional<QString>& value) {
+        return value ? u'"' + *value + u'"' : QStringLiteral("none");
+    };
+    return qstrdup(qPrintable(QStringLiteral("askpass, name %1, marker %2")
+                                  .arg(text(request->caskName), text(request->cancelMarkerPath))));
+}
+
+} // namespace tarnova
+
+Q_DECLARE_METATYPE(std::optional<AskpassRequest>)
+
+class tst_LaunchArguments : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void askpassRequestFromArguments_data();
+    void askpassRequestFromArguments();
+    void argumentsAreReadAsUtf8();
+};
+
+void tst_LaunchArguments::askpassRequestFromArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<std::optional<AskpassRequest>>("expected");
+
+    const QString tarnova = QStringLiteral("/opt/Tarnova/tarnova");
+    const QString marker = QStringLiteral("/home/u/.local/share/Tarnova/askpass-1.sh.cancelled");
+    const std::optional<AskpassRequest> ordinary;
+    const auto request = [](std::optional<QString> name, std::optional<QString> markerPath) {
+        return std::optional<AskpassRequest>(AskpassRequest{std::move(name), std::move(markerPath)});
+    };
+
+    QTest::newRow("no arguments") << QStringList{tarnova} << ordinary;
+    QTest::newRow("Qt options") << QStringList{tarnova, "-platform", "xcb"} << ordinary;
+    QTest::newRow("stray marker option") << QStringList{tarnova, "--askpass-cancel-marker", marker} << ordinary;
+    QTest::newRow("other case") << QStringList{tarnova, "--Askpass", "keka"} << ordinary;
+    QTest::newRow("appended value") << QStringList{tarnova, "--askpass=keka"} << ordinary;
+
+    QTest::newRow("as the script runs it")
+        << QStringList{tarnova, "--askpass", "keka", "--askpass-cancel-marker", marker} << request("keka", marker);
+    QTest::newRow("askpass last") << QStringList{tarnova, "--askpass"} << request(std::nullopt, std::nullopt);
+    QTest::newRow("askpass last, marker before")
+        << QStringList{tarnova, "--askpass-cancel-marker", marker, "--askpass"} << request(std::nullopt, marker);
+    QTest::newRow("marker option as the name")
+        << QStringList{tarnova, "--askpass", "--askpass-cancel-marker", marker}
+        << request("--askpass-cancel-marker", marker);
+    QTest::newRow("empty name") << QStringList{tarnova, "--askpass", "", "--askpass-cancel-marker", marker}
+                                << request(QString(""), marker);
+    QTest::newRow("name beginning with two hyphens") << QStringList{tarnova, "--askpass", "--verbose"}
+                                                     << request("--verbose", std::nullopt);
+    QTest::newRow("name that Qt would take as an option")
+        << QStringList{tarnova, "--askpass", "-platform", "--askpass-cancel-marker", marker}
+        << request("-platform", marker);
+    QTest::newRow("askpass twice") << QStringList{tarnova, "--askpass", "first", "--askpass", "second"}
+                                   << request("first", std::nullopt);
+    QTest::newRow("marker twice")
+        << QStringList{tarnova, "--askpass", "keka", "--askpass-cancel-marker", "/a", "--askpass-cancel-marker", "/b"}
+        << request("keka", "/a");
+    QTest::newRow("marker option last") << QStringList{tarnova, "--askpass", "keka", "--askpass-cancel-marker"}
+                                        << request("keka", std::nullopt);
+    QTest::newRow("empty marker path") << QStringList{tarnova, "--askpass", "keka", "--askpass-cancel-marker", ""}
+                                       << request("keka", QString(""));
+    QTest::newRow("program path compared too") << QStringList{"--askpass", "keka"} << request("keka", std::nullopt);
+}
+
+void tst_LaunchArguments::askpassRequestFromArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(std::optional<AskpassRequest>, expected);
+
+    QCOMPARE(askpassRequest(arguments), expected);
+}
+
+void tst_LaunchArguments::argumentsAreReadAsUtf8()
+{
+    const char* argv[] = {"tarnova", "--askpass", "caf\xc3\xa9"};
+    QCOMPARE(commandLineArguments(3, argv),
+             (QStringList{QStringLiteral("tarnova"), QStringLiteral("--askpass"), QStringLiteral(u"café")}));
+}
+
+QTEST_GUILESS_MAIN(tst_LaunchArguments)
+#include "tst_LaunchArguments.moc"
