@@ -64,21 +64,6 @@ QCoro::Task<> signalTree(qint64 pid, int signal, QString processListerPath)
     co_await signalling;
 }
 
-// Interrupts the tree at once and terminates it after the delay, unless the
-// run has ended (or another one has taken the token) meanwhile.
-QCoro::Task<> interruptThenTerminate(QPointer<SystemHomebrewCommandExecutor> executor, QString token, qint64 pid,
-                                     ProcessTreeSignalling signalling)
-{
-    auto interrupting = signalTree(pid, SIGINT, signalling.processListerPath);
-    co_await interrupting;
-    auto waiting = QCoro::sleepFor(signalling.terminateDelay);
-    co_await waiting;
-    if (!executor || executor->runningProcess(token) != pid)
-        co_return;
-    auto terminating = signalTree(pid, SIGTERM, signalling.processListerPath);
-    co_await terminating;
-}
-
 } // namespace
 
 void signalProcessTree(qint64 pid, int signal, const QString& processListerPath)
@@ -91,6 +76,18 @@ void signalProcessTree(qint64 pid, int signal, const QString& processListerPath)
             signalProcessTree(child, signal, processListerPath);
     }
     ::kill(static_cast<pid_t>(pid), signal);
+}
+
+QCoro::Task<> interruptThenTerminate(qint64 pid, ProcessTreeSignalling signalling, std::function<bool()> stillRuns)
+{
+    auto interrupting = signalTree(pid, SIGINT, signalling.processListerPath);
+    co_await interrupting;
+    auto waiting = QCoro::sleepFor(signalling.terminateDelay);
+    co_await waiting;
+    if (!stillRuns())
+        co_return;
+    auto terminating = signalTree(pid, SIGTERM, signalling.processListerPath);
+    co_await terminating;
 }
 
 SystemHomebrewCommandExecutor::SystemHomebrewCommandExecutor(std::shared_ptr<BrewProcessRunning> processRunner,
@@ -158,7 +155,12 @@ bool SystemHomebrewCommandExecutor::cancel(const QString& token)
     const std::optional<qint64> pid = runningProcess(token);
     if (!pid)
         return false;
-    interruptThenTerminate(QPointer<SystemHomebrewCommandExecutor>(this), token, *pid, signalling_);
+    // The run may have ended, or another one taken the token, by the time
+    // termination is due.
+    interruptThenTerminate(*pid, signalling_,
+                           [self = QPointer<SystemHomebrewCommandExecutor>(this), token, pid = *pid] {
+                               return self && self->runningProcess(token) == pid;
+                           });
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace tarnova {
@@ -22,6 +23,11 @@ struct ProcessTreeSignalling {
 // Sends `signal` to every descendant of `pid`, each before its parent, and
 // then to `pid`. Blocks on the process lister: never on the GUI thread.
 void signalProcessTree(qint64 pid, int signal, const QString& processListerPath);
+
+// Interrupts the tree of `pid` at once and terminates it after the delay if
+// `stillRuns` then says the same process still runs. A cancel and a
+// maintenance command's time limit both stop a tree this way.
+QCoro::Task<> interruptThenTerminate(qint64 pid, ProcessTreeSignalling signalling, std::function<bool()> stillRuns);
 
 // The live executor: one process at a time under the global turn, a registry
 // of running processes by token, and cancellation of the whole tree.

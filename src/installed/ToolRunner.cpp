@@ -122,7 +122,8 @@ QHash<QString, QString> mergedProcessEnvironment(const QHash<QString, QString>& 
 
 std::optional<ToolRunResult> runToolSynchronously(const QString& executable, const QStringList& arguments,
                                                   const std::optional<QHash<QString, QString>>& environmentOverrides,
-                                                  bool mergeStandardError)
+                                                  bool mergeStandardError,
+                                                  const std::function<void(qint64)>& onStart)
 {
     const QByteArray path = QFile::encodeName(executable);
     QList<QByteArray> argv{path};
@@ -180,6 +181,8 @@ std::optional<ToolRunResult> runToolSynchronously(const QString& executable, con
     writeEnd.reset();
     if (spawnError != 0)
         return std::nullopt;
+    if (onStart)
+        onStart(pid);
 
     const QByteArray bytes = readToEnd(readEnd.get());
     readEnd.reset();

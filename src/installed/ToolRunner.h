@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QCoroTask>
+#include <functional>
 #include <optional>
 
 namespace tarnova {
@@ -27,11 +28,14 @@ QHash<QString, QString> mergedProcessEnvironment(const QHash<QString, QString>& 
 // Gives nothing when the tool cannot start.
 //
 // Blocks the calling thread until the tool exits, with no time limit: never
-// call it on the GUI thread; run it from a background task.
+// call it on the GUI thread; run it from a background task. `onStart` gets
+// the tool's process identifier once it runs, on the calling thread, so that
+// a caller with a time limit of its own can stop it.
 std::optional<ToolRunResult> runToolSynchronously(const QString& executable, const QStringList& arguments,
                                                   const std::optional<QHash<QString, QString>>& environmentOverrides
                                                   = std::nullopt,
-                                                  bool mergeStandardError = false);
+                                                  bool mergeStandardError = false,
+                                                  const std::function<void(qint64)>& onStart = {});
 
 // The version `brew --version` reports: the last word of its first non-empty
 // line. Nothing without a `brew`, or when it cannot start, fails or prints
