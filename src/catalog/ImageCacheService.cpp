@@ -89,6 +89,16 @@ QFuture<std::optional<QByteArray>> encodePNG(const QImage& image)
     });
 }
 
+// Whether a reply's error is the transfer's own rather than the one Qt
+// derives from an HTTP status the server gave.
+bool isTransferFailure(QNetworkReply::NetworkError error)
+{
+    const bool fromStatus = (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError
+                             && error != QNetworkReply::ContentReSendError)
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    return error != QNetworkReply::NoError && !fromStatus;
+}
+
 std::optional<QImage> decodeImage(const QByteArray& data)
 {
     QImage image;
@@ -117,7 +127,7 @@ ImageCacheService::ImageCacheService(QNetworkAccessManager* session, IconDiskCac
                                      SourcesProvider sources, QObject* parent)
     : QObject(parent), session_(session ? session : new QNetworkAccessManager(this)),
       diskCache_(diskCache ? diskCache : &IconDiskCache::shared()), sources_(std::move(sources)),
-      memoryCache_(memoryCountLimit)
+      memoryCache_(memoryCountLimit), transferTimeout_(RemoteSources::transferTimeout)
 {
     runPurge(diskCache_);
 }
@@ -258,16 +268,28 @@ QCoro::Task<ImageCacheService::Answer> ImageCacheService::get(QUrl url, std::sha
 {
     if (load && load->isCancelled())
         co_return Answer{};
-    QNetworkReply* reply = session_->get(QNetworkRequest(url));
+    QNetworkRequest request(url);
+    request.setTransferTimeout(static_cast<int>(transferTimeout_.count()));
+    QNetworkReply* reply = session_->get(request);
     if (load)
         load->setReply(reply);
+    // No icon is that large: stop reading and count it as a failed transfer.
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > maxIconBytes || total > maxIconBytes)
+            reply->abort();
+    });
     co_await reply;
     reply->deleteLater();
     if (load)
         load->setReply(nullptr);
 
+    // A transfer that failed says nothing of whether the icon exists, even
+    // after a status line arrived (a dropped connection, a cut-off body).
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (reply->error() == QNetworkReply::OperationCanceledError || !status.isValid())
+    if (!status.isValid() || isTransferFailure(reply->error()))
+        co_return Answer{};
+    // A body that arrived whole before the limit could stop it.
+    if (reply->bytesAvailable() > maxIconBytes)
         co_return Answer{};
     if (status.toInt() == 200) {
         if (std::optional<QImage> image = decodeImage(reply->readAll()))

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QSet>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,6 +46,8 @@ public:
     static constexpr double knownTokenMissAge = 900;
     static constexpr double unknownTokenMissAge = 86400;
     static constexpr double fallbackUpgradeAge = 86400;
+    // A larger icon body is refused as a failed transfer.
+    static constexpr qint64 maxIconBytes = 5 * 1024 * 1024;
     // Icons of command-line casks stored before this instant are fetched anew.
     static QDateTime commandLineIconCutoff();
 
@@ -65,6 +68,10 @@ public:
     // The tokens for which the makers' icon set holds an icon; none while
     // that is unknown. Called afresh on every use.
     void setKnownIconTokens(KnownIconTokens provider);
+
+    // How long an icon transfer may make no progress before it counts as no
+    // answer; RemoteSources::transferTimeout unless set.
+    void setTransferTimeout(std::chrono::milliseconds timeout) { transferTimeout_ = timeout; }
 
     // The icon-set addresses of a token, mirror first; none for a token
     // that may not name an icon.
@@ -99,6 +106,7 @@ private:
     QHash<QString, std::shared_ptr<Load>> inFlightTasks_;
     QSet<QString> upgradeInFlight_;
     KnownIconTokens knownIconTokens_;
+    std::chrono::milliseconds transferTimeout_;
 };
 
 } // namespace tarnova
