@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QUrl>
 #include <chrono>
@@ -51,10 +52,11 @@ public:
     // Icons of command-line casks stored before this instant are fetched anew.
     static QDateTime commandLineIconCutoff();
 
-    // Starts the disk cache's one-time purge. The session and the disk cache
-    // must outlive the service; without them it uses a session of its own
-    // and the shared disk cache. Without a provider the sources are read
-    // from the user defaults on every use.
+    // Starts the disk cache's one-time purge. The session must outlive the
+    // service; without one it uses a session of its own. Without a disk
+    // cache it uses the shared one; once that is gone, loads answer from
+    // memory or with none. Without a provider the sources are read from the
+    // user defaults on every use.
     explicit ImageCacheService(QNetworkAccessManager* session = nullptr, IconDiskCache* diskCache = nullptr,
                                SourcesProvider sources = {}, QObject* parent = nullptr);
     ~ImageCacheService() override;
@@ -100,7 +102,7 @@ private:
     IconSources sources() const;
 
     QNetworkAccessManager* session_;
-    IconDiskCache* diskCache_;
+    QPointer<IconDiskCache> diskCache_;
     SourcesProvider sources_;
     QCache<QString, QImage> memoryCache_;
     QHash<QString, std::shared_ptr<Load>> inFlightTasks_;

@@ -165,6 +165,7 @@ private Q_SLOTS:
     void failedTransfersMarkNothing_data();
     void failedTransfersMarkNothing();
     void unsetSourcesAskNobody();
+    void goneDiskCacheFailsCleanly();
 
 private:
     QString path(const QString& name) const { return folder_ + QLatin1Char('/') + name; }
@@ -565,6 +566,18 @@ void tst_ImageCacheService::unsetSourcesAskNobody()
     server_->serve("/mirror/app.png", 200, pngOf(Qt::red));
     UserDefaults::standard().setValue(RemoteSources::iconMirrorBaseURLKey, server_->base("mirror/"));
     QCOMPARE(colorOf(load(appCask("app"))), QColor(Qt::red));
+}
+
+void tst_ImageCacheService::goneDiskCacheFailsCleanly()
+{
+    server_->serve("/mirror/app.png", 200, pngOf(Qt::red));
+    QCOMPARE(colorOf(load(appCask("app"))), QColor(Qt::red));
+    disk_.reset();
+    // Memory still answers; anything that needs the disk gives none.
+    QCOMPARE(colorOf(load(appCask("app"))), QColor(Qt::red));
+    QVERIFY(load(appCask("other")) == std::nullopt);
+    QCoro::waitFor(service_->clearAll());
+    QVERIFY(load(appCask("app")) == std::nullopt);
 }
 
 QTEST_MAIN(tst_ImageCacheService)
