@@ -1,5 +1,6 @@
 #include "DirectoryListing.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -80,6 +81,16 @@ QString appendingPathComponent(const QString& base, QStringView component)
         result += QLatin1Char('/');
     result += component;
     return result;
+}
+
+std::optional<QString> pathInside(const QString& folder, const QString& name)
+{
+    const QString cleanFolder = QDir::cleanPath(folder);
+    const QString candidate = QDir::cleanPath(cleanFolder + QLatin1Char('/') + name);
+    const QString prefix = cleanFolder.endsWith(QLatin1Char('/')) ? cleanFolder : cleanFolder + QLatin1Char('/');
+    if (!candidate.startsWith(prefix) || candidate.size() == prefix.size())
+        return std::nullopt;
+    return candidate;
 }
 
 QString lastPathComponent(const QString& path)

@@ -28,6 +28,10 @@ std::optional<QList<DirectoryEntry>> listDirectory(const QString& path, bool inc
 std::optional<QByteArray> readRegularFile(const QString& path);
 
 QString appendingPathComponent(const QString& base, QStringView component);
+// The cleaned path of `name` inside `folder`; none when the name climbs out
+// of the folder ("..") or names the folder itself. Application names come
+// from the catalogue and from receipts, so they are never trusted as paths.
+std::optional<QString> pathInside(const QString& folder, const QString& name);
 QString lastPathComponent(const QString& path);
 // The text after the last "." of the last component; empty when there is
 // none or the only "." starts the name (".app" has no extension).
