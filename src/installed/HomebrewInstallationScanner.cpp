@@ -17,7 +17,7 @@ namespace {
 
 std::optional<InstallReceipt> readInstallReceipt(const QString& path)
 {
-    const std::optional<QByteArray> bytes = detail::readRegularFile(path);
+    const std::optional<QByteArray> bytes = detail::readRegularFile(path, InstallReceipt::maxFileBytes);
     if (!bytes)
         return std::nullopt;
     try {
