@@ -17,7 +17,7 @@ namespace {
 
 std::optional<InstallReceipt> readInstallReceipt(const QString& path)
 {
-    const std::optional<QByteArray> bytes = detail::readRegularFile(path);
+    const std::optional<QByteArray> bytes = detail::readRegularFile(path, InstallReceipt::maxFileBytes);
     if (!bytes)
         return std::nullopt;
     try {
@@ -237,7 +237,9 @@ HomebrewInstallationScanner::caskInstallation(const QString& tokenFolder, const 
                 const QStringList folders = QStringList(applicationDirectories) << *versionFolder;
                 for (const QString& name : receipt->appBundleNames) {
                     for (const QString& folder : folders) {
-                        if (fileManager.fileExists(detail::appendingPathComponent(folder, name))) {
+                        // The same refusal of names that climb out as the lookup's.
+                        const std::optional<QString> path = detail::pathInside(folder, name);
+                        if (path && fileManager.fileExists(*path)) {
                             isZombie = false;
                             break;
                         }

@@ -259,8 +259,8 @@ QString askpassMessage()
 QString genericMessage(const QString& command, qint32 exitCode, const QString& diagnostic)
 {
     if (diagnostic.isEmpty())
-        return lookedUp(QStringLiteral("`%@` failed (exit %d)."), {command, qint64(exitCode)});
-    return lookedUp(QStringLiteral("`%@` failed (exit %d): %@"), {command, qint64(exitCode), diagnostic});
+        return lookedUp(LOCALIZABLE_TEXT("`%@` failed (exit %d)."), {command, qint64(exitCode)});
+    return lookedUp(LOCALIZABLE_TEXT("`%@` failed (exit %d): %@"), {command, qint64(exitCode), diagnostic});
 }
 
 QString caskConflictFailureMessage(const QStringList& arguments, const QString& diagnostic)
@@ -298,7 +298,7 @@ QString commandFailedMessage(const HomebrewCommandFailure& failure)
                               "current copy and hands management to Homebrew; Replace installs Homebrew's copy fresh. "
                               "Settings and data are kept either way.");
     case Kind::artifactConflict:
-        return lookedUp(QStringLiteral("Homebrew found an existing item at the destination. Remove or move that item "
+        return lookedUp(LOCALIZABLE_TEXT("Homebrew found an existing item at the destination. Remove or move that item "
                                        "manually, then try again.\n\n%@"),
                         {diagnostic});
     case Kind::askpassUnavailable:
@@ -520,7 +520,7 @@ QString LocalHomebrewError::errorDescription() const
             if constexpr (std::is_same_v<T, AskpassUnavailable>)
                 return value.failureKind == Kind::storageFull ? storageFullMessage() : askpassMessage();
             else if constexpr (std::is_same_v<T, AppBundleNotFound>)
-                return lookedUp(QStringLiteral("Couldn't find an installed app for %@."), {value.token});
+                return lookedUp(LOCALIZABLE_TEXT("Couldn't find an installed app for %@."), {value.token});
             else if constexpr (std::is_same_v<T, BrewCommandFailed>)
                 return commandFailedMessage(value.failure);
             else if constexpr (std::is_same_v<T, BrewBinaryNotFound>)
