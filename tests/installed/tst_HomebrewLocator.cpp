@@ -8,32 +8,9 @@
 #include <QtTest>
 
 using namespace tarnova;
+using tarnova::test::ScopedEnvironmentVariable;
 
 namespace {
-
-// Sets or clears an environment variable for the life of the object.
-class ScopedEnvironmentVariable {
-public:
-    ScopedEnvironmentVariable(const char* name, const std::optional<QString>& value)
-        : name_(name), saved_(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
-    {
-        if (value)
-            qputenv(name, value->toUtf8());
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnvironmentVariable()
-    {
-        if (saved_)
-            qputenv(name_, *saved_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<QByteArray> saved_;
-};
 
 void writeFile(const QString& path, QFile::Permissions permissions)
 {

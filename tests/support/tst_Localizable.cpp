@@ -106,7 +106,7 @@ void tst_Localizable::shippedWordingsFitTheirArguments()
     // A wording whose placeholders do not match its accessor would silently
     // show the bare arguments instead of the sentence.
     const auto& signatures = LocalizedStringResource::accessorSignatures();
-    QCOMPARE(signatures.size(), 33);
+    QCOMPARE(signatures.size(), 35);
     QList<std::pair<QString, QStringList>> keyed = signatures;
     keyed.append({QStringLiteral("error.caskConflict"), {QStringLiteral("string"), QStringLiteral("string"), QStringLiteral("string")}});
     keyed.append({QStringLiteral("shelfSetup.brewfile.sheet.pouring"), {QStringLiteral("string"), QStringLiteral("int"), QStringLiteral("int")}});

@@ -1,0 +1,84 @@
+#include "GeneralSettingsModel.h"
+
+#include "support/CrashReporter.h"
+#include "support/Localizable.h"
+
+#include <QPointer>
+
+namespace tarnova {
+
+using AppManagementPermission::Status;
+
+AppManagementStatusPresentation appManagementStatusPresentation(Status status, bool systemHasSettingsPage)
+{
+    switch (status) {
+    case Status::granted:
+        return {QStringLiteral("checkmark.circle.fill"), localized(QStringLiteral("Granted")), true, false};
+    case Status::denied:
+        return {QStringLiteral("xmark.circle.fill"), localized(QStringLiteral("Not Granted")), false,
+                systemHasSettingsPage};
+    case Status::unknown:
+        return {QStringLiteral("questionmark.circle"), localized(QStringLiteral("Unknown")), false,
+                systemHasSettingsPage};
+    }
+    Q_UNREACHABLE();
+}
+
+bool systemHasAppManagementSettings()
+{
+#if defined(Q_OS_MACOS)
+    return true;
+#else
+    return false;
+#endif
+}
+
+GeneralSettingsModel::GeneralSettingsModel(std::unique_ptr<LoginItemManaging> loginItemManager,
+                                           std::unique_ptr<AppManagementPermissionProviding> permissionProvider,
+                                           QObject* parent)
+    : QObject(parent),
+      loginItemManager_(loginItemManager ? std::move(loginItemManager) : std::make_unique<SystemLoginItemManager>()),
+      permissionProvider_(permissionProvider ? std::move(permissionProvider)
+                                             : std::make_unique<SystemAppManagementPermissionProvider>())
+{
+    launchAtLogin_ = loginItemManager_->isEnabled();
+}
+
+GeneralSettingsModel::~GeneralSettingsModel() = default;
+
+AppManagementStatusPresentation GeneralSettingsModel::appManagementPresentation() const
+{
+    return appManagementStatusPresentation(appManagement_, systemHasAppManagementSettings());
+}
+
+void GeneralSettingsModel::setLaunchAtLogin(bool enabled)
+{
+    try {
+        loginItemManager_->setEnabled(enabled);
+    } catch (const Error& error) {
+        captureReportableError(error, {});
+    }
+    setLaunchAtLoginValue(loginItemManager_->isEnabled());
+}
+
+void GeneralSettingsModel::setLaunchAtLoginValue(bool value)
+{
+    if (launchAtLogin_ == value)
+        return;
+    launchAtLogin_ = value;
+    emit launchAtLoginChanged();
+}
+
+QCoro::Task<> GeneralSettingsModel::refreshAppManagement()
+{
+    // The provider runs its probe off the GUI thread; the model may be gone
+    // by the time it answers.
+    QPointer<GeneralSettingsModel> self(this);
+    const Status status = co_await permissionProvider_->currentStatus();
+    if (!self || appManagement_ == status)
+        co_return;
+    appManagement_ = status;
+    emit appManagementChanged();
+}
+
+} // namespace tarnova

@@ -1,0 +1,12 @@
+#include "WebPageOpening.h"
+
+#include <QDesktopServices>
+
+namespace tarnova {
+
+void SystemWebPageOpener::openWebPage(const QUrl& address)
+{
+    QDesktopServices::openUrl(address);
+}
+
+} // namespace tarnova
