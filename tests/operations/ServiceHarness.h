@@ -123,6 +123,21 @@ private:
     qsizetype released_ = 0;
 };
 
+// The failure a failed state carries.
+inline std::optional<CaskOperationFailure> failureOf(const std::optional<CaskOperationState>& state)
+{
+    if (const auto* failed = state ? std::get_if<CaskOperationState::Failed>(&state->value) : nullptr)
+        return failed->failure;
+    return std::nullopt;
+}
+
+// Runs a task without waiting for it and notes when it has ended.
+inline QCoro::Task<> markingDone(QCoro::Task<> task, bool* done)
+{
+    co_await task;
+    *done = true;
+}
+
 // A snapshot that says only that Homebrew installed these casks.
 inline InstallationSnapshot snapshotWith(const QList<LocalCaskInstallation>& installations)
 {

@@ -56,13 +56,6 @@ std::optional<CaskAdoptionRequest> awaiting(const std::optional<CaskOperationSta
     return std::nullopt;
 }
 
-std::optional<CaskOperationFailure> failureOf(const std::optional<CaskOperationState>& state)
-{
-    if (const auto* failed = state ? std::get_if<CaskOperationState::Failed>(&state->value) : nullptr)
-        return failed->failure;
-    return std::nullopt;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Status)

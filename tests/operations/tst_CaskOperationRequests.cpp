@@ -72,13 +72,6 @@ BrewProcessResult exited(int status, const QString& output = {})
     return {status, output, false};
 }
 
-std::optional<CaskOperationFailure> failureOf(const std::optional<CaskOperationState>& state)
-{
-    if (const auto* failed = state ? std::get_if<CaskOperationState::Failed>(&state->value) : nullptr)
-        return failed->failure;
-    return std::nullopt;
-}
-
 QVariantMap parameters(std::initializer_list<std::pair<const char*, QString>> entries)
 {
     QVariantMap map;

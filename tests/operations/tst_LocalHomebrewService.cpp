@@ -13,12 +13,6 @@ using namespace tarnova::test;
 
 namespace {
 
-QCoro::Task<> markingDone(QCoro::Task<> task, bool* done)
-{
-    co_await task;
-    *done = true;
-}
-
 QDateTime at(const char* isoDate)
 {
     return QDateTime::fromString(QString::fromLatin1(isoDate), Qt::ISODate).toUTC();
