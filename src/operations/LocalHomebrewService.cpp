@@ -104,12 +104,8 @@ LocalHomebrewService::LocalHomebrewService(UserDefaults& defaults, LocalHomebrew
     observeActivation();
 }
 
-LocalHomebrewService::~LocalHomebrewService()
-{
-    // The notifier may be shared and outlive this object.
-    if (applicationActivation_)
-        applicationActivation_->disconnect(this);
-}
+// The activation connection ends with this object, its context.
+LocalHomebrewService::~LocalHomebrewService() = default;
 
 // --- Settings ---------------------------------------------------------------
 
@@ -140,11 +136,14 @@ void LocalHomebrewService::setZapOnUninstall(bool zapOnUninstall)
 
 void LocalHomebrewService::setAdoptIgnored(const QString& token, bool ignored)
 {
+    const AdoptIgnoredDates previous = adoptIgnoredDates_;
     if (ignored)
         adoptIgnoredDates_.insert(token, clock_());
     else
         adoptIgnoredDates_.remove(token);
-    Q_EMIT adoptIgnoredDatesChanged();
+    if (adoptIgnoredDates_ != previous)
+        Q_EMIT adoptIgnoredDatesChanged();
+    // Raised on every call, as the projections that read the list expect.
     raiseCatalogStateRevision();
     QVariantMap stored;
     for (auto it = adoptIgnoredDates_.cbegin(); it != adoptIgnoredDates_.cend(); ++it)

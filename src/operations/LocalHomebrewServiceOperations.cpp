@@ -10,7 +10,7 @@ namespace tarnova {
 
 namespace {
 
-const QString cask = QStringLiteral("--cask");
+const QString caskFlag = QStringLiteral("--cask");
 
 HomebrewMutationStep step(QStringList arguments, bool cancellable = false,
                           HomebrewMutationRecoveryBehavior behavior = HomebrewMutationRecoveryBehavior::finishMutation)
@@ -107,7 +107,7 @@ QCoro::Task<> LocalHomebrewService::install(Cask installed)
 QCoro::Task<> LocalHomebrewService::installCask(QString token)
 {
     return runOperation({CaskAction::installing, token, displayName(token), CaskActionOrigin::individual,
-                         {step({QStringLiteral("install"), cask, token}, true)}, {}});
+                         {step({QStringLiteral("install"), caskFlag, token}, true)}, {}});
 }
 
 QCoro::Task<> LocalHomebrewService::uninstall(QString token)
@@ -118,7 +118,7 @@ QCoro::Task<> LocalHomebrewService::uninstall(QString token)
 
 QStringList LocalHomebrewService::uninstallArguments(const QString& token) const
 {
-    QStringList arguments{QStringLiteral("uninstall"), cask, token};
+    QStringList arguments{QStringLiteral("uninstall"), caskFlag, token};
     if (const std::optional<LocalCaskInstallation> installed = installation(token); installed && installed->isZombie)
         arguments.append(QStringLiteral("--force"));
     if (zapOnUninstall_)
@@ -129,7 +129,7 @@ QStringList LocalHomebrewService::uninstallArguments(const QString& token) const
 QCoro::Task<> LocalHomebrewService::forceUninstall(QString token)
 {
     return runOperation({CaskAction::uninstalling, token, displayName(token), CaskActionOrigin::repair,
-                         {step({QStringLiteral("uninstall"), cask, token, QStringLiteral("--force")})}, {}});
+                         {step({QStringLiteral("uninstall"), caskFlag, token, QStringLiteral("--force")})}, {}});
 }
 
 QCoro::Task<> LocalHomebrewService::repair(QString token, CaskAction action, CaskActionOrigin origin,
@@ -145,21 +145,21 @@ QCoro::Task<> LocalHomebrewService::repair(QString token, CaskAction action, Cas
              package != installationSnapshot_.externalPackageInstallations.cend())
         recordedAppNames = package->appBundleNames;
 
-    HomebrewMutationStep uninstalling = step({QStringLiteral("uninstall"), cask, token, QStringLiteral("--force")},
+    HomebrewMutationStep uninstalling = step({QStringLiteral("uninstall"), caskFlag, token, QStringLiteral("--force")},
                                              false, HomebrewMutationRecoveryBehavior::continueSequence);
     // Autoremove would take formulae away that the reinstall still needs.
     uninstalling.environmentOverrides.insert(QStringLiteral("HOMEBREW_NO_AUTOREMOVE"), QStringLiteral("1"));
     uninstalling.recoverIf = nothingLeftOf(fileManager_, std::move(caskFolder), std::move(recordedAppNames),
                                            applicationDirectories_);
     return runOperation({action, token, displayName(token), origin,
-                         {step({QStringLiteral("fetch"), cask, token}), std::move(uninstalling),
-                          step({QStringLiteral("install"), cask, token})},
+                         {step({QStringLiteral("fetch"), caskFlag, token}), std::move(uninstalling),
+                          step({QStringLiteral("install"), caskFlag, token})},
                          std::move(context)});
 }
 
 QCoro::Task<> LocalHomebrewService::upgrade(QString token, CaskActionOrigin origin)
 {
-    QStringList arguments{QStringLiteral("upgrade"), cask, token};
+    QStringList arguments{QStringLiteral("upgrade"), caskFlag, token};
     if (greedyUpdates_)
         arguments.append(QStringLiteral("--greedy"));
     return runOperation({CaskAction::updating, token, displayName(token), origin, {step(std::move(arguments))}, {}});

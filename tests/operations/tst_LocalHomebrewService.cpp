@@ -177,7 +177,8 @@ void tst_LocalHomebrewService::adoptIgnoredDates()
     service.setAdoptIgnored(QStringLiteral("acme"), false);
     QCOMPARE(service.adoptIgnoredDates(), AdoptIgnoredDates{});
     QCOMPARE(harness.defaults.dictionaryValue(QStringLiteral("adoptIgnoredDates")), QVariantMap{});
-    QCOMPARE(changes.size(), 4);
+    // Forgetting what was never there changes nothing that observers could see.
+    QCOMPARE(changes.size(), 3);
 
     // What is written is read back by the next start.
     service.setAdoptIgnored(QStringLiteral("gamma"), true);
