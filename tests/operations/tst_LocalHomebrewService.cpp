@@ -36,6 +36,7 @@ private Q_SLOTS:
     void settingsAreReadAtConstruction_data();
     void settingsAreReadAtConstruction();
     void constructionStartsNothing();
+    void viewsCanBindEveryObservableField();
     void greedyAssignmentAlwaysRaisesTheRevision();
     void adoptIgnoredDates();
     void zapOnUninstallIsWrittenOnEveryCall();
@@ -137,6 +138,24 @@ void tst_LocalHomebrewService::constructionStartsNothing()
     QVERIFY(harness.runner->runs.isEmpty());
     QCOMPARE(service.installationSnapshot(), InstallationSnapshot::empty());
     QVERIFY(!service.localStateResolver().hasRegisteredApplicationCatalog);
+}
+
+void tst_LocalHomebrewService::viewsCanBindEveryObservableField()
+{
+    ServiceHarness harness;
+    LocalHomebrewService& service = harness.start();
+    service.setAdoptIgnored(QStringLiteral("acme"), true);
+    const QMetaObject* meta = service.metaObject();
+    for (const char* name : {"installationSnapshot", "catalogStateRevision", "brewVersion", "customBrewPrefix",
+                             "greedyUpdates", "zapOnUninstall", "adoptIgnoredDates"}) {
+        const QMetaProperty property = meta->property(meta->indexOfProperty(name));
+        QVERIFY2(property.isValid() && property.hasNotifySignal(), name);
+        QVERIFY2(property.read(&service).isValid(), name);
+    }
+    QCOMPARE(service.property("adoptIgnoredDates").value<AdoptIgnoredDates>(), service.adoptIgnoredDates());
+    QCOMPARE(service.property("customBrewPrefix").value<std::optional<QString>>(), harness.prefix());
+    QVERIFY(service.setProperty("greedyUpdates", true));
+    QVERIFY(service.greedyUpdates());
 }
 
 void tst_LocalHomebrewService::greedyAssignmentAlwaysRaisesTheRevision()
