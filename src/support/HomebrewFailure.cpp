@@ -99,6 +99,8 @@ const Match environmentTable[] = {
     {{u"current os x version is not supported"}, Kind::platformUnsupported},
     {{u"current macos version is not supported"}, Kind::platformUnsupported},
     {{u"requires linux"}, Kind::platformUnsupported},
+    // Today's brew on Linux refuses a macOS-only cask this way.
+    {{u"requires macos"}, Kind::platformUnsupported},
     {{u"error: not upgrading"}, Kind::upgradeRefused},
     {{u"successfully upgraded!"}, Kind::exitNonzeroAfterSuccess},
 };
@@ -367,8 +369,14 @@ QString commandFailedMessage(const HomebrewCommandFailure& failure)
     case Kind::permissionDenied:
         return localized(QStringLiteral("error.appManagementDenied"));
     case Kind::platformUnsupported:
+#if defined(Q_OS_MACOS)
         return localized(
             QStringLiteral("This app is not available for this Mac's processor architecture or macOS version."));
+#else
+        // brew refuses casks that need macOS here; there is no Mac to speak of.
+        return localized(QStringLiteral(
+            "This app is not available for this computer's processor architecture or operating system."));
+#endif
     case Kind::portableRubyUnavailable:
         return localized(QStringLiteral("Homebrew could not prepare its Portable Ruby runtime. Check access to GitHub "
                                         "and GHCR, then update Homebrew and try again."));
