@@ -3,8 +3,10 @@
 #include "homebrew/ProcessLaunchError.h"
 #include "homebrew/SystemBrewProcessRunner.h"
 #include "support/HomebrewFailure.h"
+#include "support/ProcessHandle.h"
 
 #include "ChildProcesses.h"
+#include "PipeOnlyRunner.h"
 #include "FakeBrew.h"
 #include "FifoGate.h"
 #include "TaskWaiting.h"
@@ -41,7 +43,7 @@ Run runToEnd(BrewProcessRunning& runner, const QString& executable, const BrewEn
     Run run;
     run.result = waitForTask(runner.run(
         executable, {QStringLiteral("install"), QStringLiteral("--cask"), QStringLiteral("keka")}, environment,
-        [&run](qint64 pid) { run.started.append(pid); },
+        [&run](const std::shared_ptr<ProcessHandle>& process) { run.started.append(process->pid()); },
         [&run, alsoOnOutput](const QString& chunk) {
             QVERIFY(!chunk.isEmpty());
             run.output += chunk;
@@ -50,12 +52,6 @@ Run runToEnd(BrewProcessRunning& runner, const QString& executable, const BrewEn
         }));
     return run;
 }
-
-// A runner for machines that have no terminal to give.
-class PipeOnlyRunner final : public SystemBrewProcessRunner {
-protected:
-    std::optional<PseudoTerminal> openBrewPseudoTerminal() override { return std::nullopt; }
-};
 
 } // namespace
 
@@ -200,7 +196,7 @@ void tst_SystemBrewProcessRunner::characterSplitAcrossWrites()
     bool released = false;
     Run run;
     auto task = runner.run(
-        brew, {}, baseEnvironment(), [&sweeper](qint64 pid) { sweeper.add(pid); },
+        brew, {}, baseEnvironment(), [&sweeper](const std::shared_ptr<ProcessHandle>& process) { sweeper.add(process->pid()); },
         [&](const QString& chunk) {
             run.output += chunk;
             if (!released && run.output.contains(u"Bottle fetched\n")) {
@@ -372,7 +368,8 @@ void tst_SystemBrewProcessRunner::launchFailure()
     bool output = false;
     try {
         waitForTask(runner.run(
-            path, {}, baseEnvironment(), [&](qint64) { started = true; }, [&](const QString&) { output = true; }));
+            path, {}, baseEnvironment(), [&](const std::shared_ptr<ProcessHandle>&) { started = true; },
+            [&](const QString&) { output = true; }));
         QFAIL("the run should not start");
     } catch (const ProcessLaunchError& error) {
         QCOMPARE(error.errnoValue(), expectedErrno);
