@@ -8,9 +8,13 @@ function(tarnova_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  set(environment "QT_QPA_PLATFORM=offscreen;TARNOVA_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures")
+  if(TARNOVA_SANITIZE)
+    list(APPEND environment "ASAN_OPTIONS=detect_leaks=1" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARNOVA_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures")
+    ENVIRONMENT "${environment}")
 endfunction()
 
 # tarnova_add_bench(<name> SOURCES <files...> LIBS <targets...>)

@@ -4,12 +4,16 @@
 #include "HomebrewGlobalTurn.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <chrono>
 #include <memory>
 
 namespace tarnova {
+
+class ProcessHandle;
 
 // How a cancel reaches the process tree.
 struct ProcessTreeSignalling {
@@ -17,11 +21,20 @@ struct ProcessTreeSignalling {
     QString processListerPath = QStringLiteral("/usr/bin/pgrep");
     // How long an interrupted tree has before it is terminated.
     std::chrono::milliseconds terminateDelay = std::chrono::seconds(5);
+    // How long a terminated tree has before what is left of it is killed.
+    std::chrono::milliseconds killDelay = std::chrono::seconds(3);
 };
 
-// Sends `signal` to every descendant of `pid`, each before its parent, and
-// then to `pid`. Blocks on the process lister: never on the GUI thread.
-void signalProcessTree(qint64 pid, int signal, const QString& processListerPath);
+// Processes of a run: each descendant before its parent.
+using ProcessTree = QList<std::shared_ptr<ProcessHandle>>;
+
+// The roots still alive and every descendant the lister finds below them,
+// each process once and before its parent. Blocks on the process lister:
+// never on the GUI thread.
+ProcessTree findProcessTree(const ProcessTree& roots, const QString& processListerPath);
+
+// Sends `signal` to every member of the tree that is still alive, in order.
+void signalProcessTree(const ProcessTree& tree, int signal);
 
 // The live executor: one process at a time under the global turn, a registry
 // of running processes by token, and cancellation of the whole tree.
@@ -33,23 +46,38 @@ public:
                                            ProcessTreeSignalling signalling = {},
                                            HomebrewGlobalTurn& globalTurn = HomebrewGlobalTurn::shared(),
                                            QObject* parent = nullptr);
+    ~SystemHomebrewCommandExecutor() override;
 
     QCoro::Task<BrewProcessResult> execute(HomebrewCommandRequest request, StartHandler onStart,
                                            OutputHandler onOutput, TaskCancellation cancellation = {}) override;
+    // Also true for a run that is being launched: the cancel is kept and
+    // applied once its process is registered.
     bool cancel(const QString& token) override;
 
     // The turn shared by every executor and the maintenance commands.
     static QCoro::Task<> acquireGlobalTurn() { return HomebrewGlobalTurn::shared().acquire(); }
     static void releaseGlobalTurn() { HomebrewGlobalTurn::shared().release(); }
 
-    // The process running for a token, if any.
+    // The process running for a token, if any; a reaped one no longer counts.
     std::optional<qint64> runningProcess(const QString& token) const;
+    // Cancels whose signalling has not finished yet.
+    qsizetype cancelsUnderWay() const { return cancels_.size(); }
 
 private:
+    class TreeCancel;
+
+    void registerProcess(const QString& token, const std::shared_ptr<ProcessHandle>& process);
+    void startCancel(const std::shared_ptr<ProcessHandle>& process);
+
     std::shared_ptr<BrewProcessRunning> processRunner_;
     ProcessTreeSignalling signalling_;
     HomebrewGlobalTurn& globalTurn_;
-    QHash<QString, qint64> runningProcesses_;
+    QHash<QString, std::shared_ptr<ProcessHandle>> runningProcesses_;
+    // Runs past the turn whose process is not registered yet, and which of
+    // them were cancelled meanwhile.
+    QSet<QString> launching_;
+    QSet<QString> pendingCancels_;
+    QList<TreeCancel*> cancels_;
 };
 
 } // namespace tarnova

@@ -3,6 +3,7 @@
 #include "DirectoryListing.h"
 #include "HomebrewLocator.h"
 #include "InstallReceipt.h"
+#include "ToolRunner.h"
 
 #include <QCoroFuture>
 #include <QFile>
@@ -52,9 +53,10 @@ QCoro::Task<InstallationSnapshot> HomebrewInstallationScanner::scan(InstalledSof
 {
     // The tool folders come from the user defaults, read here on the caller's
     // thread; the work itself gets a copy of this scanner, so it needs nothing
-    // of the caller once started.
+    // of the caller once started. Scans wait on the receipt tool, so they run
+    // with the other tool runs.
     QFuture<InstallationSnapshot> work = QtConcurrent::run(
-        [scanner = *this, request = std::move(request), folders = toolSearchDirectories()] {
+        toolRunPool(), [scanner = *this, request = std::move(request), folders = toolSearchDirectories()] {
             return scanner.scanInstallations(request, folders);
         });
     InstallationSnapshot snapshot = co_await work;
@@ -65,7 +67,7 @@ QCoro::Task<InstallationSnapshot> HomebrewInstallationScanner::rescanApplication
                                                                                 InstallationSnapshot previous)
 {
     QFuture<InstallationSnapshot> work = QtConcurrent::run(
-        [scanner = *this, request = std::move(request), previous = std::move(previous)] {
+        toolRunPool(), [scanner = *this, request = std::move(request), previous = std::move(previous)] {
             return scanner.rescanApplicationsNow(request, previous);
         });
     InstallationSnapshot snapshot = co_await work;
