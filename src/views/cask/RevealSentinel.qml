@@ -10,8 +10,14 @@ Item {
 
     signal reveal()
 
+    // A list moves its footer several times while it lays out; the strip is
+    // judged once things have settled, so that a passing position never counts.
     function check() {
-        trigger.inView = root.visible
+        settle.restart()
+    }
+
+    function evaluate() {
+        trigger.inView = root.visible && root.flickable.height > 0
             && Metrics.reachesViewport(root.mapToItem(root.flickable, 0, 0).y, root.height, root.flickable.height)
     }
 
@@ -19,6 +25,12 @@ Item {
     onYChanged: check()
     onVisibleChanged: check()
     Component.onCompleted: check()
+
+    Timer {
+        id: settle
+        interval: 0
+        onTriggered: root.evaluate()
+    }
 
     RevealTrigger {
         id: trigger

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void cancelButtonCancelsThroughTheExecutor();
     void cancelButtonStaysWhenTheExecutorHasNoProcess();
     void listJumpsToItsTopWhenThePageChanges();
+    void sentinelRevealsWhenTheEndOfTheListComesIntoView();
 
 private:
     std::unique_ptr<QQuickWindow> show(const QByteArray& body);
@@ -218,6 +219,39 @@ void tst_CaskControls::listJumpsToItsTopWhenThePageChanges()
     QCOMPARE(list->property("contentY").toReal(), 400.0);
     list->setProperty("page", QStringLiteral("updates"));
     QCOMPARE(list->property("contentY").toReal(), 0.0);
+}
+
+void tst_CaskControls::sentinelRevealsWhenTheEndOfTheListComesIntoView()
+{
+    auto window = show(R"(
+        ListView {
+            id: list
+            objectName: "list"
+            property int revealed: 0
+            width: 200; height: 100
+            model: 50
+            delegate: Text { text: "row"; height: 20 }
+            footer: RevealSentinel { width: list.width; flickable: list; onReveal: list.revealed += 1 }
+        }
+    )");
+    QVERIFY(window);
+    QQuickItem* list = findItem(*window, QStringLiteral("list"));
+    QVERIFY(list);
+    QTest::qWait(0);
+    QCOMPARE(list->property("revealed").toInt(), 0);
+    list->setProperty("contentY", 500);
+    QTest::qWait(0);
+    QCOMPARE(list->property("revealed").toInt(), 0);
+    list->setProperty("contentY", 50 * 20 + 1 - 100);
+    QTRY_COMPARE(list->property("revealed").toInt(), 1);
+    list->setProperty("contentY", 850);
+    QTest::qWait(0);
+    QCOMPARE(list->property("revealed").toInt(), 1);
+    // Coming back into view asks again, as the list may have grown meanwhile.
+    list->setProperty("contentY", 0);
+    QTest::qWait(0);
+    list->setProperty("contentY", 50 * 20 + 1 - 100);
+    QTRY_COMPARE(list->property("revealed").toInt(), 2);
 }
 
 QTEST_MAIN(tst_CaskControls)

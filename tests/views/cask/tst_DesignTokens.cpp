@@ -4,6 +4,8 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,12 +23,22 @@ private Q_SLOTS:
     void fontTokens_data();
     void fontTokens();
     void bundledFontsSkipWhatIsMissingOrBroken();
+    void catalogFontsFollowTheTextScale();
     void catalogGridWidth_data();
     void catalogGridWidth();
     void rawValues();
+
+private:
+    // Registered font files must outlive every later lookup.
+    QTemporaryDir fontDir_;
 };
 
 namespace {
+
+double logicalDpi()
+{
+    return QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+}
 
 QString hexOf(const QColor& color)
 {
@@ -173,7 +185,7 @@ void tst_DesignTokens::fontTokens()
 
 void tst_DesignTokens::bundledFontsSkipWhatIsMissingOrBroken()
 {
-    QTemporaryDir dir;
+    QTemporaryDir& dir = fontDir_;
     QFile broken(dir.filePath(QStringLiteral("Baloo2-Broken.ttf")));
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("not a font");
@@ -186,6 +198,19 @@ void tst_DesignTokens::bundledFontsSkipWhatIsMissingOrBroken()
     registerBundledFonts(dir.path());
     QVERIFY(QFontDatabase::families().contains(QStringLiteral("JetBrains Mono")));
     registerBundledFonts(dir.filePath(QStringLiteral("missing")));
+}
+
+void tst_DesignTokens::catalogFontsFollowTheTextScale()
+{
+    Fonts fonts;
+    // The count badge: JetBrains Mono 10.5 at scale 1.2 is 12.6 points of the design.
+    const QFont badge = fonts.catalogFont(fonts.mono(), 10.5, QFont::Bold, 1.2);
+    const QFontInfo resolved(badge);
+    QCOMPARE(resolved.family(), QStringLiteral("JetBrains Mono"));
+    QCOMPARE(resolved.weight(), static_cast<int>(QFont::Bold));
+    QVERIFY(qAbs(badge.pointSizeF() * logicalDpi() / 72.0 - 12.6) < 0.001);
+    // Tokens keep their size whatever the scale.
+    QCOMPARE(fonts.nunito12Heavy().pointSizeF(), designFont(FontToken::nunito12Heavy).pointSizeF());
 }
 
 void tst_DesignTokens::catalogGridWidth_data()

@@ -11,11 +11,11 @@ GalleryPage {
         sampleWidth: 300
 
         Item {
-            Layout.preferredWidth: 120
-            Layout.leftMargin: 80
+            Layout.preferredWidth: 300
             Layout.preferredHeight: 60
 
             Rectangle {
+                x: 90
                 width: 120
                 height: 24
                 radius: 12

@@ -8,7 +8,7 @@ GalleryPage {
     title: "ResetScrollOnChange"
 
     GallerySample {
-        label: "a list scrolled down; the trigger is the page"
+        label: "a list whose trigger is the page shown"
 
         ListView {
             id: list
