@@ -13,6 +13,7 @@ packages=(
   qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtqml-models
   qt6-qpa-plugins libgl-dev
   procps xvfb xauth xdg-utils xdotool libxcb1-dev
+  dbus-daemon woff2 python3-fonttools fonts-jetbrains-mono
 )
 
 missing=()
