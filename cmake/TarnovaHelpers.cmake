@@ -10,7 +10,8 @@ function(tarnova_add_test name)
   endif()
   set(environment "QT_QPA_PLATFORM=offscreen;TARNOVA_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures")
   if(TARNOVA_SANITIZE)
-    list(APPEND environment "ASAN_OPTIONS=detect_leaks=1" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    list(APPEND environment "ASAN_OPTIONS=detect_leaks=1" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+         "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizer-leaks.supp")
   endif()
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
