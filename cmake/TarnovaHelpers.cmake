@@ -69,10 +69,13 @@ function(tarnova_add_views_module target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${V_LIBS})
   # The lint target is run through the build tool; the lock keeps two of
-  # these from running the build tool at once.
-  add_test(NAME ${target}_qmllint
-    COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target ${target}_qmllint)
-  set_tests_properties(${target}_qmllint PROPERTIES RESOURCE_LOCK build_tree TIMEOUT 120)
+  # these from running the build tool at once. A module of C++ types alone
+  # has nothing to lint.
+  if(qml_files)
+    add_test(NAME ${target}_qmllint
+      COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target ${target}_qmllint)
+    set_tests_properties(${target}_qmllint PROPERTIES RESOURCE_LOCK build_tree TIMEOUT 120)
+  endif()
 endfunction()
 
 # tarnova_add_view_gallery(<name> MODULES <uris...> LIBS <plugin targets...>)

@@ -137,13 +137,25 @@ std::unique_ptr<QQuickWindow> show(QQmlEngine& engine, QQmlComponent& component,
     QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
     item->setParent(window.get());
     item->setParentItem(window->contentItem());
-    const QSize size(std::max(1, qCeil(item->width() > 0 ? item->width() : item->implicitWidth())),
-                     std::max(1, qCeil(item->height() > 0 ? item->height() : item->implicitHeight())));
-    item->setSize(size);
+    // The item keeps following its implicit size unless its file sets one.
+    const auto fittingSize = [&] {
+        return QSize(std::max(1, qCeil(item->width())), std::max(1, qCeil(item->height())));
+    };
+    QSize size = fittingSize();
     window->resize(size);
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         errors->append(QStringLiteral("The window was never exposed."));
+    // Wrapped text knows its height only once laid out at its width: render,
+    // then fit the window again until the content stops growing.
+    for (int pass = 0; pass < 4; ++pass) {
+        window->grabWindow();
+        const QSize fitted = fittingSize();
+        if (fitted == size)
+            break;
+        size = fitted;
+        window->resize(size);
+    }
     return window;
 }
 
