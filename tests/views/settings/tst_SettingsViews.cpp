@@ -29,6 +29,7 @@ private Q_SLOTS:
     void launchAtLoginShowsWhatTheRegistryHolds();
     void themeCardAndSliderStoreTheirChoice();
     void homebrewChoicesAndReturnInThePathField();
+    void menuActionChecksOnlyWhenACheckMayStart();
 
 private:
     std::unique_ptr<QQuickWindow> show(const QString& scenario, const QByteArray& body);
@@ -187,6 +188,26 @@ void tst_SettingsViews::homebrewChoicesAndReturnInThePathField()
     QTRY_COMPARE(scenario.localHomebrew->customBrewPrefix(), std::optional(QStringLiteral("/home/linuxbrew/.linuxbrew")));
     QTRY_VERIFY(findItem(*window, QStringLiteral("choice0"))->property("checked").toBool());
     QVERIFY(!field->isEnabled());
+}
+
+void tst_SettingsViews::menuActionChecksOnlyWhenACheckMayStart()
+{
+    auto window = show(QStringLiteral("cannotCheck"),
+                       "CheckForUpdatesView { id: check; updater: root.settings.updater }\n"
+                       "  Item { objectName: \"action\"; property QtObject action: check }");
+    QVERIFY(window);
+    SettingsFixture::Scenario& scenario = fixture_->scenario(QStringLiteral("cannotCheck"));
+    QObject* action = findItem(*window, QStringLiteral("action"))->property("action").value<QObject*>();
+    QVERIFY(action);
+    QCOMPARE(action->property("text").toString(), QStringLiteral("Check for Updates…"));
+    QVERIFY(action->property("enabled").toBool());
+
+    QMetaObject::invokeMethod(action, "trigger");
+    QCOMPARE(scenario.standInUpdater->userChecks, 0);
+    scenario.standInUpdater->reportCanCheck(true);
+    QMetaObject::invokeMethod(action, "trigger");
+    QCOMPARE(scenario.standInUpdater->userChecks, 1);
+    QVERIFY(scenario.updater->isCheckingForUpdates());
 }
 
 QTEST_MAIN(tst_SettingsViews)

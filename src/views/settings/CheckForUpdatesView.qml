@@ -3,8 +3,9 @@ import QtQuick.Templates as T
 import Tarnova.Views.Cask
 import Tarnova.Views.Settings
 
-// The application menu's "Check for Updates…": never disabled; while no
-// check may start, triggering it does nothing.
+// The application menu's "Check for Updates…", as an action that a menu
+// item or a button shows: never disabled; while no check may start,
+// triggering it does nothing.
 T.Action {
     id: root
 

@@ -6,13 +6,13 @@ import Tarnova.Views.Fixtures
 import Tarnova.Views.SettingsFixtures
 
 GalleryPage {
-    title: "CheckForUpdatesAction: the menu's action on a button"
+    title: "CheckForUpdatesView: the menu's action on a button"
 
     SettingsFixture {
         id: fixture
     }
 
-    CheckForUpdatesAction {
+    CheckForUpdatesView {
         id: checkAction
         updater: fixture.window("brewFound").updater
     }
