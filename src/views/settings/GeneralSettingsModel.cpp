@@ -3,7 +3,9 @@
 #include "support/CrashReporter.h"
 #include "support/Localizable.h"
 
+#include <QDesktopServices>
 #include <QPointer>
+#include <QUrl>
 
 namespace tarnova {
 
@@ -33,15 +35,28 @@ bool systemHasAppManagementSettings()
 #endif
 }
 
+QString appManagementDescription(bool systemHasSettingsPage)
+{
+    return systemHasSettingsPage ? localized(QStringLiteral("settings.appManagement.description"))
+                                 : localized(QStringLiteral("settings.appManagement.unavailable"));
+}
+
 GeneralSettingsModel::GeneralSettingsModel(std::unique_ptr<LoginItemManaging> loginItemManager,
                                            std::unique_ptr<AppManagementPermissionProviding> permissionProvider,
+                                           std::unique_ptr<ApplicationActivationNotifying> activation,
                                            QObject* parent)
     : QObject(parent),
       loginItemManager_(loginItemManager ? std::move(loginItemManager) : std::make_unique<SystemLoginItemManager>()),
       permissionProvider_(permissionProvider ? std::move(permissionProvider)
-                                             : std::make_unique<SystemAppManagementPermissionProvider>())
+                                             : std::make_unique<SystemAppManagementPermissionProvider>()),
+      activation_(activation ? std::move(activation) : std::make_unique<SystemApplicationActivationNotifier>())
 {
     launchAtLogin_ = loginItemManager_->isEnabled();
+    // Someone who granted the permission in the system's settings sees it on coming back.
+    connect(activation_.get(), &ApplicationActivationNotifying::applicationDidBecomeActive, this, [this] {
+        if (shown_)
+            refreshAppManagement();
+    });
 }
 
 GeneralSettingsModel::~GeneralSettingsModel() = default;
@@ -79,6 +94,24 @@ QCoro::Task<> GeneralSettingsModel::refreshAppManagement()
         co_return;
     appManagement_ = status;
     emit appManagementChanged();
+}
+
+void GeneralSettingsModel::setShown(bool shown)
+{
+    if (shown_ == shown)
+        return;
+    shown_ = shown;
+    emit shownChanged();
+    if (shown_)
+        refreshAppManagement();
+}
+
+void GeneralSettingsModel::openAppManagementSettings()
+{
+    if (!offersAppManagementSettings())
+        return;
+    QDesktopServices::openUrl(
+        QUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_AppBundles")));
 }
 
 } // namespace tarnova

@@ -1,5 +1,7 @@
 #include "ReleaseFeed.h"
 
+#include "views/settings/WebPageOpening.h"
+
 #include "installed/VersionComparison.h"
 
 #include <QHostAddress>
@@ -22,8 +24,7 @@ bool isAllowedFeedAddress(const QUrl& address)
 
 bool isOpenableDownloadPage(const QUrl& address)
 {
-    return address.isValid() && !address.host().isEmpty() &&
-           (address.scheme() == QLatin1String("https") || address.scheme() == QLatin1String("http"));
+    return isWebAddress(address);
 }
 
 std::optional<LatestRelease> parseLatestRelease(const QByteArray& body)

@@ -1,9 +1,42 @@
 #include "UpdaterService.h"
 
-#include "support/CrashReporter.h"
+#include "views/settings/DateTexts.h"
 #include "views/settings/SystemSoftwareUpdater.h"
 
+#include "support/CrashReporter.h"
+#include "support/Localizable.h"
+
 namespace tarnova {
+
+QString rawValue(UpdateCheckControl control)
+{
+    switch (control) {
+    case UpdateCheckControl::checkNow:
+        return QStringLiteral("checkNow");
+    case UpdateCheckControl::checkNowDisabled:
+        return QStringLiteral("checkNowDisabled");
+    case UpdateCheckControl::checking:
+        return QStringLiteral("checking");
+    }
+    Q_UNREACHABLE();
+}
+
+UpdateCheckControl updateCheckControl(bool canCheckForUpdates, bool isCheckingForUpdates)
+{
+    if (isCheckingForUpdates)
+        return UpdateCheckControl::checking;
+    return canCheckForUpdates ? UpdateCheckControl::checkNow : UpdateCheckControl::checkNowDisabled;
+}
+
+QString lastUpdateCheckText(const std::optional<QDateTime>& lastCheck, const QLocale& locale,
+                            const QTimeZone& timeZone)
+{
+    if (!lastCheck)
+        return localized(QStringLiteral("Last checked: Never"));
+    return LocalizedStringResource::withArguments(QStringLiteral("Last checked: %@"),
+                                                  {abbreviatedDateTimeText(*lastCheck, locale, timeZone)})
+        .toString();
+}
 
 UpdaterService::UpdaterService(std::unique_ptr<SoftwareUpdater> updater, QObject* parent)
     : QObject(parent), controller_(updater ? std::move(updater) : std::make_unique<SystemSoftwareUpdater>())
@@ -92,16 +125,22 @@ void UpdaterService::setCanCheckForUpdates(bool value)
 {
     if (canCheckForUpdates_ == value)
         return;
+    const UpdateCheckControl control = checkControl();
     canCheckForUpdates_ = value;
     emit canCheckForUpdatesChanged();
+    if (checkControl() != control)
+        emit checkControlChanged();
 }
 
 void UpdaterService::setCheckingForUpdates(bool value)
 {
     if (isCheckingForUpdates_ == value)
         return;
+    const UpdateCheckControl control = checkControl();
     isCheckingForUpdates_ = value;
     emit isCheckingForUpdatesChanged();
+    if (checkControl() != control)
+        emit checkControlChanged();
 }
 
 void UpdaterService::setLastUpdateCheckDate(const std::optional<QDateTime>& date)

@@ -3,18 +3,33 @@
 #include "views/settings/SoftwareUpdater.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QObject>
+#include <QTimeZone>
+#include <QtQml/qqmlregistration.h>
 #include <memory>
 
 namespace tarnova {
+
+// The trailing control of the Updates pane: the "Check Now" button, enabled
+// or not, or the progress indicator of a check the user started.
+enum class UpdateCheckControl { checkNow, checkNowDisabled, checking };
+
+QString rawValue(UpdateCheckControl control);
+UpdateCheckControl updateCheckControl(bool canCheckForUpdates, bool isCheckingForUpdates);
+// "Last checked: " and the date in the locale's abbreviated date and short time, or "Last checked: Never".
+QString lastUpdateCheckText(const std::optional<QDateTime>& lastCheck, const QLocale& locale = QLocale(),
+                            const QTimeZone& timeZone = QTimeZone::systemTimeZone());
 
 // The application's bridge to its updater: starts it once, republishes its
 // state for the views, offers the guarded check of the menu and the Updates
 // pane, follows an update staged for installation on quit with one check,
 // and pauses app-hang tracking while the updater shows a modal alert. Lives
 // on the GUI thread for the life of the application.
-class UpdaterService final : public QObject, private SoftwareUpdaterDelegate {
+class UpdaterService : public QObject, private SoftwareUpdaterDelegate {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the application")
     Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
     Q_PROPERTY(bool isCheckingForUpdates READ isCheckingForUpdates NOTIFY isCheckingForUpdatesChanged)
     // Invalid while no check has ever run.
@@ -26,6 +41,9 @@ class UpdaterService final : public QObject, private SoftwareUpdaterDelegate {
     // The newer release the last check found: empty and invalid when none.
     Q_PROPERTY(QString availableUpdateVersion READ availableUpdateVersion NOTIFY lastCheckOutcomeChanged)
     Q_PROPERTY(QUrl availableUpdatePage READ availableUpdatePage NOTIFY lastCheckOutcomeChanged)
+    Q_PROPERTY(QString lastUpdateCheckText READ lastUpdateCheckText NOTIFY lastUpdateCheckDateChanged)
+    // The raw value of the Updates pane's UpdateCheckControl.
+    Q_PROPERTY(QString checkControl READ checkControlRawValue NOTIFY checkControlChanged)
 public:
     // Takes the updater over without starting it; the live one by default.
     explicit UpdaterService(std::unique_ptr<SoftwareUpdater> updater = {}, QObject* parent = nullptr);
@@ -44,6 +62,9 @@ public:
     QString lastCheckStatusText() const;
     QString availableUpdateVersion() const;
     QUrl availableUpdatePage() const;
+    QString lastUpdateCheckText() const { return tarnova::lastUpdateCheckText(lastUpdateCheckDate_); }
+    UpdateCheckControl checkControl() const { return updateCheckControl(canCheckForUpdates_, isCheckingForUpdates_); }
+    QString checkControlRawValue() const { return rawValue(checkControl()); }
 
     // Starts the updater; only the first call has an effect.
     Q_INVOKABLE void start();
@@ -57,6 +78,7 @@ Q_SIGNALS:
     void automaticallyChecksForUpdatesChanged();
     void lastCheckOutcomeChanged();
     void updateFound(const QString& version, const QUrl& downloadPage);
+    void checkControlChanged();
 
 private:
     void handleCanCheckChange(bool value);

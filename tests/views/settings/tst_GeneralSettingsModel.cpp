@@ -44,6 +44,23 @@ public:
     Status status = Status::unknown;
 };
 
+// An application whose return to the front the test announces.
+class ActivationStandIn final : public ApplicationActivationNotifying {
+public:
+    void becomeActive() { emit applicationDidBecomeActive(); }
+};
+
+// Counts the probes it answers.
+class CountingPermission final : public AppManagementPermissionProviding {
+public:
+    QCoro::Task<Status> currentStatus() override
+    {
+        ++probes;
+        co_return Status::unknown;
+    }
+    int probes = 0;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(RegistryStandIn::Answer)
@@ -58,6 +75,8 @@ private Q_SLOTS:
     void refreshReportsOnlyChanges();
     void statusPresentation_data();
     void statusPresentation();
+    void measuredWhenShownAndOnReturnWhileShown();
+    void descriptionFitsTheSystem();
 
 private:
     test::ScopedStandardDefaults defaults_;
@@ -170,6 +189,35 @@ void tst_GeneralSettingsModel::statusPresentation()
     QFETCH(bool, button);
     QCOMPARE(appManagementStatusPresentation(status, settingsPage),
              (AppManagementStatusPresentation{symbol, text, positive, button}));
+}
+
+void tst_GeneralSettingsModel::measuredWhenShownAndOnReturnWhileShown()
+{
+    auto provider = std::make_unique<CountingPermission>();
+    CountingPermission& permission = *provider;
+    auto notifier = std::make_unique<ActivationStandIn>();
+    ActivationStandIn& activation = *notifier;
+    GeneralSettingsModel model(std::make_unique<RegistryStandIn>(false, RegistryStandIn::Answer::accept),
+                               std::move(provider), std::move(notifier));
+    activation.becomeActive();
+    QCOMPARE(permission.probes, 0);
+
+    model.setShown(true);
+    QTRY_COMPARE(permission.probes, 1);
+    model.setShown(true);
+    activation.becomeActive();
+    QTRY_COMPARE(permission.probes, 2);
+
+    model.setShown(false);
+    activation.becomeActive();
+    QCOMPARE(permission.probes, 2);
+}
+
+void tst_GeneralSettingsModel::descriptionFitsTheSystem()
+{
+    QCOMPARE(appManagementDescription(true),
+             QStringLiteral("App Management lets Tarnova update and replace apps in your Applications folder."));
+    QVERIFY(appManagementDescription(false).startsWith(QStringLiteral("This system has no App Management permission")));
 }
 
 QTEST_GUILESS_MAIN(tst_GeneralSettingsModel)

@@ -2,6 +2,7 @@
 
 #include "support/CrashReporter.h"
 
+#include "SettingsStandIns.h"
 #include "TestSupport.h"
 
 #include <QSignalSpy>
@@ -11,53 +12,7 @@ using namespace tarnova;
 
 namespace {
 
-// An updater whose state the test sets by hand; it records what it is asked
-// to do and reports every change of its flags the way the framework does.
-class ScriptedUpdater final : public SoftwareUpdater {
-public:
-    void startUpdater() override { ++starts; }
-    bool automaticallyChecksForUpdates() const override { return automatic; }
-    void setAutomaticallyChecksForUpdates(bool value) override
-    {
-        ++settingWrites;
-        if (std::exchange(automatic, value) != value)
-            emit automaticallyChecksForUpdatesChanged();
-    }
-    void checkForUpdatesInBackground() override { ++backgroundChecks; }
-    void checkForUpdates() override { ++userChecks; }
-    bool sessionInProgress() const override { return inProgress; }
-    bool canCheckForUpdates() const override { return canCheck; }
-    std::optional<QDateTime> lastUpdateCheckDate() const override { return date; }
-    std::optional<UpdateCheckOutcome> lastCheckOutcome() const override { return outcome; }
-
-    void reportCanCheck(bool value)
-    {
-        canCheck = value;
-        emit canCheckForUpdatesChanged(value);
-    }
-    void reportDate(const QDateTime& value)
-    {
-        date = value;
-        emit lastUpdateCheckDateChanged();
-    }
-    // Stages an update for installation on quit; the delegate's answer.
-    bool stageUpdate()
-    {
-        return delegate()->updaterWillInstallUpdateOnQuit(*this, UpdateAvailable{"2.0", QUrl("https://e.com/2.0")},
-                                                          [this] { ++immediateInstalls; });
-    }
-
-    int starts = 0;
-    int settingWrites = 0;
-    int backgroundChecks = 0;
-    int userChecks = 0;
-    int immediateInstalls = 0;
-    bool automatic = true;
-    bool inProgress = false;
-    bool canCheck = false;
-    std::optional<QDateTime> date;
-    std::optional<UpdateCheckOutcome> outcome;
-};
+using ScriptedUpdater = test::StandInUpdater;
 
 struct Harness {
     explicit Harness(std::unique_ptr<ScriptedUpdater> scripted = std::make_unique<ScriptedUpdater>())
@@ -85,6 +40,10 @@ private Q_SLOTS:
     void automaticChecksAreTheUpdaters();
     void modalAlertsPauseHangTracking();
     void liveUpdaterWithoutFeed();
+    void checkControl_data();
+    void checkControl();
+    void checkControlFollowsTheService();
+    void lastCheckText();
 };
 
 void tst_UpdaterService::mirrorsTheUpdaterFromTheStart()
@@ -282,6 +241,62 @@ void tst_UpdaterService::liveUpdaterWithoutFeed()
     service.checkForUpdates();
     QVERIFY(!service.isCheckingForUpdates());
     QVERIFY(service.canCheckForUpdates());
+}
+
+void tst_UpdaterService::checkControl_data()
+{
+    QTest::addColumn<bool>("canCheck");
+    QTest::addColumn<bool>("checking");
+    QTest::addColumn<QString>("control");
+    QTest::newRow("able to check") << true << false << "checkNow";
+    QTest::newRow("unable to check") << false << false << "checkNowDisabled";
+    QTest::newRow("checking") << false << true << "checking";
+    QTest::newRow("checking, able again") << true << true << "checking";
+}
+
+void tst_UpdaterService::checkControl()
+{
+    QFETCH(bool, canCheck);
+    QFETCH(bool, checking);
+    QFETCH(QString, control);
+    QCOMPARE(rawValue(updateCheckControl(canCheck, checking)), control);
+}
+
+void tst_UpdaterService::checkControlFollowsTheService()
+{
+    Harness harness;
+    QCOMPARE(harness.service.checkControlRawValue(), QStringLiteral("checkNowDisabled"));
+    QSignalSpy changes(&harness.service, &UpdaterService::checkControlChanged);
+
+    harness.updater.reportCanCheck(true);
+    QCOMPARE(harness.service.checkControlRawValue(), QStringLiteral("checkNow"));
+    harness.service.checkForUpdates();
+    QCOMPARE(harness.service.checkControlRawValue(), QStringLiteral("checking"));
+    // The check under way: the updater cannot start another, and the pane keeps its indicator.
+    harness.updater.reportCanCheck(false);
+    QCOMPARE(harness.service.checkControlRawValue(), QStringLiteral("checking"));
+    harness.updater.reportCanCheck(true);
+    QCOMPARE(harness.service.checkControlRawValue(), QStringLiteral("checkNow"));
+    QCOMPARE(changes.size(), 3);
+
+    // A background check never shows the indicator; the button only follows the flag.
+    harness.updater.reportCanCheck(false);
+    QCOMPARE(harness.service.checkControlRawValue(), QStringLiteral("checkNowDisabled"));
+}
+
+void tst_UpdaterService::lastCheckText()
+{
+    QCOMPARE(lastUpdateCheckText(std::nullopt), QStringLiteral("Last checked: Never"));
+    const QDateTime moment(QDate(2026, 3, 14), QTime(21, 5), Qt::UTC);
+    QCOMPARE(lastUpdateCheckText(moment, QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone("UTC")),
+             QStringLiteral("Last checked: Mar 14, 2026, 9:05\u202fPM"));
+
+    Harness harness;
+    QSignalSpy changes(&harness.service, &UpdaterService::lastUpdateCheckDateChanged);
+    harness.updater.reportDate(moment);
+    QCOMPARE(changes.size(), 1);
+    QVERIFY(harness.service.lastUpdateCheckText().startsWith(QStringLiteral("Last checked: ")));
+    QVERIFY(!harness.service.lastUpdateCheckText().endsWith(QStringLiteral("Never")));
 }
 
 QTEST_GUILESS_MAIN(tst_UpdaterService)
