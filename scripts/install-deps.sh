@@ -11,8 +11,9 @@ packages=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtqml-models
-  qt6-qpa-plugins libgl-dev
+  qt6-qpa-plugins libgl-dev libicu-dev
   procps xvfb xauth xdg-utils xdotool libxcb1-dev
+  dbus-daemon woff2 python3-fonttools fonts-jetbrains-mono
 )
 
 missing=()

@@ -89,8 +89,8 @@ QString BrewAPIClient::HTTPError::errorDescription() const
 }
 
 BrewAPIClient::BrewAPIClient(QNetworkAccessManager* network, std::optional<QUrl> baseURL,
-                             std::chrono::milliseconds retryDelay)
-    : network_(network), baseURL_(std::move(baseURL)), retryDelay_(retryDelay)
+                             std::chrono::milliseconds retryDelay, std::chrono::milliseconds transferTimeout)
+    : network_(network), baseURL_(std::move(baseURL)), retryDelay_(retryDelay), transferTimeout_(transferTimeout)
 {
     if (!network_) {
         ownNetwork_ = std::make_unique<QNetworkAccessManager>();
@@ -154,7 +154,9 @@ QCoro::Task<QByteArray> BrewAPIClient::download(const QUrl& address, const Cance
     if (!network_)
         throw URLError(URLError::unknown, QStringLiteral("The network manager is gone."));
 
-    const DeleteLaterPointer<QNetworkReply> reply(network_->get(QNetworkRequest(address)));
+    QNetworkRequest request(address);
+    request.setTransferTimeout(static_cast<int>(transferTimeout_.count()));
+    const DeleteLaterPointer<QNetworkReply> reply(network_->get(request));
     QObject::connect(cancellation.notifier(), &CancellationSignal::cancelled, reply.get(), &QNetworkReply::abort);
     if (cancellation.isCancelled())
         reply->abort();
@@ -164,6 +166,10 @@ QCoro::Task<QByteArray> BrewAPIClient::download(const QUrl& address, const Cance
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
         throw HTTPError(status.toInt(), address.host());
+    // Qt ends a transfer that outran its time limit as if it were aborted;
+    // only the caller's token aborts one otherwise.
+    if (reply->error() == QNetworkReply::OperationCanceledError && !cancellation.isCancelled())
+        throw URLError(URLError::timedOut, reply->errorString());
     if (reply->error() != QNetworkReply::NoError)
         throw urlError(reply->error(), reply->errorString());
     co_return reply->readAll();

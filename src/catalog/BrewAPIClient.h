@@ -2,6 +2,7 @@
 
 #include "Cask.h"
 #include "CaskAnalytics.h"
+#include "RemoteSources.h"
 #include "support/CancellationToken.h"
 #include "support/Error.h"
 
@@ -65,8 +66,11 @@ public:
     // network: the manager that sends the requests; without one the client
     // makes its own on the constructing thread. baseURL: the API origin;
     // without one it is read from the user defaults at each request.
+    // transferTimeout: how long a transfer may make no progress before it
+    // fails with URLError::timedOut.
     explicit BrewAPIClient(QNetworkAccessManager* network = nullptr, std::optional<QUrl> baseURL = std::nullopt,
-                           std::chrono::milliseconds retryDelay = defaultRetryDelay);
+                           std::chrono::milliseconds retryDelay = defaultRetryDelay,
+                           std::chrono::milliseconds transferTimeout = RemoteSources::transferTimeout);
     ~BrewAPIClient() override;
 
     QCoro::Task<QList<Cask>> fetchCasks(CancellationToken cancellation = {}) override;
@@ -87,6 +91,7 @@ private:
     QPointer<QNetworkAccessManager> network_;
     std::optional<QUrl> baseURL_;
     std::chrono::milliseconds retryDelay_;
+    std::chrono::milliseconds transferTimeout_;
 };
 
 } // namespace tarnova

@@ -248,6 +248,9 @@ void detail::registerMetadataResources()
 QCoro::Task<std::optional<QByteArray>> detail::downloadReleaseAsset(QUrl baseURL, QString fileName,
                                                                     QPointer<QNetworkAccessManager> network)
 {
+    // An unset source (the default) is never asked; the built-in copy serves.
+    if (!baseURL.isValid() || baseURL.isRelative())
+        co_return std::nullopt;
     // This frame can end while the reply is still emitting finished(); deleting
     // the manager then would delete the reply inside its own signal.
     DeleteLaterPointer<QNetworkAccessManager> ownNetwork;

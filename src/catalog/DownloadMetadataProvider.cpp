@@ -1,5 +1,6 @@
 #include "DownloadMetadataProvider.h"
 
+#include "support/ApplicationLifetimeInstance.h"
 #include "support/DeleteLater.h"
 
 #include <QCoreApplication>
@@ -101,15 +102,9 @@ DownloadMetadataProvider::DownloadMetadataProvider(ContentLengthLoader loader, Q
     }
 }
 
-DownloadMetadataProvider& DownloadMetadataProvider::shared()
+DownloadMetadataProvider* DownloadMetadataProvider::shared()
 {
-    static DownloadMetadataProvider* instance = [] {
-        auto* provider = new DownloadMetadataProvider();
-        // Its session must go while the application object still exists.
-        qAddPostRoutine([] { delete &DownloadMetadataProvider::shared(); });
-        return provider;
-    }();
-    return *instance;
+    return applicationLifetimeInstance<DownloadMetadataProvider>([] { return new DownloadMetadataProvider(); });
 }
 
 QCoro::Task<DownloadSizeResult> DownloadMetadataProvider::downloadSize(std::optional<QString> address)

@@ -55,8 +55,9 @@ public:
     explicit DownloadMetadataProvider(ContentLengthLoader loader = {}, QNetworkAccessManager* session = nullptr,
                                       QObject* parent = nullptr);
 
-    // The process-wide provider with the default probe, created on first use.
-    static DownloadMetadataProvider& shared();
+    // The process-wide provider with the default probe, created on first
+    // use; none without an application object, so also once it is gone.
+    static DownloadMetadataProvider* shared();
 
     // The size stored for the address text, else the probe's answer, which
     // is then stored (an unknown size too). Never fails.

@@ -1,5 +1,6 @@
 #include "IconDiskCache.h"
 
+#include "support/ApplicationLifetimeInstance.h"
 #include "support/Error.h"
 
 #include <QCoreApplication>
@@ -33,15 +34,19 @@ bool isValidIconToken(QStringView token)
     return true;
 }
 
+QString iconDiskCacheDirectory(const QString& cachesFolder)
+{
+    // A shared temporary folder would let other users plant or read icons;
+    // without a caches folder of the user's own there is no disk cache.
+    if (cachesFolder.isEmpty() || QDir::isRelativePath(cachesFolder))
+        return {};
+    return QDir::cleanPath(cachesFolder + QStringLiteral("/Tarnova/icons"));
+}
+
 QString iconDiskCacheDirectory()
 {
-    static const QString directory = [] {
-        QString caches = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-        // Without a caches folder the icons still need a home for this session.
-        if (caches.isEmpty())
-            caches = QDir::tempPath();
-        return QDir::cleanPath(caches + QStringLiteral("/Tarnova/icons"));
-    }();
+    static const QString directory =
+        iconDiskCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation));
     return directory;
 }
 
@@ -86,9 +91,13 @@ public:
 
     quint64 generation() const { return generation_; }
 
+    // Whether the token names files here: without a folder there is no disk
+    // cache, and nothing is read or written.
+    bool names(const QString& token) const { return !directory_.isEmpty() && isValidIconToken(token); }
+
     std::optional<QByteArray> iconData(const QString& token) const
     {
-        if (!isValidIconToken(token))
+        if (!names(token))
             return std::nullopt;
         QFile file(fileFor(token, ".png"_L1));
         if (!file.open(QIODevice::ReadOnly))
@@ -98,7 +107,7 @@ public:
 
     bool store(const QByteArray& data, const QString& token, quint64 generation, bool fromIconSet)
     {
-        if (generation != generation_ || !isValidIconToken(token))
+        if (generation != generation_ || !names(token))
             return false;
         createDirectory();
         writeData(data, fileFor(token, ".png"_L1));
@@ -118,7 +127,7 @@ public:
 
     void markMiss(const QString& token, quint64 generation)
     {
-        if (generation != generation_ || !isValidIconToken(token))
+        if (generation != generation_ || !names(token))
             return;
         createDirectory();
         writeData({}, fileFor(token, ".miss"_L1));
@@ -134,7 +143,7 @@ public:
     {
         if (generation != generation_)
             return;
-        if (!isValidIconToken(token))
+        if (!names(token))
             throwErrno(ENOENT, true, token);
         const QString path = fileFor(token, ".fallback"_L1);
         const qint64 msecs = now().toMSecsSinceEpoch();
@@ -149,7 +158,7 @@ public:
 
     bool removeIconIfOlder(const QString& token, const QDateTime& date)
     {
-        if (!isValidIconToken(token))
+        if (!names(token))
             return false;
         const std::optional<QDateTime> modified = modificationDate(fileFor(token, ".png"_L1));
         if (!modified || !(*modified < date))
@@ -164,6 +173,8 @@ public:
         // Raised before anything can fail, so that a failed clear still
         // drops every write that began before it.
         ++generation_;
+        if (directory_.isEmpty())
+            return;
         const QFileInfo folder(directory_);
         if (folder.isSymLink()) {
             // Remove the link itself, never what it points at.
@@ -177,6 +188,8 @@ public:
 
     void purgeGeneratedFallbacks()
     {
+        if (directory_.isEmpty())
+            return;
         createDirectory();
         const QString marker = directory_ + QStringLiteral("/.generated-purge-done");
         if (itemExists(marker))
@@ -206,7 +219,7 @@ private:
 
     std::optional<double> markerAge(const QString& token, QLatin1String suffix) const
     {
-        if (!isValidIconToken(token))
+        if (!names(token))
             return std::nullopt;
         const std::optional<QDateTime> modified = modificationDate(fileFor(token, suffix));
         if (!modified)
@@ -352,15 +365,9 @@ IconDiskCache::~IconDiskCache()
     thread_->wait();
 }
 
-IconDiskCache& IconDiskCache::shared()
+IconDiskCache* IconDiskCache::shared()
 {
-    static IconDiskCache* instance = [] {
-        auto* cache = new IconDiskCache(iconDiskCacheDirectory());
-        // Stop its thread while the application object still exists.
-        qAddPostRoutine([] { delete &IconDiskCache::shared(); });
-        return cache;
-    }();
-    return *instance;
+    return applicationLifetimeInstance<IconDiskCache>([] { return new IconDiskCache(iconDiskCacheDirectory()); });
 }
 
 template <typename T, typename Operation>

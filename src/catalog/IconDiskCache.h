@@ -20,7 +20,10 @@ namespace tarnova {
 bool isValidIconToken(QStringView token);
 
 // The icon folder in the user's caches ("Tarnova/icons"); computed once.
+// Empty when the platform names no caches folder: there is no disk cache then.
 QString iconDiskCacheDirectory();
+// The icon folder inside the given caches folder; empty without one.
+QString iconDiskCacheDirectory(const QString& cachesFolder);
 
 // The on-disk store of cask icons: per token an image, a miss marker and a
 // fallback marker whose modification dates carry their ages. Every file
@@ -28,7 +31,7 @@ QString iconDiskCacheDirectory();
 // once with a future that finishes on that thread and can be awaited from
 // any thread with an event loop. Operations that may fail finish with a
 // CocoaError; a cache destroyed with calls pending finishes them with a
-// CancellationError.
+// CancellationError. A cache without a folder reads and writes nothing.
 class IconDiskCache : public QObject {
     Q_OBJECT
 public:
@@ -39,8 +42,9 @@ public:
                            QObject* parent = nullptr);
     ~IconDiskCache() override;
 
-    // The process-wide cache over iconDiskCacheDirectory(), created on first use.
-    static IconDiskCache& shared();
+    // The process-wide cache over iconDiskCacheDirectory(), created on first
+    // use; none without an application object, so also once it is gone.
+    static IconDiskCache* shared();
 
     QString directory() const { return directory_; }
 

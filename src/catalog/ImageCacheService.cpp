@@ -89,6 +89,16 @@ QFuture<std::optional<QByteArray>> encodePNG(const QImage& image)
     });
 }
 
+// Whether a reply's error is the transfer's own rather than the one Qt
+// derives from an HTTP status the server gave.
+bool isTransferFailure(QNetworkReply::NetworkError error)
+{
+    const bool fromStatus = (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError
+                             && error != QNetworkReply::ContentReSendError)
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    return error != QNetworkReply::NoError && !fromStatus;
+}
+
 std::optional<QImage> decodeImage(const QByteArray& data)
 {
     QImage image;
@@ -97,10 +107,19 @@ std::optional<QImage> decodeImage(const QByteArray& data)
     return image;
 }
 
-QCoro::Task<> runPurge(IconDiskCache* diskCache)
+// The disk cache, or a cancellation when it is gone (the shared one ends
+// with the application object).
+IconDiskCache& present(const QPointer<IconDiskCache>& disk)
+{
+    if (!disk)
+        throw CancellationError();
+    return *disk;
+}
+
+QCoro::Task<> runPurge(QPointer<IconDiskCache> diskCache)
 {
     try {
-        co_await diskCache->purgeGeneratedFallbacks();
+        co_await present(diskCache).purgeGeneratedFallbacks();
     } catch (const std::exception& failure) {
         report(failure);
     }
@@ -116,8 +135,8 @@ QDateTime ImageCacheService::commandLineIconCutoff()
 ImageCacheService::ImageCacheService(QNetworkAccessManager* session, IconDiskCache* diskCache,
                                      SourcesProvider sources, QObject* parent)
     : QObject(parent), session_(session ? session : new QNetworkAccessManager(this)),
-      diskCache_(diskCache ? diskCache : &IconDiskCache::shared()), sources_(std::move(sources)),
-      memoryCache_(memoryCountLimit)
+      diskCache_(diskCache ? diskCache : IconDiskCache::shared()), sources_(std::move(sources)),
+      memoryCache_(memoryCountLimit), transferTimeout_(RemoteSources::transferTimeout)
 {
     runPurge(diskCache_);
 }
@@ -165,9 +184,9 @@ QCoro::Task<std::optional<QImage>> ImageCacheService::loadImage(Cask cask)
         co_return *hit;
 
     QPointer<ImageCacheService> self(this);
-    IconDiskCache* disk = diskCache_;
+    QPointer<IconDiskCache> disk = diskCache_;
     try {
-        const quint64 generation = co_await disk->generation();
+        const quint64 generation = co_await present(disk).generation();
         if (!self)
             co_return std::nullopt;
         const bool commandLineOnly = cask.isCommandLineOnly();
@@ -177,7 +196,7 @@ QCoro::Task<std::optional<QImage>> ImageCacheService::loadImage(Cask cask)
                 co_return std::nullopt;
         }
 
-        const std::optional<QByteArray> data = co_await disk->iconData(token);
+        const std::optional<QByteArray> data = co_await present(disk).iconData(token);
         if (!self)
             co_return std::nullopt;
         // A file that does not decode counts as no file and stays until replaced.
@@ -193,7 +212,7 @@ QCoro::Task<std::optional<QImage>> ImageCacheService::loadImage(Cask cask)
         if (!known && commandLineOnly)
             co_return std::nullopt;
         const double missAge = known ? knownTokenMissAge : unknownTokenMissAge;
-        const bool missFresh = co_await disk->isMissFresh(token, missAge);
+        const bool missFresh = co_await present(disk).isMissFresh(token, missAge);
         if (!self || missFresh)
             co_return std::nullopt;
 
@@ -258,16 +277,28 @@ QCoro::Task<ImageCacheService::Answer> ImageCacheService::get(QUrl url, std::sha
 {
     if (load && load->isCancelled())
         co_return Answer{};
-    QNetworkReply* reply = session_->get(QNetworkRequest(url));
+    QNetworkRequest request(url);
+    request.setTransferTimeout(static_cast<int>(transferTimeout_.count()));
+    QNetworkReply* reply = session_->get(request);
     if (load)
         load->setReply(reply);
+    // No icon is that large: stop reading and count it as a failed transfer.
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > maxIconBytes || total > maxIconBytes)
+            reply->abort();
+    });
     co_await reply;
     reply->deleteLater();
     if (load)
         load->setReply(nullptr);
 
+    // A transfer that failed says nothing of whether the icon exists, even
+    // after a status line arrived (a dropped connection, a cut-off body).
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (reply->error() == QNetworkReply::OperationCanceledError || !status.isValid())
+    if (!status.isValid() || isTransferFailure(reply->error()))
+        co_return Answer{};
+    // A body that arrived whole before the limit could stop it.
+    if (reply->bytesAvailable() > maxIconBytes)
         co_return Answer{};
     if (status.toInt() == 200) {
         if (std::optional<QImage> image = decodeImage(reply->readAll()))
@@ -280,16 +311,16 @@ QCoro::Task<std::optional<QImage>> ImageCacheService::keep(QImage image, QString
                                                            bool fromIconSet)
 {
     QPointer<ImageCacheService> self(this);
-    IconDiskCache* disk = diskCache_;
+    QPointer<IconDiskCache> disk = diskCache_;
     try {
-        const quint64 current = co_await disk->generation();
+        const quint64 current = co_await present(disk).generation();
         // After a clear the image is handed back but cached nowhere.
         if (!self || current != generation)
             co_return image;
         memoryCache_.insert(token, new QImage(image));
         const std::optional<QByteArray> png = co_await encodePNG(image);
         if (png)
-            co_await disk->store(*png, token, generation, fromIconSet);
+            co_await present(disk).store(*png, token, generation, fromIconSet);
     } catch (const std::exception& failure) {
         report(failure);
     }
@@ -299,7 +330,7 @@ QCoro::Task<std::optional<QImage>> ImageCacheService::keep(QImage image, QString
 QCoro::Task<> ImageCacheService::markMiss(QString token, quint64 generation)
 {
     try {
-        co_await diskCache_->markMiss(token, generation);
+        co_await present(diskCache_).markMiss(token, generation);
     } catch (const std::exception& failure) {
         report(failure);
     }
@@ -308,7 +339,7 @@ QCoro::Task<> ImageCacheService::markMiss(QString token, quint64 generation)
 QCoro::Task<> ImageCacheService::refreshLegacyCommandLineIcon(QString token)
 {
     QPointer<ImageCacheService> self(this);
-    const bool removed = co_await diskCache_->removeIconIfOlder(token, commandLineIconCutoff());
+    const bool removed = co_await present(diskCache_).removeIconIfOlder(token, commandLineIconCutoff());
     if (!self || !removed)
         co_return;
     // Drop any HTTP-cached copy too, so the next request really asks the server.
@@ -326,7 +357,7 @@ QCoro::Task<> ImageCacheService::scheduleFallbackUpgrade(QString token, quint64 
             co_return;
     }
     QPointer<ImageCacheService> self(this);
-    const bool stale = co_await diskCache_->isFallbackStale(token, fallbackUpgradeAge);
+    const bool stale = co_await present(diskCache_).isFallbackStale(token, fallbackUpgradeAge);
     if (!self || !stale || upgradeInFlight_.contains(token))
         co_return;
     upgradeInFlight_.insert(token);
@@ -337,7 +368,7 @@ QCoro::Task<> ImageCacheService::scheduleFallbackUpgrade(QString token, quint64 
 QCoro::Task<> ImageCacheService::upgradeFallbackIcon(QString token, quint64 generation)
 {
     QPointer<ImageCacheService> self(this);
-    IconDiskCache* disk = diskCache_;
+    QPointer<IconDiskCache> disk = diskCache_;
     std::optional<QImage> image;
     for (const QUrl& url : iconURLCandidates(token)) {
         const Answer answer = co_await get(url, nullptr);
@@ -354,7 +385,7 @@ QCoro::Task<> ImageCacheService::upgradeFallbackIcon(QString token, quint64 gene
             co_await keep(*image, token, generation, true);
         } else {
             // Wait another day before the next attempt.
-            co_await disk->touchFallbackMarker(token, generation);
+            co_await present(disk).touchFallbackMarker(token, generation);
         }
     } catch (const std::exception&) {
         // A marker that vanished meanwhile needs no retry date.
@@ -376,7 +407,7 @@ QCoro::Task<> ImageCacheService::clearAll()
 
     QPointer<ImageCacheService> self(this);
     try {
-        co_await diskCache_->clearAll();
+        co_await present(diskCache_).clearAll();
     } catch (const std::exception& failure) {
         report(failure);
     }

@@ -8,8 +8,10 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,13 +47,16 @@ public:
     static constexpr double knownTokenMissAge = 900;
     static constexpr double unknownTokenMissAge = 86400;
     static constexpr double fallbackUpgradeAge = 86400;
+    // A larger icon body is refused as a failed transfer.
+    static constexpr qint64 maxIconBytes = 5 * 1024 * 1024;
     // Icons of command-line casks stored before this instant are fetched anew.
     static QDateTime commandLineIconCutoff();
 
-    // Starts the disk cache's one-time purge. The session and the disk cache
-    // must outlive the service; without them it uses a session of its own
-    // and the shared disk cache. Without a provider the sources are read
-    // from the user defaults on every use.
+    // Starts the disk cache's one-time purge. The session must outlive the
+    // service; without one it uses a session of its own. Without a disk
+    // cache it uses the shared one; once that is gone, loads answer from
+    // memory or with none. Without a provider the sources are read from the
+    // user defaults on every use.
     explicit ImageCacheService(QNetworkAccessManager* session = nullptr, IconDiskCache* diskCache = nullptr,
                                SourcesProvider sources = {}, QObject* parent = nullptr);
     ~ImageCacheService() override;
@@ -65,6 +70,10 @@ public:
     // The tokens for which the makers' icon set holds an icon; none while
     // that is unknown. Called afresh on every use.
     void setKnownIconTokens(KnownIconTokens provider);
+
+    // How long an icon transfer may make no progress before it counts as no
+    // answer; RemoteSources::transferTimeout unless set.
+    void setTransferTimeout(std::chrono::milliseconds timeout) { transferTimeout_ = timeout; }
 
     // The icon-set addresses of a token, mirror first; none for a token
     // that may not name an icon.
@@ -93,12 +102,13 @@ private:
     IconSources sources() const;
 
     QNetworkAccessManager* session_;
-    IconDiskCache* diskCache_;
+    QPointer<IconDiskCache> diskCache_;
     SourcesProvider sources_;
     QCache<QString, QImage> memoryCache_;
     QHash<QString, std::shared_ptr<Load>> inFlightTasks_;
     QSet<QString> upgradeInFlight_;
     KnownIconTokens knownIconTokens_;
+    std::chrono::milliseconds transferTimeout_;
 };
 
 } // namespace tarnova

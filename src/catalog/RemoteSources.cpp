@@ -5,7 +5,7 @@
 namespace tarnova::RemoteSources {
 namespace {
 
-QString setting(const QString& key, const QString& fallback)
+QString setting(const QString& key, const QString& fallback = {})
 {
     const std::optional<QString> stored = UserDefaults::standard().stringValue(key);
     return stored && !stored->isEmpty() ? *stored : fallback;
@@ -18,27 +18,27 @@ QUrl homebrewAPIBaseURL()
     return QUrl(setting(homebrewAPIBaseURLKey, QStringLiteral("https://formulae.brew.sh")));
 }
 
+// The makers' sources have no default: an address under a name this project
+// does not hold would let whoever registers it serve metadata (which decides
+// what a cask owns) and icons to every user.
 QString metadataReleaseAssetBaseURL()
 {
-    return setting(metadataReleaseAssetBaseURLKey,
-                   QStringLiteral("https://github.com/tarnova/vorlance/releases/latest/download/"));
+    return setting(metadataReleaseAssetBaseURLKey);
 }
 
 QString iconMirrorBaseURL()
 {
-    return setting(iconMirrorBaseURLKey, QStringLiteral("https://cdn.tarnova.app/vorlance/icons/"));
+    return setting(iconMirrorBaseURLKey);
 }
 
 QString iconRepositoryBaseURL()
 {
-    return setting(iconRepositoryBaseURLKey,
-                   QStringLiteral("https://raw.githubusercontent.com/tarnova/vorlance/icons/"));
+    return setting(iconRepositoryBaseURLKey);
 }
 
 QString fallbackIconArchiveBaseURL()
 {
-    return setting(fallbackIconArchiveBaseURLKey,
-                   QStringLiteral("https://github.com/tarnova/app-icons/releases/download/cask-"));
+    return setting(fallbackIconArchiveBaseURLKey);
 }
 
 } // namespace tarnova::RemoteSources

@@ -76,7 +76,7 @@ std::optional<CaskOperationStatus> CaskOperationStore::activityStatus(QList<Cask
 {
     if (updateAll) {
         CaskOperationStatus status;
-        status.label = countedText(QStringLiteral("Updating %lld of %lld"),
+        status.label = countedText(LOCALIZABLE_TEXT("Updating %lld of %lld"),
                                    {qint64(updateAll->currentIndex), qint64(updateAll->totalCount)})
             + QStringLiteral(" · ") + updateAll->currentDisplayName;
         const auto current = std::find_if(running.cbegin(), running.cend(), [&](const CaskOperationProgress& progress) {
@@ -115,7 +115,7 @@ std::optional<CaskOperationStatus> CaskOperationStore::activityStatus(QList<Cask
     }
 
     CaskOperationStatus status;
-    status.label = countedText(QStringLiteral("%lld operations in progress"), {qint64(running.size())});
+    status.label = countedText(LOCALIZABLE_TEXT("%lld operations in progress"), {qint64(running.size())});
     for (const QString& key : statusGroupOrder()) {
         const auto group = groups.constFind(key);
         if (group != groups.cend() && group->count > 0)

@@ -10,9 +10,15 @@
 #include <QtConcurrent>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tarnova {
 
@@ -27,12 +33,14 @@ QString shellQuoted(const QString& text)
     return u'\'' + escaped + u'\'';
 }
 
-// mkdir -p for the folders above the script folder, with default modes.
+// mkdir -p for the folders above the script folder. What is created here is
+// the user's alone, whatever the umask: a folder others may write to would
+// let them swap the script folder after it was checked.
 int makeParents(const QByteArray& path)
 {
     if (path.isEmpty() || path == "/")
         return 0;
-    if (::mkdir(path.constData(), 0777) == 0 || errno == EEXIST)
+    if (::mkdir(path.constData(), 0700) == 0 || errno == EEXIST)
         return 0;
     if (errno != ENOENT)
         return errno;
@@ -41,9 +49,94 @@ int makeParents(const QByteArray& path)
         return ENOENT;
     if (const int error = makeParents(path.left(slash)))
         return error;
-    if (::mkdir(path.constData(), 0777) == 0 || errno == EEXIST)
+    if (::mkdir(path.constData(), 0700) == 0 || errno == EEXIST)
         return 0;
     return errno;
+}
+
+// Runs a reentrant user-database lookup (getpwuid_r, getgrgid_r) with a
+// buffer that grows until the entry fits; nothing when there is no entry.
+template <typename Entry, typename Lookup>
+std::optional<Entry> lookUpEntry(Lookup lookup, std::vector<char>& buffer)
+{
+    buffer.resize(1024);
+    for (;;) {
+        Entry entry {};
+        Entry* found = nullptr;
+        const int error = lookup(&entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && buffer.size() < (1U << 24)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (error != 0 || !found)
+            return std::nullopt;
+        return entry;
+    }
+}
+
+// Whether the group is this user's alone: the user's primary group, named
+// like the user (a private group), with nobody else listed in it. A shared
+// group such as "staff" is not, even when it is the primary one.
+bool isPrivateGroup(gid_t group)
+{
+    if (group != ::getegid())
+        return false;
+    std::vector<char> userBuffer;
+    std::vector<char> groupBuffer;
+    const std::optional<struct passwd> user = lookUpEntry<struct passwd>(
+        [](struct passwd* entry, char* buffer, size_t size, struct passwd** found) {
+            return ::getpwuid_r(::geteuid(), entry, buffer, size, found);
+        },
+        userBuffer);
+    const std::optional<struct group> entry = lookUpEntry<struct group>(
+        [group](struct group* entry, char* buffer, size_t size, struct group** found) {
+            return ::getgrgid_r(group, entry, buffer, size, found);
+        },
+        groupBuffer);
+    if (!user || !entry || std::strcmp(user->pw_name, entry->gr_name) != 0)
+        return false;
+    for (char* const* member = entry->gr_mem; member && *member; ++member) {
+        if (std::strcmp(*member, user->pw_name) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Whether somebody else could rename or replace what the folder holds.
+bool othersCanReplaceEntries(const struct stat& info)
+{
+    if (!S_ISDIR(info.st_mode) || (info.st_mode & S_ISVTX) != 0)
+        return false;
+    return (info.st_mode & S_IWOTH) != 0 || ((info.st_mode & S_IWGRP) != 0 && !isPrivateGroup(info.st_gid));
+}
+
+// Every folder above `path`, up to the root, as written and as resolved.
+// A folder that others may write to (and that has no sticky bit) anywhere
+// up there lets them move the script folder away after it was checked and
+// put their own in its place; `sudo` would then run their script with the
+// administrator password. That holds for a folder owned by root as well.
+bool ancestorsAreSafe(const QByteArray& path)
+{
+    QList<QByteArray> ancestors;
+    const auto addAncestors = [&ancestors](QByteArray folder) {
+        while (!folder.isEmpty()) {
+            const qsizetype slash = folder.lastIndexOf('/');
+            folder = slash <= 0 ? (folder == "/" ? QByteArray() : QByteArray("/")) : folder.left(slash);
+            if (!folder.isEmpty())
+                ancestors.append(folder);
+        }
+    };
+    addAncestors(path);
+    char resolved[PATH_MAX];
+    if (!::realpath(path.constData(), resolved))
+        return false;
+    addAncestors(QByteArray(resolved));
+    for (const QByteArray& folder : std::as_const(ancestors)) {
+        struct stat info {};
+        if (::stat(folder.constData(), &info) != 0 || othersCanReplaceEntries(info))
+            return false;
+    }
+    return true;
 }
 
 struct PrivateFolder {
@@ -87,7 +180,7 @@ PrivateFolder openPrivateFolder(const QString& path)
         if (::fchmod(descriptor.get(), 0700) == 0)
             info.st_mode = (info.st_mode & ~07777) | 0700;
     }
-    if (!isPrivate(info)) {
+    if (!isPrivate(info) || !ancestorsAreSafe(name)) {
         folder.error = EPERM;
         return folder;
     }

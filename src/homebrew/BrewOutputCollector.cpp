@@ -23,7 +23,7 @@ bool isContinuationByte(unsigned char byte)
 
 // Length of a trailing, well-begun but unfinished UTF-8 sequence; 0 when the
 // bytes end on a character boundary (or end in something that can never
-// become valid, which the validity check then rejects).
+// become valid, which the decoder then replaces).
 qsizetype incompleteSequenceLength(QByteArrayView bytes)
 {
     const qsizetype size = bytes.size();
@@ -71,7 +71,7 @@ const QRegularExpression& ansiEscapeExpression()
 
 } // namespace
 
-std::optional<QString> Utf8ChunkDecoder::decode(const QByteArray& bytes)
+QString Utf8ChunkDecoder::decode(const QByteArray& bytes)
 {
     QByteArray data = pending_.isEmpty() ? bytes : pending_ + bytes;
     pending_.clear();
@@ -80,10 +80,8 @@ std::optional<QString> Utf8ChunkDecoder::decode(const QByteArray& bytes)
         pending_ = data.right(incomplete);
         data.chop(incomplete);
     }
-    if (!QByteArrayView(data).isValidUtf8()) {
-        pending_.clear();
-        return std::nullopt;
-    }
+    // A stray byte (a file name in another encoding, an installer's binary
+    // noise) becomes U+FFFD; dropping the read would lose the lines around it.
     return QString::fromUtf8(data);
 }
 
@@ -155,10 +153,10 @@ void BrewOutputCollector::consume(const QByteArray& data)
             finish();
         return;
     }
-    const std::optional<QString> decoded = decoder_.decode(data);
-    if (!decoded || decoded->isEmpty())
+    const QString decoded = decoder_.decode(data);
+    if (decoded.isEmpty())
         return;
-    const QString chunk = cleanBrewOutput(*decoded);
+    const QString chunk = cleanBrewOutput(decoded);
     tail_ = lastGraphemeClusters(diagnosticLineFilter(tail_ + chunk), tailLength);
     if (!chunk.isEmpty())
         emit forwarded(chunk);

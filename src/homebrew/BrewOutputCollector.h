@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <chrono>
-#include <optional>
 
 class QSocketNotifier;
 
@@ -15,11 +14,10 @@ namespace tarnova {
 
 // Turns a stream of raw reads into UTF-8 text. A read may end inside a
 // multi-byte character; those bytes (at most three) wait for the next read
-// instead of spoiling it. A read that is not valid UTF-8 otherwise gives
-// nothing and carries nothing over.
+// instead of spoiling it. Anything else that is not UTF-8 becomes U+FFFD.
 class Utf8ChunkDecoder {
 public:
-    std::optional<QString> decode(const QByteArray& bytes);
+    QString decode(const QByteArray& bytes);
 
 private:
     QByteArray pending_;

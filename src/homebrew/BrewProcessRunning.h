@@ -6,8 +6,11 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 
 namespace tarnova {
+
+class ProcessHandle;
 
 // A child's complete environment.
 using BrewEnvironment = QMap<QString, QString>;
@@ -36,8 +39,9 @@ struct BrewProcessResult {
 // Launches one `brew` child and collects its output.
 class BrewProcessRunning {
 public:
-    // Receives the child's process identifier right after the launch.
-    using StartHandler = std::function<void(qint64 processIdentifier)>;
+    // Receives the child right after the launch; the handle stops signals
+    // once the child has been reaped.
+    using StartHandler = std::function<void(const std::shared_ptr<ProcessHandle>& process)>;
     // Receives each non-empty cleaned chunk of output, in order.
     using OutputHandler = std::function<void(const QString& chunk)>;
 

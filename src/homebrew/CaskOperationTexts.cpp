@@ -3,6 +3,7 @@
 #include "support/Localizable.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace tarnova {
 
@@ -10,10 +11,15 @@ namespace {
 
 constexpr QChar ellipsis(0x2026);
 
-// "%.1f" never groups digits and always writes a point; a whole amount drops its ".0".
+// As printf's "%.1f" in the POSIX locale writes it: no grouping, a point,
+// and a tie rounded to even on the exact binary value (1.25 gives "1.2",
+// where QString::asprintf rounds it up). A whole amount drops its ".0".
 QString amountText(qint64 bytes, qint64 divisor)
 {
-    QString text = QString::asprintf("%.1f", static_cast<double>(bytes) / static_cast<double>(divisor));
+    char buffer[64];
+    const double amount = static_cast<double>(bytes) / static_cast<double>(divisor);
+    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, amount, std::chars_format::fixed, 1);
+    QString text = QString::fromLatin1(buffer, written.ptr - buffer);
     if (text.endsWith(QLatin1String(".0")))
         text.chop(2);
     return text;

@@ -4,6 +4,8 @@
 #include "DeferredEvent.h"
 #include "ProcessLaunchError.h"
 
+#include "support/ProcessHandle.h"
+
 #include <QCoroFuture>
 #include <QFile>
 #include <QThread>
@@ -11,8 +13,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@ namespace tarnova {
 namespace {
 
 constexpr char nullDevicePath[] = "/dev/null";
+constexpr char masterDevicePath[] = "/dev/ptmx";
 
 // Everything the child needs, prepared before the fork: after it only
 // async-signal-safe calls may run.
@@ -175,19 +178,31 @@ private:
 
 std::optional<SystemBrewProcessRunner::PseudoTerminal> SystemBrewProcessRunner::openBrewPseudoTerminal()
 {
+    // Both sides close on exec from the moment they exist: a copy of the
+    // slave in a child that another thread starts meanwhile would hold back
+    // the end of output.
+    constexpr int flags = O_RDWR | O_NOCTTY | O_CLOEXEC;
+    UniqueFileDescriptor master(::posix_openpt(flags));
+    if (!master.isValid() && errno == EINVAL)
+        master.reset(::open(masterDevicePath, flags));
+    if (!master.isValid() || ::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0)
+        return std::nullopt;
+    UniqueFileDescriptor slave;
+#ifdef TIOCGPTPEER
+    slave.reset(::ioctl(master.get(), TIOCGPTPEER, flags));
+#endif
+    if (!slave.isValid()) {
+        char name[128];
+        if (::ptsname_r(master.get(), name, sizeof name) != 0)
+            return std::nullopt;
+        slave.reset(::open(name, flags));
+    }
     struct winsize size {};
     size.ws_row = terminalRows;
     size.ws_col = terminalColumns;
-    int master = -1;
-    int slave = -1;
-    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0)
+    if (!slave.isValid() || ::ioctl(slave.get(), TIOCSWINSZ, &size) != 0)
         return std::nullopt;
-    PseudoTerminal terminal{UniqueFileDescriptor(master), UniqueFileDescriptor(slave)};
-    // No other child may inherit either side: a stray copy of the slave would
-    // hold back the end of output.
-    ::fcntl(master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
-    return terminal;
+    return PseudoTerminal{std::move(master), std::move(slave)};
 }
 
 QCoro::Task<BrewProcessResult> SystemBrewProcessRunner::run(QString executablePath, QStringList arguments,
@@ -256,16 +271,11 @@ QCoro::Task<BrewProcessResult> SystemBrewProcessRunner::run(QString executablePa
         throw ProcessLaunchError(launch.error, executablePath);
     }
 
-    int waitStatus = 0;
-    bool reaped = false;
-    RunThread reaper(QThread::create([pid = launch.pid, &waitStatus, &reaped, collector] {
-                         int status = 0;
-                         pid_t result;
-                         do
-                             result = ::waitpid(pid, &status, 0);
-                         while (result < 0 && errno == EINTR);
-                         reaped = result == pid;
-                         waitStatus = status;
+    // Opened before anything can reap the child, so it names this child.
+    const std::shared_ptr<ProcessHandle> process = ProcessHandle::ofChild(launch.pid);
+    std::optional<int> waitStatus;
+    RunThread reaper(QThread::create([process, &waitStatus, collector] {
+                         waitStatus = process->waitForExit();
                          QMetaObject::invokeMethod(collector, &BrewOutputCollector::markExited,
                                                    Qt::QueuedConnection);
                      }),
@@ -273,7 +283,7 @@ QCoro::Task<BrewProcessResult> SystemBrewProcessRunner::run(QString executablePa
     reaper.get()->start();
 
     if (onStart)
-        onStart(launch.pid);
+        onStart(process);
 
     co_await outputFinished.wait();
     // Chunks queued before the tail have been delivered; later ones are not.
@@ -283,15 +293,15 @@ QCoro::Task<BrewProcessResult> SystemBrewProcessRunner::run(QString executablePa
 
     BrewProcessResult result;
     result.outputTail = tail;
-    if (!reaped) {
+    if (!waitStatus) {
         // Somebody else collected the child: its status is lost, and a lost
         // status must not read as success.
         result.terminationStatus = -1;
-    } else if (WIFSIGNALED(waitStatus)) {
-        result.terminationStatus = WTERMSIG(waitStatus);
+    } else if (WIFSIGNALED(*waitStatus)) {
+        result.terminationStatus = WTERMSIG(*waitStatus);
         result.terminatedByUncaughtSignal = true;
     } else {
-        result.terminationStatus = WEXITSTATUS(waitStatus);
+        result.terminationStatus = WEXITSTATUS(*waitStatus);
     }
     co_return result;
 }

@@ -4,44 +4,17 @@
 #include "HomebrewToken.h"
 #include "SystemBrewProcessRunner.h"
 
-#include "installed/ToolRunner.h"
 #include "support/Error.h"
-#include "support/NewlineCharacters.h"
+#include "support/ProcessHandle.h"
 
-#include <QCoroFuture>
-#include <QCoroTimer>
 #include <QPointer>
-#include <QRegularExpression>
-#include <QtConcurrent>
 
-#include <csignal>
+#include <algorithm>
+#include <utility>
 
 namespace tarnova {
 
 namespace {
-
-QList<qint64> directChildren(qint64 pid, const QString& processListerPath)
-{
-    const std::optional<ToolRunResult> run
-        = runToolSynchronously(processListerPath, {QStringLiteral("-P"), QString::number(pid)});
-    if (!run || !run->output)
-        return {};
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
-    QList<qint64> children;
-    qsizetype start = 0;
-    const QString& output = *run->output;
-    for (qsizetype i = 0; i <= output.size(); ++i) {
-        if (i < output.size() && !isNewlineCharacter(output[i]))
-            continue;
-        const QString word = output.mid(start, i - start);
-        start = i + 1;
-        bool ok = false;
-        const qint32 child = decimal.match(word).hasMatch() ? word.toInt(&ok) : 0;
-        if (ok)
-            children.append(child);
-    }
-    return children;
-}
 
 // Refused before anything waits or starts: the token and every word that
 // is not an option must have Homebrew's token form.
@@ -55,40 +28,7 @@ void checkRequest(const HomebrewCommandRequest& request)
     }
 }
 
-// Awaited operands below are always named first: GCC 12 destroys a capturing
-// lambda that is a temporary inside a co_await expression twice.
-QCoro::Task<> signalTree(qint64 pid, int signal, QString processListerPath)
-{
-    auto signalling = QtConcurrent::run(
-        [pid, signal, processListerPath] { signalProcessTree(pid, signal, processListerPath); });
-    co_await signalling;
-}
-
 } // namespace
-
-void signalProcessTree(qint64 pid, int signal, const QString& processListerPath)
-{
-    // 0 and negative numbers address process groups or every process.
-    if (pid <= 0)
-        return;
-    for (qint64 child : directChildren(pid, processListerPath)) {
-        if (child != pid)
-            signalProcessTree(child, signal, processListerPath);
-    }
-    ::kill(static_cast<pid_t>(pid), signal);
-}
-
-QCoro::Task<> interruptThenTerminate(qint64 pid, ProcessTreeSignalling signalling, std::function<bool()> stillRuns)
-{
-    auto interrupting = signalTree(pid, SIGINT, signalling.processListerPath);
-    co_await interrupting;
-    auto waiting = QCoro::sleepFor(signalling.terminateDelay);
-    co_await waiting;
-    if (!stillRuns())
-        co_return;
-    auto terminating = signalTree(pid, SIGTERM, signalling.processListerPath);
-    co_await terminating;
-}
 
 SystemHomebrewCommandExecutor::SystemHomebrewCommandExecutor(std::shared_ptr<BrewProcessRunning> processRunner,
                                                              ProcessTreeSignalling signalling,
@@ -100,12 +40,18 @@ SystemHomebrewCommandExecutor::SystemHomebrewCommandExecutor(std::shared_ptr<Bre
 {
 }
 
+SystemHomebrewCommandExecutor::~SystemHomebrewCommandExecutor()
+{
+    // A cancel's later steps end with the executor.
+    qDeleteAll(std::exchange(cancels_, {}));
+}
+
 std::optional<qint64> SystemHomebrewCommandExecutor::runningProcess(const QString& token) const
 {
     const auto it = runningProcesses_.constFind(token);
-    if (it == runningProcesses_.cend())
+    if (it == runningProcesses_.cend() || (*it)->hasEnded())
         return std::nullopt;
-    return *it;
+    return (*it)->pid();
 }
 
 QCoro::Task<BrewProcessResult> SystemHomebrewCommandExecutor::execute(HomebrewCommandRequest request,
@@ -125,16 +71,21 @@ QCoro::Task<BrewProcessResult> SystemHomebrewCommandExecutor::execute(HomebrewCo
         throw CancellationError();
     }
 
+    if (self)
+        self->launching_.insert(request.token);
     const auto unregister = [&self, &request] {
-        if (self)
-            self->runningProcesses_.remove(request.token);
+        if (!self)
+            return;
+        self->launching_.remove(request.token);
+        self->pendingCancels_.remove(request.token);
+        self->runningProcesses_.remove(request.token);
     };
     try {
         auto running = runner->run(
             request.executableURL, request.arguments, request.environment,
-            [self, token = request.token, onStart](qint64 pid) {
+            [self, token = request.token, onStart](const std::shared_ptr<ProcessHandle>& process) {
                 if (self)
-                    self->runningProcesses_.insert(token, pid);
+                    self->registerProcess(token, process);
                 if (onStart)
                     onStart();
             },
@@ -150,18 +101,47 @@ QCoro::Task<BrewProcessResult> SystemHomebrewCommandExecutor::execute(HomebrewCo
     }
 }
 
+void SystemHomebrewCommandExecutor::registerProcess(const QString& token, const std::shared_ptr<ProcessHandle>& process)
+{
+    launching_.remove(token);
+    runningProcesses_.insert(token, process);
+    if (pendingCancels_.remove(token))
+        startCancel(process);
+}
+
 bool SystemHomebrewCommandExecutor::cancel(const QString& token)
 {
-    const std::optional<qint64> pid = runningProcess(token);
-    if (!pid)
-        return false;
-    // The run may have ended, or another one taken the token, by the time
-    // termination is due.
-    interruptThenTerminate(*pid, signalling_,
-                           [self = QPointer<SystemHomebrewCommandExecutor>(this), token, pid = *pid] {
-                               return self && self->runningProcess(token) == pid;
-                           });
-    return true;
+    if (const auto it = runningProcesses_.constFind(token); it != runningProcesses_.cend()) {
+        // Once reaped, the run is over; its number may already be another's.
+        if ((*it)->hasEnded()) {
+            runningProcesses_.erase(it);
+            return false;
+        }
+        startCancel(*it);
+        return true;
+    }
+    // Output can arrive before the launched process is registered; a cancel
+    // in between waits for the registration instead of being lost.
+    if (launching_.contains(token)) {
+        pendingCancels_.insert(token);
+        return true;
+    }
+    return false;
+}
+
+void SystemHomebrewCommandExecutor::startCancel(const std::shared_ptr<ProcessHandle>& process)
+{
+    const bool underWay = std::any_of(cancels_.cbegin(), cancels_.cend(),
+                                      [&process](const ProcessTreeStop* cancel) { return cancel->top() == process; });
+    if (underWay)
+        return;
+    auto* cancel = new ProcessTreeStop(process, signalling_, this);
+    cancels_.append(cancel);
+    connect(cancel, &ProcessTreeStop::finished, this, [this, cancel] {
+        cancels_.removeOne(cancel);
+        cancel->deleteLater();
+    });
+    cancel->start();
 }
 
 } // namespace tarnova

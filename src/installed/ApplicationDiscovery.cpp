@@ -6,7 +6,6 @@
 
 #include <plist/plist.h>
 
-#include <limits>
 #include <memory>
 
 namespace tarnova {
@@ -103,8 +102,9 @@ QList<DetectedApplication> ApplicationDiscovery::scan(const FileManager& fileMan
 std::optional<BundleInfo> ApplicationDiscovery::bundleInfo(const QString& bundlePath,
                                                            const FileManager& fileManager) const
 {
-    const std::optional<QByteArray> bytes = detail::readRegularFile(bundlePath + QLatin1String("/Contents/Info.plist"));
-    if (!bytes || bytes->isEmpty() || bytes->size() > std::numeric_limits<uint32_t>::max())
+    const std::optional<QByteArray> bytes =
+        detail::readRegularFile(bundlePath + QLatin1String("/Contents/Info.plist"), maxInfoPlistBytes);
+    if (!bytes || bytes->isEmpty())
         return std::nullopt;
     plist_t parsed = nullptr;
     plist_from_memory(bytes->constData(), static_cast<uint32_t>(bytes->size()), &parsed);

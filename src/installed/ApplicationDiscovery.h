@@ -30,6 +30,10 @@ public:
     // The bundle's identifier and version, when its property list (XML or
     // binary) is a dictionary naming an executable that the user may run.
     std::optional<BundleInfo> bundleInfo(const QString& bundlePath, const FileManager& fileManager) const;
+
+    // Far beyond any real Info.plist (kilobytes, rarely a few hundred); a
+    // larger one is skipped unread, so a planted sparse file costs nothing.
+    static constexpr qint64 maxInfoPlistBytes = 8 * 1024 * 1024;
 };
 
 } // namespace tarnova

@@ -19,9 +19,9 @@ QString rawValue(CaskInstallationSource source)
     switch (source) {
     case CaskInstallationSource::homebrew: return QStringLiteral("Homebrew");
     case CaskInstallationSource::macAppStore: return QStringLiteral("Mac App Store");
-    case CaskInstallationSource::externalApplication: return QStringLiteral("External application");
-    case CaskInstallationSource::packageInstaller: return QStringLiteral("Package installer");
-    case CaskInstallationSource::externalExecutable: return QStringLiteral("External executable");
+    case CaskInstallationSource::externalApplication: return LOCALIZABLE_TEXT("External application");
+    case CaskInstallationSource::packageInstaller: return LOCALIZABLE_TEXT("Package installer");
+    case CaskInstallationSource::externalExecutable: return LOCALIZABLE_TEXT("External executable");
     }
     return {};
 }

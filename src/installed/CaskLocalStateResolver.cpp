@@ -1,8 +1,7 @@
 #include "CaskLocalStateResolver.h"
 
+#include "DirectoryListing.h"
 #include "InstallationIndexBuilder.h"
-
-#include <QDir>
 
 namespace tarnova {
 
@@ -234,14 +233,9 @@ std::optional<QString> CaskLocalStateResolver::findApplicationURL(const QStringL
     }
     for (const QString& name : bundleNames) {
         for (const QString& directory : applicationDirectories) {
-            // Names come from the catalogue and from receipts: one that climbs
-            // out of the application folder ("..") names no application here.
-            const QString folder = QDir::cleanPath(directory);
-            const QString candidate = QDir::cleanPath(folder + QLatin1Char('/') + name);
-            if (!candidate.startsWith(folder + (folder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/"))))
-                continue;
-            if (applicationDiscovery.bundleInfo(candidate, files))
-                return candidate;
+            const std::optional<QString> candidate = detail::pathInside(directory, name);
+            if (candidate && applicationDiscovery.bundleInfo(*candidate, files))
+                return *candidate;
         }
     }
     return std::nullopt;

@@ -1,5 +1,8 @@
 #include "DirectoryListing.h"
 
+#include "support/UniqueFileDescriptor.h"
+
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -40,35 +43,34 @@ std::optional<QList<DirectoryEntry>> listDirectory(const QString& path, bool inc
     return entries;
 }
 
-std::optional<QByteArray> readRegularFile(const QString& path)
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes)
 {
     if (path.isEmpty())
         return std::nullopt;
     // Non-blocking open: a fifo with no writer must not stall the scan.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    const UniqueFileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.isValid())
         return std::nullopt;
+    // The size of what was opened, not of whatever the path names by now.
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxBytes)
         return std::nullopt;
-    }
     QByteArray bytes;
     bytes.reserve(static_cast<qsizetype>(info.st_size));
     char buffer[16 * 1024];
     for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
         if (count > 0) {
             bytes.append(buffer, count);
+            // A file that grows while it is read is held to the same limit.
+            if (bytes.size() > maxBytes)
+                return std::nullopt;
         } else if (count == 0) {
-            break;
+            return bytes;
         } else if (errno != EINTR) {
-            ::close(fd);
             return std::nullopt;
         }
     }
-    ::close(fd);
-    return bytes;
 }
 
 QString appendingPathComponent(const QString& base, QStringView component)
@@ -80,6 +82,16 @@ QString appendingPathComponent(const QString& base, QStringView component)
         result += QLatin1Char('/');
     result += component;
     return result;
+}
+
+std::optional<QString> pathInside(const QString& folder, const QString& name)
+{
+    const QString cleanFolder = QDir::cleanPath(folder);
+    const QString candidate = QDir::cleanPath(cleanFolder + QLatin1Char('/') + name);
+    const QString prefix = cleanFolder.endsWith(QLatin1Char('/')) ? cleanFolder : cleanFolder + QLatin1Char('/');
+    if (!candidate.startsWith(prefix) || candidate.size() == prefix.size())
+        return std::nullopt;
+    return candidate;
 }
 
 QString lastPathComponent(const QString& path)

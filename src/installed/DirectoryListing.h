@@ -24,10 +24,15 @@ struct DirectoryEntry {
 std::optional<QList<DirectoryEntry>> listDirectory(const QString& path, bool includeHidden = false);
 
 // The whole content of a regular file, following symbolic links. A fifo,
-// socket or device gives nothing instead of blocking the scan.
-std::optional<QByteArray> readRegularFile(const QString& path);
+// socket or device gives nothing instead of blocking the scan, and so does
+// a file larger than maxBytes, which is refused before any of it is read.
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes);
 
 QString appendingPathComponent(const QString& base, QStringView component);
+// The cleaned path of `name` inside `folder`; none when the name climbs out
+// of the folder ("..") or names the folder itself. Application names come
+// from the catalogue and from receipts, so they are never trusted as paths.
+std::optional<QString> pathInside(const QString& folder, const QString& name);
 QString lastPathComponent(const QString& path);
 // The text after the last "." of the last component; empty when there is
 // none or the only "." starts the name (".app" has no extension).

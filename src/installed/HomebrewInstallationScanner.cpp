@@ -3,6 +3,7 @@
 #include "DirectoryListing.h"
 #include "HomebrewLocator.h"
 #include "InstallReceipt.h"
+#include "ToolRunner.h"
 
 #include <QCoroFuture>
 #include <QFile>
@@ -17,7 +18,7 @@ namespace {
 
 std::optional<InstallReceipt> readInstallReceipt(const QString& path)
 {
-    const std::optional<QByteArray> bytes = detail::readRegularFile(path);
+    const std::optional<QByteArray> bytes = detail::readRegularFile(path, InstallReceipt::maxFileBytes);
     if (!bytes)
         return std::nullopt;
     try {
@@ -52,9 +53,10 @@ QCoro::Task<InstallationSnapshot> HomebrewInstallationScanner::scan(InstalledSof
 {
     // The tool folders come from the user defaults, read here on the caller's
     // thread; the work itself gets a copy of this scanner, so it needs nothing
-    // of the caller once started.
+    // of the caller once started. Scans wait on the receipt tool, so they run
+    // with the other tool runs.
     QFuture<InstallationSnapshot> work = QtConcurrent::run(
-        [scanner = *this, request = std::move(request), folders = toolSearchDirectories()] {
+        toolRunPool(), [scanner = *this, request = std::move(request), folders = toolSearchDirectories()] {
             return scanner.scanInstallations(request, folders);
         });
     InstallationSnapshot snapshot = co_await work;
@@ -65,7 +67,7 @@ QCoro::Task<InstallationSnapshot> HomebrewInstallationScanner::rescanApplication
                                                                                 InstallationSnapshot previous)
 {
     QFuture<InstallationSnapshot> work = QtConcurrent::run(
-        [scanner = *this, request = std::move(request), previous = std::move(previous)] {
+        toolRunPool(), [scanner = *this, request = std::move(request), previous = std::move(previous)] {
             return scanner.rescanApplicationsNow(request, previous);
         });
     InstallationSnapshot snapshot = co_await work;
@@ -237,7 +239,9 @@ HomebrewInstallationScanner::caskInstallation(const QString& tokenFolder, const 
                 const QStringList folders = QStringList(applicationDirectories) << *versionFolder;
                 for (const QString& name : receipt->appBundleNames) {
                     for (const QString& folder : folders) {
-                        if (fileManager.fileExists(detail::appendingPathComponent(folder, name))) {
+                        // The same refusal of names that climb out as the lookup's.
+                        const std::optional<QString> path = detail::pathInside(folder, name);
+                        if (path && fileManager.fileExists(*path)) {
                             isZombie = false;
                             break;
                         }

@@ -43,8 +43,8 @@ struct InstallationScanEnvironment {
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
 };
 
-// The live scanner. Both scans do their work on the shared thread pool, never
-// on the calling thread; every tool run happens there.
+// The live scanner. Both scans do their work on the pool of tool runs
+// (toolRunPool()), never on the calling thread; every tool run happens there.
 class HomebrewInstallationScanner final : public InstalledSoftwareScanning {
 public:
     explicit HomebrewInstallationScanner(PackageReceiptResolver packageReceiptResolver = PackageReceiptResolver(),

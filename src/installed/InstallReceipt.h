@@ -17,6 +17,10 @@ struct InstallReceipt {
 
     bool operator==(const InstallReceipt&) const = default;
 
+    // Far beyond any receipt Homebrew writes (a few kilobytes); a larger
+    // file is skipped unread.
+    static constexpr qint64 maxFileBytes = 8 * 1024 * 1024;
+
     // Reads a receipt file's bytes. Throws CocoaError: propertyListReadCorrupt
     // when they are not JSON, fileReadCorruptFile when the top level is not an
     // object. Anything else unexpected only gives fewer names or no date.

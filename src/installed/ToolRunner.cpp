@@ -1,15 +1,22 @@
 #include "ToolRunner.h"
 
+#include "support/ProcessHandle.h"
 #include "support/UniqueFileDescriptor.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QProcessEnvironment>
 #include <QStringDecoder>
+#include <QThreadPool>
 #include <QtConcurrent>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <limits>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,32 +44,7 @@ private:
     std::vector<char*> pointers_;
 };
 
-QByteArray readToEnd(int fd)
-{
-    QByteArray bytes;
-    char buffer[16 * 1024];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count > 0)
-            bytes.append(buffer, count);
-        else if (count == 0 || errno != EINTR)
-            return bytes;
-    }
-}
-
-qint32 waitForExit(pid_t pid)
-{
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        return WTERMSIG(status);
-    return status;
-}
+using Clock = std::chrono::steady_clock;
 
 std::optional<QString> decodeUtf8(const QByteArray& bytes)
 {
@@ -71,6 +53,176 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes)
     if (decoder.hasError())
         return std::nullopt;
     return text;
+}
+
+// Lets every tool run under way end at once when the application goes away:
+// the flag refuses new runs, and the pipe, written once and never read,
+// wakes the runs that wait.
+struct ToolRunShutdown {
+    std::atomic<bool> abandoned{false};
+    UniqueFileDescriptor wakeRead;
+    UniqueFileDescriptor wakeWrite;
+
+    ToolRunShutdown()
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+            wakeRead.reset(fds[0]);
+            wakeWrite.reset(fds[1]);
+        }
+    }
+    void abandon()
+    {
+        abandoned = true;
+        if (wakeWrite.isValid()) {
+            const ssize_t written = ::write(wakeWrite.get(), "x", 1);
+            (void)written;
+        }
+    }
+};
+
+ToolRunShutdown& toolRunShutdown()
+{
+    static ToolRunShutdown shutdown;
+    return shutdown;
+}
+
+void endToolRuns()
+{
+    toolRunShutdown().abandon();
+    toolRunPool()->waitForDone();
+}
+
+// Reads what the pipe holds now; false once it is at its end.
+bool readAvailable(int fd, QByteArray& bytes)
+{
+    char buffer[16 * 1024];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count > 0)
+            bytes.append(buffer, count);
+        else if (count == 0)
+            return false;
+        else if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return true;
+        else if (errno != EINTR)
+            return false;
+    }
+}
+
+std::optional<int> reapIfEnded(ProcessHandle* handle, pid_t pid)
+{
+    // Through the handle when there is one, so that it stops signals from
+    // the moment the number is free again.
+    if (handle)
+        return handle->reapIfEnded();
+    int status = 0;
+    pid_t reaped;
+    do
+        reaped = ::waitpid(pid, &status, WNOHANG);
+    while (reaped < 0 && errno == EINTR);
+    if (reaped == pid)
+        return status;
+    if (reaped < 0)
+        return -1; // collected elsewhere: nothing more will come
+    return std::nullopt;
+}
+
+qint32 terminationStatus(int waitStatus)
+{
+    if (WIFEXITED(waitStatus))
+        return WEXITSTATUS(waitStatus);
+    if (WIFSIGNALED(waitStatus))
+        return WTERMSIG(waitStatus);
+    return waitStatus;
+}
+
+int millisecondsUntil(Clock::time_point when, Clock::time_point now)
+{
+    if (when <= now)
+        return 0;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - now).count();
+    return static_cast<int>(std::min<qint64>(left, std::numeric_limits<int>::max()));
+}
+
+// Kills a tool that overstayed and reaps it. A tool stuck where even SIGKILL
+// cannot reach it (a hung file system) is left behind rather than waited for.
+void killAndReap(ProcessHandle* handle, pid_t pid)
+{
+    if (handle)
+        handle->signal(SIGKILL);
+    else
+        ::kill(pid, SIGKILL);
+    const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(2);
+    while (!reapIfEnded(handle, pid)) {
+        const Clock::time_point now = Clock::now();
+        if (now >= giveUp)
+            return;
+        if (handle && handle->exitDescriptor() >= 0) {
+            pollfd ended{handle->exitDescriptor(), POLLIN, 0};
+            ::poll(&ended, 1, millisecondsUntil(giveUp, now));
+        } else {
+            ::usleep(10 * 1000);
+        }
+    }
+}
+
+// Reads the tool's output until it has exited and the pipe is at its end,
+// the grace period after the exit is over, or the time is up. Nothing when
+// the tool had to be killed.
+std::optional<ToolRunResult> collectRun(pid_t pid, const std::shared_ptr<ProcessHandle>& handle,
+                                        UniqueFileDescriptor output, const ToolRunLimits& limits)
+{
+    ToolRunShutdown& shutdown = toolRunShutdown();
+    const int exitDescriptor = handle ? handle->exitDescriptor() : -1;
+    const int flags = ::fcntl(output.get(), F_GETFL);
+    if (flags >= 0)
+        ::fcntl(output.get(), F_SETFL, flags | O_NONBLOCK);
+    // Without a process descriptor the exit is looked for at short intervals.
+    constexpr auto checkInterval = std::chrono::milliseconds(10);
+
+    const Clock::time_point deadline = Clock::now() + limits.timeLimit;
+    std::optional<Clock::time_point> readUntil;
+    std::optional<int> waitStatus;
+    QByteArray bytes;
+    for (;;) {
+        if (output.isValid() && !readAvailable(output.get(), bytes))
+            output.reset();
+        if (!waitStatus)
+            waitStatus = reapIfEnded(handle.get(), pid);
+        const Clock::time_point now = Clock::now();
+        if (waitStatus) {
+            if (!output.isValid())
+                break;
+            if (!readUntil)
+                readUntil = now + limits.exitGracePeriod;
+            if (now >= *readUntil)
+                break;
+        }
+        if (shutdown.abandoned || now >= deadline) {
+            if (!waitStatus)
+                killAndReap(handle.get(), pid);
+            return std::nullopt;
+        }
+
+        Clock::time_point wakeAt = readUntil ? std::min(deadline, *readUntil) : deadline;
+        pollfd watched[3];
+        nfds_t count = 0;
+        if (output.isValid())
+            watched[count++] = {output.get(), POLLIN, 0};
+        if (!waitStatus) {
+            if (exitDescriptor >= 0)
+                watched[count++] = {exitDescriptor, POLLIN, 0};
+            else
+                wakeAt = std::min(wakeAt, now + checkInterval);
+        }
+        if (shutdown.wakeRead.isValid())
+            watched[count++] = {shutdown.wakeRead.get(), POLLIN, 0};
+        ::poll(watched, count, millisecondsUntil(wakeAt, now));
+    }
+    if (*waitStatus < 0)
+        return std::nullopt;
+    return ToolRunResult{terminationStatus(*waitStatus), decodeUtf8(bytes)};
 }
 
 // The first line of the output, split at line feeds with empty lines dropped.
@@ -122,9 +274,11 @@ QHash<QString, QString> mergedProcessEnvironment(const QHash<QString, QString>& 
 
 std::optional<ToolRunResult> runToolSynchronously(const QString& executable, const QStringList& arguments,
                                                   const std::optional<QHash<QString, QString>>& environmentOverrides,
-                                                  bool mergeStandardError,
-                                                  const std::function<void(qint64)>& onStart)
+                                                  bool mergeStandardError, ToolRunLimits limits,
+                                                  const ToolStartHandler& onStart)
 {
+    if (toolRunShutdown().abandoned)
+        return std::nullopt;
     const QByteArray path = QFile::encodeName(executable);
     QList<QByteArray> argv{path};
     for (const QString& argument : arguments)
@@ -181,13 +335,25 @@ std::optional<ToolRunResult> runToolSynchronously(const QString& executable, con
     writeEnd.reset();
     if (spawnError != 0)
         return std::nullopt;
-    if (onStart)
-        onStart(pid);
 
-    const QByteArray bytes = readToEnd(readEnd.get());
-    readEnd.reset();
-    const qint32 status = waitForExit(pid);
-    return ToolRunResult{status, decodeUtf8(bytes)};
+    // Opened before anything can reap the child, so it names this child.
+    const std::shared_ptr<ProcessHandle> handle = ProcessHandle::ofChild(pid);
+    if (onStart && handle)
+        onStart(handle);
+    return collectRun(pid, handle, std::move(readEnd), limits);
+}
+
+QThreadPool* toolRunPool()
+{
+    static QThreadPool* const pool = [] {
+        // Never deleted: it is drained when the application object goes, and
+        // stays for anything that still asks for it afterwards.
+        auto* created = new QThreadPool;
+        created->setObjectName(QStringLiteral("com.tarnova.tool-runs"));
+        qAddPostRoutine(&endToolRuns);
+        return created;
+    }();
+    return pool;
 }
 
 QCoro::Task<std::optional<QString>> probeBrewVersion(std::optional<QString> brewExecutable)
@@ -196,7 +362,7 @@ QCoro::Task<std::optional<QString>> probeBrewVersion(std::optional<QString> brew
         co_return std::nullopt;
     // The future is named rather than awaited as a temporary: GCC 12 destroys
     // temporaries of a co_await expression twice.
-    QFuture<std::optional<ToolRunResult>> run = QtConcurrent::run([path = *brewExecutable] {
+    QFuture<std::optional<ToolRunResult>> run = QtConcurrent::run(toolRunPool(), [path = *brewExecutable] {
         return runToolSynchronously(path, {QStringLiteral("--version")});
     });
     const std::optional<ToolRunResult> result = co_await run;

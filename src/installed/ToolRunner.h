@@ -4,10 +4,17 @@
 #include <QString>
 #include <QStringList>
 #include <QCoroTask>
+
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QThreadPool;
+
 namespace tarnova {
+
+class ProcessHandle;
 
 // What a finished tool run gives back.
 struct ToolRunResult {
@@ -18,6 +25,21 @@ struct ToolRunResult {
     bool operator==(const ToolRunResult&) const = default;
 };
 
+// How long a tool run may take.
+struct ToolRunLimits {
+    // The tools run here answer in milliseconds; one still running after
+    // this long is hung, and is killed.
+    std::chrono::milliseconds timeLimit = std::chrono::seconds(30);
+    // Reading goes on this long after the tool has exited, for output still
+    // on its way; a background descendant that keeps the pipe open does not
+    // hold the run any longer.
+    std::chrono::milliseconds exitGracePeriod = std::chrono::milliseconds(200);
+};
+
+// Receives a tool's process right after it started, on the thread of the
+// run; the handle stops signals once the run has reaped the tool.
+using ToolStartHandler = std::function<void(const std::shared_ptr<ProcessHandle>& process)>;
+
 // The process environment with the overrides applied: an override replaces
 // the inherited value of its name, and new names are added.
 QHash<QString, QString> mergedProcessEnvironment(const QHash<QString, QString>& overrides);
@@ -25,21 +47,29 @@ QHash<QString, QString> mergedProcessEnvironment(const QHash<QString, QString>& 
 // Runs a short command-line tool and reads all it prints on standard output
 // (and standard error when merged; otherwise that goes to the null device).
 // Without overrides the tool inherits the process environment unchanged.
-// Gives nothing when the tool cannot start.
+// Gives nothing when the tool cannot start, and when it runs past the time
+// limit (it is killed then) or the application is going away.
 //
-// Blocks the calling thread until the tool exits, with no time limit: never
-// call it on the GUI thread; run it from a background task. `onStart` gets
-// the tool's process identifier once it runs, on the calling thread, so that
-// a caller with a time limit of its own can stop it.
+// Blocks the calling thread while the tool runs: never call it on the GUI
+// thread; run it on toolRunPool(). `onStart` lets a caller with a stop of
+// its own (a maintenance command's time limit) reach the tool's process.
 std::optional<ToolRunResult> runToolSynchronously(const QString& executable, const QStringList& arguments,
                                                   const std::optional<QHash<QString, QString>>& environmentOverrides
                                                   = std::nullopt,
-                                                  bool mergeStandardError = false,
-                                                  const std::function<void(qint64)>& onStart = {});
+                                                  bool mergeStandardError = false, ToolRunLimits limits = {},
+                                                  const ToolStartHandler& onStart = {});
+
+// The threads for work that waits on tools (scans, version probes,
+// maintenance commands), apart from Qt's global pool so that the short
+// blocking steps there (askpass files, launching and cancelling `brew`)
+// never queue behind a slow tool. When the application object goes away,
+// the tool runs under way are ended and the pool is drained, so quitting
+// never waits on a hung tool.
+QThreadPool* toolRunPool();
 
 // The version `brew --version` reports: the last word of its first non-empty
 // line. Nothing without a `brew`, or when it cannot start, fails or prints
-// something unreadable. The run happens on a background thread.
+// something unreadable. The run happens on toolRunPool().
 QCoro::Task<std::optional<QString>> probeBrewVersion(std::optional<QString> brewExecutable);
 
 } // namespace tarnova

@@ -37,8 +37,8 @@ namespace {
 // "." and ".." alone would climb the path.
 bool isPlainName(const QString& name)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._-]+$"));
-    return plain.match(name).hasMatch() && name != QLatin1String(".") && name != QLatin1String("..");
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9._-]+$"));
+    return plainName.match(name).hasMatch() && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
 } // namespace

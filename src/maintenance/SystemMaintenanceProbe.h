@@ -3,7 +3,9 @@
 #include "MaintenanceProbing.h"
 
 #include "homebrew/HomebrewGlobalTurn.h"
-#include "homebrew/SystemHomebrewCommandExecutor.h"
+#include "homebrew/ProcessTreeStop.h"
+
+#include <QObject>
 
 #include <chrono>
 
@@ -19,20 +21,21 @@ struct MaintenanceRunLimits {
     std::chrono::milliseconds timeLimit = std::chrono::minutes(10);
     // The tree is stopped the way a cask operation's cancel stops it.
     ProcessTreeSignalling signalling;
-    // How long a stopped run may take to end before the turn is given back
-    // regardless; a tree that ignores every signal then keeps only a worker.
+    // How long a stopped run may take to end. Past it the tool runner kills
+    // the tool itself, so the turn is given back even when the stop cannot
+    // reach it (the probe went away meanwhile).
     std::chrono::milliseconds stopGrace = std::chrono::seconds(30);
 };
 
 // The live probe. Tool runs wait for the process-wide global turn that cask
 // operations take too, so maintenance and cask operations never run `brew`
-// side by side; the tools and file work block threads of the probe's own
-// pool, never the GUI thread. Call it from the GUI thread.
+// side by side; the tools run on toolRunPool() and the file work on a pool
+// of its own, never on the GUI thread. Call it from the GUI thread.
 class SystemMaintenanceProbe final : public MaintenanceProbing {
 public:
     explicit SystemMaintenanceProbe(MaintenanceRunLimits limits = {},
                                     HomebrewGlobalTurn& globalTurn = HomebrewGlobalTurn::shared(),
-                                    QThreadPool* pool = nullptr);
+                                    QThreadPool* filePool = nullptr);
 
     QCoro::Task<QList<CachedInstaller>> cachedInstallers(QString cacheDirectory) override;
     QCoro::Task<std::optional<BrewProbeResult>> run(QString executable, QStringList arguments,
@@ -40,15 +43,19 @@ public:
     QCoro::Task<qint64> directorySize(QString folder) override;
     QCoro::Task<bool> removeContents(QString folder) override;
 
-    // The pool shared by every live probe: created on first use and never
-    // torn down, so that a tool that ignored its stop cannot hold up the
-    // end of the process.
-    static QThreadPool* sharedPool();
+    // The file work's pool shared by every live probe: created on first use
+    // and never torn down, so that a measurement on a hung volume cannot
+    // hold up the end of the process. Apart from toolRunPool(), so that a
+    // scan's many measurements never queue the scans of installed casks.
+    static QThreadPool* sharedFilePool();
 
 private:
     MaintenanceRunLimits limits_;
     HomebrewGlobalTurn& globalTurn_;
-    QThreadPool* pool_;
+    QThreadPool* filePool_;
+    // Parent of the stops of runs past their limit: their pending steps end
+    // with the probe.
+    QObject stops_;
 };
 
 } // namespace tarnova

@@ -13,9 +13,11 @@ class BoundedMemoizedValues {
 public:
     explicit BoundedMemoizedValues(qsizetype capacity) : capacity_(capacity) { entries_.reserve(capacity); }
 
-    // The cached value for the key, or compute() stored as the most recently used.
+    // The cached value for the key, or compute() stored as the most recently
+    // used. A copy: the next miss may move or drop the stored one, so a
+    // reference into the storage would come to read another key's value.
     template <typename Compute>
-    const Value& value(const Key& key, Compute&& compute)
+    Value value(const Key& key, Compute&& compute)
     {
         for (qsizetype i = 0; i < entries_.size(); ++i) {
             if (entries_[i].first == key) {

@@ -9,14 +9,14 @@ namespace {
 QString englishProgressLabel(CaskAction action)
 {
     switch (action) {
-    case CaskAction::opening: return QStringLiteral("Opening…");
-    case CaskAction::installing: return QStringLiteral("Installing…");
-    case CaskAction::adopting: return QStringLiteral("Adopting…");
-    case CaskAction::updating: return QStringLiteral("Updating…");
-    case CaskAction::updatingHomebrew: return QStringLiteral("Updating Homebrew…");
-    case CaskAction::uninstalling: return QStringLiteral("Uninstalling…");
-    case CaskAction::repairing: return QStringLiteral("Repairing…");
-    case CaskAction::queued: return QStringLiteral("Queued…");
+    case CaskAction::opening: return LOCALIZABLE_TEXT("Opening…");
+    case CaskAction::installing: return LOCALIZABLE_TEXT("Installing…");
+    case CaskAction::adopting: return LOCALIZABLE_TEXT("Adopting…");
+    case CaskAction::updating: return LOCALIZABLE_TEXT("Updating…");
+    case CaskAction::updatingHomebrew: return LOCALIZABLE_TEXT("Updating Homebrew…");
+    case CaskAction::uninstalling: return LOCALIZABLE_TEXT("Uninstalling…");
+    case CaskAction::repairing: return LOCALIZABLE_TEXT("Repairing…");
+    case CaskAction::queued: return LOCALIZABLE_TEXT("Queued…");
     }
     return {};
 }

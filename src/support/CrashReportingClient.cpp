@@ -1,6 +1,9 @@
 #include "CrashReportingClient.h"
 
+#include "HomeFolder.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -64,6 +67,27 @@ QJsonObject stackTraceObject(const CrashStackTrace& trace)
         frames.append(object);
     }
     return {{QStringLiteral("frames"), frames}};
+}
+
+// Every text of a report with the home folder written as "~": tags such as
+// "brew.path", breadcrumb data and frame paths may name it.
+QJsonValue withoutHomeFolder(const QJsonValue& value, const QString& home)
+{
+    if (value.isString())
+        return abbreviatingHomeFolder(value.toString(), home);
+    if (value.isArray()) {
+        QJsonArray array;
+        for (const QJsonValue& element : value.toArray())
+            array.append(withoutHomeFolder(element, home));
+        return array;
+    }
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            it.value() = withoutHomeFolder(it.value(), home);
+        return object;
+    }
+    return value;
 }
 
 bool isLoopbackHost(const QString& host)
@@ -388,7 +412,8 @@ void CrashReportingClient::send(const QString& type, QJsonObject document)
     // A redirect could carry a report off the checked endpoint.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(sendTimeoutMilliseconds);
-    QNetworkReply* reply = network_->post(request, QJsonDocument(document).toJson(QJsonDocument::Compact));
+    const QJsonObject sent = withoutHomeFolder(document, QDir::homePath()).toObject();
+    QNetworkReply* reply = network_->post(request, QJsonDocument(sent).toJson(QJsonDocument::Compact));
     inFlight_.insert(reply);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         inFlight_.remove(reply);

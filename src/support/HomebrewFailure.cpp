@@ -99,6 +99,8 @@ const Match environmentTable[] = {
     {{u"current os x version is not supported"}, Kind::platformUnsupported},
     {{u"current macos version is not supported"}, Kind::platformUnsupported},
     {{u"requires linux"}, Kind::platformUnsupported},
+    // Today's brew on Linux refuses a macOS-only cask this way.
+    {{u"requires macos"}, Kind::platformUnsupported},
     {{u"error: not upgrading"}, Kind::upgradeRefused},
     {{u"successfully upgraded!"}, Kind::exitNonzeroAfterSuccess},
 };
@@ -259,8 +261,8 @@ QString askpassMessage()
 QString genericMessage(const QString& command, qint32 exitCode, const QString& diagnostic)
 {
     if (diagnostic.isEmpty())
-        return lookedUp(QStringLiteral("`%@` failed (exit %d)."), {command, qint64(exitCode)});
-    return lookedUp(QStringLiteral("`%@` failed (exit %d): %@"), {command, qint64(exitCode), diagnostic});
+        return lookedUp(LOCALIZABLE_TEXT("`%@` failed (exit %d)."), {command, qint64(exitCode)});
+    return lookedUp(LOCALIZABLE_TEXT("`%@` failed (exit %d): %@"), {command, qint64(exitCode), diagnostic});
 }
 
 QString caskConflictFailureMessage(const QStringList& arguments, const QString& diagnostic)
@@ -298,7 +300,7 @@ QString commandFailedMessage(const HomebrewCommandFailure& failure)
                               "current copy and hands management to Homebrew; Replace installs Homebrew's copy fresh. "
                               "Settings and data are kept either way.");
     case Kind::artifactConflict:
-        return lookedUp(QStringLiteral("Homebrew found an existing item at the destination. Remove or move that item "
+        return lookedUp(LOCALIZABLE_TEXT("Homebrew found an existing item at the destination. Remove or move that item "
                                        "manually, then try again.\n\n%@"),
                         {diagnostic});
     case Kind::askpassUnavailable:
@@ -367,8 +369,14 @@ QString commandFailedMessage(const HomebrewCommandFailure& failure)
     case Kind::permissionDenied:
         return localized(QStringLiteral("error.appManagementDenied"));
     case Kind::platformUnsupported:
+#if defined(Q_OS_MACOS)
         return localized(
             QStringLiteral("This app is not available for this Mac's processor architecture or macOS version."));
+#else
+        // brew refuses casks that need macOS here; there is no Mac to speak of.
+        return localized(QStringLiteral(
+            "This app is not available for this computer's processor architecture or operating system."));
+#endif
     case Kind::portableRubyUnavailable:
         return localized(QStringLiteral("Homebrew could not prepare its Portable Ruby runtime. Check access to GitHub "
                                         "and GHCR, then update Homebrew and try again."));
@@ -520,7 +528,7 @@ QString LocalHomebrewError::errorDescription() const
             if constexpr (std::is_same_v<T, AskpassUnavailable>)
                 return value.failureKind == Kind::storageFull ? storageFullMessage() : askpassMessage();
             else if constexpr (std::is_same_v<T, AppBundleNotFound>)
-                return lookedUp(QStringLiteral("Couldn't find an installed app for %@."), {value.token});
+                return lookedUp(LOCALIZABLE_TEXT("Couldn't find an installed app for %@."), {value.token});
             else if constexpr (std::is_same_v<T, BrewCommandFailed>)
                 return commandFailedMessage(value.failure);
             else if constexpr (std::is_same_v<T, BrewBinaryNotFound>)

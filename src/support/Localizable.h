@@ -9,6 +9,14 @@
 
 namespace tarnova {
 
+// Marks an English wording that is a key of "Localizable" where it is not
+// handed straight to a lookup (an enumeration's raw value looked up later,
+// a text passed through a helper). The build collects these together with
+// every literal given directly to localized(), plain(), withArguments(),
+// entry() or an accessor builder, and a test checks that the shipped table
+// holds each of them; a key written any other way escapes that check.
+#define LOCALIZABLE_TEXT(text) QStringLiteral(text)
+
 // One argument of a localised text: "%@" takes text, "%lld" (or "%d") an integer.
 using LocalizedArgument = std::variant<QString, qint64>;
 

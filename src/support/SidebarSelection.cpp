@@ -7,10 +7,10 @@ namespace tarnova {
 QString rawValue(DiscoverItem item)
 {
     switch (item) {
-    case DiscoverItem::browse: return QStringLiteral("Browse");
-    case DiscoverItem::featured: return QStringLiteral("Featured");
-    case DiscoverItem::topCharts: return QStringLiteral("Top Charts");
-    case DiscoverItem::recentlyAdded: return QStringLiteral("Recently Added");
+    case DiscoverItem::browse: return LOCALIZABLE_TEXT("Browse");
+    case DiscoverItem::featured: return LOCALIZABLE_TEXT("Featured");
+    case DiscoverItem::topCharts: return LOCALIZABLE_TEXT("Top Charts");
+    case DiscoverItem::recentlyAdded: return LOCALIZABLE_TEXT("Recently Added");
     }
     return {};
 }

@@ -5,6 +5,7 @@
 
 #include "TaskWaiting.h"
 #include "LoopbackHttpServer.h"
+#include "StallingServer.h"
 #include "TestSupport.h"
 
 #include <QNetworkAccessManager>
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void cancelDuringThePauseEndsIt();
     void cancelDuringTheTransferAbortsIt();
     void unreachableServer();
+    void stalledTransferTimesOut_data();
+    void stalledTransferTimesOut();
     void baseAddressFromTheDefaults();
 
 private:
@@ -203,6 +206,26 @@ void tst_BrewAPIClient::unreachableServer()
     const auto error = outcome.errorAs<URLError>();
     QVERIFY(error);
     QCOMPARE(error->code(), qint64(URLError::cannotConnectToHost));
+}
+
+void tst_BrewAPIClient::stalledTransferTimesOut_data()
+{
+    QTest::addColumn<QByteArray>("sentBeforeStalling");
+    QTest::newRow("no answer at all") << QByteArray();
+    QTest::newRow("headers and half the body")
+        << test::StallingServer::okHeaders(catalogue().size(), "application/json") + catalogue().left(1000);
+}
+
+void tst_BrewAPIClient::stalledTransferTimesOut()
+{
+    QFETCH(QByteArray, sentBeforeStalling);
+    test::StallingServer stalled(sentBeforeStalling);
+    BrewAPIClient client(network_.get(), stalled.url(), noRetryExpected, 200ms);
+    const auto outcome = test::awaitTask(client.fetchCasks());
+    const auto error = outcome.errorAs<URLError>();
+    QVERIFY(error);
+    QCOMPARE(error->code(), qint64(URLError::timedOut));
+    QCOMPARE(stalled.connections(), 1);
 }
 
 void tst_BrewAPIClient::baseAddressFromTheDefaults()

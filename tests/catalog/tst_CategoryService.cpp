@@ -1,11 +1,15 @@
 #include "catalog/CategoryService.h"
 
 #include "MetadataReleaseServer.h"
+#include "TestSupport.h"
+#include "catalog/RemoteSources.h"
 #include "support/Localizable.h"
+#include "support/UserDefaults.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -113,6 +117,7 @@ private Q_SLOTS:
     void remoteDownload_data();
     void remoteDownload();
     void remoteRequiresHttp();
+    void unsetReleaseFolderAsksNobody();
 };
 
 void tst_CategoryService::builtInCopy()
@@ -494,6 +499,23 @@ void tst_CategoryService::remoteRequiresHttp()
     const std::optional<CaskCategoryData> remote = QCoro::waitFor(fetchRemoteMetadata<CaskCategoryData>(
         QStringLiteral("categories.json"), QUrl::fromLocalFile(dir.path() + QLatin1Char('/'))));
     QVERIFY(!remote);
+}
+
+void tst_CategoryService::unsetReleaseFolderAsksNobody()
+{
+    const test::ScopedStandardDefaults defaults;
+    QNetworkAccessManager network;
+    QSignalSpy requests(&network, &QNetworkAccessManager::finished);
+    CategoryService service(QString(), QString(), &network);
+    QVERIFY(!QCoro::waitFor(service.fetchRemoteCategories()));
+    QCOMPARE(requests.size(), 0);
+
+    // A deployment that hosts the metadata names its release folder.
+    MetadataReleaseServer server;
+    server.serve(QStringLiteral("categories.json"), bytes(document()));
+    UserDefaults::standard().setValue(RemoteSources::metadataReleaseAssetBaseURLKey, server.baseURL());
+    QVERIFY(QCoro::waitFor(service.fetchRemoteCategories()));
+    QCOMPARE(server.requests(QStringLiteral("categories.json")), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_CategoryService)

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void purgeRunsOncePerFolder();
     void hostileTokensTouchNothing_data();
     void hostileTokensTouchNothing();
+    void withoutCachesFolderThereIsNoDiskCache();
 
 private:
     QString path(const QString& name) const { return folder_ + QLatin1Char('/') + name; }
@@ -306,6 +307,34 @@ void tst_IconDiskCache::hostileTokensTouchNothing()
 
     QCOMPARE(filesBelow(root_->path()), before);
     QCOMPARE(readFile(root_->filePath("x.png")), QByteArray("outside"));
+}
+
+void tst_IconDiskCache::withoutCachesFolderThereIsNoDiskCache()
+{
+    QCOMPARE(iconDiskCacheDirectory(QStringLiteral("/home/u/.cache")), QStringLiteral("/home/u/.cache/Tarnova/icons"));
+    // Never a shared temporary folder, nor one relative to wherever the program runs.
+    QCOMPARE(iconDiskCacheDirectory(QString()), QString());
+    QCOMPARE(iconDiskCacheDirectory(QStringLiteral(".cache")), QString());
+
+    // Files that an empty folder name would reach, relative or at the root.
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(root_->path()));
+    writeFile(root_->filePath("app.png"), "planted");
+    const QStringList before = filesBelow(root_->path());
+
+    IconDiskCache none(QString(), clock_.clock());
+    resultOf(none.purgeGeneratedFallbacks());
+    QVERIFY(!resultOf(none.store("png", "app", 0, false)));
+    resultOf(none.markMiss("app", 0));
+    QVERIFY(!resultOf(none.isMissFresh("app", 900)));
+    QVERIFY(!resultOf(none.iconData("app")).has_value());
+    QVERIFY(!resultOf(none.removeIconIfOlder("app", epoch.addYears(10))));
+    resultOf(none.clearAll());
+    QCOMPARE(resultOf(none.generation()), quint64(1));
+
+    QVERIFY(QDir::setCurrent(previous));
+    QCOMPARE(filesBelow(root_->path()), before);
+    QVERIFY(!QFile::exists(QStringLiteral("/app.png")));
 }
 
 QTEST_GUILESS_MAIN(tst_IconDiskCache)

@@ -3,9 +3,11 @@
 
 #include "FileTree.h"
 #include "ReportCollector.h"
+#include "StallingServer.h"
 #include "TestSupport.h"
 #include "support/CrashReporter.h"
 #include "support/CrashReportingClient.h"
+#include "catalog/RemoteSources.h"
 #include "support/UserDefaults.h"
 
 #include <QBuffer>
@@ -160,6 +162,10 @@ private Q_SLOTS:
     void diskFailuresAreReported();
     void hostileTokensGetNoIcon_data();
     void hostileTokensGetNoIcon();
+    void failedTransfersMarkNothing_data();
+    void failedTransfersMarkNothing();
+    void unsetSourcesAskNobody();
+    void goneDiskCacheFailsCleanly();
 
 private:
     QString path(const QString& name) const { return folder_ + QLatin1Char('/') + name; }
@@ -506,6 +512,72 @@ void tst_ImageCacheService::hostileTokensGetNoIcon()
     settle();
     QCOMPARE(server_->requests, QStringList{});
     QCOMPARE(filesBelow(root_->path()), before);
+}
+
+void tst_ImageCacheService::failedTransfersMarkNothing_data()
+{
+    // What the mirror does; the other two sources give no answer, so only
+    // the mirror's outcome could write a miss marker.
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<bool>("dropped");
+    const QByteArray png = pngOf(Qt::red);
+    const QByteArray headers = StallingServer::okHeaders(png.size(), "image/png");
+    QTest::newRow("no answer within the time limit") << QByteArray() << false;
+    QTest::newRow("body stalls after the status line") << headers + png.left(png.size() / 2) << false;
+    QTest::newRow("connection dropped after the status line") << headers + png.left(png.size() / 2) << true;
+    // A valid image followed by padding would decode if it were read whole.
+    QByteArray oversized = png + QByteArray(ImageCacheService::maxIconBytes, '\0');
+    QTest::newRow("body beyond the size limit")
+        << StallingServer::okHeaders(oversized.size(), "image/png") + oversized << true;
+}
+
+void tst_ImageCacheService::failedTransfersMarkNothing()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(bool, dropped);
+    StallingServer mirror(sent, dropped ? StallingServer::After::close : StallingServer::After::stall);
+    const QString gone = unreachableBase();
+    sources_ = {mirror.url("/mirror/").toString(), gone, gone + "cask-"};
+    setKnown(Known::inSet);
+    service_->setTransferTimeout(std::chrono::milliseconds(200));
+
+    QVERIFY(load(appCask("app")) == std::nullopt);
+    QCOMPARE(mirror.connections(), 1);
+    settle();
+    QCOMPARE(filesBelow(folder_), QStringList{".generated-purge-done"});
+}
+
+void tst_ImageCacheService::unsetSourcesAskNobody()
+{
+    const ScopedStandardDefaults defaults;
+    service_.reset();
+    service_ = std::make_unique<ImageCacheService>(session_.get(), disk_.get());
+    settle();
+    QSignalSpy requests(session_.get(), &QNetworkAccessManager::finished);
+
+    QVERIFY(load(appCask("app")) == std::nullopt);
+    QVERIFY(load(toolCask("tool")) == std::nullopt);
+    QVERIFY(service_->iconURLCandidates("app").isEmpty());
+    settle();
+    QCOMPARE(requests.size(), 0);
+    QCOMPARE(filesBelow(folder_), QStringList{".generated-purge-done"});
+
+    // A deployment that hosts the icons names them in the settings.
+    server_->serve("/mirror/app.png", 200, pngOf(Qt::red));
+    UserDefaults::standard().setValue(RemoteSources::iconMirrorBaseURLKey, server_->base("mirror/"));
+    QCOMPARE(colorOf(load(appCask("app"))), QColor(Qt::red));
+}
+
+void tst_ImageCacheService::goneDiskCacheFailsCleanly()
+{
+    server_->serve("/mirror/app.png", 200, pngOf(Qt::red));
+    QCOMPARE(colorOf(load(appCask("app"))), QColor(Qt::red));
+    disk_.reset();
+    // Memory still answers; anything that needs the disk gives none.
+    QCOMPARE(colorOf(load(appCask("app"))), QColor(Qt::red));
+    QVERIFY(load(appCask("other")) == std::nullopt);
+    QCoro::waitFor(service_->clearAll());
+    QVERIFY(load(appCask("app")) == std::nullopt);
 }
 
 QTEST_MAIN(tst_ImageCacheService)

@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +69,9 @@ private Q_SLOTS:
     void folderUnderEachRoot();
     void refusesFoldersOthersCouldTouch_data();
     void refusesFoldersOthersCouldTouch();
+    void parentsOthersCouldWriteTo_data();
+    void parentsOthersCouldWriteTo();
+    void createdParentsArePrivate();
     void withoutExecutable();
     void unavailableErrors_data();
     void unavailableErrors();
@@ -206,6 +212,83 @@ void tst_AskpassScript::refusesFoldersOthersCouldTouch()
     const AskpassScriptError error = writeFailure(std::nullopt, locations);
     QCOMPARE(error, AskpassScriptError::fileSystem(AskpassFailureStage::directory, HomebrewFailureKind::askpassUnavailable));
     QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void tst_AskpassScript::parentsOthersCouldWriteTo_data()
+{
+    QTest::addColumn<QString>("opened"); // relative to the temporary root
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("group"); // "shared", "own" or empty
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("parent open to everyone") << "outer/inner/support" << 0777 << "" << true;
+    QTest::newRow("a folder further up open to everyone") << "outer" << 0777 << "" << true;
+    QTest::newRow("open parent with the sticky bit") << "outer/inner/support" << 01777 << "" << false;
+    QTest::newRow("open to everyone behind a link") << "elsewhere" << 0777 << "" << true;
+    QTest::newRow("parent writable by a shared group") << "outer/inner" << 0770 << "shared" << true;
+    QTest::newRow("parent writable by the user's own group") << "outer/inner" << 0770 << "own" << false;
+    QTest::newRow("parent readable by everyone") << "outer/inner" << 0755 << "" << false;
+}
+
+void tst_AskpassScript::parentsOthersCouldWriteTo()
+{
+    QFETCH(QString, opened);
+    QFETCH(int, mode);
+    QFETCH(QString, group);
+    QFETCH(bool, refused);
+
+    QTemporaryDir root;
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("outer/inner/support"))));
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("elsewhere/support"))));
+    AskpassScriptLocations locations;
+    locations.applicationSupportFolder = root.filePath(QStringLiteral("outer/inner/support"));
+    if (opened == QStringLiteral("elsewhere")) {
+        // The path as written runs through private folders only.
+        locations.applicationSupportFolder = root.filePath(QStringLiteral("support"));
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("elsewhere/support")), locations.applicationSupportFolder));
+    }
+    const QByteArray openedPath = QFile::encodeName(root.filePath(opened));
+    if (group == QStringLiteral("shared")) {
+        if (::geteuid() != 0)
+            QSKIP("handing a folder to another group needs root");
+        QCOMPARE(::chown(openedPath.constData(), ::geteuid(), 65534), 0);
+    } else if (group == QStringLiteral("own")) {
+        const struct passwd* user = ::getpwuid(::geteuid());
+        const struct group* own = ::getgrgid(::getegid());
+        if (!user || !own || std::strcmp(user->pw_name, own->gr_name) != 0 || (own->gr_mem && *own->gr_mem))
+            QSKIP("this user has no group of its own");
+        QCOMPARE(::chown(openedPath.constData(), ::geteuid(), ::getegid()), 0);
+    }
+    QCOMPARE(::chmod(openedPath.constData(), static_cast<mode_t>(mode)), 0);
+
+    if (refused) {
+        QCOMPARE(writeFailure(std::nullopt, locations),
+                 AskpassScriptError::fileSystem(AskpassFailureStage::directory, HomebrewFailureKind::askpassUnavailable));
+        // A folder given straight is refused just the same.
+        QCOMPARE(writeFailure(locations.applicationSupportFolder + QStringLiteral("/scripts"), {}),
+                 AskpassScriptError::fileSystem(AskpassFailureStage::directory, HomebrewFailureKind::askpassUnavailable));
+    } else {
+        const QString script = waitForTask(
+            writeAskpassScript(QStringLiteral("keka"), std::nullopt, QStringLiteral("/bin/true"), locations));
+        QVERIFY(QFile::exists(script));
+        waitForTask(removeAskpassScript(script));
+    }
+}
+
+void tst_AskpassScript::createdParentsArePrivate()
+{
+    QTemporaryDir root;
+    AskpassScriptLocations locations;
+    locations.applicationSupportFolder = root.filePath(QStringLiteral("home/.local/share"));
+    const mode_t previous = ::umask(0);
+    const TaskOutcome<QString> outcome = awaitTask(
+        writeAskpassScript(QStringLiteral("keka"), std::nullopt, QStringLiteral("/bin/true"), locations));
+    ::umask(previous);
+
+    QVERIFY(outcome.value);
+    for (const char* folder : {"home", "home/.local", "home/.local/share", "home/.local/share/Tarnova"})
+        QCOMPARE(modeOf(root.filePath(QString::fromLatin1(folder))), mode_t(0700));
+    waitForTask(removeAskpassScript(*outcome.value));
 }
 
 void tst_AskpassScript::withoutExecutable()

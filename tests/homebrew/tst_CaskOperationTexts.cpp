@@ -76,6 +76,11 @@ void tst_CaskOperationTexts::displayText_data()
     QTest::newRow("total just below a megabyte") << qint64(999'999) << qint64(999'999)
                                                  << QStringLiteral("1000 / 1000 KB");
     QTest::newRow("partial megabytes") << qint64(12'345'678) << qint64(50'000'000) << QStringLiteral("12.3 / 50 MB");
+    // printf's rounding: an exact tie goes to the even digit, and otherwise
+    // the exact binary value decides (0.15 is just below a tie).
+    QTest::newRow("a tie rounds down to even") << qint64(1'250'000) << qint64(2'000'000) << QStringLiteral("1.2 / 2 MB");
+    QTest::newRow("a tie rounds up to even") << qint64(1'750'000) << qint64(2'000'000) << QStringLiteral("1.8 / 2 MB");
+    QTest::newRow("just below a tie") << qint64(150'000) << qint64(2'000'000) << QStringLiteral("0.1 / 2 MB");
     QTest::newRow("nothing yet of nothing") << qint64(0) << qint64(0) << QStringLiteral("0 / 0 B");
     QTest::newRow("negative completed") << qint64(-5) << qint64(2'000) << QStringLiteral("0 / 2 KB");
     QTest::newRow("negative total") << qint64(300) << qint64(-1'500) << QStringLiteral("0 / -1500 B");

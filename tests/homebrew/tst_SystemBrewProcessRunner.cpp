@@ -1,8 +1,12 @@
+#include "homebrew/BrewOutputAggregator.h"
 #include "homebrew/BrewOutputCollector.h"
 #include "homebrew/ProcessLaunchError.h"
 #include "homebrew/SystemBrewProcessRunner.h"
+#include "support/HomebrewFailure.h"
+#include "support/ProcessHandle.h"
 
 #include "ChildProcesses.h"
+#include "PipeOnlyRunner.h"
 #include "FakeBrew.h"
 #include "FifoGate.h"
 #include "TaskWaiting.h"
@@ -39,7 +43,7 @@ Run runToEnd(BrewProcessRunning& runner, const QString& executable, const BrewEn
     Run run;
     run.result = waitForTask(runner.run(
         executable, {QStringLiteral("install"), QStringLiteral("--cask"), QStringLiteral("keka")}, environment,
-        [&run](qint64 pid) { run.started.append(pid); },
+        [&run](const std::shared_ptr<ProcessHandle>& process) { run.started.append(process->pid()); },
         [&run, alsoOnOutput](const QString& chunk) {
             QVERIFY(!chunk.isEmpty());
             run.output += chunk;
@@ -48,12 +52,6 @@ Run runToEnd(BrewProcessRunning& runner, const QString& executable, const BrewEn
         }));
     return run;
 }
-
-// A runner for machines that have no terminal to give.
-class PipeOnlyRunner final : public SystemBrewProcessRunner {
-protected:
-    std::optional<PseudoTerminal> openBrewPseudoTerminal() override { return std::nullopt; }
-};
 
 } // namespace
 
@@ -69,6 +67,7 @@ private Q_SLOTS:
     void characterSplitAcrossWrites();
     void decoderCarriesOnlyUnfinishedCharacters_data();
     void decoderCarriesOnlyUnfinishedCharacters();
+    void strayByteKeepsTheFailure();
     void tailKeepsLastFilteredCharacters();
     void terminationStatus_data();
     void terminationStatus();
@@ -197,7 +196,7 @@ void tst_SystemBrewProcessRunner::characterSplitAcrossWrites()
     bool released = false;
     Run run;
     auto task = runner.run(
-        brew, {}, baseEnvironment(), [&sweeper](qint64 pid) { sweeper.add(pid); },
+        brew, {}, baseEnvironment(), [&sweeper](const std::shared_ptr<ProcessHandle>& process) { sweeper.add(process->pid()); },
         [&](const QString& chunk) {
             run.output += chunk;
             if (!released && run.output.contains(u"Bottle fetched\n")) {
@@ -214,17 +213,17 @@ void tst_SystemBrewProcessRunner::characterSplitAcrossWrites()
 void tst_SystemBrewProcessRunner::decoderCarriesOnlyUnfinishedCharacters_data()
 {
     QTest::addColumn<QByteArrayList>("reads");
-    QTest::addColumn<QStringList>("decoded"); // "<dropped>" for a read that gives nothing
+    QTest::addColumn<QStringList>("decoded");
 
     QTest::newRow("two-byte split") << QByteArrayList{"caf\xC3", "\xA9!"} << QStringList{"caf", "\u00E9!"};
     QTest::newRow("four-byte split thrice")
         << QByteArrayList{"\xF0", "\x9F", "\x8D", "\xBA ok"} << QStringList{"", "", "", "\U0001F37A ok"};
-    QTest::newRow("invalid byte drops the read")
-        << QByteArrayList{"ok\n", "bad \xFF here\n", "fine\n"} << QStringList{"ok\n", "<dropped>", "fine\n"};
+    QTest::newRow("a stray byte keeps the rest of the read")
+        << QByteArrayList{"ok\n", "bad \xFF here\n", "fine\n"} << QStringList{"ok\n", "bad \uFFFD here\n", "fine\n"};
     QTest::newRow("impossible start is not carried")
-        << QByteArrayList{"x\xE0\x80", "\xBFy"} << QStringList{"<dropped>", "<dropped>"};
+        << QByteArrayList{"x\xE0\x80", "\xBFy"} << QStringList{"x\uFFFD\uFFFD", "\uFFFDy"};
     QTest::newRow("unfinished then broken")
-        << QByteArrayList{"a\xE2\x9C", "b", "c"} << QStringList{"a", "<dropped>", "c"};
+        << QByteArrayList{"a\xE2\x9C", "b", "c"} << QStringList{"a", "\uFFFD\uFFFDb", "c"};
 }
 
 void tst_SystemBrewProcessRunner::decoderCarriesOnlyUnfinishedCharacters()
@@ -232,10 +231,27 @@ void tst_SystemBrewProcessRunner::decoderCarriesOnlyUnfinishedCharacters()
     QFETCH(QByteArrayList, reads);
     QFETCH(QStringList, decoded);
     Utf8ChunkDecoder decoder;
-    for (qsizetype i = 0; i < reads.size(); ++i) {
-        const std::optional<QString> text = decoder.decode(reads[i]);
-        QCOMPARE(text.value_or(QStringLiteral("<dropped>")), decoded[i]);
-    }
+    for (qsizetype i = 0; i < reads.size(); ++i)
+        QCOMPARE(decoder.decode(reads[i]), decoded[i]);
+}
+
+void tst_SystemBrewProcessRunner::strayByteKeepsTheFailure()
+{
+    // One write, so one read, holds a path in another encoding (Latin-1
+    // "é") and the line that decides the failure.
+    FakeBrewBuilder fake;
+    const QByteArray transcript = readFixture(QStringLiteral("support/brew-failures/install-already-an-app-2017.txt"));
+    fake.writeFile(QStringLiteral("output"), "Already downloaded: /Users/ren\xE9/Library/Caches/Homebrew/Cask/"
+                                             "charles--4.2.dmg\n" + transcript);
+    SystemBrewProcessRunner runner;
+    const Run run = runToEnd(runner, fake.writeBrew("cat \"$FAKE_BREW_DIR/output\"\nexit 1\n"));
+
+    QCOMPARE(run.output, QStringLiteral("Already downloaded: /Users/ren\uFFFD/Library/Caches/Homebrew/Cask/"
+                                        "charles--4.2.dmg\n") + QString::fromUtf8(transcript));
+    const HomebrewCommandFailure failure = HomebrewCommandFailure::classify(
+        {QStringLiteral("install"), QStringLiteral("--cask"), QStringLiteral("charles")},
+        run.result.terminationStatus, BrewOutputAggregator::diagnostic(run.result.outputTail), false, false);
+    QCOMPARE(failure.kind, HomebrewFailureKind::appConflict);
 }
 
 void tst_SystemBrewProcessRunner::tailKeepsLastFilteredCharacters()
@@ -352,7 +368,8 @@ void tst_SystemBrewProcessRunner::launchFailure()
     bool output = false;
     try {
         waitForTask(runner.run(
-            path, {}, baseEnvironment(), [&](qint64) { started = true; }, [&](const QString&) { output = true; }));
+            path, {}, baseEnvironment(), [&](const std::shared_ptr<ProcessHandle>&) { started = true; },
+            [&](const QString&) { output = true; }));
         QFAIL("the run should not start");
     } catch (const ProcessLaunchError& error) {
         QCOMPARE(error.errnoValue(), expectedErrno);

@@ -1,14 +1,19 @@
 #include "homebrew/HomebrewToken.h"
 #include "homebrew/ProcessLaunchError.h"
+#include "homebrew/SystemBrewProcessRunner.h"
 #include "homebrew/SystemHomebrewCommandExecutor.h"
+#include "support/ProcessHandle.h"
 
 #include "ChildProcesses.h"
 #include "FakeBrew.h"
 #include "FifoGate.h"
+#include "PipeOnlyRunner.h"
 
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace tarnova;
 using namespace tarnova::test;
@@ -48,6 +53,34 @@ HomebrewCommandRequest installRequest(const QString& brew, const QString& token)
             {{QStringLiteral("PATH"), QProcessEnvironment::systemEnvironment().value(QStringLiteral("PATH"))}}};
 }
 
+// The live runner, with a look at the run before its child is handed over
+// and after the run has ended.
+class HookedRunner final : public BrewProcessRunning {
+public:
+    std::function<void(const std::shared_ptr<ProcessHandle>&)> beforeStart;
+    std::function<void()> afterEnd;
+
+    QCoro::Task<BrewProcessResult> run(QString executablePath, QStringList arguments, BrewEnvironment environment,
+                                       StartHandler onStart, OutputHandler onOutput) override
+    {
+        auto running = runner_.run(
+            executablePath, arguments, environment,
+            [this, onStart](const std::shared_ptr<ProcessHandle>& process) {
+                if (beforeStart)
+                    beforeStart(process);
+                onStart(process);
+            },
+            onOutput);
+        const BrewProcessResult result = co_await running;
+        if (afterEnd)
+            afterEnd();
+        co_return result;
+    }
+
+private:
+    SystemBrewProcessRunner runner_;
+};
+
 QStringList linesOf(const QString& path)
 {
     QFile file(path);
@@ -69,6 +102,8 @@ private Q_SLOTS:
     void refusedTokenStartsNothing();
     void cancelSignalsTheWholeTree_data();
     void cancelSignalsTheWholeTree();
+    void cancelAtTheEdgesOfARun_data();
+    void cancelAtTheEdgesOfARun();
     void cancelWithoutProcess();
 };
 
@@ -190,10 +225,14 @@ void tst_SystemHomebrewCommandExecutor::refusedTokenStartsNothing()
 
 void tst_SystemHomebrewCommandExecutor::cancelSignalsTheWholeTree_data()
 {
+    QTest::addColumn<bool>("terminal");
     QTest::addColumn<QByteArray>("brewScript");
     QTest::addColumn<QByteArray>("shellScript");
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("signalled");
+    // Whether the tree needs the termination, and then the kill, to end.
+    QTest::addColumn<bool>("needsTermination");
+    QTest::addColumn<bool>("needsKill");
 
     // Each shell starts its child with the interrupt at its default, as a
     // terminal's job would be; `wait` lets a trapped interrupt in at once.
@@ -203,28 +242,53 @@ void tst_SystemHomebrewCommandExecutor::cancelSignalsTheWholeTree_data()
     // A process notes its pid itself, once its interrupt is back at the default.
     const QByteArray startTool
         = "env --default-signal=INT /bin/sh -c 'echo $$ > \"$FAKE_BREW_DIR/tool.pid\"; exec sleep 1000' &\n";
+    // A shell's background jobs ignore the interrupt, as they do in scripts.
+    const QByteArray backgroundShell = "/bin/sh \"$FAKE_BREW_DIR/shell\" &\n";
+    const QByteArray backgroundTool = "sleep 1000 &\necho $! > \"$FAKE_BREW_DIR/tool.pid\"\nwait $!\n";
 
-    QTest::newRow("brew exits 130 on the interrupt")
-        << "trap 'exit 130' INT\n" + startShell + "wait $!\n" << "trap 'exit 130' INT\n" + startTool + "wait $!\n"
-        << 130 << false;
-    QTest::newRow("the interrupt ends every process")
-        << startShell + "exec sleep 1000\n" << startTool + "wait $!\n" << 2 << true;
-    QTest::newRow("the interrupt is ignored, termination follows")
-        << QByteArray("trap '' INT\n/bin/sh \"$FAKE_BREW_DIR/shell\" &\nexec sleep 1000\n")
-        << QByteArray("sleep 1000 &\necho $! > \"$FAKE_BREW_DIR/tool.pid\"\nwait $!\n") << 15 << true;
+    for (const bool terminal : {true, false}) {
+        const auto row = [terminal](const char* name) -> QTestData& {
+            return QTest::addRow("%s, %s", name, terminal ? "terminal" : "pipe") << terminal;
+        };
+        row("brew exits 130 on the interrupt")
+            << "trap 'exit 130' INT\n" + startShell + "wait $!\n" << "trap 'exit 130' INT\n" + startTool + "wait $!\n"
+            << 130 << false << false << false;
+        row("the interrupt ends every process")
+            << startShell + "exec sleep 1000\n" << startTool + "wait $!\n" << 2 << true << false << false;
+        row("the interrupt is ignored, termination follows")
+            << "trap '' INT\n" + backgroundShell + "exec sleep 1000\n" << backgroundTool << 15 << true << true << false;
+        row("background children outlive brew")
+            << backgroundShell + "exec sleep 1000\n" << backgroundTool << 2 << true << true << false;
+        row("children ignore the interrupt and the hang-up")
+            << backgroundShell + "exec sleep 1000\n" << "trap '' INT HUP\n" + backgroundTool << 2 << true << true
+            << false;
+        row("a child in a session of its own")
+            << backgroundShell + "exec sleep 1000\n"
+            << QByteArray("setsid sleep 1000 &\necho $! > \"$FAKE_BREW_DIR/tool.pid\"\nwait $!\n") << 2 << true
+            << true << false;
+        row("brew ignores the interrupt and termination")
+            << "trap '' INT TERM\n" + backgroundShell + "exec sleep 1000\n" << backgroundTool << 9 << true << true
+            << true;
+    }
 }
 
 void tst_SystemHomebrewCommandExecutor::cancelSignalsTheWholeTree()
 {
+    QFETCH(bool, terminal);
     QFETCH(QByteArray, brewScript);
     QFETCH(QByteArray, shellScript);
     QFETCH(int, status);
     QFETCH(bool, signalled);
+    QFETCH(bool, needsTermination);
+    QFETCH(bool, needsKill);
 
-    // Only a tree that ignores the interrupt may live to see the termination.
-    const auto delay = signalled && status == 15 ? 50ms : std::chrono::milliseconds(10min);
+    // A step the tree must not need is put out of reach.
+    const auto step = [](bool needed) { return needed ? 100ms : std::chrono::milliseconds(10min); };
     HomebrewGlobalTurn turn;
-    SystemHomebrewCommandExecutor executor(nullptr, {QStringLiteral("/usr/bin/pgrep"), delay}, turn);
+    const std::shared_ptr<BrewProcessRunning> runner
+        = terminal ? std::make_shared<SystemBrewProcessRunner>() : std::make_shared<PipeOnlyRunner>();
+    SystemHomebrewCommandExecutor executor(
+        runner, {QStringLiteral("/usr/bin/pgrep"), step(needsTermination), step(needsKill)}, turn);
     FakeBrewBuilder fake;
     Outcome outcome;
     AwaitRunEnd awaitRunEnd{outcome};
@@ -254,9 +318,68 @@ void tst_SystemHomebrewCommandExecutor::cancelSignalsTheWholeTree()
     QCOMPARE(outcome.result->terminationStatus, status);
     QCOMPARE(outcome.result->terminatedByUncaughtSignal, signalled);
     QVERIFY(outcome.result->endedThroughInterrupt());
+    QVERIFY(!turn.isBusy());
     for (qint64 pid : std::as_const(tree))
         QTRY_VERIFY2(processIsGone(pid), qPrintable(QString::number(pid)));
     QVERIFY(!executor.runningProcess(QStringLiteral("keka")));
+}
+
+void tst_SystemHomebrewCommandExecutor::cancelAtTheEdgesOfARun_data()
+{
+    QTest::addColumn<bool>("beforeRegistration");
+    QTest::addColumn<QByteArray>("brewScript");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("signalled");
+
+    // Output can come before the child is registered: a cancel then waits
+    // for the registration instead of being lost.
+    QTest::newRow("launched, not yet registered")
+        << true << QByteArray("echo Downloading\nexec sleep 1000\n") << true << SIGINT << true;
+    // Once the run has returned, its child has been reaped while the
+    // registration is still there; the number may already be another's.
+    QTest::newRow("reaped, still registered") << false << QByteArray("echo done\n") << false << 0 << false;
+}
+
+void tst_SystemHomebrewCommandExecutor::cancelAtTheEdgesOfARun()
+{
+    QFETCH(bool, beforeRegistration);
+    QFETCH(QByteArray, brewScript);
+    QFETCH(bool, accepted);
+    QFETCH(int, status);
+    QFETCH(bool, signalled);
+
+    FakeBrewBuilder fake;
+    const QString brew = fake.writeBrew(brewScript);
+    HomebrewGlobalTurn turn;
+    auto runner = std::make_shared<HookedRunner>();
+    SystemHomebrewCommandExecutor executor(runner, {}, turn);
+    ProcessSweeper sweeper;
+    std::optional<bool> cancelled;
+    const auto cancelNow = [&] {
+        QVERIFY(!executor.runningProcess(QStringLiteral("keka")));
+        cancelled = executor.cancel(QStringLiteral("keka"));
+    };
+    if (beforeRegistration) {
+        runner->beforeStart = [&](const std::shared_ptr<ProcessHandle>& process) {
+            sweeper.add(process->pid());
+            cancelNow();
+        };
+    } else {
+        runner->afterEnd = cancelNow;
+    }
+    Outcome outcome;
+    AwaitRunEnd awaitRunEnd{outcome};
+    record(executor, installRequest(brew, QStringLiteral("keka")), {}, outcome);
+
+    QTRY_VERIFY(outcome.done);
+    QCOMPARE(cancelled, accepted);
+    QVERIFY(outcome.started && outcome.result);
+    QCOMPARE(outcome.result->terminationStatus, status);
+    QCOMPARE(outcome.result->terminatedByUncaughtSignal, signalled);
+    QVERIFY(!turn.isBusy());
+    if (!accepted)
+        QCOMPARE(executor.cancelsUnderWay(), 0);
 }
 
 void tst_SystemHomebrewCommandExecutor::cancelWithoutProcess()

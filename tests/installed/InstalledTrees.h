@@ -74,6 +74,18 @@ inline void makeFifo(const QString& path)
         qFatal("cannot make fifo %s", qPrintable(path));
 }
 
+// Pads the file with blanks to the given size, or makes it that large and
+// sparse (holes read as zeros) when `sparse`.
+inline void growFile(const QString& path, qint64 size, bool sparse = false)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        qFatal("cannot open %s", qPrintable(path));
+    const qint64 from = file.size();
+    if (sparse ? !file.resize(size) : (file.seek(from), file.write(QByteArray(size - from, ' ')) != size - from))
+        qFatal("cannot grow %s", qPrintable(path));
+}
+
 // What one application bundle holds.
 struct BundleSpec {
     std::optional<QString> identifier = std::nullopt;

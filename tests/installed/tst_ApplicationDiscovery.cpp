@@ -134,6 +134,18 @@ void tst_ApplicationDiscovery::bundleInfo_data()
         writeFile(bundle + QStringLiteral("/Contents"));
     }) << none;
     QTest::newRow("no bundle at all") << BundleSetup([](const QString&) {}) << none;
+
+    // Sizes are judged before reading: a planted giant costs nothing.
+    const qint64 limit = ApplicationDiscovery::maxInfoPlistBytes;
+    const auto padded = [id](qint64 size, bool sparse) {
+        return BundleSetup([id, size, sparse](const QString& bundle) {
+            makeBundle(bundle, spec(id, QStringLiteral("1.2"), std::nullopt));
+            growFile(bundle + QStringLiteral("/Contents/Info.plist"), size, sparse);
+        });
+    };
+    QTest::newRow("property list padded to the size limit") << padded(limit, false) << OptionalBundleInfo(full);
+    QTest::newRow("property list padded past the size limit") << padded(limit + 1, false) << none;
+    QTest::newRow("sparse property list of a gigabyte") << padded(qint64(1) << 30, true) << none;
 }
 
 void tst_ApplicationDiscovery::bundleInfo()

@@ -1,4 +1,5 @@
 #include "installed/HomebrewInstallationScanner.h"
+#include "installed/InstallReceipt.h"
 #include "installed/InstallationCatalogRegistration.h"
 
 #include "CaskBuilders.h"
@@ -135,6 +136,20 @@ void tst_HomebrewInstallationScanner::tokenFolder_data()
     QTest::newRow("application nowhere") << MachineSetup(kept)
                                          << OptionalInstallation(installation(u"foo"_qs, u"1.2.3"_qs, receiptTime,
                                                                               receiptTime, foo, true));
+    QTest::newRow("receipt names an application above the folders") << MachineSetup([](Machine& m) {
+        m.version(u"foo"_qs, u"2.0"_qs);
+        m.receipt(u"foo"_qs, R"({"uninstall_artifacts": [{"app": ["../Outside.app"]}]})");
+        m.definition(u"foo"_qs, u"2.0"_qs, u"20240101000000.000"_qs);
+        makeFolder(m.root + u"/Outside.app"_qs);
+        makeFolder(m.token(u"foo"_qs) + u"/Outside.app"_qs);
+    }) << OptionalInstallation(installation(u"foo"_qs, u"2.0"_qs, january(1), january(1), {u"../Outside.app"_qs},
+                                            true));
+    QTest::newRow("receipt past the size limit") << MachineSetup([](Machine& m) {
+        m.version(u"foo"_qs, u"2.0"_qs);
+        m.receipt(u"foo"_qs, R"({"uninstall_artifacts": [{"app": ["Foo.app"]}]})");
+        growFile(m.token(u"foo"_qs) + u"/.metadata/INSTALL_RECEIPT.json"_qs, InstallReceipt::maxFileBytes + 1);
+        m.definition(u"foo"_qs, u"2.0"_qs, u"20240101000000.000"_qs);
+    }) << OptionalInstallation(installation(u"foo"_qs, u"2.0"_qs, january(1), january(1), {}, false));
     QTest::newRow("no receipt") << MachineSetup([](Machine& m) {
         m.version(u"foo"_qs, u"1.0"_qs, 3);
         m.definition(u"foo"_qs, u"1.0"_qs, u"20240101"_qs);

@@ -2,7 +2,6 @@
 #include "support/Platform.h"
 #include "support/UserDefaults.h"
 
-#include "ScopedEnvironmentVariable.h"
 #include "TestSupport.h"
 
 #include <QTemporaryDir>

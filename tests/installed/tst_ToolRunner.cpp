@@ -1,9 +1,18 @@
 #include "installed/ToolRunner.h"
+#include "support/ProcessHandle.h"
 
+#include "ChildProcesses.h"
+
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/stat.h>
+
 using namespace tarnova;
+using namespace tarnova::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -51,6 +60,10 @@ private Q_SLOTS:
     void mergedEnvironmentKeepsInheritedEntries();
     void toolThatCannotStart_data();
     void toolThatCannotStart();
+    void hungToolIsKilledAtTheTimeLimit();
+    void readingStopsSoonAfterTheToolExits();
+    void startedToolIsHandedOver();
+    void quittingEndsHungToolRuns();
     void brewVersion_data();
     void brewVersion();
     void brewVersionWithoutBrew();
@@ -172,6 +185,78 @@ void tst_ToolRunner::toolThatCannotStart()
         QFile::setPermissions(path, permissions);
     }
     QCOMPARE(runToolSynchronously(path, {}), std::nullopt);
+}
+
+void tst_ToolRunner::hungToolIsKilledAtTheTimeLimit()
+{
+    ProcessSweeper sweeper;
+    const QString pidFile = dir_.filePath(QStringLiteral("hung.pid"));
+    sweeper.addFromFile(pidFile);
+    const QString tool = writeScript(dir_, QStringLiteral("hung"),
+                                     "echo $$ > '" + pidFile.toUtf8() + "'\necho partial\nexec sleep 1000");
+
+    QCOMPARE(runToolSynchronously(tool, {}, std::nullopt, false, {.timeLimit = 300ms}), std::nullopt);
+    const qint64 pid = readProcessIdentifier(pidFile);
+    QVERIFY(pid > 0);
+    QVERIFY(processIsGone(pid));
+}
+
+void tst_ToolRunner::readingStopsSoonAfterTheToolExits()
+{
+    // The tool is done at once; the child it leaves behind holds the pipe
+    // for good. A result at all means the run did not wait for its time limit.
+    ProcessSweeper sweeper;
+    const QString pidFile = dir_.filePath(QStringLiteral("left-behind.pid"));
+    sweeper.addFromFile(pidFile);
+    const QString tool = writeScript(dir_, QStringLiteral("leaves-a-child"),
+                                     "sleep 1000 &\necho $! > '" + pidFile.toUtf8() + "'\necho done\nexit 3");
+
+    const std::optional<ToolRunResult> result = runToolSynchronously(tool, {});
+    QVERIFY(result);
+    QCOMPARE(result->terminationStatus, 3);
+    QCOMPARE(result->output, QStringLiteral("done\n"));
+    QVERIFY(!processIsGone(readProcessIdentifier(pidFile)));
+}
+
+void tst_ToolRunner::startedToolIsHandedOver()
+{
+    const QString tool = writeScript(dir_, QStringLiteral("prints-its-pid"), "echo $$");
+    std::shared_ptr<ProcessHandle> process;
+    const std::optional<ToolRunResult> result = runToolSynchronously(
+        tool, {}, std::nullopt, false, {}, [&process](const std::shared_ptr<ProcessHandle>& started) { process = started; });
+    QVERIFY(result && process);
+    QCOMPARE(result->output, QString::number(process->pid()) + u'\n');
+    // Reaped through the handle: no signal reaches whoever gets the number next.
+    QVERIFY(process->hasEnded());
+    QVERIFY(!process->signal(SIGKILL));
+
+    // A caller with a stop of its own reaches the running tool through it.
+    const QString waiting = writeScript(dir_, QStringLiteral("waits"), "exec sleep 1000");
+    const std::optional<ToolRunResult> stopped
+        = runToolSynchronously(waiting, {}, std::nullopt, false, {},
+                               [](const std::shared_ptr<ProcessHandle>& started) { started->signal(SIGTERM); });
+    QVERIFY(stopped);
+    QCOMPARE(stopped->terminationStatus, SIGTERM);
+}
+
+void tst_ToolRunner::quittingEndsHungToolRuns()
+{
+    QTemporaryDir dir;
+    const QString started = dir.filePath(QStringLiteral("started"));
+    QCOMPARE(::mkfifo(QFile::encodeName(started).constData(), 0600), 0);
+    const QString tool = writeScript(dir, QStringLiteral("hung"), "echo $$ > \"$1\"\nexec sleep 1000");
+
+    QProcess helper;
+    helper.start(QStringLiteral(TOOL_RUN_QUIT_HELPER), {tool, started});
+    const bool ended = helper.waitForFinished(30000);
+    ProcessSweeper sweeper;
+    const qint64 pid = helper.readAllStandardOutput().trimmed().toLongLong();
+    sweeper.add(pid);
+    QVERIFY(ended);
+    QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(helper.exitCode(), 0);
+    QVERIFY(pid > 0);
+    QVERIFY(processIsGone(pid));
 }
 
 void tst_ToolRunner::brewVersion_data()

@@ -3,7 +3,6 @@
 
 #include "FakeBrew.h"
 #include "FileTree.h"
-#include "ScopedEnvironmentVariable.h"
 #include "TaskWaiting.h"
 #include "TestSupport.h"
 

@@ -1,3 +1,4 @@
+#include "installed/ToolRunner.h"
 #include "maintenance/MaintenanceFileOperations.h"
 #include "maintenance/SystemMaintenanceProbe.h"
 
@@ -7,7 +8,11 @@
 #include "MaintenanceTrees.h"
 #include "TaskWaiting.h"
 
+#include <QThreadPool>
+#include <QtConcurrent>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace tarnova;
 using namespace tarnova::test;
@@ -42,7 +47,8 @@ private Q_SLOTS:
     void missingToolGivesNothingAndFreesTheTurn();
     void timeLimitStopsTheTree_data();
     void timeLimitStopsTheTree();
-    void treeThatIgnoresTheStopStillFreesTheTurn();
+    void runTheProbeCannotStopEndsAtTheToolLimit();
+    void limitCountsFromTheStart();
     void probeEnvironment_data();
     void probeEnvironment();
     void cacheFolder_data();
@@ -98,6 +104,8 @@ void tst_SystemMaintenanceProbe::timeLimitStopsTheTree_data()
 
     QTest::newRow("the interrupt ends it") << QByteArray() << 2;
     QTest::newRow("the interrupt is ignored, termination follows") << QByteArray("trap '' INT\n") << 15;
+    // Ignored signals stay ignored in the children, across exec too.
+    QTest::newRow("both are ignored, the kill follows") << QByteArray("trap '' INT TERM\n") << SIGKILL;
 }
 
 void tst_SystemMaintenanceProbe::timeLimitStopsTheTree()
@@ -116,7 +124,7 @@ void tst_SystemMaintenanceProbe::timeLimitStopsTheTree()
                                           "/bin/sh -c 'echo $$ > \"$FAKE_BREW_DIR/tool.pid\"; exec sleep 1000'\n");
     const QString next = fake.writeScript(QStringLiteral("next"), "echo next\n");
     HomebrewGlobalTurn turn;
-    SystemMaintenanceProbe probe({300ms, {QStringLiteral("/usr/bin/pgrep"), 100ms}, 20s}, turn);
+    SystemMaintenanceProbe probe({300ms, {QStringLiteral("/usr/bin/pgrep"), 100ms, 100ms}, 20s}, turn);
 
     RunRecord hanging, waiting;
     record(probe, brew, {QStringLiteral("cleanup")}, std::nullopt, hanging);
@@ -135,21 +143,48 @@ void tst_SystemMaintenanceProbe::timeLimitStopsTheTree()
     QVERIFY(!turn.isBusy());
 }
 
-void tst_SystemMaintenanceProbe::treeThatIgnoresTheStopStillFreesTheTurn()
+void tst_SystemMaintenanceProbe::runTheProbeCannotStopEndsAtTheToolLimit()
 {
     FakeBrewBuilder fake;
     ProcessSweeper sweeper;
     const QString brewPid = fake.filePath(QStringLiteral("brew.pid"));
     sweeper.addFromFile(brewPid);
-    const QString brew = fake.writeBrew("trap '' INT TERM\necho $$ > \"$FAKE_BREW_DIR/brew.pid\"\nsleep 1000\n");
+    const QString brew = fake.writeBrew("echo $$ > \"$FAKE_BREW_DIR/brew.pid\"\nexec sleep 1000\n");
     HomebrewGlobalTurn turn;
-    SystemMaintenanceProbe probe({200ms, {QStringLiteral("/usr/bin/pgrep"), 50ms}, 300ms}, turn);
+    auto probe = std::make_unique<SystemMaintenanceProbe>(MaintenanceRunLimits{200ms, {}, 300ms}, turn);
 
-    RunRecord stuck;
-    record(probe, brew, {QStringLiteral("doctor")}, std::nullopt, stuck);
-    QTRY_VERIFY(stuck.done);
-    QVERIFY(stuck.result && stuck.result->timedOut);
+    // Once the probe has gone, no stop reaches the tool; the tool runner's
+    // limit, the probe's own and its grace, still ends it and frees the turn.
+    RunRecord orphaned;
+    record(*probe, brew, {QStringLiteral("update")}, std::nullopt, orphaned);
+    QTRY_VERIFY(readProcessIdentifier(brewPid) > 0);
+    probe.reset();
+    QTRY_VERIFY(orphaned.done);
+    QCOMPARE(orphaned.result, (BrewProbeResult{-1, QString(), true}));
+    QVERIFY(processIsGone(readProcessIdentifier(brewPid)));
     QVERIFY(!turn.isBusy());
+}
+
+void tst_SystemMaintenanceProbe::limitCountsFromTheStart()
+{
+    // Every tool-run thread busy with a tool slower than the probe's limit:
+    // the maintenance tool waits for a thread without using its time.
+    FakeBrewBuilder fake;
+    const QString slow = fake.writeScript(QStringLiteral("slow"), "sleep 0.5\n");
+    const QString brew = fake.writeBrew("echo updated\n");
+    QThreadPool* const pool = toolRunPool();
+    const auto restore = qScopeGuard([pool, threads = pool->maxThreadCount()] { pool->setMaxThreadCount(threads); });
+    pool->setMaxThreadCount(1);
+    QFuture<std::optional<ToolRunResult>> blocking
+        = QtConcurrent::run(pool, [slow] { return runToolSynchronously(slow, {}); });
+    HomebrewGlobalTurn turn;
+    SystemMaintenanceProbe probe({100ms, {}, 20s}, turn);
+
+    RunRecord queued;
+    record(probe, brew, {QStringLiteral("update")}, std::nullopt, queued);
+    QTRY_VERIFY(queued.done);
+    QVERIFY(blocking.isFinished());
+    QCOMPARE(queued.result, (BrewProbeResult{0, QStringLiteral("updated\n"), false}));
 }
 
 void tst_SystemMaintenanceProbe::probeEnvironment_data()

@@ -104,4 +104,15 @@ TaskOutcome<T> awaitTask(QCoro::Task<T> task)
     return outcome;
 }
 
+// Runs a task without a value to its end; what it threw, or null.
+inline std::exception_ptr awaitFailure(QCoro::Task<> task)
+{
+    try {
+        waitForTask(std::move(task));
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
 } // namespace tarnova::test

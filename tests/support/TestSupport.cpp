@@ -39,4 +39,21 @@ QString ScopedStandardDefaults::path() const
     return dir_->filePath(QStringLiteral("defaults.cbor"));
 }
 
+ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char* name, const std::optional<QString>& value)
+    : name_(name), saved_(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
+{
+    if (value)
+        qputenv(name, value->toUtf8());
+    else
+        qunsetenv(name);
+}
+
+ScopedEnvironmentVariable::~ScopedEnvironmentVariable()
+{
+    if (saved_)
+        qputenv(name_, *saved_);
+    else
+        qunsetenv(name_);
+}
+
 } // namespace tarnova::test

@@ -1,6 +1,7 @@
 #include "ReportCollector.h"
 #include "TestSupport.h"
 #include "support/CrashReporter.h"
+#include "support/HomeFolder.h"
 #include "support/HomebrewFailure.h"
 #include "support/UserDefaults.h"
 
@@ -127,6 +128,9 @@ private Q_SLOTS:
     void refreshFollowsActiveState();
 
     void reportReachesEndpointAsJson();
+    void homeFolderAbbreviation_data();
+    void homeFolderAbbreviation();
+    void pathsLeaveWithoutTheHomeFolder();
     void processWideEntryPoints();
 
 private:
@@ -748,6 +752,53 @@ void tst_CrashReporter::reportReachesEndpointAsJson()
     const QByteArray body = QJsonDocument(document).toJson();
     QVERIFY(!body.contains("secret-cask"));
     QVERIFY(!body.contains("private output"));
+}
+
+void tst_CrashReporter::homeFolderAbbreviation_data()
+{
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const QString home = QStringLiteral("/home/ann");
+    QTest::newRow("path inside") << home << "/home/ann/.linuxbrew/bin/brew" << "~/.linuxbrew/bin/brew";
+    QTest::newRow("the folder itself") << home << "/home/ann" << "~";
+    QTest::newRow("home given with a slash") << "/home/ann/" << "/home/ann/x" << "~/x";
+    QTest::newRow("inside a sentence, twice") << home << "copy /home/ann/a to '/home/ann/b'" << "copy ~/a to '~/b'";
+    QTest::newRow("a longer name") << home << "/home/anna/x" << "/home/anna/x";
+    QTest::newRow("under another folder") << home << "/mnt/home/ann/x" << "/mnt/home/ann/x";
+    QTest::newRow("outside") << home << "/opt/homebrew/bin/brew" << "/opt/homebrew/bin/brew";
+    QTest::newRow("home is the root") << "/" << "/opt/x" << "/opt/x";
+    QTest::newRow("no home") << "" << "/home/ann/x" << "/home/ann/x";
+}
+
+void tst_CrashReporter::homeFolderAbbreviation()
+{
+    QFETCH(QString, home);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(abbreviatingHomeFolder(text, home), expected);
+}
+
+void tst_CrashReporter::pathsLeaveWithoutTheHomeFolder()
+{
+    const QByteArray previousHome = qgetenv("HOME");
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", previousHome); });
+    qputenv("HOME", "/home/ann");
+    ReportCollector collector;
+    Harness harness(collector.endpoint().toString());
+    harness.adapter.applyConsent(true, true);
+    harness.adapter.setScopeTag(QStringLiteral("/home/ann/.linuxbrew/bin/brew"), QStringLiteral("brew.path"));
+    harness.adapter.setScopeTag(QStringLiteral("/home/ann/.linuxbrew/Caskroom"), QStringLiteral("brew.caskroom"));
+    harness.client.addBreadcrumb({CrashLevel::info, QStringLiteral("app"), QStringLiteral("opened /home/ann/x.app"),
+                                  {{QStringLiteral("path"), QStringLiteral("/home/ann/x.app")}}, {}});
+    harness.adapter.captureReportable(URLError(URLError::badServerResponse), {});
+    QTRY_COMPARE(collector.documents().size(), 1);
+
+    const QJsonObject document = collector.documents().constFirst();
+    const QJsonObject tags = document.value(QStringLiteral("tags")).toObject();
+    QCOMPARE(tags.value(QStringLiteral("brew.path")).toString(), QStringLiteral("~/.linuxbrew/bin/brew"));
+    QCOMPARE(tags.value(QStringLiteral("brew.caskroom")).toString(), QStringLiteral("~/.linuxbrew/Caskroom"));
+    QVERIFY(!QJsonDocument(document).toJson().contains("/home/ann"));
 }
 
 void tst_CrashReporter::processWideEntryPoints()

@@ -218,6 +218,7 @@ void tst_HomebrewFailureClassification::eachRule_data()
     addRow("OS X unsupported", "Error: The current OS X version is not supported.", Kind::platformUnsupported);
     addRow("macOS unsupported", "Error: The current macOS version is not supported.", Kind::platformUnsupported);
     addRow("Linux only", "Error: foo requires Linux.", Kind::platformUnsupported);
+    addRow("macOS only, on Linux", "Error: firefox: This cask requires macOS.", Kind::platformUnsupported);
     addRow("not upgrading", "Error: Not upgrading foo, the latest version is already installed", Kind::upgradeRefused);
     for (const char* code : {"5", "6", "7", "18", "28", "35", "56", "92"}) {
         const QByteArray name = QByteArray("curl ") + code;

@@ -50,6 +50,7 @@ private Q_SLOTS:
     void caskDependency_data();
     void caskDependency();
     void incompatibleBrewPathNamesThisMachinesBrew();
+    void platformUnsupportedNamesThisSystem();
     void failureKind_data();
     void failureKind();
     void fingerprints_data();
@@ -258,6 +259,22 @@ void tst_HomebrewFailureMessages::incompatibleBrewPathNamesThisMachinesBrew()
             ? QStringLiteral("This Mac requires Apple Silicon Homebrew. Choose /opt/homebrew/bin/brew in Settings.")
             : QStringLiteral("This Mac requires Intel Homebrew. Choose /usr/local/bin/brew in Settings.");
     QCOMPARE(LocalHomebrewError::incompatibleBrewPath().errorDescription(), expected);
+}
+
+void tst_HomebrewFailureMessages::platformUnsupportedNamesThisSystem()
+{
+    LocalizationTable::Override table({});
+#if defined(Q_OS_MACOS)
+    const QString expected =
+        QStringLiteral("This app is not available for this Mac's processor architecture or macOS version.");
+#else
+    const QString expected =
+        QStringLiteral("This app is not available for this computer's processor architecture or operating system.");
+#endif
+    const HomebrewCommandFailure refusal = HomebrewCommandFailure::classify(
+        installFoo, 1, QStringLiteral("Error: firefox: This cask requires macOS."), false, false);
+    QCOMPARE(refusal.kind, Kind::platformUnsupported);
+    QCOMPARE(LocalHomebrewError::brewCommandFailed(refusal).errorDescription(), expected);
 }
 
 void tst_HomebrewFailureMessages::failureKind_data()

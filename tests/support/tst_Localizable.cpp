@@ -1,8 +1,35 @@
+#include "support/CatalogVocabulary.h"
 #include "support/Localizable.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace tarnova;
+
+namespace {
+
+struct UsedKey {
+    QString key;
+    QString source;
+};
+
+// Collected from the program's sources when the test is built.
+const QList<UsedKey> usedKeys = {
+#include "UsedLocalizableKeys.inc"
+};
+
+// Arguments that fit a key written with its own placeholders ("%@", "%lld").
+QList<LocalizedArgument> argumentsFor(const QString& key)
+{
+    static const QRegularExpression placeholder(QStringLiteral("%(@|lld|ld|d)"));
+    QList<LocalizedArgument> arguments;
+    for (const QRegularExpressionMatch& match : placeholder.globalMatch(key))
+        arguments.append(match.captured(1) == QLatin1String("@") ? LocalizedArgument(QStringLiteral("X"))
+                                                                   : LocalizedArgument(qint64(7)));
+    return arguments;
+}
+
+} // namespace
 
 class tst_Localizable : public QObject {
     Q_OBJECT
@@ -13,6 +40,7 @@ private Q_SLOTS:
     void keysWithoutArgumentsFallBackToTheKey();
     void faultyWordingFallsBackToDefault();
     void shippedWordingsFitTheirArguments();
+    void shippedTableHoldsEveryKeyTheSourcesUse();
 };
 
 void tst_Localizable::formatting_data()
@@ -78,7 +106,7 @@ void tst_Localizable::shippedWordingsFitTheirArguments()
     // A wording whose placeholders do not match its accessor would silently
     // show the bare arguments instead of the sentence.
     const auto& signatures = LocalizedStringResource::accessorSignatures();
-    QCOMPARE(signatures.size(), 33);
+    QCOMPARE(signatures.size(), 35);
     QList<std::pair<QString, QStringList>> keyed = signatures;
     keyed.append({QStringLiteral("error.caskConflict"), {QStringLiteral("string"), QStringLiteral("string"), QStringLiteral("string")}});
     keyed.append({QStringLiteral("shelfSetup.brewfile.sheet.pouring"), {QStringLiteral("string"), QStringLiteral("int"), QStringLiteral("int")}});
@@ -91,6 +119,28 @@ void tst_Localizable::shippedWordingsFitTheirArguments()
             arguments.append(kind == QLatin1String("int") ? LocalizedArgument(qint64(7)) : LocalizedArgument(QStringLiteral("X")));
         QVERIFY2(formatLocalized(*wording, arguments).has_value(), qPrintable(key));
     }
+}
+
+void tst_Localizable::shippedTableHoldsEveryKeyTheSourcesUse()
+{
+    // Both ways of naming a key reach the list: a literal handed to a
+    // lookup, and one marked where it is written.
+    const auto collected = [](const QString& key) {
+        return std::any_of(usedKeys.cbegin(), usedKeys.cend(), [&](const UsedKey& used) { return used.key == key; });
+    };
+    QVERIFY(collected(QStringLiteral("Year")));
+    QVERIFY(collected(QStringLiteral("Top Charts")));
+
+    QStringList missing;
+    for (const UsedKey& used : usedKeys) {
+        const std::optional<QString> wording = LocalizationTable::shared().entry(used.key);
+        const QList<LocalizedArgument> arguments = argumentsFor(used.key);
+        // A wording whose placeholders do not fit shows the bare arguments.
+        if (!wording || (!arguments.isEmpty() && !formatLocalized(*wording, arguments)))
+            missing.append(used.key + QStringLiteral(" (") + used.source + QLatin1Char(')'));
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not in the table: ") + missing.join(QStringLiteral("; "))));
+    QCOMPARE(title(RecentlyAddedWindow::days30), QStringLiteral("30 Days"));
 }
 
 QTEST_GUILESS_MAIN(tst_Localizable)

@@ -19,6 +19,7 @@ private Q_SLOTS:
     void recentlyAddedWindows();
     void memoCacheKeepsRecentlyUsed();
     void memoCacheOfOneRecomputesOnAlternation();
+    void memoCacheValueOutlivesTheNextMiss();
 };
 
 void tst_Vocabulary::sidebarIdentifiers_data()
@@ -103,6 +104,15 @@ void tst_Vocabulary::memoCacheOfOneRecomputesOnAlternation()
     cache.value(1, compute);
     cache.value(2, compute);
     QCOMPARE(computations, 4);
+}
+
+void tst_Vocabulary::memoCacheValueOutlivesTheNextMiss()
+{
+    BoundedMemoizedValues<int, QString> cache(1);
+    const auto& first = cache.value(1, [] { return QStringLiteral("one"); });
+    cache.value(2, [] { return QStringLiteral("two"); });
+    cache.value(3, [] { return QStringLiteral("three"); });
+    QCOMPARE(first, QStringLiteral("one"));
 }
 
 QTEST_GUILESS_MAIN(tst_Vocabulary)

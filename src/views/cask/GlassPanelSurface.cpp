@@ -1,0 +1,144 @@
+#include "GlassPanelSurface.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace tarnova {
+
+namespace {
+
+// One box blur pass over the alpha bytes of a row or a column.
+void boxBlurLine(uchar* data, int count, int stride, int radius, std::vector<int>& scratch)
+{
+    if (radius <= 0 || count <= 0)
+        return;
+    scratch.assign(static_cast<size_t>(count), 0);
+    for (int i = 0; i < count; ++i)
+        scratch[static_cast<size_t>(i)] = data[i * stride];
+    const int window = 2 * radius + 1;
+    int sum = 0;
+    for (int i = -radius; i <= radius; ++i)
+        sum += (i >= 0 && i < count) ? scratch[static_cast<size_t>(i)] : 0;
+    for (int i = 0; i < count; ++i) {
+        data[i * stride] = static_cast<uchar>(sum / window);
+        const int leaving = i - radius;
+        const int entering = i + radius + 1;
+        if (leaving >= 0)
+            sum -= scratch[static_cast<size_t>(leaving)];
+        if (entering < count)
+            sum += scratch[static_cast<size_t>(entering)];
+    }
+}
+
+} // namespace
+
+QImage blurredShadow(const QImage& alphaMask, double blurRadius, const QColor& color)
+{
+    QImage alpha = alphaMask.convertToFormat(QImage::Format_Alpha8);
+    // Three box passes of this width give a Gaussian of the wanted deviation.
+    const double sigma = blurRadius / 2.0 * alphaMask.devicePixelRatio();
+    const int radius = static_cast<int>(std::lround(std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0) / 2.0));
+    std::vector<int> scratch;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < alpha.height(); ++y)
+            boxBlurLine(alpha.scanLine(y), alpha.width(), 1, radius, scratch);
+        for (int x = 0; x < alpha.width(); ++x)
+            boxBlurLine(alpha.bits() + x, alpha.height(), static_cast<int>(alpha.bytesPerLine()), radius, scratch);
+    }
+    QImage shadow(alpha.size(), QImage::Format_ARGB32_Premultiplied);
+    shadow.setDevicePixelRatio(alphaMask.devicePixelRatio());
+    shadow.fill(color);
+    QPainter painter(&shadow);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    alpha.setDevicePixelRatio(alphaMask.devicePixelRatio());
+    painter.drawImage(QPointF(0, 0), alpha);
+    return shadow;
+}
+
+GlassPanelSurface::GlassPanelSurface(QQuickItem* parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+    setAcceptedMouseButtons(Qt::NoButton);
+    connect(this, &GlassPanelSurface::changed, this, [this] { update(); });
+}
+
+template <typename T>
+void GlassPanelSurface::assign(T& member, const T& value)
+{
+    if (member == value)
+        return;
+    member = value;
+    Q_EMIT changed();
+}
+
+void GlassPanelSurface::setRadius(qreal radius) { assign(radius_, radius); }
+void GlassPanelSurface::setSurface(const QColor& color) { assign(surface_, color); }
+void GlassPanelSurface::setShadowColor(const QColor& color) { assign(shadowColor_, color); }
+void GlassPanelSurface::setEdgeTop(const QColor& color) { assign(edgeTop_, color); }
+void GlassPanelSurface::setEdgeBottom(const QColor& color) { assign(edgeBottom_, color); }
+
+qreal GlassPanelSurface::shadowMargin() const
+{
+    // Three deviations of blur below the offset shadow leave nothing visible.
+    return std::ceil(shadowRadius * 1.5 + shadowOffsetY);
+}
+
+void GlassPanelSurface::paint(QPainter* painter)
+{
+    const qreal margin = shadowMargin();
+    const QRectF panel = QRectF(QPointF(0, 0), size()).adjusted(margin, margin, -margin, -margin);
+    if (panel.width() <= 0 || panel.height() <= 0)
+        return;
+    const qreal corner = std::min({radius_, panel.width() / 2, panel.height() / 2});
+    QPainterPath panelPath;
+    panelPath.addRoundedRect(panel, corner, corner);
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    // The shadow falls only outside the panel, as the surface sits on frosted glass.
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QString key = QStringLiteral("%1x%2/%3/%4/%5")
+                            .arg(width())
+                            .arg(height())
+                            .arg(corner)
+                            .arg(ratio)
+                            .arg(shadowColor_.name(QColor::HexArgb));
+    if (key != shadowCacheKey_) {
+        QImage mask((size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        mask.setDevicePixelRatio(ratio);
+        mask.fill(Qt::transparent);
+        QPainter maskPainter(&mask);
+        maskPainter.setRenderHint(QPainter::Antialiasing);
+        maskPainter.fillPath(panelPath.translated(0, shadowOffsetY), Qt::black);
+        maskPainter.end();
+        shadowCache_ = blurredShadow(mask, shadowRadius, shadowColor_);
+        shadowCacheKey_ = key;
+    }
+    painter->save();
+    QPainterPath outside;
+    outside.addRect(QRectF(QPointF(0, 0), size()));
+    painter->setClipPath(outside.subtracted(panelPath));
+    painter->drawImage(QPointF(0, 0), shadowCache_);
+    painter->restore();
+
+    painter->fillPath(panelPath, surface_);
+
+    QLinearGradient edge(panel.topLeft(), panel.bottomLeft());
+    QColor top = edgeTop_, bottom = edgeBottom_;
+    top.setAlphaF(top.alphaF() * edgeOpacity);
+    bottom.setAlphaF(bottom.alphaF() * edgeOpacity);
+    edge.setColorAt(0, top);
+    edge.setColorAt(1, bottom);
+    const QRectF inset = panel.adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal insetCorner = std::max<qreal>(0, corner - 0.5);
+    painter->setPen(QPen(QBrush(edge), 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(inset, insetCorner, insetCorner);
+}
+
+} // namespace tarnova

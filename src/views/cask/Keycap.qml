@@ -1,0 +1,52 @@
+import QtQuick
+import Tarnova.Views.Cask
+
+// A small key glyph for a Command shortcut: the Command symbol, then the
+// shortcut text without its first character.
+Item {
+    id: root
+
+    property string symbol: ""
+    property real textScale: Appearance.catalogTextScale
+
+    implicitWidth: row.implicitWidth + 12
+    implicitHeight: row.implicitHeight + 3
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.topMargin: 1
+        anchors.bottomMargin: -1
+        radius: 5
+        color: Colors.shadow
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 5
+        color: Colors.whiteOverlay55
+        border.color: Colors.whiteOverlay90
+        border.width: 1
+    }
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 1
+
+        SymbolIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "command"
+            pointSize: 8.5 * root.textScale
+            bold: true
+            color: Colors.ink
+        }
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: Metrics.withoutFirstCharacter(root.symbol)
+            textFormat: Text.PlainText
+            font: Fonts.catalogFont(Fonts.mono, 9.5, Font.Bold, root.textScale)
+            color: Colors.ink
+        }
+    }
+}

@@ -1,0 +1,54 @@
+#include "QmlHelpers.h"
+
+#include "DesignTokens.h"
+#include "ScrollRules.h"
+#include "support/Localizable.h"
+
+#include <QTextBoundaryFinder>
+
+namespace tarnova {
+
+QString Localized::text(const QString& key) const
+{
+    return localized(key);
+}
+
+QString Localized::format(const QString& key, const QVariantList& arguments) const
+{
+    QList<LocalizedArgument> converted;
+    converted.reserve(arguments.size());
+    for (const QVariant& argument : arguments) {
+        const QMetaType type = argument.metaType();
+        const bool isNumber = type == QMetaType::fromType<int>() || type == QMetaType::fromType<qint64>()
+            || type == QMetaType::fromType<double>() || type == QMetaType::fromType<uint>();
+        if (isNumber)
+            converted.append(static_cast<qint64>(argument.toDouble()));
+        else
+            converted.append(argument.toString());
+    }
+    return localized(key, converted);
+}
+
+qreal Metrics::catalogGridWidth(qreal availableWidth) const
+{
+    return tarnova::catalogGridWidth(availableWidth);
+}
+
+bool Metrics::isAtTop(qreal contentY, qreal originY, qreal topMargin) const
+{
+    return tarnova::isAtTop(contentY, originY, topMargin);
+}
+
+bool Metrics::reachesViewport(qreal itemY, qreal itemHeight, qreal viewportHeight) const
+{
+    return tarnova::reachesViewport(itemY, itemHeight, viewportHeight);
+}
+
+QString Metrics::withoutFirstCharacter(const QString& text) const
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    const qsizetype next = finder.toNextBoundary();
+    return next < 0 ? QString() : text.mid(next);
+}
+
+} // namespace tarnova

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace tarnova {
+
+// The localisation table for QML: every text a view shows is looked up here.
+class Localized : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    using QObject::QObject;
+
+    // The wording for a key (an English wording or a dotted key).
+    Q_INVOKABLE QString text(const QString& key) const;
+    // The wording for a key with its arguments: numbers for "%lld", text for "%@".
+    Q_INVOKABLE QString format(const QString& key, const QVariantList& arguments) const;
+};
+
+// The layout rules of the design for QML.
+class Metrics : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE qreal catalogGridWidth(qreal availableWidth) const;
+    Q_INVOKABLE bool isAtTop(qreal contentY, qreal originY, qreal topMargin) const;
+    Q_INVOKABLE bool reachesViewport(qreal itemY, qreal itemHeight, qreal viewportHeight) const;
+    // `text` without its first character (a whole character, surrogates included).
+    Q_INVOKABLE QString withoutFirstCharacter(const QString& text) const;
+};
+
+} // namespace tarnova

@@ -1,0 +1,45 @@
+#include "ScrollRules.h"
+
+namespace tarnova {
+
+bool isAtTop(qreal contentY, qreal originY, qreal topMargin)
+{
+    return contentY - (originY - topMargin) <= 1.0;
+}
+
+bool reachesViewport(qreal itemY, qreal itemHeight, qreal viewportHeight)
+{
+    return itemY + itemHeight >= 0 && itemY <= viewportHeight;
+}
+
+void ScrollResetTrigger::setTrigger(const QVariant& trigger)
+{
+    if (hasTrigger_ && trigger == trigger_)
+        return;
+    const bool first = !hasTrigger_;
+    hasTrigger_ = true;
+    trigger_ = trigger;
+    Q_EMIT triggerChanged();
+    if (!first && !atTop_)
+        Q_EMIT resetRequested();
+}
+
+void ScrollResetTrigger::setAtTop(bool atTop)
+{
+    if (atTop == atTop_)
+        return;
+    atTop_ = atTop;
+    Q_EMIT atTopChanged();
+}
+
+void RevealTrigger::setInView(bool inView)
+{
+    if (inView == inView_)
+        return;
+    inView_ = inView;
+    Q_EMIT inViewChanged();
+    if (inView_)
+        Q_EMIT revealed();
+}
+
+} // namespace tarnova

@@ -1,0 +1,120 @@
+#include "HelpPageContent.h"
+
+#include "support/Localizable.h"
+
+namespace tarnova {
+namespace {
+
+HelpSectionContent section(const QString& titleKey, const QString& icon, const QString& bodyKey)
+{
+    return {localized(titleKey), icon, {localized(bodyKey)}};
+}
+
+HelpPageButton button(HelpPageAction action, const QString& labelKey, HelpButtonStyle style)
+{
+    return {action, localized(labelKey), style};
+}
+
+HelpPageContent page(const QString& titleKey, const QString& subtitleKey, QList<HelpSectionContent> sections,
+                     QList<HelpPageButton> buttons)
+{
+    return {localized(titleKey), localized(subtitleKey), std::move(sections), std::move(buttons)};
+}
+
+HelpSectionContent homebrewStatusSection(const std::optional<QString>& brewVersion)
+{
+    HelpSectionContent status{localized(LOCALIZABLE_TEXT("Current Status")), homebrewStatusSymbol(brewVersion),
+                              {homebrewStatusText(brewVersion)}};
+    if (!brewVersion)
+        status.paragraphs.append(localized(LOCALIZABLE_TEXT("help.homebrew.install")));
+    return status;
+}
+
+HelpPageButton homebrewWebsiteLink(const QUrl& homebrewWebsiteURL)
+{
+    return {HelpPageAction::openHomebrewWebsite,
+            localized(QStringLiteral("Open")) + u' ' + homebrewWebsiteURL.host(), HelpButtonStyle::prominent};
+}
+
+} // namespace
+
+QString homebrewStatusText(const std::optional<QString>& brewVersion)
+{
+    // Presence alone decides: whatever the version says is shown as it is.
+    if (brewVersion)
+        return localized(QStringLiteral("Homebrew is available: %@"), {*brewVersion});
+    return localized(QStringLiteral("Homebrew was not found on this Mac."));
+}
+
+QString homebrewStatusSymbol(const std::optional<QString>& brewVersion)
+{
+    return brewVersion ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle");
+}
+
+HelpPageContent topicPage(HelpTopic topic, const HelpPageInputs& inputs)
+{
+    using A = HelpPageAction;
+    using S = HelpButtonStyle;
+    switch (topic) {
+    case HelpTopic::gettingStarted:
+        return page(LOCALIZABLE_TEXT("Welcome to Tarnova"), LOCALIZABLE_TEXT("help.gettingStarted.subtitle"),
+                    {section(LOCALIZABLE_TEXT("Browse"), QStringLiteral("square.grid.2x2"),
+                             LOCALIZABLE_TEXT("help.browse.overview")),
+                     section(LOCALIZABLE_TEXT("Manage"), QStringLiteral("shippingbox"),
+                             LOCALIZABLE_TEXT("help.manage.overview"))},
+                    {button(A::browseApps, LOCALIZABLE_TEXT("Browse Apps"), S::prominent),
+                     button(A::checkHomebrewSetup, LOCALIZABLE_TEXT("Check Homebrew Setup"), S::standard)});
+    case HelpTopic::homebrew:
+        return page(LOCALIZABLE_TEXT("Homebrew Setup"), LOCALIZABLE_TEXT("help.homebrew.subtitle"),
+                    {homebrewStatusSection(inputs.brewVersion),
+                     section(LOCALIZABLE_TEXT("Custom Locations"), QStringLiteral("folder"),
+                             LOCALIZABLE_TEXT("help.homebrew.customLocation"))},
+                    {homebrewWebsiteLink(inputs.homebrewWebsiteURL),
+                     button(A::openHomebrewSettings, LOCALIZABLE_TEXT("Open Homebrew Settings"), S::standard)});
+    case HelpTopic::installAndUpdate:
+        return page(LOCALIZABLE_TEXT("Install & Update"), LOCALIZABLE_TEXT("help.installAndUpdate.subtitle"),
+                    {section(LOCALIZABLE_TEXT("Installing"), QStringLiteral("arrow.down.circle"),
+                             LOCALIZABLE_TEXT("help.install.howTo")),
+                     section(LOCALIZABLE_TEXT("Updating"), QStringLiteral("arrow.triangle.2.circlepath"),
+                             LOCALIZABLE_TEXT("help.updates.overview")),
+                     section(LOCALIZABLE_TEXT("Greedy Updates"), QStringLiteral("checkmark.circle"),
+                             LOCALIZABLE_TEXT("help.updates.greedy"))},
+                    {button(A::showAvailableUpdates, LOCALIZABLE_TEXT("Show Available Updates"), S::prominent)});
+    case HelpTopic::adoption:
+        return page(LOCALIZABLE_TEXT("Adopting Apps"), LOCALIZABLE_TEXT("help.adoption.subtitle"),
+                    {section(LOCALIZABLE_TEXT("What Changes"), QStringLiteral("arrow.triangle.2.circlepath"),
+                             LOCALIZABLE_TEXT("help.adopt.whatChanges")),
+                     section(LOCALIZABLE_TEXT("Package Installers"), QStringLiteral("shippingbox.fill"),
+                             LOCALIZABLE_TEXT("help.adopt.packageInstallers")),
+                     section(LOCALIZABLE_TEXT("When Adoption Cannot Continue"), QStringLiteral("exclamationmark.triangle"),
+                             LOCALIZABLE_TEXT("help.adopt.mismatch"))},
+                    {button(A::showAdoptableApps, LOCALIZABLE_TEXT("Show Adoptable Apps"), S::prominent)});
+    case HelpTopic::permissions: {
+        QList<HelpPageButton> buttons;
+        if (inputs.offersSystemSettings)
+            buttons.append(button(A::openSystemSettings, LOCALIZABLE_TEXT("Open System Settings"), S::prominent));
+        // Without a settings page to open, the status in Settings is the one way on, so it leads.
+        buttons.append(button(A::viewPermissionStatus, LOCALIZABLE_TEXT("View Permission Status"),
+                              inputs.offersSystemSettings ? S::standard : S::prominent));
+        return page(LOCALIZABLE_TEXT("App Management Permission"), LOCALIZABLE_TEXT("help.permissions.subtitle"),
+                    {section(LOCALIZABLE_TEXT("Why It Is Needed"), QStringLiteral("hand.raised"),
+                             LOCALIZABLE_TEXT("help.permissions.why")),
+                     section(LOCALIZABLE_TEXT("How to Grant It"), QStringLiteral("gearshape"),
+                             LOCALIZABLE_TEXT("help.permissions.grant"))},
+                    buttons);
+    }
+    case HelpTopic::troubleshooting:
+        return page(LOCALIZABLE_TEXT("Troubleshooting"), LOCALIZABLE_TEXT("help.troubleshooting.subtitle"),
+                    {section(LOCALIZABLE_TEXT("Homebrew Not Found"), QStringLiteral("magnifyingglass"),
+                             LOCALIZABLE_TEXT("help.troubleshooting.homebrewMissing")),
+                     section(LOCALIZABLE_TEXT("Permission Denied"), QStringLiteral("lock"),
+                             LOCALIZABLE_TEXT("help.troubleshooting.permissionDenied")),
+                     section(LOCALIZABLE_TEXT("Repair or Replace"), QStringLiteral("wrench.and.screwdriver"),
+                             LOCALIZABLE_TEXT("help.troubleshooting.recovery"))},
+                    {button(A::openHomebrewSettings, LOCALIZABLE_TEXT("Open Homebrew Settings"), S::prominent),
+                     button(A::reportIssue, LOCALIZABLE_TEXT("Report an Issue"), S::bordered)});
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace tarnova

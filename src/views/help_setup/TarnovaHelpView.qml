@@ -1,0 +1,119 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Templates as T
+import Tarnova.Views.Cask
+import Tarnova.Views.HelpSetup
+
+// The help window's content: the six topics down the side, the selected
+// topic's page beside them, at most 680 wide and 32 from the column's
+// top and leading edges however wide the window is.
+Item {
+    id: root
+
+    required property HelpWindowModel model
+    // The sidebar's width: 210 to start with, dragged between 190 and 240.
+    property real sidebarWidth: 210
+
+    implicitWidth: 880
+    implicitHeight: 620
+
+    WindowBackdrop {
+        anchors.fill: parent
+    }
+
+    Rectangle {
+        id: sidebar
+        width: root.sidebarWidth
+        height: parent.height
+        color: Colors.whiteOverlay50
+
+        ListView {
+            id: topicList
+            objectName: "topicList"
+            anchors.fill: parent
+            anchors.margins: 10
+            anchors.topMargin: 16
+            spacing: 2
+            focus: true
+            interactive: false
+            keyNavigationEnabled: false
+            Keys.onUpPressed: root.model.moveSelection(-1)
+            Keys.onDownPressed: root.model.moveSelection(1)
+            Accessible.role: Accessible.List
+            model: root.model.topics
+
+            delegate: HelpTopicRow {
+                required property var modelData
+                required property int index
+                objectName: "topicRow" + index
+                width: ListView.view.width
+                title: modelData.title
+                symbol: modelData.symbol
+                selected: index === root.model.selectedIndex
+                onClicked: {
+                    topicList.forceActiveFocus();
+                    root.model.selectedIndex = index;
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: divider
+        x: sidebar.width
+        width: 1
+        height: parent.height
+        color: Colors.whiteOverlay90
+
+        MouseArea {
+            anchors.fill: parent
+            anchors.leftMargin: -3
+            anchors.rightMargin: -3
+            cursorShape: Qt.SplitHCursor
+            onPositionChanged: mouse => {
+                if (pressed)
+                    root.sidebarWidth = Math.max(190, Math.min(240, root.sidebarWidth + mouse.x - width / 2));
+            }
+        }
+    }
+
+    Flickable {
+        id: detail
+        objectName: "detailScroller"
+        x: divider.x + divider.width
+        width: root.width - x
+        height: root.height
+        contentWidth: width
+        contentHeight: page.implicitHeight + 64
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        HelpPage {
+            id: page
+            objectName: "helpPage"
+            x: 32
+            y: 32
+            width: Math.min(680, detail.width - 64)
+            title: root.model.pageTitle
+            subtitle: root.model.pageSubtitle
+            sections: root.model.sections
+            buttons: root.model.buttons
+            onActionTriggered: action => root.model.perform(action)
+        }
+
+        T.ScrollBar.vertical: T.ScrollBar {
+            id: scrollBar
+            policy: T.ScrollBar.AsNeeded
+            padding: 3
+            implicitWidth: 11
+            minimumSize: 0.1
+
+            contentItem: Rectangle {
+                implicitWidth: 5
+                radius: width / 2
+                color: Colors.inkFaint
+                opacity: scrollBar.size < 1 ? (scrollBar.pressed || scrollBar.hovered ? 0.8 : 0.5) : 0
+            }
+        }
+    }
+}

@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Tarnova.Views.Cask
+
+// A switch with its label at the leading edge, taking the row's width.
+T.Switch {
+    id: root
+
+    Layout.fillWidth: true
+    spacing: 12
+    rightPadding: implicitIndicatorWidth + spacing
+    implicitWidth: leftPadding + implicitContentWidth + rightPadding
+    implicitHeight: Math.max(implicitContentHeight, implicitIndicatorHeight)
+    hoverEnabled: true
+    opacity: enabled ? 1 : 0.45
+
+    indicator: Rectangle {
+        x: root.width - width
+        y: (root.height - height) / 2
+        implicitWidth: 34
+        implicitHeight: 20
+        radius: height / 2
+        color: root.checked ? Colors.accent : Colors.inkFainter
+
+        Rectangle {
+            x: root.checked ? parent.width - width - 2 : 2
+            y: 2
+            width: parent.height - 4
+            height: width
+            radius: width / 2
+            color: Colors.fixedCream
+
+            Behavior on x {
+                enabled: !Appearance.reduceMotion
+                NumberAnimation {
+                    duration: 120
+                }
+            }
+        }
+    }
+
+    contentItem: Text {
+        text: root.text
+        textFormat: Text.PlainText
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        font: Fonts.nunito13Semibold
+        color: Colors.ink
+    }
+}

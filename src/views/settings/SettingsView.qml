@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Layouts
+import Tarnova.Views.Cask
+import Tarnova.Views.Settings
+
+// The settings window's content, 650 by 560 points whichever tab is shown:
+// the tabs over the pane of the selected one.
+Item {
+    id: root
+
+    required property SettingsWindowModel settings
+
+    implicitWidth: 650
+    implicitHeight: 560
+    width: 650
+    height: 560
+
+    WindowBackdrop {
+        anchors.fill: parent
+    }
+
+    SettingsTabBar {
+        id: tabs
+        anchors.top: parent.top
+        anchors.topMargin: 10
+        anchors.horizontalCenter: parent.horizontalCenter
+        selection: root.settings.selection
+    }
+
+    Rectangle {
+        id: divider
+        anchors.top: tabs.bottom
+        anchors.topMargin: 8
+        width: parent.width
+        height: 1
+        color: Colors.whiteOverlay75
+    }
+
+    StackLayout {
+        objectName: "panes"
+        anchors.top: divider.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        currentIndex: root.settings.selection.index
+
+        GeneralSettingsView {
+            model: root.settings.general
+            preferences: root.settings.generalPreferences
+        }
+
+        AppearanceSettingsView {
+            model: root.settings.appearance
+        }
+
+        HomebrewSettingsView {
+            model: root.settings.homebrew
+        }
+
+        PrivacySettingsView {
+            model: root.settings.privacy
+        }
+
+        UpdateSettingsView {
+            updater: root.settings.updater
+        }
+
+        AboutSettingsView {
+            model: root.settings.about
+        }
+    }
+}

@@ -1,0 +1,220 @@
+#include "ViewTestSupport.h"
+
+#include "support/UserDefaults.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace tarnova::test {
+
+void FixedDesktopPreferences::set(bool dark, bool animations)
+{
+    if (dark == dark_ && animations == animations_)
+        return;
+    dark_ = dark;
+    animations_ = animations;
+    Q_EMIT changed();
+}
+
+ScopedAppearance::ScopedAppearance()
+{
+    defaults_ = std::make_unique<UserDefaults>(dir_.filePath(QStringLiteral("defaults.json")));
+    desktop_ = std::make_unique<FixedDesktopPreferences>();
+    settings_ = std::make_unique<AppearanceSettings>(*defaults_);
+    appearance_ = std::make_unique<Appearance>(settings_.get(), desktop_.get());
+    Appearance::setShared(appearance_.get());
+}
+
+ScopedAppearance::~ScopedAppearance()
+{
+    Appearance::setShared(nullptr);
+}
+
+namespace {
+
+struct CollectedWarnings {
+    QMutex mutex;
+    QStringList warnings;
+    QtMessageHandler previous = nullptr;
+    int users = 0;
+};
+
+CollectedWarnings& collected()
+{
+    static CollectedWarnings state;
+    return state;
+}
+
+void collectMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    CollectedWarnings& state = collected();
+    if (type != QtDebugMsg && type != QtInfoMsg) {
+        QMutexLocker locker(&state.mutex);
+        state.warnings.append(message);
+    }
+    if (state.previous)
+        state.previous(type, context, message);
+}
+
+} // namespace
+
+WarningCollector::WarningCollector()
+{
+    CollectedWarnings& state = collected();
+    QMutexLocker locker(&state.mutex);
+    if (state.users++ == 0)
+        state.previous = qInstallMessageHandler(collectMessage);
+}
+
+WarningCollector::~WarningCollector()
+{
+    CollectedWarnings& state = collected();
+    QMutexLocker locker(&state.mutex);
+    if (--state.users == 0) {
+        qInstallMessageHandler(state.previous);
+        state.previous = nullptr;
+        state.warnings.clear();
+    }
+}
+
+QStringList WarningCollector::warnings() const
+{
+    CollectedWarnings& state = collected();
+    QMutexLocker locker(&state.mutex);
+    return state.warnings;
+}
+
+void WarningCollector::clear()
+{
+    CollectedWarnings& state = collected();
+    QMutexLocker locker(&state.mutex);
+    state.warnings.clear();
+}
+
+void WarningCollector::watch(QQmlEngine& engine)
+{
+    engine.setOutputWarningsToStandardError(false);
+    QObject::connect(&engine, &QQmlEngine::warnings, &engine, [](const QList<QQmlError>& errors) {
+        CollectedWarnings& state = collected();
+        QMutexLocker locker(&state.mutex);
+        for (const QQmlError& error : errors)
+            state.warnings.append(error.toString());
+    });
+}
+
+void configureEngine(QQmlEngine& engine)
+{
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
+
+namespace {
+
+std::unique_ptr<QQuickWindow> show(QQmlEngine& engine, QQmlComponent& component, const QVariantMap& properties,
+                                   QStringList* errors)
+{
+    if (component.isError()) {
+        for (const QQmlError& error : component.errors())
+            errors->append(error.toString());
+        return nullptr;
+    }
+    auto window = std::make_unique<QQuickWindow>();
+    QObject* object = component.createWithInitialProperties(properties, engine.rootContext());
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item) {
+        for (const QQmlError& error : component.errors())
+            errors->append(error.toString());
+        if (!object)
+            return nullptr;
+        errors->append(QStringLiteral("The root object is not an item."));
+        delete object;
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    item->setParent(window.get());
+    item->setParentItem(window->contentItem());
+    // The item keeps following its implicit size unless its file sets one.
+    const auto fittingSize = [&] {
+        return QSize(std::max(1, qCeil(item->width())), std::max(1, qCeil(item->height())));
+    };
+    QSize size = fittingSize();
+    window->resize(size);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        errors->append(QStringLiteral("The window was never exposed."));
+    // Wrapped text knows its height only once laid out at its width: render,
+    // then fit the window again until the content stops growing.
+    for (int pass = 0; pass < 4; ++pass) {
+        window->grabWindow();
+        const QSize fitted = fittingSize();
+        if (fitted == size)
+            break;
+        size = fitted;
+        window->resize(size);
+    }
+    return window;
+}
+
+} // namespace
+
+std::unique_ptr<QQuickWindow> showComponent(QQmlEngine& engine, const QUrl& url, const QVariantMap& properties,
+                                            QStringList* errors)
+{
+    QQmlComponent component(&engine, url);
+    return show(engine, component, properties, errors);
+}
+
+std::unique_ptr<QQuickWindow> showSource(QQmlEngine& engine, const QByteArray& source, QStringList* errors)
+{
+    QQmlComponent component(&engine);
+    component.setData(source, QUrl(QStringLiteral("qrc:/test/Source.qml")));
+    return show(engine, component, {}, errors);
+}
+
+QStringList qmldirTypes(const QString& qmldirPath)
+{
+    QFile file(qmldirPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // "Name 1.0 Name.qml": a component; other lines name the module, its plugin and type information.
+    static const QRegularExpression component(QStringLiteral(R"(^\s*(?:singleton\s+)?(\w+)\s+[\d.]+\s+\S+\.qml\s*$)"));
+    QStringList types;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const auto match = component.match(line);
+        if (match.hasMatch() && !types.contains(match.captured(1)))
+            types.append(match.captured(1));
+    }
+    return types;
+}
+
+namespace {
+
+QQuickItem* findBelow(QQuickItem* item, const QString& objectName)
+{
+    for (QQuickItem* child : item->childItems()) {
+        if (child->objectName() == objectName)
+            return child;
+        if (QQuickItem* found = findBelow(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QQuickItem* findItem(QQuickWindow& window, const QString& objectName)
+{
+    return findBelow(window.contentItem(), objectName);
+}
+
+void click(QQuickItem& item, QPointF point)
+{
+    const QPoint inWindow = item.mapToScene(point).toPoint();
+    QTest::mouseClick(item.window(), Qt::LeftButton, Qt::NoModifier, inWindow);
+}
+
+} // namespace tarnova::test

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "views/cask/Appearance.h"
+
+#include <QList>
+#include <QObject>
+#include <QQuickWindow>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QVariantMap>
+#include <memory>
+
+class QQmlEngine;
+
+namespace tarnova::test {
+
+// The desktop's preferences held still, so that views look the same on every machine.
+class FixedDesktopPreferences : public DesktopPreferences {
+    Q_OBJECT
+public:
+    using DesktopPreferences::DesktopPreferences;
+
+    bool prefersDark() const override { return dark_; }
+    bool animationsEnabled() const override { return animations_; }
+    void set(bool dark, bool animations);
+
+private:
+    bool dark_ = false;
+    bool animations_ = true;
+};
+
+// Installs the process-wide appearance over user defaults in a temporary
+// folder and fixed desktop preferences for the life of the object.
+class ScopedAppearance {
+public:
+    ScopedAppearance();
+    ~ScopedAppearance();
+
+    AppearanceSettings& settings() { return *settings_; }
+    FixedDesktopPreferences& desktop() { return *desktop_; }
+    Appearance& appearance() { return *appearance_; }
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<UserDefaults> defaults_;
+    std::unique_ptr<FixedDesktopPreferences> desktop_;
+    std::unique_ptr<AppearanceSettings> settings_;
+    std::unique_ptr<Appearance> appearance_;
+};
+
+// Collects every warning Qt reports (QML errors, binding failures, C++
+// warnings) while it lives, so that a test can fail on any of them.
+class WarningCollector {
+public:
+    WarningCollector();
+    ~WarningCollector();
+
+    QStringList warnings() const;
+    void clear();
+    // Also takes the warnings an engine reports instead of printing them.
+    void watch(QQmlEngine& engine);
+};
+
+// Points an engine at the resource folder where the static QML modules live.
+void configureEngine(QQmlEngine& engine);
+
+// A window holding an instance of the QML file at `url`, sized to its
+// implicit size (at least 1 × 1) and exposed offscreen. Null, with the
+// component's errors in `errors`, when it does not load.
+std::unique_ptr<QQuickWindow> showComponent(QQmlEngine& engine, const QUrl& url, const QVariantMap& properties,
+                                            QStringList* errors);
+// The same for QML source text.
+std::unique_ptr<QQuickWindow> showSource(QQmlEngine& engine, const QByteArray& source, QStringList* errors);
+
+// The component names a module's qmldir (a resource path) declares.
+QStringList qmldirTypes(const QString& qmldirPath);
+
+// The item named `objectName` under the window's content, or null.
+QQuickItem* findItem(QQuickWindow& window, const QString& objectName);
+// Presses and releases the left button at `point` in `item`'s coordinates.
+void click(QQuickItem& item, QPointF point);
+
+} // namespace tarnova::test
