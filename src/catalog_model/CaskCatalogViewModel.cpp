@@ -113,14 +113,11 @@ void CaskCatalogViewModel::note(Notification notification)
 
 CaskCatalogViewModel::ProjectionKeys CaskCatalogViewModel::projectionKeys() const
 {
-    const AnalyticsPeriod countsPeriod
-        = selectedSidebar_ == SidebarSelection::discover(DiscoverItem::topCharts) ? analyticsPeriod_
-                                                                                  : AnalyticsPeriod::days365;
     return {filteredCacheKey(),
             revealedCount_,
             browseCacheKey(),
             categoryPresentationCacheKey(),
-            {catalogRevision_, countsPeriod},
+            {catalogRevision_, countsPeriod()},
             {catalogRevision_, adoptIgnoredRevision_}};
 }
 
@@ -375,20 +372,20 @@ void CaskCatalogViewModel::setAnalyticsPeriod(AnalyticsPeriod period)
     defaults_.setValue(analyticsPeriodKey, rawValue(period));
 }
 
+AnalyticsPeriod CaskCatalogViewModel::countsPeriod() const
+{
+    return selectedSidebar_ == SidebarSelection::discover(DiscoverItem::topCharts) ? analyticsPeriod_
+                                                                                   : AnalyticsPeriod::days365;
+}
+
 InstallCounts CaskCatalogViewModel::downloadCounts() const
 {
-    const AnalyticsPeriod period = selectedSidebar_ == SidebarSelection::discover(DiscoverItem::topCharts)
-        ? analyticsPeriod_
-        : AnalyticsPeriod::days365;
-    return analyticsByPeriod_.value(period);
+    return analyticsByPeriod_.value(countsPeriod());
 }
 
 std::optional<QString> CaskCatalogViewModel::downloadCountText(const QString& token) const
 {
-    const AnalyticsPeriod period = selectedSidebar_ == SidebarSelection::discover(DiscoverItem::topCharts)
-        ? analyticsPeriod_
-        : AnalyticsPeriod::days365;
-    const auto counts = analyticsByPeriod_.constFind(period);
+    const auto counts = analyticsByPeriod_.constFind(countsPeriod());
     if (counts == analyticsByPeriod_.cend())
         return std::nullopt;
     const qint64 count = counts->value(token, 0);
@@ -459,7 +456,23 @@ QList<Cask> CaskCatalogViewModel::computeFilteredCasks() const
     input.downloadCounts = downloadCounts();
     input.recentTokens = recentlyAdded_.recentTokens(rawValue(recentlyAddedWindow_));
     input.addedDates = recentlyAdded_.addedDates();
-    input.installedDates = installedDatesByToken(localHomebrew_.installationSnapshot().installedCasks);
+    // Only the installed order reads the installation dates.
+    if (input.sortOption == SortOption::recentlyInstalled) {
+        input.installedDates = installedDatesByToken(localHomebrew_.installationSnapshot().installedCasks);
+        input.installedDateColumn = installedDateColumnCache_.value(
+            {catalogRevision_, localHomebrew_.catalogStateRevision()},
+            [&] { return makeInstalledDateColumn(casks_, input.installedDates); });
+    }
+    if (input.sortOption == SortOption::mostPopular
+        || input.selectedSidebar == SidebarSelection::discover(DiscoverItem::featured)) {
+        input.downloadCountColumn = countColumnCache_.value(
+            {catalogRevision_, countsPeriod()}, [&] { return makeInstallCountColumn(casks_, input.downloadCounts); });
+    }
+    if (input.sortOption == SortOption::newest || input.sortOption == SortOption::oldest) {
+        input.addedDateColumn = addedDateColumnCache_.value(
+            {catalogRevision_, recentlyAdded_.catalogStateRevision()},
+            [&] { return makeAddedDateColumn(casks_, input.addedDates); });
+    }
     if (!input.searchText.isEmpty()) {
         input.searchKeys = searchKeysCache_.value(catalogRevision_, [this] {
             ++computations_.searchKeys;

@@ -250,6 +250,8 @@ private:
     void assign(T& field, const T& value, Notification notification);
     void note(Notification notification);
     void raiseCatalogRevision();
+    // The period whose counts the current page shows: the selected one on Top Charts, else the year.
+    AnalyticsPeriod countsPeriod() const;
     void resetRevealedCount();
     void applySearchText();
     ProjectionKeys projectionKeys() const;
@@ -288,6 +290,11 @@ private:
     mutable BoundedMemoizedValues<qint64, CatalogSearchKeys> searchKeysCache_{1};
     mutable BoundedMemoizedValues<qint64, CatalogNameRanks> nameRankCache_{1};
     mutable BoundedMemoizedValues<CategoryPresentationCacheKey, CategoryPresentations> categoryPresentationCache_{1};
+    // The counts, added dates and installation dates laid out by catalogue
+    // position for the sorts: the year's counts and one other period, and the dates.
+    mutable BoundedMemoizedValues<std::pair<qint64, AnalyticsPeriod>, InstallCountColumn> countColumnCache_{2};
+    mutable BoundedMemoizedValues<std::pair<qint64, qint64>, AddedDateColumn> addedDateColumnCache_{1};
+    mutable BoundedMemoizedValues<std::pair<qint64, qint64>, InstalledDateColumn> installedDateColumnCache_{1};
     mutable CatalogProjectionComputations computations_;
 
     // Change reporting.

@@ -62,15 +62,30 @@ QList<Cask> materialize(const CaskPointers& pointers)
     return casks;
 }
 
-void sortByDownloads(CaskPointers& casks, const InstallCounts& counts)
+void sortByDownloads(CaskPointers& casks, const InstallCounts& counts, const CatalogColumn<qint64>* column)
 {
-    stableSortBy(casks, [&](const Cask& cask) { return counts.value(cask.token, 0); },
+    const bool columnBuilt = column && !column->isEmpty();
+    stableSortBy(casks,
+                 [&](const Cask& cask) {
+                     if (columnBuilt)
+                         if (const qint64* count = column->find(cask))
+                             return *count;
+                     return counts.value(cask.token, 0);
+                 },
                  [](qint64 a, qint64 b) { return a > b; });
 }
 
-void sortByAddedDate(CaskPointers& casks, const AddedDates& addedDates, bool newestFirst)
+void sortByAddedDate(CaskPointers& casks, const AddedDates& addedDates, bool newestFirst,
+                     const CatalogColumn<QString>* column)
 {
-    stableSortBy(casks, [&](const Cask& cask) { return addedText(cask, addedDates); },
+    const bool columnBuilt = column && !column->isEmpty();
+    stableSortBy(casks,
+                 [&](const Cask& cask) {
+                     if (columnBuilt)
+                         if (const QString* text = column->find(cask))
+                             return *text;
+                     return addedText(cask, addedDates);
+                 },
                  [newestFirst](const QString& a, const QString& b) {
                      const int order = compareCodePoints(a, b);
                      return newestFirst ? order > 0 : order < 0;
@@ -101,21 +116,21 @@ class NameOrder {
 public:
     struct Key {
         std::optional<qsizetype> rank;
-        QString name;
+        const Cask* cask = nullptr;
     };
 
     explicit NameOrder(const CatalogNameRanks& ranks) : ranks_(ranks) {}
 
     Key keyOf(const Cask& cask) const
     {
-        const auto found = ranks_.constFind(cask.token);
-        return {found == ranks_.cend() ? std::nullopt : std::optional(*found), cask.displayName()};
+        const qsizetype* rank = ranks_.find(cask);
+        return {rank ? std::optional(*rank) : std::nullopt, &cask};
     }
     bool before(const Key& a, const Key& b) const
     {
         if (a.rank && b.rank)
             return *a.rank < *b.rank;
-        return collator_.compare(a.name, b.name) < 0;
+        return collator_.compare(a.cask->displayName(), b.cask->displayName()) < 0;
     }
 
 private:
@@ -134,19 +149,25 @@ void sortByName(CaskPointers& casks, const CatalogNameRanks& ranks, bool ascendi
 
 // Latest installation first; undated casks after every dated one; name order
 // among undated casks and casks installed at the same instant.
-void sortByInstalledDate(CaskPointers& casks, const InstalledDates& installedDates, const CatalogNameRanks& ranks)
+void sortByInstalledDate(CaskPointers& casks, const CatalogFilteredProjectionInput& input)
 {
     struct Key {
         std::optional<qint64> installedAt;
         NameOrder::Key name;
     };
-    const NameOrder order(ranks);
+    const bool columnBuilt = !input.installedDateColumn.isEmpty();
+    const NameOrder order(input.nameRanks);
     stableSortBy(casks,
                  [&](const Cask& cask) {
-                     const auto found = installedDates.constFind(cask.token);
-                     return Key{found == installedDates.cend() ? std::nullopt
-                                                                : std::optional(found->toMSecsSinceEpoch()),
-                                order.keyOf(cask)};
+                     std::optional<qint64> installedAt;
+                     if (columnBuilt) {
+                         if (const qint64* date = input.installedDateColumn.find(cask))
+                             installedAt = *date;
+                     } else if (const auto found = input.installedDates.constFind(cask.token);
+                                found != input.installedDates.cend()) {
+                         installedAt = found->toMSecsSinceEpoch();
+                     }
+                     return Key{installedAt, order.keyOf(cask)};
                  },
                  [&](const Key& a, const Key& b) {
                      if (a.installedAt == b.installedAt)
@@ -160,12 +181,12 @@ void sortByInstalledDate(CaskPointers& casks, const InstalledDates& installedDat
 void sortPointers(SortOption option, CaskPointers& casks, const CatalogFilteredProjectionInput& input)
 {
     switch (option) {
-    case SortOption::mostPopular: sortByDownloads(casks, input.downloadCounts); return;
+    case SortOption::mostPopular: sortByDownloads(casks, input.downloadCounts, &input.downloadCountColumn); return;
     case SortOption::nameAZ: sortByName(casks, input.nameRanks, true); return;
     case SortOption::nameZA: sortByName(casks, input.nameRanks, false); return;
-    case SortOption::recentlyInstalled: sortByInstalledDate(casks, input.installedDates, input.nameRanks); return;
-    case SortOption::newest: sortByAddedDate(casks, input.addedDates, true); return;
-    case SortOption::oldest: sortByAddedDate(casks, input.addedDates, false); return;
+    case SortOption::recentlyInstalled: sortByInstalledDate(casks, input); return;
+    case SortOption::newest: sortByAddedDate(casks, input.addedDates, true, &input.addedDateColumn); return;
+    case SortOption::oldest: sortByAddedDate(casks, input.addedDates, false, &input.addedDateColumn); return;
     }
 }
 
@@ -183,10 +204,8 @@ CaskPointers filterPointers(const QString& query, const CaskPointers& casks, con
     const QString needle = searchForm(query);
     CaskPointers matching;
     for (const Cask* cask : casks) {
-        const auto found = searchKeys.constFind(cask->token);
-        const bool matches = found != searchKeys.cend() ? found->contains(needle)
-                                                         : catalogSearchKey(*cask).contains(needle);
-        if (matches)
+        const QString* key = searchKeys.find(*cask);
+        if (key ? key->contains(needle) : catalogSearchKey(*cask).contains(needle))
             matching.push_back(cask);
     }
     return matching;
@@ -204,7 +223,7 @@ CaskPointers pagePointers(const CatalogFilteredProjectionInput& input)
             case DiscoverItem::topCharts: return pointersTo(input.casks);
             case DiscoverItem::featured: {
                 CaskPointers casks = pointersTo(input.casks);
-                sortByDownloads(casks, input.downloadCounts);
+                sortByDownloads(casks, input.downloadCounts, &input.downloadCountColumn);
                 if (casks.size() > size_t(featuredLimit))
                     casks.resize(size_t(featuredLimit));
                 return casks;
@@ -270,12 +289,12 @@ QString catalogSearchKey(const Cask& cask)
 
 CatalogSearchKeys makeCatalogSearchKeys(const QList<Cask>& casks)
 {
-    CatalogSearchKeys keys;
+    QHash<QString, QString> keys;
     keys.reserve(casks.size());
     for (const Cask& cask : casks)
         if (!keys.contains(cask.token))
             keys.insert(cask.token, catalogSearchKey(cask));
-    return keys;
+    return CatalogSearchKeys(casks, std::move(keys));
 }
 
 CatalogNameRanks makeCatalogNameRanks(const QList<Cask>& casks)
@@ -293,7 +312,7 @@ CatalogNameRanks makeCatalogNameRanks(const QList<Cask>& casks)
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.key.compare(b.key) < 0; });
 
-    CatalogNameRanks ranks;
+    QHash<QString, qsizetype> ranks;
     ranks.reserve(casks.size());
     qsizetype rank = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -302,7 +321,26 @@ CatalogNameRanks makeCatalogNameRanks(const QList<Cask>& casks)
         if (!ranks.contains(entries[i].cask->token))
             ranks.insert(entries[i].cask->token, rank);
     }
-    return ranks;
+    return CatalogNameRanks(casks, std::move(ranks));
+}
+
+InstallCountColumn makeInstallCountColumn(const QList<Cask>& casks, const InstallCounts& counts)
+{
+    return InstallCountColumn(casks, counts, 0);
+}
+
+AddedDateColumn makeAddedDateColumn(const QList<Cask>& casks, const AddedDates& addedDates)
+{
+    return AddedDateColumn(casks, addedDates, undatedText);
+}
+
+InstalledDateColumn makeInstalledDateColumn(const QList<Cask>& casks, const InstalledDates& installedDates)
+{
+    QHash<QString, qint64> times;
+    times.reserve(installedDates.size());
+    for (auto it = installedDates.cbegin(); it != installedDates.cend(); ++it)
+        times.insert(it.key(), it->toMSecsSinceEpoch());
+    return InstalledDateColumn(casks, std::move(times));
 }
 
 QList<Cask> filterCasksBySearch(const QString& query, const QList<Cask>& casks, const CatalogSearchKeys& searchKeys)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CatalogColumn.h"
 #include "CatalogLibrarySnapshot.h"
 #include "InstallCounts.h"
 
@@ -34,9 +35,15 @@ struct FilteredCatalogCacheKey {
 };
 
 // Token to "display name\ntoken\ndescription", lowercased.
-using CatalogSearchKeys = QHash<QString, QString>;
+using CatalogSearchKeys = CatalogColumn<QString>;
 // Token to the position of the first cask of an equal display name in name order.
-using CatalogNameRanks = QHash<QString, qsizetype>;
+using CatalogNameRanks = CatalogColumn<qsizetype>;
+// The install counts by catalogue position; 0 for a token without one.
+using InstallCountColumn = CatalogColumn<qint64>;
+// The added-date texts by catalogue position; "9999" for a token without one.
+using AddedDateColumn = CatalogColumn<QString>;
+// The Homebrew installation times (milliseconds since the epoch) by catalogue position.
+using InstalledDateColumn = CatalogColumn<qint64>;
 // Token to the time Homebrew installed it.
 using InstalledDates = QHash<QString, QDateTime>;
 
@@ -57,6 +64,11 @@ struct CatalogFilteredProjectionInput {
     CatalogSearchKeys searchKeys;
     // Empty unless a name order or the installed order sorts.
     CatalogNameRanks nameRanks;
+    // When built for `casks`, read in place of downloadCounts, addedDates and
+    // installedDates by the sorts: the same values, found without hashing each token.
+    InstallCountColumn downloadCountColumn;
+    AddedDateColumn addedDateColumn;
+    InstalledDateColumn installedDateColumn;
 
     // The page's casks before search and sort.
     QList<Cask> pageCasks() const;
@@ -84,6 +96,9 @@ QString catalogSearchKey(const Cask& cask);
 CatalogSearchKeys makeCatalogSearchKeys(const QList<Cask>& casks);
 // Competition ranks by display name ("Alpha", "alpha", "Beta" give 0, 0, 2).
 CatalogNameRanks makeCatalogNameRanks(const QList<Cask>& casks);
+InstallCountColumn makeInstallCountColumn(const QList<Cask>& casks, const InstallCounts& counts);
+AddedDateColumn makeAddedDateColumn(const QList<Cask>& casks, const AddedDates& addedDates);
+InstalledDateColumn makeInstalledDateColumn(const QList<Cask>& casks, const InstalledDates& installedDates);
 
 // The casks whose key holds the lowercased query as one run; keys missing
 // from searchKeys are built on the spot. An empty query keeps every cask.

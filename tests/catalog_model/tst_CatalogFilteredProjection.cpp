@@ -208,10 +208,14 @@ void tst_CatalogFilteredProjection::nameRanksAreCompetitionRanks()
                             catalogCask(QStringLiteral("a1"), QStringLiteral("Alpha")),
                             catalogCask(QStringLiteral("c"), QStringLiteral("Gamma")),
                             catalogCask(QStringLiteral("b"), QStringLiteral("Zulu"))};
-    QCOMPARE(makeCatalogNameRanks(casks), (CatalogNameRanks{{QStringLiteral("a2"), 0},
-                                                            {QStringLiteral("a1"), 0},
-                                                            {QStringLiteral("b"), 2},
-                                                            {QStringLiteral("c"), 3}}));
+    const CatalogNameRanks ranks = makeCatalogNameRanks(casks);
+    QCOMPARE(ranks.byToken(), (QHash<QString, qsizetype>{{QStringLiteral("a2"), 0},
+                                                         {QStringLiteral("a1"), 0},
+                                                         {QStringLiteral("b"), 2},
+                                                         {QStringLiteral("c"), 3}}));
+    // Each position reads its token's rank, a repeated token's included.
+    QCOMPARE(*ranks.find(casks[4]), 2);
+    QCOMPARE(ranks.find(catalogCask(QStringLiteral("unknown"))), nullptr);
 }
 
 void tst_CatalogFilteredProjection::sorts_data()
@@ -242,7 +246,15 @@ void tst_CatalogFilteredProjection::sorts()
     QFETCH(QStringList, tokens);
     CatalogFilteredProjectionInput input = sortInput();
     if (!ranked)
-        input.nameRanks.clear();
+        input.nameRanks = {};
+    QCOMPARE(tokensOf(sortCatalogCasks(option, input.casks, input)), tokens);
+    // The columns laid out by position give the same order as the maps.
+    input.downloadCountColumn = makeInstallCountColumn(input.casks, input.downloadCounts);
+    input.addedDateColumn = makeAddedDateColumn(input.casks, input.addedDates);
+    input.installedDateColumn = makeInstalledDateColumn(input.casks, input.installedDates);
+    input.downloadCounts.clear();
+    input.addedDates.clear();
+    input.installedDates.clear();
     QCOMPARE(tokensOf(sortCatalogCasks(option, input.casks, input)), tokens);
 }
 
