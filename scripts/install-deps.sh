@@ -7,11 +7,11 @@ packages=(
   build-essential cmake ninja-build pkg-config git python3
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-svg-dev qt6-httpserver-dev qt6-websockets-dev qt6-tools-dev
-  qcoro-qt6-dev libsimdjson-dev libplist-dev
+  qcoro-qt6-dev libsimdjson-dev libplist-dev libicu-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtqml-models
-  qt6-qpa-plugins libgl-dev libicu-dev
+  qt6-qpa-plugins libgl-dev
   procps xvfb xauth xdg-utils xdotool libxcb1-dev
   dbus-daemon woff2 python3-fonttools fonts-jetbrains-mono
 )

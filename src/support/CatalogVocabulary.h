@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QString>
+#include <QStringView>
 #include <optional>
 
 namespace tarnova {
@@ -23,5 +25,19 @@ enum class SortOption { mostPopular, nameAZ, nameZA, recentlyInstalled, newest, 
 inline constexpr SortOption allSortOptions[] = {SortOption::mostPopular, SortOption::nameAZ,
                                                 SortOption::nameZA,      SortOption::recentlyInstalled,
                                                 SortOption::newest,      SortOption::oldest};
+
+// The sorts the Installed page offers, in menu order.
+inline constexpr SortOption installedPageSortOptions[] = {SortOption::recentlyInstalled, SortOption::mostPopular,
+                                                          SortOption::nameAZ, SortOption::nameZA};
+
+// "Most Popular", "Name (A→Z)", "Name (Z→A)", "Recently Installed", "Newest",
+// "Oldest"; also the option's identity and the key of its title.
+QString rawValue(SortOption option);
+// Exact match of a raw value; nothing for any other text.
+std::optional<SortOption> sortOptionFromRaw(QStringView raw);
+// The raw value looked up in the localisation table.
+QString title(SortOption option);
+// The hash of the raw value.
+size_t qHash(SortOption option, size_t seed = 0);
 
 } // namespace tarnova

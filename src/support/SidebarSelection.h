@@ -46,6 +46,8 @@ public:
     };
     using Case = std::variant<Discover, Library, ShelfSetup, Maintenance, Category>;
 
+    // The Browse page, where the main window starts.
+    SidebarSelection() : value_(Discover{DiscoverItem::browse}) {}
     SidebarSelection(Case value) : value_(std::move(value)) {}
     static SidebarSelection discover(DiscoverItem item) { return SidebarSelection(Case{Discover{item}}); }
     static SidebarSelection library(LibraryItem item) { return SidebarSelection(Case{Library{item}}); }

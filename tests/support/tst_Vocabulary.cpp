@@ -17,6 +17,7 @@ private Q_SLOTS:
     void rawValuesMatchExactly();
     void actionWords();
     void recentlyAddedWindows();
+    void sortOptions();
     void memoCacheKeepsRecentlyUsed();
     void memoCacheOfOneRecomputesOnAlternation();
     void memoCacheValueOutlivesTheNextMiss();
@@ -48,6 +49,7 @@ void tst_Vocabulary::sidebarEquality()
     QVERIFY(SidebarSelection::category(QStringLiteral("Games")) != SidebarSelection::category(QStringLiteral("games")));
     QVERIFY(SidebarSelection::library(LibraryItem::installed) == SidebarSelection::library(LibraryItem::installed));
     QVERIFY(SidebarSelection::shelfSetup() != SidebarSelection::maintenance());
+    QVERIFY(SidebarSelection() == SidebarSelection::discover(DiscoverItem::browse));
     QCOMPARE(qHash(SidebarSelection::category(QStringLiteral("x"))), qHash(SidebarSelection::category(QStringLiteral("x"))));
 }
 
@@ -75,6 +77,24 @@ void tst_Vocabulary::recentlyAddedWindows()
     QCOMPARE(recentlyAddedWindowFromRaw(45), std::nullopt);
     LocalizationTable::Override table({{QStringLiteral("%lld Days"), QStringLiteral("%lld Days")}});
     QCOMPARE(title(RecentlyAddedWindow::days90), QStringLiteral("90 Days"));
+}
+
+void tst_Vocabulary::sortOptions()
+{
+    QCOMPARE(sortOptionFromRaw(u"Name (A\u2192Z)"), SortOption::nameAZ);
+    QCOMPARE(sortOptionFromRaw(u"Name (A-Z)"), std::nullopt);
+    QCOMPARE(sortOptionFromRaw(u"newest"), std::nullopt);
+    for (SortOption option : allSortOptions)
+        QCOMPARE(sortOptionFromRaw(rawValue(option)), option);
+    QCOMPARE(qHash(SortOption::oldest, 7), qHash(QStringLiteral("Oldest"), 7));
+    {
+        LocalizationTable::Override table({{QStringLiteral("Newest"), QStringLiteral("Neueste")}});
+        QCOMPARE(title(SortOption::newest), QStringLiteral("Neueste"));
+        QCOMPARE(title(SortOption::oldest), QStringLiteral("Oldest"));
+    }
+    const QList<SortOption> installedPage(std::begin(installedPageSortOptions), std::end(installedPageSortOptions));
+    QCOMPARE(installedPage, (QList<SortOption>{SortOption::recentlyInstalled, SortOption::mostPopular,
+                                               SortOption::nameAZ, SortOption::nameZA}));
 }
 
 void tst_Vocabulary::memoCacheKeepsRecentlyUsed()

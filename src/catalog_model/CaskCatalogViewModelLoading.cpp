@@ -1,0 +1,186 @@
+#include "CaskCatalogViewModel.h"
+
+#include "support/CancellationToken.h"
+#include "support/CrashReporter.h"
+#include "support/Error.h"
+
+#include <QPointer>
+
+#include <exception>
+#include <memory>
+
+namespace tarnova {
+
+namespace {
+
+// A child of a load reports no failure; one that throws all the same must not end the load.
+QCoro::Task<> ignoringFailure(QCoro::Task<> task)
+{
+    try {
+        co_await task;
+    } catch (...) {
+    }
+}
+
+// The catalogue's error as a reportable error and the text a user reads.
+struct CatalogueFailure {
+    std::unique_ptr<Error> error;
+    QString description;
+};
+
+CatalogueFailure catalogueFailure(const std::exception& failure)
+{
+    if (const auto* error = dynamic_cast<const Error*>(&failure))
+        return {error->clone(), localizedDescription(*error)};
+    URLError unknown(URLError::unknown, QString::fromUtf8(failure.what()));
+    return {unknown.clone(), localizedDescription(unknown)};
+}
+
+} // namespace
+
+QCoro::Task<> CaskCatalogViewModel::load()
+{
+    QPointer<CaskCatalogViewModel> self(this);
+    setLastLoadedAt(clock_());
+
+    // Only named tasks are awaited: this compiler may destroy temporaries of
+    // an awaiting expression twice. Each task starts when it is made.
+    QCoro::Task<> catalogue = ignoringFailure(fetchCatalog());
+    QCoro::Task<> installed = ignoringFailure(localHomebrew_.refresh());
+    QCoro::Task<> categories = ignoringFailure(
+        [](QPointer<CategoryService> service) -> QCoro::Task<> {
+            auto bundled = service->loadBundledCategories();
+            co_await bundled;
+            if (!service)
+                co_return;
+            auto remote = service->fetchRemoteCategories();
+            const std::optional<CaskCategoryData> data = co_await remote;
+            if (service && data)
+                service->applyCategoryDataIfNewer(*data);
+        }(&categoryService_));
+    QCoro::Task<> recent = ignoringFailure(recentlyAdded_.refreshFromRemote());
+    co_await catalogue;
+    co_await installed;
+    co_await categories;
+    co_await recent;
+    if (!self)
+        co_return;
+
+    // Newer category data may name other applications for some casks.
+    const QList<Cask> enriched = categoryService_.attachCatalogBundleIdentifiers(casks_);
+    if (enriched == casks_)
+        co_return;
+    setCasks(enriched);
+    auto registering = ignoringFailure(localHomebrew_.registerCatalog(casks_));
+    co_await registering;
+}
+
+QCoro::Task<> CaskCatalogViewModel::fetchCatalog()
+{
+    QPointer<CaskCatalogViewModel> self(this);
+    // A reload while a catalogue is held shows no loading state.
+    setErrorMessage(std::nullopt);
+    setIsLoading(casks_.isEmpty());
+    const std::unique_ptr<CrashSpan> span
+        = CrashReporterProvider::shared().startSpan(QStringLiteral("catalog.fetch"), QStringLiteral("http"));
+
+    // The client outlives this call even if the model goes first.
+    const std::shared_ptr<BrewAPIClientProtocol> client = apiClient_;
+    const CancellationToken countsCancellation;
+    QCoro::Task<QList<Cask>> catalogueRequest = client->fetchCasks();
+    QCoro::Task<CaskAnalyticsResponse> countsRequest
+        = client->fetchAnalytics(AnalyticsPeriod::days365, countsCancellation);
+
+    QList<Cask> received;
+    std::optional<CatalogueFailure> failure;
+    try {
+        received = co_await catalogueRequest;
+    } catch (const std::exception& error) {
+        failure = catalogueFailure(error);
+    } catch (...) {
+        failure = catalogueFailure(URLError(URLError::unknown));
+    }
+    if (failure) {
+        countsCancellation.cancel();
+        try {
+            co_await countsRequest;
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+        // A held catalogue stays as it is, without a message.
+        if (casks_.isEmpty())
+            setErrorMessage(failure->description);
+        span->finishWithError(*failure->error);
+        captureReportableError(*failure->error, {});
+        setIsLoading(false);
+        co_return;
+    }
+    if (!self)
+        co_return;
+
+    auto bundled = ignoringFailure(categoryService_.loadBundledCategories());
+    co_await bundled;
+    if (!self)
+        co_return;
+    setCasks(categoryService_.attachCatalogBundleIdentifiers(catalogueFilter(received)));
+    auto registering = ignoringFailure(localHomebrew_.registerCatalog(casks_));
+    co_await registering;
+
+    std::optional<CaskAnalyticsResponse> counts;
+    try {
+        counts = co_await countsRequest;
+    } catch (...) {
+        // The counts held so far stay; the list shows without fresh ones.
+    }
+    if (!self)
+        co_return;
+    if (counts)
+        storeInstallCounts(AnalyticsPeriod::days365, installCountsByToken(*counts));
+    span->finish();
+    setIsLoading(false);
+}
+
+QCoro::Task<> CaskCatalogViewModel::refreshIfStale(double maxAgeSeconds)
+{
+    if (!lastLoadedAt_)
+        co_return;
+    const double age = double(lastLoadedAt_->msecsTo(clock_())) / 1000.0;
+    if (age < maxAgeSeconds)
+        co_return;
+    auto loading = load();
+    co_await loading;
+}
+
+QCoro::Task<> CaskCatalogViewModel::selectAnalyticsPeriod(AnalyticsPeriod period)
+{
+    if (analyticsByPeriod_.contains(period)) {
+        setAnalyticsPeriod(period);
+        co_return;
+    }
+    QPointer<CaskCatalogViewModel> self(this);
+    const QUuid request = QUuid::createUuid();
+    setAnalyticsRequestID(request);
+
+    const std::shared_ptr<BrewAPIClientProtocol> client = apiClient_;
+    std::optional<CaskAnalyticsResponse> response;
+    try {
+        auto fetching = client->fetchAnalytics(period);
+        response = co_await fetching;
+    } catch (...) {
+        // Neither shown nor reported: the period falls back below.
+    }
+    if (!self)
+        co_return;
+    if (response) {
+        // Stored even when a newer request has started since; only the latest may switch.
+        storeInstallCounts(period, installCountsByToken(*response));
+        if (analyticsRequestID_ == request)
+            setAnalyticsPeriod(period);
+        co_return;
+    }
+    if (analyticsRequestID_ == request)
+        setAnalyticsPeriod(analyticsByPeriod_.contains(analyticsPeriod_) ? analyticsPeriod_ : AnalyticsPeriod::days365);
+}
+
+} // namespace tarnova
