@@ -1,12 +1,13 @@
 # Writes the keys of "Localizable" that the program's sources use, for the
 # test that checks the shipped table holds them: every literal marked
 # LOCALIZABLE_TEXT("...") and every literal given straight to a lookup
-# (localized, plain, withArguments, entry, makeLocalizedResource...).
+# (localized, plain, withArguments, entry, makeLocalizedResource...), and in
+# QML files every literal given to Localized.text or Localized.format.
 # Literals keep their spelling in the source (escapes, adjacent pieces), so
 # that the generated code reads them exactly as the program does.
 # Inputs: SOURCE_DIR (the folder searched), OUTPUT (the generated .inc file).
 cmake_policy(SET CMP0057 NEW)
-file(GLOB_RECURSE sources "${SOURCE_DIR}/*.cpp" "${SOURCE_DIR}/*.h")
+file(GLOB_RECURSE sources "${SOURCE_DIR}/*.cpp" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.qml")
 list(SORT sources)
 
 set(ws "[ \t\r\n]*")
@@ -15,7 +16,8 @@ set(lookup "[^A-Za-z0-9_](localized|plain|withArguments|entry|makeLocalizedResou
 set(patterns
     "LOCALIZABLE_TEXT\\(${ws}${literals}\\)"
     "${lookup}QStringLiteral\\(${ws}${literals}\\)${ws}[,)]"
-    "${lookup}${literals}[,)]")
+    "${lookup}${literals}[,)]"
+    "Localized\\.(text|format)\\(${ws}${literals}[,)]")
 
 set(seen "")
 set(body "// Generated from the sources by CollectLocalizableKeys.cmake; do not edit.\n")

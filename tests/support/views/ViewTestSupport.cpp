@@ -1,6 +1,7 @@
 #include "ViewTestSupport.h"
 
 #include "support/UserDefaults.h"
+#include "views/cask/CaskIconLoader.h"
 
 #include <QFile>
 #include <QMutex>
@@ -161,6 +162,27 @@ std::unique_ptr<QQuickWindow> showSource(QQmlEngine& engine, const QByteArray& s
     QQmlComponent component(&engine);
     component.setData(source, QUrl(QStringLiteral("qrc:/test/Source.qml")));
     return show(engine, component, {}, errors);
+}
+
+bool settle(QQuickWindow& window)
+{
+    const QList<QQuickItem*> roots = window.contentItem()->childItems();
+    QQuickItem* root = roots.isEmpty() ? nullptr : roots.first();
+    if (!root)
+        return true;
+    const bool complete = QTest::qWaitFor(
+        [root] {
+            const QVariant ready = root->property("ready");
+            return (!ready.isValid() || ready.toBool()) && CaskIconLoader::loadsInFlight() == 0;
+        },
+        5000);
+    const QSize size(qCeil(root->implicitWidth() > 0 ? root->implicitWidth() : root->width()),
+                     qCeil(root->implicitHeight() > 0 ? root->implicitHeight() : root->height()));
+    root->setSize(size);
+    window.resize(size);
+    // One more turn of the event loop lays the new size out.
+    QTest::qWait(0);
+    return complete;
 }
 
 QStringList qmldirTypes(const QString& qmldirPath)

@@ -48,6 +48,8 @@ int main(int argc, char* argv[])
                 const QString name = QStringLiteral("%1-%2-%3.png")
                                          .arg(QFileInfo(page).baseName(), rawValue(theme).toLower(),
                                               QString::number(scale(size), 'f', 1));
+                if (window && !settle(*window))
+                    errors.append(QStringLiteral("The page never became ready."));
                 errors += collector.warnings();
                 if (!window || !window->grabWindow().save(output.filePath(name)))
                     errors.append(QStringLiteral("Could not render %1").arg(name));
