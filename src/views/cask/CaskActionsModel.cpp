@@ -95,31 +95,27 @@ void CaskActionsModel::refresh()
         layout = caskActionsLayout(*cask_, services_->service().actionPresentation(*cask_, localState_.value()), options_);
     if (layout == layout_)
         return;
-    const bool sameShape = layout.controls.size() == layout_.controls.size()
-        && std::equal(layout.controls.cbegin(), layout.controls.cend(), layout_.controls.cbegin(),
-                      [](const CaskActionControl& a, const CaskActionControl& b) { return a.form == b.form; });
-    if (sameShape) {
-        layout_ = std::move(layout);
-        if (!layout_.controls.isEmpty())
-            Q_EMIT dataChanged(index(0), index(rowCount() - 1));
-    } else {
-        beginResetModel();
-        layout_ = std::move(layout);
-        endResetModel();
-    }
+    Q_ASSERT(layout.controls.size() <= slotCount);
+    layout_ = std::move(layout);
+    Q_EMIT dataChanged(index(0), index(slotCount - 1));
     Q_EMIT layoutChanged();
 }
 
 int CaskActionsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(layout_.controls.size());
+    return parent.isValid() ? 0 : slotCount;
 }
 
 QVariant CaskActionsModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= layout_.controls.size())
+    if (!index.isValid() || index.row() >= slotCount)
         return {};
-    const CaskActionControl& control = layout_.controls.at(index.row());
+    if (role == PresentRole)
+        return index.row() < layout_.controls.size();
+    // An unused slot reads as a spacer that is not there.
+    const CaskActionControl control
+        = index.row() < layout_.controls.size() ? layout_.controls.at(index.row())
+                                                : CaskActionControl{CaskActionControl::Form::spacer};
     switch (role) {
     case FormRole: return int(control.form);
     case StyleRole: return int(ActionStyle::kind(control.style));
@@ -134,7 +130,8 @@ QVariant CaskActionsModel::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> CaskActionsModel::roleNames() const
 {
     return {{FormRole, "form"},       {StyleRole, "actionStyle"}, {FullWidthRole, "fullWidth"},
-            {EnabledRole, "isEnabled"}, {HelpRole, "help"},         {NameRole, "name"}};
+            {EnabledRole, "isEnabled"}, {HelpRole, "help"},         {NameRole, "name"},
+            {PresentRole, "present"}};
 }
 
 QString CaskActionsModel::controlName(const CaskActionControl& control)

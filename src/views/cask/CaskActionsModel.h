@@ -17,7 +17,10 @@ namespace tarnova {
 // The actions of one cask for a delegate: the controls as rows (form, style,
 // width, enabled, help), or the operation capsule while an operation is
 // queued or running. It follows the service, the cask's operation and the
-// store's Homebrew update, and starts what a control asks for.
+// store's Homebrew update, and starts what a control asks for. The rows are
+// a fixed number of slots, the unused ones not present: a layout never sees
+// its items replaced (Qt 6.4's layouts can trip over items a model reset
+// deletes while the layout is being resized).
 class CaskActionsModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -35,7 +38,9 @@ class CaskActionsModel : public QAbstractListModel {
     Q_PROPERTY(bool showsCapsule READ showsCapsule NOTIFY layoutChanged)
     Q_PROPERTY(tarnova::CaskOperationWatcher* operation READ operation CONSTANT)
 public:
-    enum Role { FormRole = Qt::UserRole + 1, StyleRole, FullWidthRole, EnabledRole, HelpRole, NameRole };
+    enum Role { FormRole = Qt::UserRole + 1, StyleRole, FullWidthRole, EnabledRole, HelpRole, NameRole, PresentRole };
+    // The most controls a cask shows: Open, Update, a spacer and the uninstall glyph.
+    static constexpr int slotCount = 4;
     // QML reads enumeration values only when they start with a capital.
     enum Form { Button, IconButton, Label, UninstallGlyph, DisabledUninstall, Spacer };
     Q_ENUM(Form)

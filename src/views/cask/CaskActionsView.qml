@@ -69,7 +69,11 @@ Item {
                 required property bool isEnabled
                 required property string help
                 required property string name
+                required property bool present
 
+                // An unused slot takes no room.
+                visible: slot.present
+                active: slot.present
                 // Icon buttons share the width offered, as spacers do.
                 Layout.fillWidth: slot.fullWidth || slot.form === CaskActionsModel.Spacer
                                   || slot.form === CaskActionsModel.IconButton

@@ -116,13 +116,13 @@ void CaskItemModel::detach()
 
 QVariantList CaskItemModel::menuItems() const
 {
-    QVariantList list;
-    if (!services_ || !cask_)
-        return list;
-    const CaskRowMenuConfiguration configuration
-        = CaskRowMenuConfiguration::from(services_->service().actionPresentation(*cask_, localState_.value()));
+    QList<CaskRowMenuItem> items;
+    if (services_ && cask_)
+        items = caskRowMenuItems(
+            CaskRowMenuConfiguration::from(services_->service().actionPresentation(*cask_, localState_.value())));
     static const char* const kinds[] = {"info", "update", "separator", "uninstall"};
-    for (const CaskRowMenuItem& item : caskRowMenuItems(configuration)) {
+    QVariantList list;
+    for (const CaskRowMenuItem& item : std::as_const(items)) {
         list.append(QVariantMap{
             {QStringLiteral("kind"), QLatin1String(kinds[int(item.kind)])},
             {QStringLiteral("title"), item.title},
@@ -131,6 +131,12 @@ QVariantList CaskItemModel::menuItems() const
             {QStringLiteral("tooltip"), item.tooltip},
         });
     }
+    while (list.size() < MenuSlotCount)
+        list.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("none")},
+                                {QStringLiteral("title"), QString()},
+                                {QStringLiteral("symbolName"), QString()},
+                                {QStringLiteral("enabled"), false},
+                                {QStringLiteral("tooltip"), QString()}});
     return list;
 }
 

@@ -72,8 +72,13 @@ public:
     QString adoptionHomebrewLine() const { return adoptionLines_ ? adoptionLines_->homebrew : QString(); }
 
     // The "More actions" menu as it stands now: maps of kind ("info",
-    // "update", "separator", "uninstall"), title, symbolName, enabled, tooltip.
+    // "update", "separator", "uninstall"), title, symbolName, enabled,
+    // tooltip; always MenuSlotCount of them, the unused ones of kind "none",
+    // so that a menu shown again keeps its items.
     Q_INVOKABLE QVariantList menuItems() const;
+    // QML reads enumeration values only when they start with a capital.
+    enum Limits { MenuSlotCount = 4 };
+    Q_ENUM(Limits)
     Q_INVOKABLE void upgrade();
     // Asks the alerts to confirm the uninstall.
     Q_INVOKABLE void requestUninstall();

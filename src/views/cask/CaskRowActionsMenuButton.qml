@@ -45,7 +45,7 @@ T.AbstractButton {
         objectName: "caskRowMenu"
 
         // The menu as it was at the click: kind, title, symbolName, enabled, tooltip.
-        property var entries: []
+        property var entries: root.presenter.menuItems()
 
         function choose(kind: string) {
             menu.close();
@@ -68,15 +68,18 @@ T.AbstractButton {
             width: menu.availableWidth
             spacing: 0
 
+            // A fixed number of items that take each menu's entries in turn.
             Repeater {
-                model: menu.entries
+                model: CaskItemModel.MenuSlotCount
 
                 Item {
                     id: entry
 
-                    required property var modelData
+                    required property int index
+                    readonly property var modelData: menu.entries[entry.index]
                     readonly property bool isSeparator: entry.modelData.kind === "separator"
 
+                    visible: entry.modelData.kind !== "none"
                     Layout.fillWidth: true
                     implicitWidth: entry.isSeparator ? 0 : choice.implicitWidth
                     implicitHeight: entry.isSeparator ? 9 : choice.implicitHeight

@@ -113,7 +113,7 @@ CaskLocalState stateOf(const QString& caseName)
 }
 
 // A plain icon: a rounded square in the colour with a light ring in it.
-QByteArray drawnIcon(QRgb colour)
+QByteArray drawIcon(QRgb colour)
 {
     QImage image(128, 128, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -130,6 +130,16 @@ QByteArray drawnIcon(QRgb colour)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return data;
+}
+
+// Drawn once per process: every fixture stores the same files.
+QByteArray drawnIcon(QRgb colour)
+{
+    static QHash<QRgb, QByteArray> drawn;
+    auto found = drawn.constFind(colour);
+    if (found == drawn.cend())
+        found = drawn.insert(colour, drawIcon(colour));
+    return *found;
 }
 
 QCoro::Task<std::optional<qint64>> tableSize(QUrl url)

@@ -10,6 +10,7 @@
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 namespace tarnova::test {
 
@@ -223,6 +224,8 @@ QQuickItem* findItem(QQuickWindow& window, const QString& objectName)
 
 void click(QQuickItem& item, QPointF point)
 {
+    // Positions are final only once the window's layouts have run.
+    QQuickTest::qWaitForPolish(item.window());
     const QPoint inWindow = item.mapToScene(point).toPoint();
     QTest::mouseClick(item.window(), Qt::LeftButton, Qt::NoModifier, inWindow);
 }

@@ -83,7 +83,8 @@ QStringList qmldirTypes(const QString& qmldirPath);
 
 // The item named `objectName` under the window's content, or null.
 QQuickItem* findItem(QQuickWindow& window, const QString& objectName);
-// Presses and releases the left button at `point` in `item`'s coordinates.
+// Presses and releases the left button at `point` in `item`'s coordinates,
+// once the window's layouts have placed it.
 void click(QQuickItem& item, QPointF point);
 
 } // namespace tarnova::test
