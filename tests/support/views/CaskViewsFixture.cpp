@@ -15,15 +15,18 @@ namespace tarnova::test {
 
 namespace {
 
-// Scans nothing: the samples carry their local states themselves.
-class EmptyScanner final : public InstalledSoftwareScanning {
+// Scans nothing: the samples carry their local states themselves. A scan
+// finds what the fixture placed in the Caskroom.
+class FixtureScanner final : public InstalledSoftwareScanning {
 public:
-    QCoro::Task<InstallationSnapshot> scan(InstalledSoftwareScanRequest) override { co_return InstallationSnapshot(); }
+    QCoro::Task<InstallationSnapshot> scan(InstalledSoftwareScanRequest) override { co_return next; }
     QCoro::Task<InstallationSnapshot> rescanApplications(InstalledSoftwareScanRequest,
                                                          InstallationSnapshot previous) override
     {
         co_return previous;
     }
+
+    InstallationSnapshot next;
 };
 
 class StillActivation final : public ApplicationActivationNotifying {};
@@ -159,7 +162,8 @@ CaskViewsFixture::CaskViewsFixture(QObject* parent) : QObject(parent)
     LocalHomebrewDependencies dependencies;
     dependencies.applicationDirectories = QStringList{dir_.filePath(QStringLiteral("Applications"))};
     dependencies.commandExecutor = executor_;
-    dependencies.softwareScanner = std::make_shared<EmptyScanner>();
+    scanner_ = std::make_shared<FixtureScanner>();
+    dependencies.softwareScanner = scanner_;
     dependencies.applicationLauncher = std::make_shared<NoLauncher>();
     dependencies.askpassProvider
         = askpassProvider([] { return std::optional<QString>(QStringLiteral("/bin/true")); }, dir_.path());
@@ -365,6 +369,15 @@ void CaskViewsFixture::useInfoRowsBuilder()
             rows.append({QStringLiteral("Main Category"), input.category->mainName, std::nullopt});
         return rows;
     });
+}
+
+QCoro::Task<> CaskViewsFixture::installWithHomebrew(QString caseName)
+{
+    LocalCaskInstallation installation;
+    installation.token = casks_.value(caseName).token;
+    installation.installedVersion = casks_.value(caseName).version;
+    static_cast<FixtureScanner&>(*scanner_).next.installedCasks.insert(installation.token, installation);
+    co_await service_->refresh();
 }
 
 void CaskViewsFixture::blockWithHomebrewUpdate()

@@ -17,6 +17,7 @@ namespace tarnova {
 class DownloadMetadataProvider;
 class IconDiskCache;
 class ImageCacheService;
+class InstalledSoftwareScanning;
 class LocalHomebrewService;
 class UserDefaults;
 } // namespace tarnova
@@ -80,6 +81,8 @@ public:
     Q_INVOKABLE void fail(const QString& caseName, bool longMessage = false);
     // Asks whether to adopt the "adoptable" sample.
     Q_INVOKABLE void askAdoption();
+    // Puts the case's cask into the Caskroom and lets the service scan again.
+    QCoro::Task<> installWithHomebrew(QString caseName);
 
 private:
     void prepareIcons();
@@ -89,6 +92,7 @@ private:
     std::unique_ptr<UserDefaults> defaults_;
     std::shared_ptr<RecordingExecutor> executor_;
     std::shared_ptr<RecordingOpener> opener_;
+    std::shared_ptr<InstalledSoftwareScanning> scanner_;
     std::unique_ptr<LocalHomebrewService> service_;
     std::unique_ptr<IconDiskCache> iconCache_;
     std::unique_ptr<ImageCacheService> images_;

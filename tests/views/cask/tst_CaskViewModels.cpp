@@ -28,6 +28,7 @@ private Q_SLOTS:
     void uninstallNeedsAnActiveWindow();
     void permissionOpensSettingsAndKeepsWaiting();
     void declineClearsTheFailure();
+    void missingHomebrewPointsToItsWebsite();
     void popoverRowsComeFromTheBuilderWithTheProbedSize();
     void popoverRowsSetFromOutside();
     void onlyWebLinksOpen_data();
@@ -181,6 +182,20 @@ void tst_CaskViewModels::declineClearsTheFailure()
     QVERIFY(!fixture_->store().state(QStringLiteral("firefox")));
     QVERIFY(fixture_->executor().requests.isEmpty());
     QVERIFY(!alerts().isPresenting());
+}
+
+void tst_CaskViewModels::missingHomebrewPointsToItsWebsite()
+{
+    host();
+    const auto view = onScreen(QStringLiteral("notInstalled"));
+    CaskOperationFailure missing;
+    missing.kind = CaskOperationFailure::Kind::homebrewMissing;
+    missing.message = QStringLiteral("Couldn't locate the brew binary.");
+    fixture_->store().apply(CaskOperationEvent::fail(missing), QStringLiteral("firefox"));
+    QCOMPARE(alerts().presentedContent(), homebrewMissingAlert());
+    alerts().choose(0);
+    QCOMPARE(fixture_->opener().webPages, QList<QUrl>{QUrl(QStringLiteral("https://brew.sh"))});
+    QVERIFY(!fixture_->store().state(QStringLiteral("firefox")));
 }
 
 namespace {

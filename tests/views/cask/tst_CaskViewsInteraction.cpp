@@ -1,8 +1,11 @@
 #include "CaskViewsFixture.h"
+#include "TaskWaiting.h"
 #include "ViewTestSupport.h"
 
 #include "operations/LocalHomebrewService.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QtQml/qqmlextensionplugin.h>
@@ -29,6 +32,10 @@ private Q_SLOTS:
     void recoveryButtonClearsThenRunsTheRecovery();
     void menuItems_data();
     void menuItems();
+    void categoryLinkPassesTheMainId();
+    void openWithoutTheApplicationTellsOfIt();
+    void copyCommandCopiesIt();
+    void cardWithoutALocalStateFollowsTheScan();
     void failureInTheBackgroundWaitsForAnActiveWindow();
     void failureAnsweredWithOkIsCleared();
 
@@ -215,6 +222,52 @@ void tst_CaskViewsInteraction::menuItems()
         QTRY_VERIFY(info->property("opened").toBool());
     else
         QVERIFY(!info->property("visible").toBool());
+}
+
+void tst_CaskViewsInteraction::categoryLinkPassesTheMainId()
+{
+    show(R"(CaskCardView { objectName: "card"; property string chosen; y: 10; width: 280;
+                           services: fixture.services; cask: fixture.cask("openable");
+                           categoryId: "developer-tools"; categoryName: "Developer Tools";
+                           onSelectCategory: (id) => chosen = id })");
+    press(QStringLiteral("categoryLink"));
+    QCOMPARE(item(QStringLiteral("card"))->property("chosen").toString(), QStringLiteral("developer-tools"));
+}
+
+void tst_CaskViewsInteraction::openWithoutTheApplicationTellsOfIt()
+{
+    show(R"(CaskCardView { y: 10; width: 280; services: fixture.services;
+                           cask: fixture.cask("openable"); localState: fixture.localState("openable") })");
+    activate(*window_);
+    // The sample's application is nowhere on disk.
+    press(QStringLiteral("action.open"));
+    const std::optional<CaskOperationState> state = fixture_->store().state(QStringLiteral("visual-studio-code"));
+    QVERIFY(state && std::holds_alternative<CaskOperationState::Failed>(state->value));
+    const CaskOperationFailure failure = std::get<CaskOperationState::Failed>(state->value).failure;
+    QCOMPARE(failure.kind, CaskOperationFailure::Kind::applicationUnavailable);
+    expectAlert(QStringLiteral("Microsoft Visual Studio Code Failed"), failure.message);
+}
+
+void tst_CaskViewsInteraction::copyCommandCopiesIt()
+{
+    show(R"(CaskCardView { y: 10; width: 280; services: fixture.services;
+                           cask: fixture.cask("zombie"); localState: fixture.localState("installed") })");
+    activate(*window_);
+    press(QStringLiteral("action.uninstallGlyph"));
+    expectAlert(QStringLiteral("Uninstall VLC media player?"), QStringLiteral("This will run:"));
+    press(QStringLiteral("copyCommandButton"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("brew uninstall --cask vlc"));
+}
+
+void tst_CaskViewsInteraction::cardWithoutALocalStateFollowsTheScan()
+{
+    show(R"(CaskCardView { y: 10; width: 280; services: fixture.services; cask: fixture.cask("installed") })");
+    QVERIFY(item(QStringLiteral("action.install"))->isVisible());
+    QVERIFY(!item(QStringLiteral("action.uninstallGlyph")));
+    waitForTask(fixture_->installWithHomebrew(QStringLiteral("installed")));
+    // Installed by Homebrew now, and without an application to open.
+    QTRY_VERIFY(item(QStringLiteral("action.uninstallGlyph")));
+    QVERIFY(item(QStringLiteral("action.installed"))->isVisible());
 }
 
 void tst_CaskViewsInteraction::failureInTheBackgroundWaitsForAnActiveWindow()

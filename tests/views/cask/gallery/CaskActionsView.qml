@@ -20,7 +20,7 @@ GalleryPage {
             required property string modelData
             label: sample.modelData
             stretch: true
-            sampleWidth: 660
+            sampleWidth: 730
 
             CaskActionsView {
                 Layout.preferredWidth: 250
