@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <QtTest>
 
 using namespace tarnova;
@@ -70,6 +71,7 @@ Q_DECLARE_METATYPE(DecodingError::Case)
 class tst_CaskDecoding : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void keyConversion_data();
     void keyConversion();
     void documentKeysAreConverted();
@@ -87,7 +89,21 @@ private Q_SLOTS:
     void installCounts();
     void strictInstallCounts_data();
     void strictInstallCounts();
+    void validDocumentsBeyondTheFastReader_data();
+    void validDocumentsBeyondTheFastReader();
+    void keptDecoderCarriesNothingOver();
+    void bodyIsReadWithRoomForThePadding();
 };
+
+void tst_CaskDecoding::initTestCase()
+{
+    // The suite runs once per simdjson kernel, each forced through the
+    // library's own switch; a kernel this processor lacks is skipped.
+    const QString forced = qEnvironmentVariable("SIMDJSON_FORCE_IMPLEMENTATION");
+    if (!forced.isEmpty() && CaskDocumentDecoder::kernel() != forced)
+        QSKIP(qPrintable(QStringLiteral("this processor does not run the %1 kernel").arg(forced)));
+    qInfo("decoding with the %s kernel", qPrintable(CaskDocumentDecoder::kernel()));
+}
 
 void tst_CaskDecoding::keyConversion_data()
 {
@@ -403,6 +419,65 @@ void tst_CaskDecoding::strictInstallCounts()
         QCOMPARE(error.decodingCase(), failure);
         QCOMPARE(error.codingPath(), path);
     }
+}
+
+void tst_CaskDecoding::validDocumentsBeyondTheFastReader_data()
+{
+    QTest::addColumn<QByteArray>("extra");
+    // simdjson's tape holds neither numbers beyond a double or a 64-bit
+    // integer, nor nesting this deep; JSON allows both.
+    QTest::newRow("huge integer") << QByteArray(R"("n":123456789012345678901234567890)");
+    QTest::newRow("number beyond a double") << QByteArray(R"("n":[1e400,-1e400,1e-400])");
+    QTest::newRow("deep nesting") << (R"("d":)" + QByteArray(300, '[') + QByteArray(300, ']'));
+}
+
+void tst_CaskDecoding::validDocumentsBeyondTheFastReader()
+{
+    QFETCH(QByteArray, extra);
+    const QByteArray json = '[' + caskObject("a", R"("desc":"x",)" + extra) + ',' + caskObject("b") + ']';
+    const QList<Cask> casks = decodeCaskCatalogue(json);
+    QCOMPARE(casks.size(), 2);
+    QCOMPARE(casks.at(0).desc, QStringLiteral("x"));
+    QCOMPARE(casks.at(1).token, QStringLiteral("b"));
+
+    // Such a document still fails for its records, and for its syntax first.
+    const std::optional<DecodingError> record = decodingFailure('[' + caskObject("a", extra) + R"(,{"token":"b"}])");
+    QVERIFY(record);
+    QCOMPARE(record->decodingCase(), DecodingError::Case::keyNotFound);
+    QCOMPARE(record->codingPath(), QStringLiteral("[1]"));
+    const std::optional<DecodingError> syntax = decodingFailure('[' + caskObject("a", extra + R"(,"p":tru)") + ']');
+    QVERIFY(syntax);
+    QCOMPARE(syntax->decodingCase(), DecodingError::Case::dataCorrupted);
+}
+
+void tst_CaskDecoding::keptDecoderCarriesNothingOver()
+{
+    // Whatever one document left in the kept parser, the next decodes as it would alone.
+    const QByteArray today = test::readFixture(QStringLiteral("catalog/cask-current.json"));
+    QByteArray longer = "[";
+    for (int i = 0; i < 200; ++i)
+        longer += caskObject("c" + QByteArray::number(i), R"("artifacts":[{"app":["C.app"]}])") + ',';
+    longer += caskObject("last") + ']';
+    const QByteArray installCounts = test::readFixture(QStringLiteral("catalog/analytics-cask-install-30d.json"));
+
+    CaskDocumentDecoder decoder;
+    QCOMPARE(decoder.decodeCaskCatalogue(today), decodeCaskCatalogue(today));
+    QVERIFY_THROWS_EXCEPTION(DecodingError, decoder.decodeCaskCatalogue(today.left(today.size() / 2)));
+    QVERIFY_THROWS_EXCEPTION(DecodingError, decoder.decodeCaskCatalogue(R"([{"token":"a"}])"));
+    QCOMPARE(decoder.decodeCaskAnalytics(installCounts), decodeCaskAnalytics(installCounts));
+    QCOMPARE(decoder.decodeCaskCatalogue(longer), decodeCaskCatalogue(longer));
+    QCOMPARE(decoder.decodeCaskCatalogue(today), decodeCaskCatalogue(today));
+}
+
+void tst_CaskDecoding::bodyIsReadWithRoomForThePadding()
+{
+    const QByteArray json = test::readFixture(QStringLiteral("catalog/cask-current.json"));
+    QBuffer device;
+    device.setData(json);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    const QByteArray body = readForDecoding(device);
+    QCOMPARE(body, json);
+    QCOMPARE_GE(body.capacity() - body.size(), 64);
 }
 
 QTEST_GUILESS_MAIN(tst_CaskDecoding)
