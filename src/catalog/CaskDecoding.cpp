@@ -953,6 +953,22 @@ constexpr std::array<bool, caskFieldCount> caskFieldRequired = {
     true, false, false, true, false, true, false, false, true, false,
     false, true, true, true, false, false, false, false};
 
+// The fewest bytes a cask object that decodes can take: its braces, and each
+// required key (never spelt shorter than its converted name) with its quotes,
+// colon and a value of at least two bytes, and the commas between them.
+constexpr size_t smallestCaskObject()
+{
+    size_t bytes = 2;
+    size_t required = 0;
+    for (size_t f = 0; f < caskFieldCount; ++f) {
+        if (caskFieldRequired[f]) {
+            bytes += caskFieldNames[f].size() + 5;
+            ++required;
+        }
+    }
+    return bytes + required - 1;
+}
+
 template <typename W>
 class CatalogueReader {
 public:
@@ -1124,13 +1140,14 @@ struct CatalogueDocument {
     static constexpr const char* rootName = "Array";
 
     template <typename W>
-    static Result read(W& walker, typename W::Value& root, size_t)
+    static Result read(W& walker, typename W::Value& root, size_t length)
     {
         QList<Cask> casks;
         CatalogueReader<W> reader(walker);
         // One allocation of the right size: growing the list would move every
-        // cask built so far, again and again.
-        casks.reserve(qsizetype(walker.count(root)));
+        // cask built so far, again and again. No more casks decode than the
+        // bytes can hold, whatever the count of elements.
+        casks.reserve(qsizetype(std::min(walker.count(root), length / smallestCaskObject() + 1)));
         walker.elements(root, 0, [&](typename W::Value& value, qsizetype) {
             if (walker.failure) {
                 walker.skip(value, 1);

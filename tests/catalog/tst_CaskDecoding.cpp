@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QtTest>
 
 using namespace tarnova;
@@ -57,6 +58,19 @@ std::optional<DecodingError> decodingFailure(const QByteArray& json)
     return std::nullopt;
 }
 
+// The largest address space the process has had, in bytes; none where the
+// system does not say.
+std::optional<qint64> peakAddressSpace()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmPeak:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return std::nullopt;
+}
+
 bool isTruncation(const DecodingError& error)
 {
     return error.decodingCase() == DecodingError::Case::dataCorrupted
@@ -92,6 +106,7 @@ private Q_SLOTS:
     void validDocumentsBeyondTheFastReader_data();
     void validDocumentsBeyondTheFastReader();
     void keptDecoderCarriesNothingOver();
+    void reservationIsBoundedByTheInput();
     void bodyIsReadWithRoomForThePadding();
 };
 
@@ -467,6 +482,28 @@ void tst_CaskDecoding::keptDecoderCarriesNothingOver()
     QCOMPARE(decoder.decodeCaskAnalytics(installCounts), decodeCaskAnalytics(installCounts));
     QCOMPARE(decoder.decodeCaskCatalogue(longer), decodeCaskCatalogue(longer));
     QCOMPARE(decoder.decodeCaskCatalogue(today), decodeCaskCatalogue(today));
+}
+
+void tst_CaskDecoding::reservationIsBoundedByTheInput()
+{
+    // Two million elements that are no casks: room for as many casks would
+    // take hundreds of megabytes before the first element failed.
+    QByteArray zeros(4'000'001, ',');
+    for (qsizetype i = 1; i < zeros.size(); i += 2)
+        zeros[i] = '0';
+    zeros[0] = '[';
+    zeros[zeros.size() - 1] = ']';
+    const qint64 perElementReservation = qint64(zeros.size() / 2) * qint64(sizeof(Cask));
+
+    const std::optional<qint64> before = peakAddressSpace();
+    const std::optional<DecodingError> error = decodingFailure(zeros);
+    const std::optional<qint64> after = peakAddressSpace();
+    QVERIFY(error);
+    QCOMPARE(error->decodingCase(), DecodingError::Case::typeMismatch);
+    QCOMPARE(error->codingPath(), QStringLiteral("[0]"));
+    if (!before || !after)
+        QSKIP("the system does not tell the peak address space");
+    QCOMPARE_LT(*after - *before, perElementReservation / 2);
 }
 
 void tst_CaskDecoding::bodyIsReadWithRoomForThePadding()
