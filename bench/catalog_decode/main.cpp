@@ -135,7 +135,7 @@ int firstDecode(const QString& path)
     QElapsedTimer timer;
     timer.start();
     tarnova::CaskDocumentDecoder decoder;
-    const QList<tarnova::Cask> casks = decoder.decodeCaskCatalogue(std::move(*body));
+    const QList<tarnova::Cask> casks = decoder.decodeCaskCatalogue(*body);
     const double milliseconds = double(timer.nsecsElapsed()) / 1e6;
     QTextStream(stdout) << milliseconds << "\n";
     return casks.isEmpty() ? 1 : 0;
@@ -195,7 +195,7 @@ int main(int argc, char** argv)
         out << "Cannot read " << path << "\n";
         return 1;
     }
-    const QByteArray& bytes = *read;
+    const QByteArray bytes = *read;
     const size_t length = size_t(bytes.size());
     // simdjson reads a little past the end; its bare parses get that room up front.
     QByteArray padded = bytes;
@@ -204,20 +204,21 @@ int main(int argc, char** argv)
     tarnova::CaskDocumentDecoder decoder;
     qsizetype caskCount = 0;
     try {
-        caskCount = decoder.decodeCaskCatalogue(bytes).size();
+        QByteArray warmUp = bytes;
+        caskCount = decoder.decodeCaskCatalogue(warmUp).size();
     } catch (const tarnova::Error& error) {
         out << "The catalogue does not decode: " << error.what() << "\n";
         return 1;
     }
 
-    // The decoder takes over the buffer it is given, as it does a response
-    // body: each run gets its own copy, with the same spare room, made before
-    // the clock starts. The last run's casks are freed before the next run,
-    // as a reload frees the list it replaces.
+    // Each run decodes a body of its own, with the same spare room, made
+    // before the clock starts, as the loader holds a response body; it is
+    // freed, like the last run's casks, before the next run, as a reload
+    // frees the list it replaces.
     QByteArray input;
     QList<tarnova::Cask> decoded;
     const double decode = medianMilliseconds(
-        runs, [&] { decoded = decoder.decodeCaskCatalogue(std::move(input)); },
+        runs, [&] { decoded = decoder.decodeCaskCatalogue(input); },
         [&] {
             decoded = {};
             input = QByteArray();

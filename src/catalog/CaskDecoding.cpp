@@ -1371,21 +1371,24 @@ struct CaskDocumentDecoder::Parser {
     simdjson::dom::parser dom;
 
     template <typename Document>
-    typename Document::Result decode(QByteArray json)
+    typename Document::Result decode(QByteArray& json)
     {
         // The parsers read a little past the end: zeroes there, so that
-        // nothing beyond the document can pass for a token. A buffer the
-        // caller handed over grows in place.
+        // nothing beyond the document can pass for a token. They go again
+        // after the decode; buffers far beyond a catalogue go with them.
         const qsizetype length = json.size();
         json.append(inputPadding, '\0');
-        struct GiveBackLargeBuffers {
+        struct Restore {
+            QByteArray& json;
+            qsizetype length;
             simdjson::dom::parser& parser;
-            ~GiveBackLargeBuffers()
+            ~Restore()
             {
+                json.truncate(length);
                 if (parser.capacity() > largestKeptCapacity)
                     parser = simdjson::dom::parser();
             }
-        } giveBack{dom};
+        } restore{json, length, dom};
         if (std::optional<typename Document::Result> result = decodeFromTape<Document>(dom, json, length))
             return std::move(*result);
         return decodeExactly<Document>(json, length);
@@ -1423,14 +1426,14 @@ CaskDocumentDecoder::CaskDocumentDecoder() : parser_(std::make_unique<Parser>())
 
 CaskDocumentDecoder::~CaskDocumentDecoder() = default;
 
-QList<Cask> CaskDocumentDecoder::decodeCaskCatalogue(QByteArray json)
+QList<Cask> CaskDocumentDecoder::decodeCaskCatalogue(QByteArray& json)
 {
-    return parser_->decode<CatalogueDocument>(std::move(json));
+    return parser_->decode<CatalogueDocument>(json);
 }
 
-CaskAnalyticsResponse CaskDocumentDecoder::decodeCaskAnalytics(QByteArray json)
+CaskAnalyticsResponse CaskDocumentDecoder::decodeCaskAnalytics(QByteArray& json)
 {
-    return parser_->decode<AnalyticsDocument>(std::move(json));
+    return parser_->decode<AnalyticsDocument>(json);
 }
 
 QString CaskDocumentDecoder::kernel()
@@ -1440,12 +1443,12 @@ QString CaskDocumentDecoder::kernel()
 
 QList<Cask> decodeCaskCatalogue(QByteArray json)
 {
-    return CaskDocumentDecoder().decodeCaskCatalogue(std::move(json));
+    return CaskDocumentDecoder().decodeCaskCatalogue(json);
 }
 
 CaskAnalyticsResponse decodeCaskAnalytics(QByteArray json)
 {
-    return CaskDocumentDecoder().decodeCaskAnalytics(std::move(json));
+    return CaskDocumentDecoder().decodeCaskAnalytics(json);
 }
 
 QByteArray readForDecoding(QIODevice& device)

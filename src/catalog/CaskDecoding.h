@@ -31,12 +31,16 @@ public:
     CaskDocumentDecoder(const CaskDocumentDecoder&) = delete;
     CaskDocumentDecoder& operator=(const CaskDocumentDecoder&) = delete;
 
+    // Each reads json where it lies: the padding the parser needs is appended
+    // for the decode and taken off after, so that a buffer with that much room
+    // at its end and no other owner is never copied (readForDecoding gives
+    // one). The buffer stays the caller's, to free once the result is out.
+
     // The cask catalogue, a JSON array of cask objects, in array order. The
     // cask objects are read strictly, their artifact elements leniently.
-    // A buffer moved in is read where it lies; a shared one is copied first.
-    QList<Cask> decodeCaskCatalogue(QByteArray json);
+    QList<Cask> decodeCaskCatalogue(QByteArray& json);
     // The install-count document of one period.
-    CaskAnalyticsResponse decodeCaskAnalytics(QByteArray json);
+    CaskAnalyticsResponse decodeCaskAnalytics(QByteArray& json);
 
     // The name of the simdjson kernel that parses ("icelake", "haswell",
     // "westmere", "arm64", "fallback"...).

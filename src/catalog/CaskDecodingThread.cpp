@@ -10,12 +10,13 @@ namespace {
 // Kept out of the coroutines: the compiler mishandles a lambda that captures
 // by move inside one.
 template <typename T>
-QFuture<T> post(QObject* context, CaskDocumentDecoder* decoder, T (CaskDocumentDecoder::*decode)(QByteArray),
+QFuture<T> post(QObject* context, CaskDocumentDecoder* decoder, T (CaskDocumentDecoder::*decode)(QByteArray&),
                 QByteArray json)
 {
-    // The body arrives unshared, so that the decoder pads it in place.
+    // The body arrives unshared, so that the decoder pads it in place, and
+    // goes with the call, once the result is on its way.
     return postQueuedCall<T>(context, [decoder, decode, json = std::move(json)]() mutable {
-        return (decoder->*decode)(std::move(json));
+        return (decoder->*decode)(json);
     });
 }
 

@@ -476,12 +476,14 @@ void tst_CaskDecoding::keptDecoderCarriesNothingOver()
     const QByteArray installCounts = test::readFixture(QStringLiteral("catalog/analytics-cask-install-30d.json"));
 
     CaskDocumentDecoder decoder;
-    QCOMPARE(decoder.decodeCaskCatalogue(today), decodeCaskCatalogue(today));
-    QVERIFY_THROWS_EXCEPTION(DecodingError, decoder.decodeCaskCatalogue(today.left(today.size() / 2)));
-    QVERIFY_THROWS_EXCEPTION(DecodingError, decoder.decodeCaskCatalogue(R"([{"token":"a"}])"));
-    QCOMPARE(decoder.decodeCaskAnalytics(installCounts), decodeCaskAnalytics(installCounts));
-    QCOMPARE(decoder.decodeCaskCatalogue(longer), decodeCaskCatalogue(longer));
-    QCOMPARE(decoder.decodeCaskCatalogue(today), decodeCaskCatalogue(today));
+    const auto catalogue = [&decoder](QByteArray json) { return decoder.decodeCaskCatalogue(json); };
+    QCOMPARE(catalogue(today), decodeCaskCatalogue(today));
+    QVERIFY_THROWS_EXCEPTION(DecodingError, catalogue(today.left(today.size() / 2)));
+    QVERIFY_THROWS_EXCEPTION(DecodingError, catalogue(R"([{"token":"a"}])"));
+    QByteArray counts = installCounts;
+    QCOMPARE(decoder.decodeCaskAnalytics(counts), decodeCaskAnalytics(installCounts));
+    QCOMPARE(catalogue(longer), decodeCaskCatalogue(longer));
+    QCOMPARE(catalogue(today), decodeCaskCatalogue(today));
 }
 
 void tst_CaskDecoding::reservationIsBoundedByTheInput()
@@ -512,9 +514,16 @@ void tst_CaskDecoding::bodyIsReadWithRoomForThePadding()
     QBuffer device;
     device.setData(json);
     QVERIFY(device.open(QIODevice::ReadOnly));
-    const QByteArray body = readForDecoding(device);
+    QByteArray body = readForDecoding(device);
     QCOMPARE(body, json);
     QCOMPARE_GE(body.capacity() - body.size(), 64);
+
+    // The decoder pads it in place, and gives it back as it was.
+    const char* const data = body.constData();
+    CaskDocumentDecoder decoder;
+    QCOMPARE(decoder.decodeCaskCatalogue(body).size(), 4);
+    QVERIFY(body.constData() == data);
+    QCOMPARE(body, json);
 }
 
 QTEST_GUILESS_MAIN(tst_CaskDecoding)
