@@ -42,16 +42,18 @@ Without CATALOGUE.json the bench writes a catalogue into a temporary folder
 by running the generator (python3 GENERATOR OUT.json), named by --generator
 or by the environment variable TARNOVA_CATALOGUE_GENERATOR.)";
 
-// Python's side: read the file, time json.loads alone, print the median in seconds.
-const char* const pythonScript = R"(import json, statistics, sys, time
+// Python's side: read the file, time json.loads alone, print each time in milliseconds.
+const char* const pythonScript = R"(import json, sys, time
 data = open(sys.argv[1], 'rb').read()
-times = []
 for _ in range(int(sys.argv[2])):
     start = time.perf_counter()
     json.loads(data)
-    times.append(time.perf_counter() - start)
-print(statistics.median(times))
+    print((time.perf_counter() - start) * 1000)
 )";
+
+// Every measurement is taken in this many rounds, one after the other, so
+// that a shared machine's changing load falls on all of them alike.
+constexpr int rounds = 3;
 
 // The mode in which the bench runs as its own fresh process.
 const QString firstDecodeOption = QStringLiteral("first-decode");
@@ -63,10 +65,10 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// The median of runs timings of work; prepare runs untimed before each.
-double medianMilliseconds(int runs, const std::function<void()>& work, const std::function<void()>& prepare = [] {})
+// Adds runs timings of work to times, in milliseconds; prepare runs untimed before each.
+void time(std::vector<double>& times, int runs, const std::function<void()>& work,
+          const std::function<void()>& prepare = [] {})
 {
-    std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         prepare();
         QElapsedTimer timer;
@@ -74,26 +76,29 @@ double medianMilliseconds(int runs, const std::function<void()>& work, const std
         work();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    return median(times);
 }
 
-// What a child printed as a number, or nothing when it failed.
-std::optional<double> runForNumber(const QString& program, const QStringList& arguments)
+// The numbers a child printed, one a line, or nothing when it failed.
+std::optional<std::vector<double>> runForNumbers(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return std::nullopt;
-    bool ok = false;
-    const double value = process.readAllStandardOutput().trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    std::vector<double> values;
+    for (const QByteArray& line : process.readAllStandardOutput().trimmed().split('\n')) {
+        bool ok = false;
+        values.push_back(line.trimmed().toDouble(&ok));
+        if (!ok)
+            return std::nullopt;
+    }
+    return values;
 }
 
-std::optional<double> pythonMedianMilliseconds(const QString& python, const QString& path, int runs)
+std::optional<double> runForNumber(const QString& program, const QStringList& arguments)
 {
-    const std::optional<double> seconds = runForNumber(
-        python, {QStringLiteral("-c"), QString::fromLatin1(pythonScript), path, QString::number(runs)});
-    return seconds ? std::optional<double>(*seconds * 1000) : std::nullopt;
+    const std::optional<std::vector<double>> values = runForNumbers(program, arguments);
+    return values && values->size() == 1 ? std::optional<double>(values->front()) : std::nullopt;
 }
 
 // The median over fresh processes of what each printed.
@@ -217,34 +222,50 @@ int main(int argc, char** argv)
     // frees the list it replaces.
     QByteArray input;
     QList<tarnova::Cask> decoded;
-    const double decode = medianMilliseconds(
-        runs, [&] { decoded = decoder.decodeCaskCatalogue(input); },
-        [&] {
-            decoded = {};
-            input = QByteArray();
-            input.reserve(bytes.capacity());
-            input.append(bytes);
-        });
-    if (decoded.size() != caskCount)
-        return 1;
-
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    const std::optional<double> pythonLoads =
-        python.isEmpty() ? std::nullopt : pythonMedianMilliseconds(python, path, runs);
-
+    const auto decodeOnce = [&] { decoded = decoder.decodeCaskCatalogue(input); };
+    const auto freshInput = [&] {
+        decoded = {};
+        input = QByteArray();
+        input.reserve(bytes.capacity());
+        input.append(bytes);
+    };
     simdjson::dom::parser keptTape;
-    const double bareParse = medianMilliseconds(runs, [&] {
+    const auto parseOnce = [&] {
         simdjson::dom::element root;
         if (keptTape.parse(padded.constData(), length, false).get(root))
             qFatal("simdjson rejects the catalogue");
-    });
+    };
     simdjson::ondemand::parser keptIndex;
-    const double indexOnly = medianMilliseconds(runs, [&] {
+    const auto indexOnce = [&] {
         simdjson::ondemand::document document;
         if (keptIndex.iterate(padded.constData(), length, size_t(padded.size())).get(document))
             qFatal("simdjson rejects the catalogue");
-    });
-    const double qtJson = medianMilliseconds(runs, [&] { QJsonDocument::fromJson(bytes); });
+    };
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const int runsPerRound = std::max(1, runs / rounds);
+    std::vector<double> decodeTimes, parseTimes, indexTimes, qtTimes, pythonTimes;
+    bool pythonFailed = python.isEmpty();
+    for (int round = 0; round < rounds; ++round) {
+        time(decodeTimes, runsPerRound, decodeOnce, freshInput);
+        time(parseTimes, runsPerRound, parseOnce);
+        time(indexTimes, runsPerRound, indexOnce);
+        time(qtTimes, runsPerRound, [&] { QJsonDocument::fromJson(bytes); });
+        if (!pythonFailed) {
+            const std::optional<std::vector<double>> loads = runForNumbers(
+                python, {QStringLiteral("-c"), QString::fromLatin1(pythonScript), path, QString::number(runsPerRound)});
+            pythonFailed = !loads;
+            if (loads)
+                pythonTimes.insert(pythonTimes.end(), loads->begin(), loads->end());
+        }
+    }
+    if (decoded.size() != caskCount)
+        return 1;
+    const double decode = median(decodeTimes);
+    const double bareParse = median(parseTimes);
+    const double indexOnly = median(indexTimes);
+    const double qtJson = median(qtTimes);
+    // Zero when there is no python3 to measure.
+    const double pythonLoads = pythonFailed ? 0 : median(pythonTimes);
 
     const std::optional<double> firstDecodeFresh = freshProcessMedian(
         processes, QCoreApplication::applicationFilePath(), {QStringLiteral("--") + firstDecodeOption, path});
@@ -259,10 +280,11 @@ int main(int argc, char** argv)
     for (const simdjson::implementation* kernel : simdjson::get_available_implementations())
         if (kernel->supported_by_runtime_system())
             kernels << QString::fromStdString(kernel->name());
-    out << QStringLiteral("catalogue: %1 casks, %2 MB; median of %3 runs, %4 fresh processes\n")
+    out << QStringLiteral("catalogue: %1 casks, %2 MB; median of %3 runs in %4 interleaved rounds, %5 fresh processes\n")
                .arg(caskCount)
                .arg(double(bytes.size()) / 1e6, 0, 'f', 1)
-               .arg(runs)
+               .arg(runsPerRound * rounds)
+               .arg(rounds)
                .arg(processes);
     out << QStringLiteral("kernel: %1, chosen at run time among those this processor runs (%2)\n\n")
                .arg(tarnova::CaskDocumentDecoder::kernel(), kernels.join(QStringLiteral(", ")));
@@ -272,9 +294,9 @@ int main(int argc, char** argv)
     };
     const auto times = [](double ratio) { return QStringLiteral("%1x").arg(ratio, 0, 'f', 2); };
     line(QStringLiteral("decode into Cask records, kept decoder"), decode);
-    if (const double loads = pythonLoads.value_or(0); loads > 0)
-        line(QStringLiteral("Python json.loads"), loads,
-             QStringLiteral("the decode is %1 faster (goal: 10x or more)").arg(times(loads / decode)));
+    if (pythonLoads > 0)
+        line(QStringLiteral("Python json.loads"), pythonLoads,
+             QStringLiteral("the decode is %1 faster (goal: 10x or more)").arg(times(pythonLoads / decode)));
     else
         out << "  Python json.loads: no python3 found\n";
     line(QStringLiteral("bare parse, kept parser (simdjson DOM)"), bareParse,

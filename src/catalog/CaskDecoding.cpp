@@ -764,12 +764,12 @@ public:
         return set;
     }
 
-    ArtifactStanza read(Value& value)
+    // Reads one element into stanza, which comes empty.
+    void read(Value& value, ArtifactStanza& stanza)
     {
-        ArtifactStanza stanza;
         if (walker_.type(value) != JSONType::object) {
             walker_.skip(value, depth_);
-            return stanza;
+            return;
         }
 
         std::array<bool, stanzaKeyCount> seen{};
@@ -816,7 +816,6 @@ public:
             if (name.size() >= 4 && name.substr(name.size() - 4) == ".app")
                 stanza.deletedAppNames.append(toQString(name));
         }
-        return stanza;
     }
 
 private:
@@ -1117,7 +1116,7 @@ private:
             return;
         QList<ArtifactStanza> stanzas;
         stanzas.reserve(qsizetype(walker_.sizeHint(value)));
-        walker_.elements(value, 2, [&](Value& element, qsizetype) { stanzas.append(stanzas_.read(element)); });
+        walker_.elements(value, 2, [&](Value& element, qsizetype) { stanzas_.read(element, stanzas.emplaceBack()); });
         cask.artifacts = std::move(stanzas);
     }
 
