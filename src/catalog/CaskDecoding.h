@@ -21,9 +21,10 @@ namespace tarnova {
 QString convertFromSnakeCase(const QString& key);
 
 // Decodes the API documents with a parser whose buffers it keeps from one
-// document to the next, so that a document no larger than the last one
-// touches no fresh memory. Parsing runs on the best simdjson kernel the
-// processor has, chosen at run time. One thread at a time may use it.
+// document to the next (about 30 MB after a full catalogue), so that a
+// document no larger than the last one parses into memory it already has.
+// Parsing runs on the best simdjson kernel the processor has, chosen at run
+// time. One thread at a time may use it.
 class CaskDocumentDecoder {
 public:
     CaskDocumentDecoder();
