@@ -1,22 +1,39 @@
 #include "ApplicationMain.h"
 
-#include <QGuiApplication>
-#include <QQmlApplicationEngine>
-#include <QUrl>
+#include "TarnovaApp.h"
+#include "TarnovaScenes.h"
+#include "UiProbe.h"
+
+#include <QApplication>
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Tarnova_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_CaskPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_HelpSetupPlugin)
 
 namespace tarnova {
 
 int applicationMain(int& argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Tarnova"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Tarnova"));
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarnova"));
+    QApplication::setOrganizationName(QStringLiteral("Tarnova"));
+    QApplication::setDesktopFileName(QStringLiteral("tarnova"));
 
-    QQmlApplicationEngine engine;
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/Main.qml")));
-    return app.exec();
+    SystemTarnovaAppFactory factory;
+    TarnovaApp app(factory);
+    QQmlEngine engine;
+    TarnovaScenes scenes(app, engine);
+    scenes.openWindow(TarnovaScenes::mainSceneID);
+    if (!scenes.mainWindow()) {
+        for (const QString& error : scenes.errors())
+            qCritical("%s", qPrintable(error));
+        return 1;
+    }
+    UiProbe::startFromEnvironment(scenes, &scenes);
+    return QApplication::exec();
 }
 
 } // namespace tarnova

@@ -23,6 +23,28 @@ std::optional<AskpassRequest> askpassRequest(const QStringList& arguments)
     return AskpassRequest{valueAfter(arguments, askpass), valueAfter(arguments, QLatin1StringView("--askpass-cancel-marker"))};
 }
 
+DefaultsRequest defaultsRequest(const QStringList& arguments)
+{
+    const QString option = arguments.value(1);
+    if (option == u"--set-default") {
+        if (arguments.size() != 4 || arguments.at(2).isEmpty())
+            return {std::nullopt, true};
+        return {DefaultsCommand{arguments.at(2), arguments.at(3)}, false};
+    }
+    if (option == u"--remove-default") {
+        if (arguments.size() != 3 || arguments.at(2).isEmpty())
+            return {std::nullopt, true};
+        return {DefaultsCommand{arguments.at(2), std::nullopt}, false};
+    }
+    return {};
+}
+
+QString defaultsUsage()
+{
+    return QStringLiteral("usage: tarnova --set-default KEY VALUE\n"
+                          "       tarnova --remove-default KEY\n");
+}
+
 QStringList commandLineArguments(int argc, const char* const* argv)
 {
     QStringList arguments;

@@ -23,6 +23,30 @@ struct AskpassRequest {
 // run before any Qt application object reads the arguments.
 std::optional<AskpassRequest> askpassRequest(const QStringList& arguments);
 
+// A change to the stored settings asked for on the command line:
+// "--set-default KEY VALUE" stores VALUE as text under KEY, and
+// "--remove-default KEY" removes what KEY holds. Either must come first.
+struct DefaultsCommand {
+    QString key;
+    // None: remove the key.
+    std::optional<QString> value;
+
+    bool operator==(const DefaultsCommand&) const = default;
+};
+
+// What the command line asks of the settings: nothing (an ordinary start),
+// a change, or a usage error (the option with a missing or empty key, or
+// with other arguments after it).
+struct DefaultsRequest {
+    std::optional<DefaultsCommand> command;
+    bool usageError = false;
+
+    bool operator==(const DefaultsRequest&) const = default;
+};
+DefaultsRequest defaultsRequest(const QStringList& arguments);
+// How the two options are written, for the usage message.
+QString defaultsUsage();
+
 // The process's arguments as text, without a Qt application object.
 QStringList commandLineArguments(int argc, const char* const* argv);
 

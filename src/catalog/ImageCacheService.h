@@ -70,6 +70,7 @@ public:
     // The tokens for which the makers' icon set holds an icon; none while
     // that is unknown. Called afresh on every use.
     void setKnownIconTokens(KnownIconTokens provider);
+    const KnownIconTokens& knownIconTokens() const { return knownIconTokens_; }
 
     // How long an icon transfer may make no progress before it counts as no
     // answer; RemoteSources::transferTimeout unless set.

@@ -40,9 +40,17 @@ void AppearanceSettings::setTextSizeRawValue(const QString& raw)
         setTextSize(*size);
 }
 
+int AppearanceSettings::toolTipDelay() const
+{
+    const std::optional<qint64> delay = defaults_.integerValue(toolTipDelayKey);
+    return delay && *delay >= 0 && *delay <= 60000 ? int(*delay) : defaultToolTipDelay;
+}
+
 void AppearanceSettings::reload(const QString& key)
 {
-    if (key == themeKey) {
+    if (key == toolTipDelayKey)
+        Q_EMIT toolTipDelayChanged();
+    else if (key == themeKey) {
         const AppTheme theme = appThemeFromRaw(defaults_.stringValue(themeKey).value_or(QString()))
                                    .value_or(AppTheme::system);
         if (theme != theme_) {

@@ -20,7 +20,13 @@ class AppearanceSettings : public QObject {
     // Raw values: "standard", "larger", "largest".
     Q_PROPERTY(QString textSize READ textSizeRawValue WRITE setTextSizeRawValue NOTIFY textSizeChanged)
     Q_PROPERTY(qreal textScale READ textScale NOTIFY textSizeChanged)
+    // How long the pointer rests on a control before its help text shows, in
+    // milliseconds: the integer "NSInitialToolTipDelay", 500 without one.
+    Q_PROPERTY(int toolTipDelay READ toolTipDelay NOTIFY toolTipDelayChanged)
 public:
+    static inline const QString toolTipDelayKey = QStringLiteral("NSInitialToolTipDelay");
+    static constexpr int defaultToolTipDelay = 500;
+
     explicit AppearanceSettings(UserDefaults& defaults, QObject* parent = nullptr);
 
     AppTheme theme() const { return theme_; }
@@ -34,10 +40,12 @@ public:
     void setThemeRawValue(const QString& raw);
     QString textSizeRawValue() const { return rawValue(textSize_); }
     void setTextSizeRawValue(const QString& raw);
+    int toolTipDelay() const;
 
 Q_SIGNALS:
     void themeChanged();
     void textSizeChanged();
+    void toolTipDelayChanged();
 
 private:
     void reload(const QString& key);

@@ -8,7 +8,7 @@ T.ToolTip {
 
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height + 6 : 0
-    delay: 500
+    delay: Appearance.settings.toolTipDelay
     leftPadding: 8
     rightPadding: 8
     topPadding: 5

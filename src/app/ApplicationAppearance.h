@@ -1,0 +1,26 @@
+#pragma once
+
+#include "views/cask/AppTheme.h"
+
+#include <QPalette>
+#include <QString>
+
+namespace tarnova {
+
+// The look a theme text asks of the whole application: "Light" and "Dark"
+// (exactly, letter case included) force one; every other text follows the
+// desktop.
+AppTheme applicationAppearance(const QString& theme);
+
+// The palette of the platform's own controls (alerts, menus, file dialogs,
+// scroll bars) in the design's light or dark colours.
+QPalette applicationPalette(bool dark);
+
+// Sets the whole application's look from a theme text. A forced look holds
+// until the next call; following the desktop also follows its changes.
+void applyAppTheme(const QString& theme);
+
+// The look set by the last applyAppTheme (System before the first).
+AppTheme appliedAppearance();
+
+} // namespace tarnova

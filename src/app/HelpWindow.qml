@@ -1,0 +1,31 @@
+import QtQuick
+import Tarnova.Views.Cask
+import Tarnova.Views.HelpSetup
+import Tarnova.App
+
+// The help window: the six topics and the selected topic's page.
+Window {
+    id: root
+
+    required property HelpWindowModel model
+    required property TarnovaApplicationCommands applicationCommands
+    required property TarnovaHelpCommands helpCommands
+
+    objectName: "helpWindow"
+    title: Localized.text("Tarnova Help")
+    width: 880
+    height: 620
+    minimumWidth: 760
+    minimumHeight: 520
+
+    TarnovaHelpView {
+        anchors.fill: parent
+        model: root.model
+    }
+
+    WindowShortcuts {
+        applicationCommands: root.applicationCommands
+        helpCommands: root.helpCommands
+        window: root
+    }
+}

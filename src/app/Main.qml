@@ -1,9 +1,0 @@
-import QtQuick
-import QtQuick.Controls
-
-ApplicationWindow {
-    width: 1100
-    height: 720
-    visible: true
-    title: "Tarnova"
-}

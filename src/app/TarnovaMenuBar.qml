@@ -1,0 +1,41 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Tarnova.Views.Cask
+import Tarnova.App
+
+// The main window's menus. Settings and Quit sit in the File menu, where
+// Linux desktops keep them; the Help menu opens with a search field over
+// the help topics and ends with the update check and About.
+MenuBar {
+    id: root
+
+    required property TarnovaApplicationCommands applicationCommands
+    required property TarnovaHelpCommands helpCommands
+    required property TarnovaHelpSearchRegistration helpSearch
+
+    Menu {
+        objectName: "fileMenu"
+        title: Localized.text("File")
+
+        Action {
+            objectName: "settingsAction"
+            text: Localized.text("Settings…")
+            shortcut: root.applicationCommands.settingsShortcut
+            onTriggered: root.applicationCommands.openSettings()
+        }
+        MenuSeparator {}
+        Action {
+            objectName: "quitAction"
+            text: Localized.text("Quit Tarnova")
+            shortcut: root.applicationCommands.quitShortcut
+            onTriggered: root.applicationCommands.quit()
+        }
+    }
+
+    HelpMenu {
+        applicationCommands: root.applicationCommands
+        helpCommands: root.helpCommands
+        helpSearch: root.helpSearch
+    }
+}

@@ -1,0 +1,199 @@
+#include "TarnovaScenes.h"
+
+#include "ApplicationAppearance.h"
+#include "TarnovaApp.h"
+#include "TarnovaCommands.h"
+#include "TarnovaHelpSearchRegistration.h"
+#include "WindowCloseButtonConfigurator.h"
+
+#include "catalog_model/CaskCatalogViewModel.h"
+#include "homebrew/CaskOperationStore.h"
+#include "operations/LocalHomebrewService.h"
+#include "views/help_setup/HelpWindowModel.h"
+#include "views/settings/SettingsWindowModel.h"
+#include "views/settings/UpdaterService.h"
+#include "views/settings/WebPageOpening.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+namespace tarnova {
+namespace {
+
+const QString modulePath = QStringLiteral("qrc:/qt/qml/Tarnova/App/");
+
+} // namespace
+
+TarnovaScenes::TarnovaScenes(TarnovaApp& app, QQmlEngine& engine, Options options, QObject* parent)
+    : QObject(parent),
+      app_(app),
+      engine_(engine),
+      opener_(options.opener ? std::move(options.opener) : std::make_shared<SystemWebPageOpener>()),
+      settingsOptions_(std::move(options.settingsOptions))
+{
+    // The static QML modules live among the resources.
+    engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // The main window never closes by itself, and the other two only hide.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    applicationCommands_ = new TarnovaApplicationCommands(
+        app_.updaterService(),
+        {.showAbout =
+             [this] {
+                 app_.settingsSection().setSection(SettingsSection::about);
+                 openSettings();
+             },
+         .openSettings = [this] { openSettings(); },
+         .requestTermination = [this] { app_.terminationCoordinator().requestApplicationTermination(); }},
+        this);
+    helpCommands_ = new TarnovaHelpCommands([this](HelpTopic topic) { app_.setHelpTopic(topic); },
+                                            [this](const QString& identifier) { openWindow(identifier); }, opener_,
+                                            HelpLinks::shared(), this);
+}
+
+TarnovaScenes::~TarnovaScenes()
+{
+    // The windows go before the models they show.
+    closeButton_.reset();
+    for (const QPointer<QQuickWindow>& window : std::as_const(windows_))
+        delete window.data();
+}
+
+void TarnovaScenes::openWindow(const QString& identifier)
+{
+    QQuickWindow* window = windows_.value(identifier);
+    if (!window) {
+        if (identifier == mainSceneID)
+            window = createMainWindow();
+        else if (identifier == helpSceneID)
+            window = createHelpWindow();
+    }
+    if (window)
+        bringForward(*window);
+}
+
+void TarnovaScenes::openSettings()
+{
+    QQuickWindow* window = windows_.value(settingsSceneID);
+    if (!window)
+        window = createSettingsWindow();
+    if (window)
+        bringForward(*window);
+}
+
+void TarnovaScenes::bringForward(QQuickWindow& window)
+{
+    window.show();
+    window.raise();
+    window.requestActivate();
+}
+
+QQuickWindow* TarnovaScenes::create(const QString& identifier, const QString& file, const QVariantMap& properties)
+{
+    QQmlComponent component(&engine_, QUrl(modulePath + file));
+    // Qt 6.4 crashes when a component that did not load is asked for an object.
+    QObject* object = component.isReady() ? component.createWithInitialProperties(properties) : nullptr;
+    auto* window = qobject_cast<QQuickWindow*>(object);
+    if (!window) {
+        errors_.clear();
+        for (const QQmlError& error : component.errors())
+            errors_.append(error.toString());
+        delete object;
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+    windows_.insert(identifier, window);
+    Q_EMIT windowCreated(identifier, window);
+    return window;
+}
+
+QQuickWindow* TarnovaScenes::createMainWindow()
+{
+    helpSearch_ = new TarnovaHelpSearchRegistration(
+        [this](HelpTopic topic) {
+            app_.setHelpTopic(topic);
+            openWindow(helpSceneID);
+        },
+        this);
+    QQuickWindow* window = create(mainSceneID, QStringLiteral("MainWindow.qml"),
+                                  {{QStringLiteral("applicationCommands"), QVariant::fromValue(applicationCommands_)},
+                                   {QStringLiteral("helpCommands"), QVariant::fromValue(helpCommands_)},
+                                   {QStringLiteral("helpSearch"), QVariant::fromValue(helpSearch_.data())}});
+    if (!window)
+        return nullptr;
+    helpSearch_->setParent(window);
+
+    ApplicationTerminationCoordinator& coordinator = app_.terminationCoordinator();
+    closeButton_ = std::make_unique<WindowCloseButtonConfigurator>(
+        [&coordinator] { coordinator.requestApplicationTermination(); },
+        [this] { app_.updaterService().start(); });
+    closeButton_->attach(window);
+
+    connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (visible)
+            mainWindowAppeared();
+    });
+    connect(&app_, &TarnovaApp::selectedThemeChanged, window,
+            [this] { app_.factory().applyAppTheme(app_.selectedTheme()); });
+    return window;
+}
+
+void TarnovaScenes::mainWindowAppeared()
+{
+    LocalHomebrewService& localHomebrew = app_.localHomebrew();
+    // Read at the moment of asking, so a queued operation counts at once.
+    app_.terminationCoordinator().hasActiveOperations = [&localHomebrew] {
+        return localHomebrew.operationStore()->hasActiveOperations();
+    };
+    app_.factory().applyAppTheme(app_.selectedTheme());
+}
+
+QQuickWindow* TarnovaScenes::createHelpWindow()
+{
+    HelpWindowActions actions{
+        .navigateToCatalog = [this](const SidebarSelection& page) { app_.catalog().setSelectedSidebar(page); },
+        .openWindow = [this](const QString& identifier) { openWindow(identifier); },
+        .selectSettingsSection =
+            [this](HelpSettingsSection section) {
+                app_.settingsSection().setSection(section == HelpSettingsSection::homebrew ? SettingsSection::homebrew
+                                                                                            : SettingsSection::general);
+            },
+        .openSettings = [this] { openSettings(); },
+    };
+    helpModel_ = new HelpWindowModel(app_.localHomebrew(), app_.defaults(), std::move(actions), opener_);
+    // The selected topic belongs to the application; the window follows it both ways.
+    helpModel_->setSelection(app_.helpTopic());
+    connect(&app_, &TarnovaApp::helpTopicChanged, helpModel_, [this] { helpModel_->setSelection(app_.helpTopic()); });
+    connect(helpModel_, &HelpWindowModel::selectionChanged, &app_, [this] { app_.setHelpTopic(helpModel_->selection()); });
+
+    return createWithModel(helpSceneID, QStringLiteral("HelpWindow.qml"), QStringLiteral("model"), helpModel_);
+}
+
+QQuickWindow* TarnovaScenes::createSettingsWindow()
+{
+    SettingsWindowOptions options = settingsOptions_ ? settingsOptions_() : SettingsWindowOptions{};
+    if (!options.webPages)
+        options.webPages = opener_;
+    settingsModel_ = new SettingsWindowModel(app_.settingsSection(), app_.updaterService(), app_.localHomebrew(),
+                                             app_.defaults(), std::move(options));
+    return createWithModel(settingsSceneID, QStringLiteral("SettingsWindow.qml"), QStringLiteral("settings"),
+                           settingsModel_);
+}
+
+QQuickWindow* TarnovaScenes::createWithModel(const QString& identifier, const QString& file, const QString& property,
+                                             QObject* model)
+{
+    QQuickWindow* window = create(identifier, file,
+                                  {{property, QVariant::fromValue(model)},
+                                   {QStringLiteral("applicationCommands"), QVariant::fromValue(applicationCommands_)},
+                                   {QStringLiteral("helpCommands"), QVariant::fromValue(helpCommands_)}});
+    // The model lives with its window.
+    if (window)
+        model->setParent(window);
+    else
+        delete model;
+    return window;
+}
+
+} // namespace tarnova

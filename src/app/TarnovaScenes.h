@@ -1,0 +1,109 @@
+#pragma once
+
+#include "TarnovaHelpSearchRegistration.h"
+
+#include "views/help_setup/HelpWindowModel.h"
+#include "views/settings/SettingsWindowModel.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class QQmlEngine;
+
+namespace tarnova {
+
+class TarnovaApp;
+class TarnovaApplicationCommands;
+class TarnovaHelpCommands;
+class WebPageOpening;
+class WindowCloseButtonConfigurator;
+
+// The application's windows: the main window with the catalogue, the help
+// window and the settings window, each made once and brought to the front
+// when asked for again. The main window opens at start; closing it asks the
+// application to quit; its first becoming active starts the update service.
+// The help and settings windows are made on first request and kept when
+// closed, so they come back as they were. GUI thread only.
+class TarnovaScenes : public QObject {
+    Q_OBJECT
+public:
+    // Window identifiers.
+    static inline const QString mainSceneID = QStringLiteral("main");
+    static inline const QString helpSceneID = QStringLiteral("help");
+    static inline const QString settingsSceneID = QStringLiteral("settings");
+
+    // The main window's size at first opening and its smallest content size.
+    static constexpr QSize mainDefaultSize{1360, 880};
+    static constexpr QSize mainMinimumSize{900, 500};
+    static constexpr QSize helpDefaultSize{880, 620};
+    static constexpr QSize helpMinimumSize{760, 520};
+
+    // What the windows are made with besides the application's services;
+    // every empty member is the live one.
+    struct Options {
+        // Shows web pages.
+        std::shared_ptr<WebPageOpening> opener;
+        // The settings window's collaborators.
+        std::function<SettingsWindowOptions()> settingsOptions;
+    };
+
+    TarnovaScenes(TarnovaApp& app, QQmlEngine& engine, Options options = {}, QObject* parent = nullptr);
+    ~TarnovaScenes() override;
+
+    // Opens the window with that identifier ("main", "help"), or brings it to
+    // the front; other identifiers are ignored.
+    void openWindow(const QString& identifier);
+    void openSettings();
+
+    QQuickWindow* mainWindow() const { return window(mainSceneID); }
+    QQuickWindow* helpWindow() const { return window(helpSceneID); }
+    QQuickWindow* settingsWindow() const { return window(settingsSceneID); }
+    QQuickWindow* window(const QString& identifier) const { return windows_.value(identifier); }
+
+    TarnovaApplicationCommands* applicationCommands() const { return applicationCommands_; }
+    TarnovaHelpCommands* helpCommands() const { return helpCommands_; }
+    HelpWindowModel* helpModel() const { return helpModel_; }
+    TarnovaHelpSearchRegistration* helpSearch() const { return helpSearch_; }
+
+    // The errors of the last window that failed to load.
+    QStringList errors() const { return errors_; }
+
+Q_SIGNALS:
+    // A window was made (not when it is only brought forward again).
+    void windowCreated(const QString& identifier, QQuickWindow* window);
+
+private:
+    QQuickWindow* createMainWindow();
+    QQuickWindow* createHelpWindow();
+    QQuickWindow* createSettingsWindow();
+    QQuickWindow* create(const QString& identifier, const QString& file, const QVariantMap& properties);
+    // A help or settings window showing `model`, which then lives with it.
+    QQuickWindow* createWithModel(const QString& identifier, const QString& file, const QString& property,
+                                  QObject* model);
+    void mainWindowAppeared();
+    static void bringForward(QQuickWindow& window);
+
+    TarnovaApp& app_;
+    QQmlEngine& engine_;
+    std::shared_ptr<WebPageOpening> opener_;
+    std::function<SettingsWindowOptions()> settingsOptions_;
+    QHash<QString, QPointer<QQuickWindow>> windows_;
+    TarnovaApplicationCommands* applicationCommands_ = nullptr;
+    TarnovaHelpCommands* helpCommands_ = nullptr;
+    // Each lives with its window.
+    QPointer<HelpWindowModel> helpModel_;
+    QPointer<SettingsWindowModel> settingsModel_;
+    QPointer<TarnovaHelpSearchRegistration> helpSearch_;
+    std::unique_ptr<WindowCloseButtonConfigurator> closeButton_;
+    QStringList errors_;
+};
+
+} // namespace tarnova

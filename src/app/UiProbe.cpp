@@ -1,0 +1,117 @@
+#include "UiProbe.h"
+
+#include "TarnovaScenes.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QQuickItem>
+#include <QRectF>
+
+namespace tarnova {
+namespace {
+
+const QStringList windowIdentifiers{TarnovaScenes::mainSceneID, TarnovaScenes::helpSceneID,
+                                    TarnovaScenes::settingsSceneID};
+
+// Whether the item and every item above it show.
+bool isShown(const QQuickItem& item)
+{
+    for (const QQuickItem* current = &item; current; current = current->parentItem())
+        if (!current->isVisible() || current->opacity() <= 0)
+            return false;
+    return true;
+}
+
+void collectTexts(const QQuickItem& item, const QRectF& visibleArea, QJsonArray& texts)
+{
+    if (!item.isVisible() || item.opacity() <= 0)
+        return;
+    const QVariant text = item.property("text");
+    if (text.metaType() == QMetaType::fromType<QString>() && !text.toString().isEmpty() && isShown(item)) {
+        const QRectF area = item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
+        if (area.intersects(visibleArea))
+            texts.append(text.toString());
+    }
+    for (const QQuickItem* child : item.childItems())
+        collectTexts(*child, visibleArea, texts);
+}
+
+} // namespace
+
+UiProbe* UiProbe::startFromEnvironment(TarnovaScenes& scenes, QObject* parent)
+{
+    const QString path = qEnvironmentVariable(environmentVariable);
+    if (path.isEmpty())
+        return nullptr;
+    return new UiProbe(scenes, path, parent);
+}
+
+UiProbe::UiProbe(TarnovaScenes& scenes, const QString& socketPath, QObject* parent)
+    : QObject(parent), scenes_(scenes), server_(new QLocalServer(this))
+{
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    server_->listen(socketPath);
+    connect(server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = server_->nextPendingConnection())
+            serve(socket);
+    });
+}
+
+UiProbe::~UiProbe() = default;
+
+bool UiProbe::isListening() const
+{
+    return server_->isListening();
+}
+
+void UiProbe::serve(QLocalSocket* socket)
+{
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+        while (socket->canReadLine()) {
+            const QString request = QString::fromUtf8(socket->readLine()).trimmed();
+            socket->write(QJsonDocument(answer(request)).toJson(QJsonDocument::Compact) + '\n');
+        }
+    });
+}
+
+QJsonObject UiProbe::answer(const QString& request) const
+{
+    const QString command = request.section(u' ', 0, 0);
+    const QString identifier = request.section(u' ', 1, 1);
+    if (command == u"windows") {
+        QJsonArray windows;
+        for (const QString& id : windowIdentifiers) {
+            if (const QQuickWindow* window = scenes_.window(id))
+                windows.append(QJsonObject{{QStringLiteral("identifier"), id},
+                                           {QStringLiteral("title"), window->title()},
+                                           {QStringLiteral("visible"), window->isVisible()},
+                                           {QStringLiteral("active"), window->isActive()},
+                                           {QStringLiteral("width"), window->width()},
+                                           {QStringLiteral("height"), window->height()}});
+        }
+        return {{QStringLiteral("windows"), windows}};
+    }
+    QQuickWindow* window = scenes_.window(identifier);
+    if (!window)
+        return {{QStringLiteral("error"), QStringLiteral("no such window")}};
+    if (command == u"texts") {
+        QJsonArray texts;
+        collectTexts(*window->contentItem(), QRectF(0, 0, window->width(), window->height()), texts);
+        return {{QStringLiteral("texts"), texts}};
+    }
+    if (command == u"grab") {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        window->grabWindow().save(&buffer, "PNG");
+        return {{QStringLiteral("png"), QString::fromLatin1(png.toBase64())}};
+    }
+    return {{QStringLiteral("error"), QStringLiteral("unknown request")}};
+}
+
+} // namespace tarnova

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace tarnova {
+
+class TarnovaScenes;
+
+// A read-only window onto the running program for the tests that start it
+// as a user would: over a local socket named by the environment variable
+// "TARNOVA_UI_PROBE" it answers one request per line, each with one line of
+// JSON. It reads and never changes anything:
+//   "windows"             every window: identifier, title, visible, active, size;
+//   "texts <identifier>"  the texts that show in that window's visible area;
+//   "grab <identifier>"   that window's picture as base64-encoded PNG.
+// Without the variable no socket is opened.
+class UiProbe : public QObject {
+    Q_OBJECT
+public:
+    static inline const char* environmentVariable = "TARNOVA_UI_PROBE";
+
+    // Listens at the path the environment names; returns none without one.
+    static UiProbe* startFromEnvironment(TarnovaScenes& scenes, QObject* parent = nullptr);
+    UiProbe(TarnovaScenes& scenes, const QString& socketPath, QObject* parent = nullptr);
+    ~UiProbe() override;
+
+    bool isListening() const;
+    // The answer to one request line.
+    QJsonObject answer(const QString& request) const;
+
+private:
+    void serve(QLocalSocket* socket);
+
+    TarnovaScenes& scenes_;
+    QLocalServer* server_ = nullptr;
+};
+
+} // namespace tarnova

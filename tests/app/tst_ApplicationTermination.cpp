@@ -1,0 +1,288 @@
+// Quitting: the delegate's question, the quit confirmation as the user
+// meets it, and every way of quitting going through the delegate.
+
+#include "app/ApplicationLifecycle.h"
+#include "app/ApplicationTerminationCoordinator.h"
+
+#include "support/CrashReporter.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+using namespace tarnova;
+
+Q_DECLARE_METATYPE(TerminateReply)
+
+namespace {
+
+// Answers the next modal alert once it shows, the way a user would:
+// with the button titled `button`, or with Escape when that is empty.
+void answerAlert(const QString& button, QStringList* seen = nullptr, int* modalCount = nullptr)
+{
+    QTimer::singleShot(0, [=] {
+        auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!alert) {
+            answerAlert(button, seen, modalCount);
+            return;
+        }
+        if (seen) {
+            seen->append(alert->text());
+            seen->append(alert->informativeText());
+            // In the order the desktop's button layout puts them.
+            QStringList buttons;
+            for (QAbstractButton* choice : alert->buttons())
+                buttons.append(choice->text() + u':' + QString::number(alert->buttonRole(choice)));
+            buttons.sort();
+            seen->append(buttons);
+            seen->append(QStringLiteral("escape:") + alert->escapeButton()->text());
+        }
+        if (modalCount)
+            *modalCount = CrashReportingAdapter::shared().modalCount();
+        if (button.isEmpty()) {
+            QTest::keyClick(alert, Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton* choice : alert->buttons())
+            if (choice->text() == button)
+                choice->click();
+    });
+}
+
+// A delegate whose answers a test sets, counting the questions.
+struct ScriptedDelegate {
+    ApplicationTerminationCoordinator coordinator;
+    bool active = false;
+    bool confirm = false;
+    int confirmations = 0;
+
+    ScriptedDelegate()
+    {
+        coordinator.hasActiveOperations = [this] { return active; };
+        coordinator.presentQuitConfirmation = [this] {
+            ++confirmations;
+            return confirm;
+        };
+    }
+};
+
+// Runs the application's event loop until something ends it, or until
+// `limit` passes; the status exit() gave, or -1 when the loop had to be ended.
+int runEventLoop(const std::function<void()>& start, int limit = 2000)
+{
+    bool timedOut = false;
+    QTimer::singleShot(0, start);
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, [&timedOut] {
+        timedOut = true;
+        QCoreApplication::exit(-1);
+    });
+    timeout.start(limit);
+    const int status = QCoreApplication::exec();
+    return timedOut ? -1 : status;
+}
+
+} // namespace
+
+class tst_ApplicationTermination : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void question_data();
+    void question();
+    void nothingIsActiveBeforeTheMainWindowAppears();
+    void confirmationAsTheUserMeetsIt_data();
+    void confirmationAsTheUserMeetsIt();
+    void terminateEndsTheEventLoopOnlyWhenAllowed();
+    void aRequestWhileAskingIsDropped();
+    void quitEventGoesThroughTheDelegate();
+    void sessionManagerAsksOnlyWhileSomethingRuns_data();
+    void sessionManagerAsksOnlyWhileSomethingRuns();
+    void activationReachesTheCrashReporter();
+};
+
+void tst_ApplicationTermination::initTestCase()
+{
+    CrashReportingAdapter::shared().setRunningUnderUnitTestHost(true);
+}
+
+void tst_ApplicationTermination::question_data()
+{
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<TerminateReply>("reply");
+    QTest::addColumn<int>("confirmations");
+
+    QTest::newRow("nothing running") << false << false << TerminateReply::terminateNow << 0;
+    QTest::newRow("running, quit chosen") << true << true << TerminateReply::terminateNow << 1;
+    QTest::newRow("running, kept running") << true << false << TerminateReply::terminateCancel << 1;
+}
+
+void tst_ApplicationTermination::question()
+{
+    QFETCH(bool, active);
+    QFETCH(bool, confirm);
+    QFETCH(TerminateReply, reply);
+    QFETCH(int, confirmations);
+
+    ScriptedDelegate delegate;
+    delegate.active = active;
+    delegate.confirm = confirm;
+    QCOMPARE(delegate.coordinator.applicationShouldTerminate(), reply);
+    QCOMPARE(delegate.confirmations, confirmations);
+}
+
+void tst_ApplicationTermination::nothingIsActiveBeforeTheMainWindowAppears()
+{
+    ApplicationTerminationCoordinator coordinator;
+    bool asked = false;
+    coordinator.presentQuitConfirmation = [&asked] { return asked = true; };
+    QCOMPARE(coordinator.applicationShouldTerminate(), TerminateReply::terminateNow);
+    QVERIFY(!asked);
+}
+
+void tst_ApplicationTermination::confirmationAsTheUserMeetsIt_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("quits");
+
+    QTest::newRow("Quit Tarnova") << "Quit Tarnova" << true;
+    QTest::newRow("Keep Running") << "Keep Running" << false;
+    QTest::newRow("Escape") << "" << false;
+}
+
+void tst_ApplicationTermination::confirmationAsTheUserMeetsIt()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, quits);
+
+    // The real alert of the default action, answered through its buttons.
+    ApplicationTerminationCoordinator coordinator;
+    coordinator.hasActiveOperations = [] { return true; };
+    QStringList seen;
+    int modalCountWhileOpen = -1;
+    answerAlert(button, &seen, &modalCountWhileOpen);
+    QCOMPARE(coordinator.applicationShouldTerminate(),
+             quits ? TerminateReply::terminateNow : TerminateReply::terminateCancel);
+
+    QCOMPARE(seen, (QStringList{"Quit Tarnova?", ApplicationTerminationCoordinator::quitConfirmationInformativeText(),
+                                "Keep Running:" + QString::number(QMessageBox::RejectRole),
+                                "Quit Tarnova:" + QString::number(QMessageBox::DestructiveRole),
+                                "escape:Keep Running"}));
+    QVERIFY(!seen.at(1).isEmpty() && seen.at(1) != u"alert.quitDuringOperation");
+    // Hang tracking pauses while the alert is open, and only then.
+    QCOMPARE(modalCountWhileOpen, 1);
+    QCOMPARE(CrashReportingAdapter::shared().modalCount(), 0);
+}
+
+void tst_ApplicationTermination::terminateEndsTheEventLoopOnlyWhenAllowed()
+{
+    ScriptedDelegate delegate;
+    ApplicationLifecycle lifecycle(delegate.coordinator);
+    QSignalSpy approved(&lifecycle, &ApplicationLifecycle::terminationApproved);
+
+    // The default request goes to the installed lifecycle.
+    QCOMPARE(ApplicationLifecycle::installed(), &lifecycle);
+    delegate.active = true;
+    delegate.confirm = false;
+    QCOMPARE(runEventLoop([&] { delegate.coordinator.requestApplicationTermination(); }, 300), -1);
+    QCOMPARE(delegate.confirmations, 1);
+    QCOMPARE(approved.size(), 0);
+
+    delegate.confirm = true;
+    QCOMPARE(runEventLoop([&] { delegate.coordinator.requestApplicationTermination(); }), 0);
+    QCOMPARE(delegate.confirmations, 2);
+    QCOMPARE(approved.size(), 1);
+    QVERIFY(lifecycle.isTerminating());
+}
+
+void tst_ApplicationTermination::aRequestWhileAskingIsDropped()
+{
+    ScriptedDelegate delegate;
+    ApplicationLifecycle lifecycle(delegate.coordinator);
+    delegate.active = true;
+    // A second click on the close button, or Ctrl+Q, while the alert is up.
+    delegate.coordinator.presentQuitConfirmation = [&] {
+        ++delegate.confirmations;
+        lifecycle.terminate();
+        return false;
+    };
+    lifecycle.terminate();
+    QCOMPARE(delegate.confirmations, 1);
+    QVERIFY(!lifecycle.isTerminating());
+}
+
+void tst_ApplicationTermination::quitEventGoesThroughTheDelegate()
+{
+    // Qt.quit() in QML and the platform's own quit arrive as this event.
+    ScriptedDelegate delegate;
+    ApplicationLifecycle lifecycle(delegate.coordinator);
+    delegate.active = true;
+    QCOMPARE(runEventLoop([] { QCoreApplication::quit(); }, 300), -1);
+    QCOMPARE(delegate.confirmations, 1);
+
+    delegate.confirm = true;
+    QCOMPARE(runEventLoop([] { QCoreApplication::quit(); }), 0);
+    QCOMPARE(delegate.confirmations, 2);
+}
+
+void tst_ApplicationTermination::sessionManagerAsksOnlyWhileSomethingRuns_data()
+{
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<bool>("interactionAllowed");
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<bool>("terminating");
+
+    QTest::newRow("nothing running") << false << true << false << QStringList{} << false;
+    QTest::newRow("running, quit chosen")
+        << true << true << true << QStringList{"allowsInteraction", "confirm", "release"} << true;
+    QTest::newRow("running, kept running")
+        << true << true << false << QStringList{"allowsInteraction", "confirm", "release", "cancel"} << false;
+    QTest::newRow("running, no leave to ask") << true << false << false << QStringList{"allowsInteraction"} << false;
+}
+
+void tst_ApplicationTermination::sessionManagerAsksOnlyWhileSomethingRuns()
+{
+    QFETCH(bool, active);
+    QFETCH(bool, interactionAllowed);
+    QFETCH(bool, confirm);
+    QFETCH(QStringList, calls);
+    QFETCH(bool, terminating);
+
+    ScriptedDelegate delegate;
+    ApplicationLifecycle lifecycle(delegate.coordinator);
+    delegate.active = active;
+    QStringList made;
+    delegate.coordinator.presentQuitConfirmation = [&] {
+        made.append("confirm");
+        return confirm;
+    };
+    lifecycle.commitData({[&] {
+                              made.append("allowsInteraction");
+                              return interactionAllowed;
+                          },
+                          [&] { made.append("release"); }, [&] { made.append("cancel"); }});
+    QCOMPARE(made, calls);
+    QCOMPARE(lifecycle.isTerminating(), terminating);
+}
+
+void tst_ApplicationTermination::activationReachesTheCrashReporter()
+{
+    CrashReportingAdapter& adapter = CrashReportingAdapter::shared();
+    ApplicationTerminationCoordinator coordinator;
+    coordinator.applicationWillResignActive();
+    QVERIFY(!adapter.isApplicationActive());
+    coordinator.applicationDidBecomeActive();
+    coordinator.applicationDidBecomeActive();
+    QVERIFY(adapter.isApplicationActive());
+    coordinator.applicationWillResignActive();
+    QVERIFY(!adapter.isApplicationActive());
+}
+
+QTEST_MAIN(tst_ApplicationTermination)
+#include "tst_ApplicationTermination.moc"

@@ -1,0 +1,174 @@
+// The menu commands' decisions and the Help menu's search, without windows.
+
+#include "app/TarnovaCommands.h"
+#include "app/TarnovaHelpSearchRegistration.h"
+
+#include "SettingsStandIns.h"
+
+#include "views/settings/UpdaterService.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace tarnova;
+using namespace tarnova::test;
+
+class tst_TarnovaCommands : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void shortcuts();
+    void helpMenuTopics();
+    void helpItemsWriteTheTopicBeforeOpeningTheWindow_data();
+    void helpItemsWriteTheTopicBeforeOpeningTheWindow();
+    void linksOpenOnlyWebAddresses();
+    void applicationCommands();
+    void helpSearch_data();
+    void helpSearch();
+    void choosingAResultShowsItsTopic();
+};
+
+namespace {
+
+// Records every call of the help commands, in order.
+struct HelpCalls {
+    QStringList calls;
+    std::shared_ptr<RecordingWebPages> opener = std::make_shared<RecordingWebPages>();
+
+    std::unique_ptr<TarnovaHelpCommands> commands(HelpLinks links = HelpLinks::shared())
+    {
+        return std::make_unique<TarnovaHelpCommands>(
+            [this](HelpTopic topic) { calls.append("select:" + rawValue(topic)); },
+            [this](const QString& window) { calls.append("open:" + window); }, opener, std::move(links));
+    }
+};
+
+} // namespace
+
+void tst_TarnovaCommands::shortcuts()
+{
+    QCOMPARE(QKeySequence(MenuShortcuts::settings), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    QCOMPARE(QKeySequence(MenuShortcuts::quit), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QCOMPARE(QKeySequence(MenuShortcuts::help), QKeySequence(Qt::CTRL | Qt::Key_Question));
+    QCOMPARE(QKeySequence(MenuShortcuts::grid), QKeySequence(Qt::CTRL | Qt::Key_1));
+    QCOMPARE(QKeySequence(MenuShortcuts::list), QKeySequence(Qt::CTRL | Qt::Key_2));
+#if defined(Q_OS_MACOS)
+    QCOMPARE(QKeySequence(MenuShortcuts::sidebar()), QKeySequence(Qt::META | Qt::CTRL | Qt::Key_S));
+#else
+    QCOMPARE(QKeySequence(MenuShortcuts::sidebar()), QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_S));
+#endif
+}
+
+void tst_TarnovaCommands::helpMenuTopics()
+{
+    QCOMPARE(helpTopicMenuItems(), (QList<HelpMenuItem>{{"Homebrew Setup", HelpTopic::homebrew},
+                                                        {"Adopting Apps", HelpTopic::adoption},
+                                                        {"Updating Apps", HelpTopic::installAndUpdate},
+                                                        {"App Management Permission", HelpTopic::permissions}}));
+    HelpCalls help;
+    const QVariantList items = help.commands()->topicItems();
+    QCOMPARE(items.size(), 4);
+    QCOMPARE(items.at(1).toMap().value("title").toString(), QStringLiteral("Adopting Apps"));
+    QCOMPARE(items.at(1).toMap().value("topic").toInt(), int(allHelpTopics().indexOf(HelpTopic::adoption)));
+}
+
+void tst_TarnovaCommands::helpItemsWriteTheTopicBeforeOpeningTheWindow_data()
+{
+    QTest::addColumn<int>("topic");
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("Tarnova Help") << -1 << QStringList{"select:gettingStarted", "open:help"};
+    QTest::newRow("a topic") << int(allHelpTopics().indexOf(HelpTopic::permissions))
+                             << QStringList{"select:permissions", "open:help"};
+    QTest::newRow("no such topic") << 6 << QStringList{};
+    QTest::newRow("below the first") << -2 << QStringList{};
+}
+
+void tst_TarnovaCommands::helpItemsWriteTheTopicBeforeOpeningTheWindow()
+{
+    QFETCH(int, topic);
+    QFETCH(QStringList, calls);
+
+    HelpCalls help;
+    const std::unique_ptr<TarnovaHelpCommands> commands = help.commands();
+    if (topic == -1)
+        commands->showHelp();
+    else
+        commands->showTopic(topic);
+    QCOMPARE(help.calls, calls);
+}
+
+void tst_TarnovaCommands::linksOpenOnlyWebAddresses()
+{
+    HelpCalls help;
+    HelpLinks links = HelpLinks::shared();
+    help.commands(links)->reportIssue();
+    help.commands(links)->openWebsite();
+    QCOMPARE(help.opener->opened, (QList<QUrl>{links.issueReportURL, links.productWebsiteURL}));
+
+    links.productWebsiteURL = QUrl(QStringLiteral("file:///etc/passwd"));
+    help.commands(links)->openWebsite();
+    QCOMPARE(help.opener->opened.size(), 2);
+}
+
+void tst_TarnovaCommands::applicationCommands()
+{
+    QStringList calls;
+    UpdaterService updater(std::make_unique<StandInUpdater>());
+    TarnovaApplicationCommands commands(updater, {[&] { calls.append("about"); }, [&] { calls.append("settings"); },
+                                                  [&] { calls.append("quit"); }});
+    commands.showAbout();
+    commands.openSettings();
+    commands.quit();
+    QCOMPARE(calls, (QStringList{"about", "settings", "quit"}));
+    QCOMPARE(commands.updater(), &updater);
+}
+
+void tst_TarnovaCommands::helpSearch_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("titles");
+
+    QTest::newRow("empty") << "" << QStringList{};
+    QTest::newRow("blanks") << "  \n " << QStringList{};
+    QTest::newRow("brew") << "brew" << QStringList{"Homebrew Setup"};
+    QTest::newRow("letter case") << "BREW" << QStringList{"Homebrew Setup"};
+    QTest::newRow("install")
+        << "install" << QStringList{"Homebrew Setup", "Updating Apps", "Adopting Apps", "Troubleshooting"};
+    QTest::newRow("two words") << "app management" << QStringList{"App Management Permission"};
+    QTest::newRow("no item has both") << "brew repair" << QStringList{};
+}
+
+void tst_TarnovaCommands::helpSearch()
+{
+    QFETCH(QString, query);
+    QFETCH(QStringList, titles);
+
+    TarnovaHelpSearchRegistration search([](HelpTopic) {});
+    QSignalSpy results(&search, &TarnovaHelpSearchRegistration::resultsChanged);
+    search.setQuery(query);
+    QStringList shown;
+    for (const QVariant& result : search.results())
+        shown.append(result.toMap().value("title").toString());
+    QCOMPARE(shown, titles);
+    QCOMPARE(results.size(), titles.isEmpty() ? 0 : 1);
+
+    search.clear();
+    QCOMPARE(search.query(), QString());
+    QVERIFY(search.results().isEmpty());
+}
+
+void tst_TarnovaCommands::choosingAResultShowsItsTopic()
+{
+    QList<HelpTopic> shown;
+    TarnovaHelpSearchRegistration search([&shown](HelpTopic topic) { shown.append(topic); });
+    search.setQuery(QStringLiteral("permission"));
+    search.choose(1);
+    search.choose(-1);
+    search.choose(0);
+    // The choice is acted on once the event loop runs.
+    QVERIFY(shown.isEmpty());
+    QTRY_COMPARE(shown, QList<HelpTopic>{HelpTopic::permissions});
+}
+
+QTEST_MAIN(tst_TarnovaCommands)
+#include "tst_TarnovaCommands.moc"

@@ -1,0 +1,297 @@
+// The application's windows and menus, offscreen: each window made once and
+// brought forward after, the main window's hooks, and the shared selections
+// between the menus, the help window and the settings window.
+
+#include "AppTestFactory.h"
+#include "SettingsStandIns.h"
+#include "TestSupport.h"
+#include "ViewTestSupport.h"
+
+#include "app/TarnovaCommands.h"
+#include "app/TarnovaScenes.h"
+#include "catalog_model/CaskCatalogViewModel.h"
+#include "homebrew/CaskOperationStore.h"
+#include "operations/LocalHomebrewService.h"
+#include "support/CrashReporter.h"
+#include "views/settings/LoginItemManaging.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(Tarnova_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_CaskPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_HelpSetupPlugin)
+
+using namespace tarnova;
+using namespace tarnova::test;
+
+namespace {
+
+class StandInLoginItems final : public LoginItemManaging {
+public:
+    bool isEnabled() const override { return false; }
+    void setEnabled(bool) override {}
+};
+
+class StandInActivation final : public ApplicationActivationNotifying {};
+
+// An application with its windows over a temporary tree; nothing leaves
+// this machine and the settings window's collaborators are stand-ins.
+struct Shell {
+    ScopedEnvironmentVariable home{"HOME", QString()};
+    RecordingAppFactory factory;
+    std::unique_ptr<TarnovaApp> app;
+    QQmlEngine engine;
+    std::shared_ptr<RecordingWebPages> webPages = std::make_shared<RecordingWebPages>();
+    std::unique_ptr<TarnovaScenes> scenes;
+    int terminationRequests = 0;
+
+    Shell()
+    {
+        qputenv("HOME", factory.path(QStringLiteral("home")).toUtf8());
+        app = std::make_unique<TarnovaApp>(factory);
+        app->terminationCoordinator().requestApplicationTermination = [this] { ++terminationRequests; };
+        TarnovaScenes::Options options;
+        options.opener = webPages;
+        options.settingsOptions = [this] {
+            SettingsWindowOptions settings;
+            settings.host = HomebrewHost{};
+            settings.fileManager = app->localHomebrew().fileManager();
+            settings.loginItemManager = std::make_unique<StandInLoginItems>();
+            settings.permissionProvider = std::make_unique<FixedPermission>();
+            settings.activation = std::make_unique<StandInActivation>();
+            return settings;
+        };
+        scenes = std::make_unique<TarnovaScenes>(*app, engine, std::move(options));
+    }
+
+    ~Shell() { scenes.reset(); }
+
+    QQuickWindow& open(const QString& identifier)
+    {
+        scenes->openWindow(identifier);
+        QQuickWindow* window = scenes->window(identifier);
+        if (!window)
+            qFatal("%s", qPrintable(scenes->errors().join(u'\n')));
+        return *window;
+    }
+
+    // A menu action of the main window by its name.
+    QObject* action(const QString& name) const { return scenes->mainWindow()->findChild<QObject*>(name); }
+    void trigger(const QString& name) const { QMetaObject::invokeMethod(action(name), "trigger"); }
+};
+
+} // namespace
+
+class tst_TarnovaScenes : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void mainWindowIsMadeOnceAndComesForward();
+    void closingTheMainWindowAsksToQuit();
+    void becomingActiveStartsTheUpdaterOnce();
+    void appearingTellsTheCoordinatorAboutOperations();
+    void themeFollowsTheSetting();
+    void helpMenuOpensTheHelpWindowOnItsTopic();
+    void helpWindowSharesTheApplicationsTopic();
+    void helpPagesReachTheOtherWindows();
+    void settingsWindowIsMadeOnce();
+    void menusOfTheMainWindow();
+    void helpSearchInTheHelpMenu();
+};
+
+void tst_TarnovaScenes::initTestCase()
+{
+    CrashReportingAdapter::shared().setRunningUnderUnitTestHost(true);
+}
+
+void tst_TarnovaScenes::mainWindowIsMadeOnceAndComesForward()
+{
+    Shell shell;
+    QSignalSpy created(shell.scenes.get(), &TarnovaScenes::windowCreated);
+    QQuickWindow& window = shell.open(TarnovaScenes::mainSceneID);
+    shell.scenes->openWindow(QStringLiteral("elsewhere"));
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    shell.scenes->openWindow(TarnovaScenes::mainSceneID);
+    QCOMPARE(created.size(), 1);
+
+    QCOMPARE(window.title(), QStringLiteral("Tarnova"));
+    QCOMPARE(window.size(), QSize(1360, 880));
+    QCOMPARE(window.minimumWidth(), 900);
+    QVERIFY(window.minimumHeight() >= 500);
+    QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
+}
+
+void tst_TarnovaScenes::closingTheMainWindowAsksToQuit()
+{
+    Shell shell;
+    QQuickWindow& window = shell.open(TarnovaScenes::mainSceneID);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!window.close());
+    QCOMPARE(shell.terminationRequests, 1);
+    QVERIFY(window.isVisible());
+}
+
+void tst_TarnovaScenes::becomingActiveStartsTheUpdaterOnce()
+{
+    Shell shell;
+    QCOMPARE(shell.factory.updater->starts, 0);
+    QQuickWindow& window = shell.open(TarnovaScenes::mainSceneID);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(shell.factory.updater->starts, 1);
+
+    QQuickWindow& help = shell.open(TarnovaScenes::helpSceneID);
+    QVERIFY(QTest::qWaitForWindowActive(&help));
+    window.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(shell.factory.updater->starts, 1);
+}
+
+void tst_TarnovaScenes::appearingTellsTheCoordinatorAboutOperations()
+{
+    Shell shell;
+    ApplicationTerminationCoordinator& coordinator = shell.app->terminationCoordinator();
+    CaskOperationStore& store = *shell.app->localHomebrew().operationStore();
+    store.apply(CaskOperationEvent::queue(CaskAction::installing), QStringLiteral("firefox"));
+    // Before the main window shows, nothing counts as running.
+    QVERIFY(!coordinator.hasActiveOperations());
+
+    QVERIFY(QTest::qWaitForWindowExposed(&shell.open(TarnovaScenes::mainSceneID)));
+    QVERIFY(coordinator.hasActiveOperations());
+    store.apply(CaskOperationEvent::clear(), QStringLiteral("firefox"));
+    QVERIFY(!coordinator.hasActiveOperations());
+}
+
+void tst_TarnovaScenes::themeFollowsTheSetting()
+{
+    Shell shell;
+    QCOMPARE(shell.factory.appliedThemes, QStringList{"System"});
+    QVERIFY(QTest::qWaitForWindowExposed(&shell.open(TarnovaScenes::mainSceneID)));
+    QCOMPARE(shell.factory.appliedThemes, (QStringList{"System", "System"}));
+    shell.factory.defaults->setValue(TarnovaApp::appThemeKey, QStringLiteral("Dark"));
+    QCOMPARE(shell.factory.appliedThemes, (QStringList{"System", "System", "Dark"}));
+}
+
+void tst_TarnovaScenes::helpMenuOpensTheHelpWindowOnItsTopic()
+{
+    Shell shell;
+    QSignalSpy created(shell.scenes.get(), &TarnovaScenes::windowCreated);
+    TarnovaHelpCommands& commands = *shell.scenes->helpCommands();
+
+    commands.showTopic(HelpTopic::permissions);
+    QQuickWindow* help = shell.scenes->helpWindow();
+    QVERIFY(help);
+    QVERIFY(QTest::qWaitForWindowActive(help));
+    QCOMPARE(help->title(), QStringLiteral("Tarnova Help"));
+    QCOMPARE(help->size(), QSize(880, 620));
+    QCOMPARE(help->minimumSize(), QSize(760, 520));
+    QCOMPARE(shell.scenes->helpModel()->selection(), HelpTopic::permissions);
+
+    // Closed and asked for again: the same window, on Getting Started.
+    help->close();
+    commands.showHelp();
+    QCOMPARE(shell.scenes->helpWindow(), help);
+    QVERIFY(QTest::qWaitForWindowActive(help));
+    QCOMPARE(shell.scenes->helpModel()->selection(), HelpTopic::gettingStarted);
+    QCOMPARE(created.size(), 1);
+}
+
+void tst_TarnovaScenes::helpWindowSharesTheApplicationsTopic()
+{
+    Shell shell;
+    shell.app->setHelpTopic(HelpTopic::adoption);
+    shell.open(TarnovaScenes::helpSceneID);
+    HelpWindowModel& model = *shell.scenes->helpModel();
+    QCOMPARE(model.selection(), HelpTopic::adoption);
+
+    model.setSelection(HelpTopic::troubleshooting);
+    QCOMPARE(shell.app->helpTopic(), HelpTopic::troubleshooting);
+    shell.app->setHelpTopic(HelpTopic::homebrew);
+    QCOMPARE(model.selection(), HelpTopic::homebrew);
+}
+
+void tst_TarnovaScenes::helpPagesReachTheOtherWindows()
+{
+    Shell shell;
+    QQuickWindow& main = shell.open(TarnovaScenes::mainSceneID);
+    QQuickWindow& help = shell.open(TarnovaScenes::helpSceneID);
+    QVERIFY(QTest::qWaitForWindowActive(&help));
+    HelpWindowModel& model = *shell.scenes->helpModel();
+
+    // Homebrew settings: the tab first, then the window.
+    model.perform(HelpPageAction::openHomebrewSettings);
+    QQuickWindow* settings = shell.scenes->settingsWindow();
+    QVERIFY(settings);
+    QCOMPARE(shell.app->settingsSection().section(), SettingsSection::homebrew);
+    QVERIFY(QTest::qWaitForWindowActive(settings));
+    model.perform(HelpPageAction::viewPermissionStatus);
+    QCOMPARE(shell.app->settingsSection().section(), SettingsSection::general);
+    QCOMPARE(shell.scenes->settingsWindow(), settings);
+
+    // A page of the catalogue: the page changes and the main window comes forward.
+    model.perform(HelpPageAction::showAvailableUpdates);
+    QCOMPARE(shell.app->catalog().selectedSidebar(), SidebarSelection::library(LibraryItem::updates));
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QCOMPARE(shell.scenes->mainWindow(), &main);
+}
+
+void tst_TarnovaScenes::settingsWindowIsMadeOnce()
+{
+    Shell shell;
+    QSignalSpy created(shell.scenes.get(), &TarnovaScenes::windowCreated);
+    shell.scenes->openSettings();
+    QQuickWindow* settings = shell.scenes->settingsWindow();
+    QVERIFY(settings);
+    QVERIFY(QTest::qWaitForWindowExposed(settings));
+    QCOMPARE(settings->title(), QStringLiteral("Tarnova Settings"));
+    QCOMPARE(settings->size(), QSize(650, 560));
+    QCOMPARE(settings->minimumSize(), settings->maximumSize());
+
+    settings->close();
+    shell.app->settingsSection().setSection(SettingsSection::privacy);
+    shell.scenes->openSettings();
+    QCOMPARE(created.size(), 1);
+    QVERIFY(QTest::qWaitForWindowExposed(settings));
+    QQuickItem* panes = findItem(*settings, QStringLiteral("panes"));
+    QVERIFY(panes);
+    QCOMPARE(panes->property("currentIndex").toInt(), tabIndex(SettingsSection::privacy));
+}
+
+void tst_TarnovaScenes::menusOfTheMainWindow()
+{
+    Shell shell;
+    QVERIFY(QTest::qWaitForWindowExposed(&shell.open(TarnovaScenes::mainSceneID)));
+    QCOMPARE(shell.action(QStringLiteral("settingsAction"))->property("text").toString(), QStringLiteral("Settings…"));
+    QCOMPARE(shell.action(QStringLiteral("quitAction"))->property("text").toString(), QStringLiteral("Quit Tarnova"));
+
+    shell.trigger(QStringLiteral("quitAction"));
+    QCOMPARE(shell.terminationRequests, 1);
+
+    shell.trigger(QStringLiteral("aboutAction"));
+    QVERIFY(shell.scenes->settingsWindow());
+    QCOMPARE(shell.app->settingsSection().section(), SettingsSection::about);
+
+    shell.app->setHelpTopic(HelpTopic::permissions);
+    shell.trigger(QStringLiteral("tarnovaHelpAction"));
+    QVERIFY(shell.scenes->helpWindow());
+    QCOMPARE(shell.app->helpTopic(), HelpTopic::gettingStarted);
+}
+
+void tst_TarnovaScenes::helpSearchInTheHelpMenu()
+{
+    Shell shell;
+    QVERIFY(QTest::qWaitForWindowExposed(&shell.open(TarnovaScenes::mainSceneID)));
+    TarnovaHelpSearchRegistration& search = *shell.scenes->helpSearch();
+    search.setQuery(QStringLiteral("brew"));
+    search.choose(0);
+    QTRY_VERIFY(shell.scenes->helpWindow());
+    QCOMPARE(shell.app->helpTopic(), HelpTopic::homebrew);
+    QCOMPARE(shell.scenes->helpModel()->selection(), HelpTopic::homebrew);
+}
+
+QTEST_MAIN(tst_TarnovaScenes)
+#include "tst_TarnovaScenes.moc"
