@@ -105,6 +105,8 @@ class MaintenanceViewModel : public QObject {
     // Summaries.
     Q_PROPERTY(QString healthSummaryText READ healthSummaryText NOTIFY healthSummaryTextChanged)
     Q_PROPERTY(tarnova::OptionalPath statusSummaryLine READ statusSummaryLine NOTIFY statusSummaryLineChanged)
+    // The same line for QML, which reads no optional: empty when there is nothing to say.
+    Q_PROPERTY(QString statusSummaryText READ statusSummaryText NOTIFY statusSummaryLineChanged)
     Q_PROPERTY(tarnova::OptionalCount reclaimableBytes READ reclaimableBytes NOTIFY diskBytesChanged)
     Q_PROPERTY(tarnova::OptionalPath homebrewPrefixPath READ homebrewPrefixPath NOTIFY homebrewPrefixPathChanged)
 
@@ -168,6 +170,7 @@ public:
     // The page's one-line summary: advisories, reclaimable space, when the
     // checks last ran; none when there is nothing to say.
     OptionalPath statusSummaryLine() const;
+    QString statusSummaryText() const { return statusSummaryLine().value_or(QString()); }
     // What the clean-ups could free: the measured cache, old versions,
     // orphans and icon cache; none while none of them is measured.
     OptionalCount reclaimableBytes() const;

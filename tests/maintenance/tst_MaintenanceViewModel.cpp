@@ -254,6 +254,7 @@ void tst_MaintenanceViewModel::startsFromTheStoredRun()
         QCOMPARE(model.lastChecked(), OptionalDate(utc("2026-12-14T11:00:00")));
         QVERIFY(model.checks().isEmpty());
         QCOMPARE(model.statusSummaryLine(), OptionalText(QStringLiteral("2 items to review · Checked 1 hour ago")));
+        QCOMPARE(model.statusSummaryText(), QStringLiteral("2 items to review · Checked 1 hour ago"));
         QCOMPARE(model.brewFreshness(), Freshness::unknown());
         QVERIFY(model.diskBytes().isEmpty());
     }
@@ -264,6 +265,7 @@ void tst_MaintenanceViewModel::startsFromTheStoredRun()
         QCOMPARE(model.advisoryCount(), OptionalCount());
         QCOMPARE(model.healthSummaryText(), localized(QStringLiteral("maintenance.health.summary.notRun")));
         QCOMPARE(model.statusSummaryLine(), OptionalText());
+        QCOMPARE(model.statusSummaryText(), QString());
     }
 }
 

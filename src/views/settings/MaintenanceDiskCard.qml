@@ -121,6 +121,8 @@ GlassPanelModifier {
         opacity: card.measuring ? 1 : 0
 
         Behavior on opacity {
+            enabled: !Appearance.reduceMotion
+
             NumberAnimation {
                 duration: 250
                 easing.type: Easing.OutCubic
