@@ -1,6 +1,6 @@
 #include "UpdaterService.h"
 
-#include "views/settings/DateTexts.h"
+#include "catalog_model/CatalogTextFormats.h"
 #include "views/settings/SystemSoftwareUpdater.h"
 
 #include "support/CrashReporter.h"
