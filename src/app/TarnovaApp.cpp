@@ -9,6 +9,9 @@
 #include "catalog/ImageCacheService.h"
 #include "catalog/RecentlyAddedService.h"
 #include "catalog_model/CaskCatalogViewModel.h"
+#include "maintenance/LatestReleaseChecker.h"
+#include "maintenance/MaintenanceViewModel.h"
+#include "maintenance/SystemMaintenanceProbe.h"
 #include "operations/LocalHomebrewService.h"
 #include "support/Analytics.h"
 #include "support/ApplicationLifetimeInstance.h"
@@ -109,6 +112,20 @@ std::unique_ptr<CaskCatalogViewModel> SystemTarnovaAppFactory::makeCatalog(
                                                   localHomebrew, defaults);
 }
 
+std::unique_ptr<MaintenanceViewModel> SystemTarnovaAppFactory::makeMaintenance(
+    LocalHomebrewService& localHomebrew, CaskCatalogViewModel& catalog, std::function<QCoro::Task<>()> clearImageCache,
+    UserDefaults& defaults)
+{
+    MaintenanceViewModelDependencies dependencies;
+    dependencies.probe = std::make_shared<SystemMaintenanceProbe>();
+    auto checker = std::make_shared<LatestReleaseChecker>();
+    dependencies.latestReleaseTag = [checker](QString owner, QString repository) {
+        return checker->latestTag(std::move(owner), std::move(repository));
+    };
+    return std::make_unique<MaintenanceViewModel>(localHomebrew, catalog, std::move(clearImageCache), defaults,
+                                                  std::move(dependencies));
+}
+
 // --- The application ----------------------------------------------------------
 
 namespace {
@@ -121,6 +138,14 @@ QCoro::Task<> loadBundledMetadata(QPointer<CategoryService> categories, QPointer
         co_await categories->loadBundledCategories();
     if (recentlyAdded)
         co_await recentlyAdded->loadBundledAddedDates();
+}
+
+// The maintenance page's clean-up of the icon cache: the very cache the
+// windows load icons through.
+QCoro::Task<> clearIconCache(QPointer<ImageCacheService> imageCache)
+{
+    if (imageCache)
+        co_await imageCache->clearAll();
 }
 
 } // namespace
@@ -168,6 +193,9 @@ TarnovaApp::TarnovaApp(TarnovaAppFactory& factory, QObject* parent)
     std::shared_ptr<BrewAPIClientProtocol> apiClient = factory_.makeBrewAPIClient();
     catalog_ = factory_.makeCatalog(std::move(apiClient), *categoryService_, *recentlyAdded_, *localHomebrew_,
                                     defaults_);
+    maintenance_ = factory_.makeMaintenance(
+        *localHomebrew_, *catalog_,
+        [imageCache = QPointer<ImageCacheService>(imageCache_.get())] { return clearIconCache(imageCache); }, defaults_);
 }
 
 TarnovaApp::~TarnovaApp() = default;

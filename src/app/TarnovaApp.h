@@ -9,6 +9,9 @@
 #include <QObject>
 #include <QString>
 
+#include <QCoroTask>
+
+#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -23,6 +26,7 @@ class CategoryService;
 class IconDiskCache;
 class ImageCacheService;
 class LocalHomebrewService;
+class MaintenanceViewModel;
 class RecentlyAddedService;
 class UpdaterService;
 class UserDefaults;
@@ -58,6 +62,11 @@ public:
                                                               RecentlyAddedService& recentlyAdded,
                                                               LocalHomebrewService& localHomebrew,
                                                               UserDefaults& defaults) = 0;
+    // With the live maintenance probe and latest-release query; clearImageCache empties the icon cache.
+    virtual std::unique_ptr<MaintenanceViewModel> makeMaintenance(LocalHomebrewService& localHomebrew,
+                                                                  CaskCatalogViewModel& catalog,
+                                                                  std::function<QCoro::Task<>()> clearImageCache,
+                                                                  UserDefaults& defaults) = 0;
 };
 
 // The real services of the running program.
@@ -84,6 +93,10 @@ public:
                                                       RecentlyAddedService& recentlyAdded,
                                                       LocalHomebrewService& localHomebrew,
                                                       UserDefaults& defaults) override;
+    std::unique_ptr<MaintenanceViewModel> makeMaintenance(LocalHomebrewService& localHomebrew,
+                                                          CaskCatalogViewModel& catalog,
+                                                          std::function<QCoro::Task<>()> clearImageCache,
+                                                          UserDefaults& defaults) override;
 };
 
 // The application: creates every long-lived service once, in a fixed order,
@@ -115,6 +128,7 @@ public:
     LocalHomebrewService& localHomebrew() const { return *localHomebrew_; }
     ImageCacheService& imageCache() const { return *imageCache_; }
     CaskCatalogViewModel& catalog() const { return *catalog_; }
+    MaintenanceViewModel& maintenance() const { return *maintenance_; }
 
     UserDefaults& defaults() const { return defaults_; }
     TarnovaAppFactory& factory() const { return factory_; }
@@ -138,6 +152,7 @@ private:
     std::unique_ptr<LocalHomebrewService> localHomebrew_;
     std::unique_ptr<ImageCacheService> imageCache_;
     std::unique_ptr<CaskCatalogViewModel> catalog_;
+    std::unique_ptr<MaintenanceViewModel> maintenance_;
 };
 
 } // namespace tarnova

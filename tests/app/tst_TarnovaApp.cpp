@@ -2,13 +2,16 @@
 // handed the very instances it needs, and the start-up work it does.
 
 #include "AppTestFactory.h"
+#include "TaskWaiting.h"
 #include "SettingsStandIns.h"
 
 #include "app/ApplicationAppearance.h"
 #include "catalog/CategoryService.h"
+#include "catalog/IconDiskCache.h"
 #include "catalog/ImageCacheService.h"
 #include "catalog/RecentlyAddedService.h"
 #include "catalog_model/CaskCatalogViewModel.h"
+#include "maintenance/MaintenanceViewModel.h"
 #include "operations/LocalHomebrewService.h"
 #include "views/settings/UpdaterService.h"
 
@@ -50,6 +53,7 @@ private Q_SLOTS:
     void themeTexts_data();
     void themeTexts();
     void sharedSelectionsStartAtTheirFirstValues();
+    void maintenanceClearsTheWindowsIconCache();
 };
 
 void tst_TarnovaApp::servicesAreMadeInOrderAndShared()
@@ -61,7 +65,7 @@ void tst_TarnovaApp::servicesAreMadeInOrderAndShared()
              (QStringList{"terminationCoordinator", "updaterService", "registerBundledFonts", "refreshCrashReporting",
                           "analyticsProvider", "applyAppTheme", "categoryService", "recentlyAddedService",
                           "localHomebrewService", "urlSession", "iconDiskCache", "imageCacheService", "brewAPIClient",
-                          "catalog"}));
+                          "catalog", "maintenance"}));
 
     // Each process-wide instance is asked for once and reaches its receiver.
     QCOMPARE(factory.urlSessionRequests, 1);
@@ -234,6 +238,21 @@ void tst_TarnovaApp::sharedSelectionsStartAtTheirFirstValues()
     factory.defaults->setValue(TarnovaApp::appThemeKey, QStringLiteral("Dark"));
     QCOMPARE(themes.size(), 1);
     QCOMPARE(app.selectedTheme(), QStringLiteral("Dark"));
+}
+
+void tst_TarnovaApp::maintenanceClearsTheWindowsIconCache()
+{
+    RecordingAppFactory factory;
+    TarnovaApp app(factory);
+    const QString icon = factory.path(QStringLiteral("icons/firefox.png"));
+    // The cache's own thread answers these.
+    const quint64 generation = factory.diskCache->generation().result();
+    QVERIFY(factory.diskCache->store("png", QStringLiteral("firefox"), generation, true).result());
+    QVERIFY(QFile::exists(icon));
+
+    // The clean-up the maintenance model runs empties the cache the windows use.
+    waitForTask(factory.clearImageCacheGiven());
+    QVERIFY(!QFile::exists(icon));
 }
 
 QTEST_MAIN(tst_TarnovaApp)

@@ -10,6 +10,7 @@
 #include "catalog/ImageCacheService.h"
 #include "catalog/RecentlyAddedService.h"
 #include "catalog_model/CaskCatalogViewModel.h"
+#include "maintenance/MaintenanceViewModel.h"
 #include "operations/LocalHomebrewService.h"
 #include "views/settings/UpdaterService.h"
 
@@ -141,6 +142,42 @@ std::unique_ptr<CaskCatalogViewModel> RecordingAppFactory::makeCatalog(std::shar
     steps.append(QStringLiteral("catalog"));
     return std::make_unique<CaskCatalogViewModel>(std::move(apiClient), categoryService, recentlyAdded, localHomebrew,
                                                   given);
+}
+
+} // namespace tarnova::test
+
+namespace tarnova::test {
+namespace {
+
+// Runs no tool and measures nothing.
+class IdleProbe final : public MaintenanceProbing {
+public:
+    QCoro::Task<QList<CachedInstaller>> cachedInstallers(QString) override { co_return {}; }
+    QCoro::Task<std::optional<BrewProbeResult>> run(QString, QStringList, std::optional<ProbeEnvironment>) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<qint64> directorySize(QString) override { co_return 0; }
+    QCoro::Task<bool> removeContents(QString) override { co_return false; }
+};
+
+} // namespace
+
+std::unique_ptr<MaintenanceViewModel> RecordingAppFactory::makeMaintenance(LocalHomebrewService& localHomebrew,
+                                                                           CaskCatalogViewModel& catalog,
+                                                                           std::function<QCoro::Task<>()> clearImageCache,
+                                                                           UserDefaults& given)
+{
+    steps.append(QStringLiteral("maintenance"));
+    clearImageCacheGiven = clearImageCache;
+    MaintenanceViewModelDependencies dependencies;
+    dependencies.probe = std::make_shared<IdleProbe>();
+    dependencies.latestReleaseTag = [](QString, QString) -> QCoro::Task<std::optional<QString>> {
+        co_return std::nullopt;
+    };
+    dependencies.folders = MaintenanceFolders{dir.filePath(QStringLiteral("cache")), dir.filePath(QStringLiteral("icons"))};
+    return std::make_unique<MaintenanceViewModel>(localHomebrew, catalog, std::move(clearImageCache), given,
+                                                  std::move(dependencies));
 }
 
 } // namespace tarnova::test

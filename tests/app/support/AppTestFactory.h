@@ -61,6 +61,10 @@ public:
                                                       RecentlyAddedService& recentlyAdded,
                                                       LocalHomebrewService& localHomebrew,
                                                       UserDefaults& defaults) override;
+    std::unique_ptr<MaintenanceViewModel> makeMaintenance(LocalHomebrewService& localHomebrew,
+                                                          CaskCatalogViewModel& catalog,
+                                                          std::function<QCoro::Task<>()> clearImageCache,
+                                                          UserDefaults& defaults) override;
 
     QString path(const QString& relative) const { return dir.filePath(relative); }
 
@@ -74,6 +78,8 @@ public:
     // What the makers were handed, to check that each got the shared one.
     QNetworkAccessManager* sessionGiven = nullptr;
     IconDiskCache* diskCacheGiven = nullptr;
+    // The icon-cache clean-up the maintenance model was given.
+    std::function<QCoro::Task<>()> clearImageCacheGiven;
     // The built-in category list the category service reads.
     QString bundledCategoriesPath;
     std::optional<QUrl> apiBaseURL;
