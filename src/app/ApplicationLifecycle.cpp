@@ -2,6 +2,8 @@
 
 #include "ApplicationTerminationCoordinator.h"
 
+#include "homebrew/ChildOutputHandOff.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -28,6 +30,8 @@ ApplicationLifecycle::ApplicationLifecycle(ApplicationTerminationCoordinator& de
     if (!application)
         return;
     application->installEventFilter(this);
+    // However the event loop ends, `brew` runs under way are left to finish.
+    connect(application, &QCoreApplication::aboutToQuit, this, [] { keepChildrenRunningAfterExit(); });
     if (auto* gui = qobject_cast<QGuiApplication*>(application)) {
         connect(gui, &QGuiApplication::applicationStateChanged, this, &ApplicationLifecycle::applicationStateChanged);
 #ifndef QT_NO_SESSIONMANAGER

@@ -24,8 +24,9 @@ struct SessionSaveRequest {
 // spreads over several places: the program's own quit request, the Quit
 // event (the macOS application menu and Dock, Qt.quit() in QML), the session
 // manager's request to save before a logout, and the application state.
-// Each way of quitting asks the delegate first. One per process, on the GUI
-// thread, for as long as the application object lives.
+// Each way of quitting asks the delegate first, and once the event loop ends
+// the `brew` runs under way are handed off so that they finish. One per
+// process, on the GUI thread, for as long as the application object lives.
 class ApplicationLifecycle : public QObject {
     Q_OBJECT
 public:

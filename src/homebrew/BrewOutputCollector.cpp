@@ -1,5 +1,6 @@
 #include "BrewOutputCollector.h"
 
+#include "ChildOutputHandOff.h"
 #include "DiagnosticLineFilter.h"
 #include "GraphemeText.h"
 
@@ -98,12 +99,18 @@ QString cleanBrewOutput(const QString& text)
 BrewOutputCollector::BrewOutputCollector(UniqueFileDescriptor readEnd, QObject* parent)
     : QObject(parent), readEnd_(std::move(readEnd))
 {
+    // So that the run can outlive the program, should it end meanwhile.
+    if (readEnd_.isValid())
+        registerChildOutput(readEnd_.get());
 }
 
 BrewOutputCollector::~BrewOutputCollector()
 {
-    // The notifier must go before the descriptor it watches.
+    // The notifier must go before the descriptor it watches, and the
+    // registry must let go of the descriptor before it is closed.
     delete notifier_;
+    if (readEnd_.isValid())
+        unregisterChildOutput(readEnd_.get());
 }
 
 void BrewOutputCollector::attach()

@@ -20,6 +20,7 @@ char* toString(const std::optional<AskpassRequest>& request)
 } // namespace tarnova
 
 Q_DECLARE_METATYPE(std::optional<AskpassRequest>)
+Q_DECLARE_METATYPE(DefaultsRequest)
 
 class tst_LaunchArguments : public QObject {
     Q_OBJECT
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void askpassRequestFromArguments_data();
     void askpassRequestFromArguments();
     void argumentsAreReadAsUtf8();
+    void settingsChangesFromArguments_data();
+    void settingsChangesFromArguments();
 };
 
 void tst_LaunchArguments::askpassRequestFromArguments_data()
@@ -87,6 +90,41 @@ void tst_LaunchArguments::argumentsAreReadAsUtf8()
     const char* argv[] = {"tarnova", "--askpass", "caf\xc3\xa9"};
     QCOMPARE(commandLineArguments(3, argv),
              (QStringList{QStringLiteral("tarnova"), QStringLiteral("--askpass"), QStringLiteral(u"café")}));
+}
+
+void tst_LaunchArguments::settingsChangesFromArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<DefaultsRequest>("expected");
+
+    const QString tarnova = QStringLiteral("tarnova");
+    const QString key = QStringLiteral("homebrewAPIBaseURL");
+    const QString mirror = QStringLiteral("https://mirror.example.org");
+    const DefaultsRequest ordinary;
+    const DefaultsRequest usage{std::nullopt, true};
+
+    QTest::newRow("ordinary start") << QStringList{tarnova} << ordinary;
+    QTest::newRow("Qt options") << QStringList{tarnova, "-platform", "xcb"} << ordinary;
+    QTest::newRow("not first") << QStringList{tarnova, "-platform", "xcb", "--set-default", key, mirror} << ordinary;
+    QTest::newRow("set") << QStringList{tarnova, "--set-default", key, mirror}
+                         << DefaultsRequest{DefaultsCommand{key, mirror}, false};
+    QTest::newRow("set an empty value") << QStringList{tarnova, "--set-default", key, ""}
+                                        << DefaultsRequest{DefaultsCommand{key, QString("")}, false};
+    QTest::newRow("remove") << QStringList{tarnova, "--remove-default", key}
+                            << DefaultsRequest{DefaultsCommand{key, std::nullopt}, false};
+    QTest::newRow("set without a value") << QStringList{tarnova, "--set-default", key} << usage;
+    QTest::newRow("set with more") << QStringList{tarnova, "--set-default", key, mirror, "-platform"} << usage;
+    QTest::newRow("empty key") << QStringList{tarnova, "--set-default", "", mirror} << usage;
+    QTest::newRow("remove without a key") << QStringList{tarnova, "--remove-default"} << usage;
+    QTest::newRow("remove with more") << QStringList{tarnova, "--remove-default", key, mirror} << usage;
+}
+
+void tst_LaunchArguments::settingsChangesFromArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(DefaultsRequest, expected);
+
+    QCOMPARE(defaultsRequest(arguments), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_LaunchArguments)

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+
+namespace tarnova {
+
+// The read ends of the output of the `brew` runs under way. A run adds its
+// read end when its collector takes it and removes it before closing it.
+void registerChildOutput(int readEnd);
+void unregisterChildOutput(int readEnd);
+
+// Lets the runs under way outlive this process, which is about to end: their
+// output goes to a small process of its own that reads and drops it until
+// each run ends. Without a reader a run would not finish: closing a
+// pseudo-terminal's master hangs up the session on it, and a pipe without a
+// reader breaks its writer's next write. Returns the helper's process id,
+// or none when no run is under way or the helper cannot be started.
+std::optional<pid_t> keepChildrenRunningAfterExit();
+
+} // namespace tarnova
