@@ -1,0 +1,256 @@
+// The application as a user starts it: the built program on a fresh home
+// folder in a real X server, its catalogue from a server on this machine,
+// driven by keys through the X server. What it shows is read through its
+// read-only probe (texts and a picture of a window).
+
+#include "LoopbackHttpServer.h"
+#include "TestSupport.h"
+#include "XDisplay.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace tarnova::test;
+
+namespace {
+
+constexpr int commandTimeout = Xdotool::commandTimeout;
+
+// One run of the program, on a home folder of its own.
+class Program {
+public:
+    Program(const QByteArray& display, const QString& root)
+        : home_(root + QStringLiteral("/home")), runtime_(root + QStringLiteral("/runtime")),
+          probe_(root + QStringLiteral("/probe"))
+    {
+        QDir().mkpath(home_);
+        QDir().mkpath(runtime_);
+        QFile::setPermissions(runtime_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment_ = privateDesktopEnvironment(display, home_, runtime_);
+        environment_.insert(QStringLiteral("TARNOVA_UI_PROBE"), probe_);
+    }
+
+    ~Program()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+
+    // Runs the program with `arguments` to its end, as a user at a terminal
+    // would; its exit status.
+    int runToEnd(const QStringList& arguments)
+    {
+        QProcess command;
+        command.setProcessEnvironment(environment_);
+        command.start(QStringLiteral(TARNOVA_EXECUTABLE), arguments);
+        if (!command.waitForFinished(commandTimeout))
+            return -1;
+        return command.exitStatus() == QProcess::NormalExit ? command.exitCode() : -1;
+    }
+
+    void start()
+    {
+        process_.setProcessEnvironment(environment_);
+        process_.start(QStringLiteral(TARNOVA_EXECUTABLE), {});
+    }
+
+    QProcess& process() { return process_; }
+    QString home() const { return home_; }
+
+    // The probe's answer to one request; an empty object when there is none.
+    QJsonObject ask(const QString& request)
+    {
+        if (socket_.state() != QLocalSocket::ConnectedState) {
+            socket_.connectToServer(probe_);
+            if (!socket_.waitForConnected(5000))
+                return {};
+        }
+        socket_.write(request.toUtf8() + '\n');
+        while (!socket_.canReadLine())
+            if (!socket_.waitForReadyRead(commandTimeout))
+                return {};
+        return QJsonDocument::fromJson(socket_.readLine()).object();
+    }
+
+    QStringList texts(const QString& window)
+    {
+        QStringList texts;
+        for (const QJsonValue& text : ask(QStringLiteral("texts ") + window).value(QStringLiteral("texts")).toArray())
+            texts.append(text.toString());
+        return texts;
+    }
+
+    // The windows the program has made, by identifier.
+    QHash<QString, QJsonObject> windows()
+    {
+        QHash<QString, QJsonObject> windows;
+        for (const QJsonValue& window : ask(QStringLiteral("windows")).value(QStringLiteral("windows")).toArray())
+            windows.insert(window[QStringLiteral("identifier")].toString(), window.toObject());
+        return windows;
+    }
+
+    QImage picture(const QString& window)
+    {
+        const QByteArray png = QByteArray::fromBase64(
+            ask(QStringLiteral("grab ") + window).value(QStringLiteral("png")).toString().toLatin1());
+        return QImage::fromData(png, "PNG");
+    }
+
+    // Waits for the program to end by itself; its exit status, or -1.
+    int finish()
+    {
+        if (!process_.waitForFinished(commandTimeout)) {
+            process_.kill();
+            process_.waitForFinished();
+            return -1;
+        }
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+
+private:
+    QString home_;
+    QString runtime_;
+    QString probe_;
+    QProcessEnvironment environment_;
+    QProcess process_;
+    QLocalSocket socket_;
+};
+
+// How many different colours the picture holds, sampled on a grid.
+int colourCount(const QImage& image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7)
+            colours.insert(image.pixel(x, y));
+    return int(colours.size());
+}
+
+} // namespace
+
+class tst_ApplicationStart : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void opensItsMainWindow();
+    void keysOpenSettingsAndQuit();
+    void closingTheMainWindowQuits();
+
+private:
+    // Starts the program with the catalogue at `apiBaseURL` and waits for
+    // its main window; the window's identifier, or what went wrong.
+    QString startWithCatalogueAt(Program& program, const QString& apiBaseURL, QString& windowId);
+
+    std::unique_ptr<XvfbServer> server_;
+    std::unique_ptr<Xdotool> xdotool_;
+    std::unique_ptr<LoopbackHttpServer> api_;
+    std::unique_ptr<QTemporaryDir> root_;
+};
+
+void tst_ApplicationStart::initTestCase()
+{
+    QVERIFY2(QFileInfo(QStringLiteral(TARNOVA_EXECUTABLE)).isExecutable(), TARNOVA_EXECUTABLE);
+    // Large enough for the main window at its first size.
+    server_ = std::make_unique<XvfbServer>(1600, 1000);
+    QVERIFY2(server_->error().isEmpty(), qPrintable(server_->error()));
+    xdotool_ = std::make_unique<Xdotool>(server_->display());
+    QVERIFY2(xdotool_->error().isEmpty(), qPrintable(xdotool_->error()));
+
+    api_ = std::make_unique<LoopbackHttpServer>();
+    QVERIFY(api_->isListening());
+    api_->setRoute(QStringLiteral("/api/cask.json"), {200, readFixture(QStringLiteral("catalog_model/cask.json")), {}});
+    api_->setRoute(QStringLiteral("/api/analytics/cask-install/365d.json"),
+                   {200, readFixture(QStringLiteral("catalog_model/analytics-cask-install-365d.json")), {}});
+}
+
+void tst_ApplicationStart::cleanupTestCase()
+{
+    server_.reset();
+}
+
+void tst_ApplicationStart::init()
+{
+    // A fresh machine for every run.
+    root_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(root_->isValid());
+}
+
+QString tst_ApplicationStart::startWithCatalogueAt(Program& program, const QString& apiBaseURL, QString& windowId)
+{
+    // As the README tells people who mirror the catalogue.
+    if (program.runToEnd({QStringLiteral("--set-default"), QStringLiteral("homebrewAPIBaseURL"), apiBaseURL}) != 0)
+        return QStringLiteral("--set-default failed");
+    program.start();
+    if (!program.process().waitForStarted(commandTimeout))
+        return QStringLiteral("the program did not start");
+    const std::optional<QString> window = xdotool_->waitForWindow(QStringLiteral("^Tarnova$"), program.process());
+    if (!window)
+        return program.process().state() == QProcess::NotRunning
+                   ? QStringLiteral("the program ended without a window: ") + program.process().readAllStandardError()
+                   : QStringLiteral("the main window did not show");
+    windowId = *window;
+    return xdotool_->focus(windowId) ? QString() : QStringLiteral("the main window did not take the focus");
+}
+
+void tst_ApplicationStart::opensItsMainWindow()
+{
+    Program program(server_->display(), root_->path());
+    QString window;
+    const QString started = startWithCatalogueAt(program, api_->baseUrl().toString(), window);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+
+    const QJsonObject main = program.windows().value(QStringLiteral("main"));
+    QCOMPARE(main.value(QStringLiteral("title")).toString(), QStringLiteral("Tarnova"));
+    QVERIFY(main.value(QStringLiteral("visible")).toBool());
+    QCOMPARE(main.value(QStringLiteral("width")).toInt(), 1360);
+    QCOMPARE(main.value(QStringLiteral("height")).toInt(), 880);
+    QTRY_VERIFY(program.texts(QStringLiteral("main")).contains(QStringLiteral("Help")));
+
+    const QImage picture = program.picture(QStringLiteral("main"));
+    QCOMPARE(picture.size(), QSize(1360, 880));
+    QVERIFY(colourCount(picture) > 20);
+}
+
+void tst_ApplicationStart::keysOpenSettingsAndQuit()
+{
+    Program program(server_->display(), root_->path());
+    QString window;
+    const QString started = startWithCatalogueAt(program, api_->baseUrl().toString(), window);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+
+    QVERIFY(xdotool_->run({QStringLiteral("key"), QStringLiteral("ctrl+comma")}));
+    QVERIFY(xdotool_->waitForWindow(QStringLiteral("^Tarnova Settings$"), program.process()));
+    QVERIFY(program.windows().value(QStringLiteral("settings")).value(QStringLiteral("visible")).toBool());
+
+    // Ctrl+Q in the settings window quits as well as in the main window.
+    QVERIFY(xdotool_->run({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+    QCOMPARE(program.finish(), 0);
+}
+
+void tst_ApplicationStart::closingTheMainWindowQuits()
+{
+    Program program(server_->display(), root_->path());
+    QString window;
+    const QString started = startWithCatalogueAt(program, api_->baseUrl().toString(), window);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    QVERIFY(requestWindowClose(server_->display(), window.toUInt()));
+    QCOMPARE(program.finish(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_ApplicationStart)
+#include "tst_ApplicationStart.moc"
