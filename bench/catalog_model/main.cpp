@@ -9,6 +9,7 @@
 #include "catalog_model/CaskCatalogViewModel.h"
 
 #include "LoopbackHttpServer.h"
+#include "ResidentMemory.h"
 #include "TaskWaiting.h"
 #include "operations/ServiceHarness.h"
 
@@ -30,6 +31,7 @@
 #include <optional>
 
 using namespace tarnova;
+using tarnova::test::residentMegabytes;
 
 namespace {
 
@@ -60,18 +62,6 @@ double median(QList<double> values)
 double milliseconds(const QElapsedTimer& clock, qint64 fromNanoseconds)
 {
     return double(clock.nsecsElapsed() - fromNanoseconds) / 1e6;
-}
-
-// Resident memory of this process in megabytes, from the kernel's account.
-double residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
 }
 
 bool generate(const QString& generator, const QString& catalogue, const QString& counts)

@@ -15,7 +15,7 @@ Q_IMPORT_QML_PLUGIN(Tarnova_Views_HelpSetupPlugin)
 
 namespace tarnova {
 
-int applicationMain(int& argc, char** argv)
+int applicationMain(int& argc, char** argv, const ApplicationStarted& started)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnova"));
@@ -33,6 +33,8 @@ int applicationMain(int& argc, char** argv)
         return 1;
     }
     UiProbe::startFromEnvironment(scenes, &scenes);
+    if (started)
+        started(app, scenes);
     return QApplication::exec();
 }
 
