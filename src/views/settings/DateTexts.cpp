@@ -7,7 +7,7 @@
 
 namespace tarnova {
 
-QString abbreviatedDateTimeText(const QDateTime& moment, const QLocale& locale, const QTimeZone& timeZone)
+QString settingsDateTimeText(const QDateTime& moment, const QLocale& locale, const QTimeZone& timeZone)
 {
     // Qt's own formats have no abbreviated date, so ICU writes it.
     const QString zone = QString::fromUtf8(timeZone.id());

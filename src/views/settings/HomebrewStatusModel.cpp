@@ -17,7 +17,7 @@ QString brewStatusText(const std::optional<QString>& brewVersion)
 
 QString lastScanText(const std::optional<QDateTime>& scannedAt, const QLocale& locale, const QTimeZone& timeZone)
 {
-    return scannedAt ? abbreviatedDateTimeText(*scannedAt, locale, timeZone) : localized(QStringLiteral("Never"));
+    return scannedAt ? settingsDateTimeText(*scannedAt, locale, timeZone) : localized(QStringLiteral("Never"));
 }
 
 HomebrewStatusModel::HomebrewStatusModel(LocalHomebrewService& localHomebrew, HomebrewHost host,

@@ -34,7 +34,7 @@ QString lastUpdateCheckText(const std::optional<QDateTime>& lastCheck, const QLo
     if (!lastCheck)
         return localized(QStringLiteral("Last checked: Never"));
     return LocalizedStringResource::withArguments(QStringLiteral("Last checked: %@"),
-                                                  {abbreviatedDateTimeText(*lastCheck, locale, timeZone)})
+                                                  {settingsDateTimeText(*lastCheck, locale, timeZone)})
         .toString();
 }
 
