@@ -1,0 +1,15 @@
+import QtQuick
+import Tarnova.Views.Main
+import Tarnova.Views.MainFixtures
+
+// The Adopt Apps page in the smallest window.
+ContentView {
+    width: 900
+    height: 500
+    model: fixture.model
+
+    MainWindowFixture {
+        id: fixture
+        scenario: "adopt"
+    }
+}
