@@ -1,20 +1,17 @@
 #include "BrewAPIClient.h"
 
 #include "CaskDecoding.h"
+#include "CaskDecodingThread.h"
 #include "RemoteSources.h"
 #include "support/DeleteLater.h"
 #include "support/Localizable.h"
 
-#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QCoroTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
-#include <QtConcurrent>
-
-#include <variant>
 
 namespace tarnova {
 namespace {
@@ -56,25 +53,6 @@ URLError urlError(QNetworkReply::NetworkError error, const QString& detail)
     }
 }
 
-// A QFuture carries only QExceptions across threads, so a decoding error
-// comes back as a value, to be thrown again on the awaiting thread.
-template <typename T>
-using DecodeOutcome = std::variant<T, DecodingError>;
-
-// Kept out of the coroutines: the compiler mishandles a lambda that captures
-// by move inside one.
-template <typename T>
-QFuture<DecodeOutcome<T>> decodeInBackground(QByteArray body, T (*decode)(QByteArray))
-{
-    return QtConcurrent::run([decode, body = std::move(body)]() mutable -> DecodeOutcome<T> {
-        try {
-            return decode(std::move(body));
-        } catch (const DecodingError& error) {
-            return error;
-        }
-    });
-}
-
 } // namespace
 
 QString BrewAPIClient::HTTPError::errorDescription() const
@@ -90,7 +68,8 @@ QString BrewAPIClient::HTTPError::errorDescription() const
 
 BrewAPIClient::BrewAPIClient(QNetworkAccessManager* network, std::optional<QUrl> baseURL,
                              std::chrono::milliseconds retryDelay, std::chrono::milliseconds transferTimeout)
-    : network_(network), baseURL_(std::move(baseURL)), retryDelay_(retryDelay), transferTimeout_(transferTimeout)
+    : network_(network), baseURL_(std::move(baseURL)), retryDelay_(retryDelay), transferTimeout_(transferTimeout),
+      decoding_(std::make_unique<CaskDecodingThread>())
 {
     if (!network_) {
         ownNetwork_ = std::make_unique<QNetworkAccessManager>();
@@ -102,15 +81,15 @@ BrewAPIClient::~BrewAPIClient() = default;
 
 QCoro::Task<QList<Cask>> BrewAPIClient::fetchCasks(CancellationToken cancellation)
 {
-    co_return co_await fetchDecodedJSON(address(QStringLiteral("/api/cask.json")), &decodeCaskCatalogue,
-                                        cancellation);
+    co_return co_await fetchDecodedJSON(address(QStringLiteral("/api/cask.json")),
+                                        &CaskDecodingThread::decodeCaskCatalogue, cancellation);
 }
 
 QCoro::Task<CaskAnalyticsResponse> BrewAPIClient::fetchAnalytics(AnalyticsPeriod period,
                                                                  CancellationToken cancellation)
 {
     const QString path = QStringLiteral("/api/analytics/cask-install/") + rawValue(period) + QStringLiteral(".json");
-    co_return co_await fetchDecodedJSON(address(path), &decodeCaskAnalytics, cancellation);
+    co_return co_await fetchDecodedJSON(address(path), &CaskDecodingThread::decodeCaskAnalytics, cancellation);
 }
 
 QUrl BrewAPIClient::address(const QString& path) const
@@ -123,7 +102,7 @@ QUrl BrewAPIClient::address(const QString& path) const
 }
 
 template <typename T>
-QCoro::Task<T> BrewAPIClient::fetchDecodedJSON(QUrl address, T (*decode)(QByteArray), CancellationToken cancellation)
+QCoro::Task<T> BrewAPIClient::fetchDecodedJSON(QUrl address, Decode<T> decode, CancellationToken cancellation)
 {
     try {
         co_return co_await attempt(address, decode, cancellation);
@@ -136,15 +115,10 @@ QCoro::Task<T> BrewAPIClient::fetchDecodedJSON(QUrl address, T (*decode)(QByteAr
 }
 
 template <typename T>
-QCoro::Task<T> BrewAPIClient::attempt(const QUrl& address, T (*decode)(QByteArray),
-                                      const CancellationToken& cancellation)
+QCoro::Task<T> BrewAPIClient::attempt(const QUrl& address, Decode<T> decode, const CancellationToken& cancellation)
 {
     QByteArray body = co_await download(address, cancellation);
-    const QFuture<DecodeOutcome<T>> decoding = decodeInBackground(std::move(body), decode);
-    DecodeOutcome<T> outcome = co_await decoding;
-    if (const DecodingError* error = std::get_if<DecodingError>(&outcome))
-        throw *error;
-    co_return std::get<T>(std::move(outcome));
+    co_return co_await (decoding_.get()->*decode)(std::move(body));
 }
 
 QCoro::Task<QByteArray> BrewAPIClient::download(const QUrl& address, const CancellationToken& cancellation)
@@ -172,7 +146,7 @@ QCoro::Task<QByteArray> BrewAPIClient::download(const QUrl& address, const Cance
         throw URLError(URLError::timedOut, reply->errorString());
     if (reply->error() != QNetworkReply::NoError)
         throw urlError(reply->error(), reply->errorString());
-    co_return reply->readAll();
+    co_return readForDecoding(*reply);
 }
 
 QCoro::Task<> BrewAPIClient::waitBeforeRetry(const CancellationToken& cancellation)

@@ -18,6 +18,8 @@ class QNetworkAccessManager;
 
 namespace tarnova {
 
+class CaskDecodingThread;
+
 // The catalogue's way to the Homebrew JSON API.
 class BrewAPIClientProtocol {
 public:
@@ -33,7 +35,8 @@ public:
 // Fetches and decodes the Homebrew JSON API documents with one GET each,
 // retried once after a pause when the server answers with a 5xx status.
 // Requests go out on the thread that owns the network manager, which is the
-// thread to call from; the documents are decoded on the thread pool. A
+// thread to call from; the documents are decoded on a thread of the client's
+// own, one at a time, by a decoder that keeps its parser between them. A
 // cancelled token ends a call at its next step: an aborted transfer fails
 // with URLError::cancelled, a cut-short pause with CancellationError.
 class BrewAPIClient final : public BrewAPIClientProtocol {
@@ -80,9 +83,11 @@ public:
 private:
     // The shared typed GET: one attempt, and one more after a 5xx status.
     template <typename T>
-    QCoro::Task<T> fetchDecodedJSON(QUrl address, T (*decode)(QByteArray), CancellationToken cancellation);
+    using Decode = QCoro::Task<T> (CaskDecodingThread::*)(QByteArray);
     template <typename T>
-    QCoro::Task<T> attempt(const QUrl& address, T (*decode)(QByteArray), const CancellationToken& cancellation);
+    QCoro::Task<T> fetchDecodedJSON(QUrl address, Decode<T> decode, CancellationToken cancellation);
+    template <typename T>
+    QCoro::Task<T> attempt(const QUrl& address, Decode<T> decode, const CancellationToken& cancellation);
     QCoro::Task<QByteArray> download(const QUrl& address, const CancellationToken& cancellation);
     QCoro::Task<> waitBeforeRetry(const CancellationToken& cancellation);
     QUrl address(const QString& path) const;
@@ -92,6 +97,7 @@ private:
     std::optional<QUrl> baseURL_;
     std::chrono::milliseconds retryDelay_;
     std::chrono::milliseconds transferTimeout_;
+    std::unique_ptr<CaskDecodingThread> decoding_;
 };
 
 } // namespace tarnova

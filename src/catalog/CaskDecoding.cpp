@@ -2,22 +2,37 @@
 
 #include "support/Error.h"
 
+#include <QIODevice>
+
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <deque>
 #include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The reader walks the document once with simdjson's on-demand API: every
-// value is visited, so the whole document is validated, while strings go
-// straight from the input bytes into the records and nothing else is
-// materialised. A record failure does not stop the walk: a syntax fault
-// anywhere in the document takes precedence, as it would for a reader that
-// parses first and decodes after.
+// A document is read in one of two ways, with one set of record readers.
+//
+// The tape: simdjson's DOM parser, whose kernels the library selects at run
+// time, validates the whole document (every literal, number, escape and
+// bracket) and lays it out as a tape. The readers then visit only what they
+// read; an unread value is stepped over in one move, however deep.
+//
+// The exact walk: simdjson's on-demand front end, with every value visited and
+// checked by the walk itself. It serves every document the tape refuses: a
+// malformed one, whose fault it names as it always has, and the valid ones the
+// tape cannot hold (a number beyond the range of a double or of a 64-bit
+// integer, a document nested deeper than the tape's limit).
+//
+// Either way a record failure does not stop the walk: a syntax fault anywhere
+// in the document takes precedence, as it would for a reader that parses
+// first and decodes after.
 
 namespace tarnova {
 namespace {
@@ -28,6 +43,14 @@ static_assert(simdjson::SIMDJSON_PADDING <= 64);
 constexpr qsizetype inputPadding = 64;
 // Deeper nesting is refused before it can exhaust the stack.
 constexpr int maximumDepth = 512;
+// Below the exact walk's own limit, so that whatever the tape holds, the walk
+// would hold too; anything deeper takes the exact walk.
+constexpr size_t tapeMaximumDepth = 256;
+// The kept parser grows by a quarter more than it needs, so that a catalogue a
+// few casks longer than the last one still fits.
+constexpr size_t capacityHeadroomDivisor = 4;
+// Far beyond any catalogue: buffers this large are given back after the decode.
+constexpr size_t largestKeptCapacity = size_t(64) << 20;
 
 // A syntax fault found by the parser or the walk.
 struct MalformedJSON {
@@ -43,9 +66,23 @@ T take(simdjson::simdjson_result<T>&& result)
     return value;
 }
 
+// Most of the catalogue's text is ASCII, which Latin-1 reads the same and faster.
 QString toQString(std::string_view text)
 {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const char* p = text.data();
+    const size_t n = text.size();
+    uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        high |= word;
+    }
+    for (; i < n; ++i)
+        high |= uint8_t(p[i]);
+    if (high & 0x8080808080808080u)
+        return QString::fromUtf8(p, qsizetype(n));
+    return QString::fromLatin1(p, qsizetype(n));
 }
 
 bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -93,6 +130,8 @@ bool isNumber(std::string_view token)
 }
 
 enum class Atom { trueValue, falseValue, null, number };
+
+enum class JSONType { array, object, number, string, boolean, null };
 
 char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
@@ -150,28 +189,28 @@ QString fieldPath(const QString& path, std::string_view field)
     return path.isEmpty() ? toQString(field) : path + QLatin1Char('.') + toQString(field);
 }
 
-const char* typeDescription(od::json_type type)
+const char* typeDescription(JSONType type)
 {
     switch (type) {
-    case od::json_type::array:
+    case JSONType::array:
         return "an array";
-    case od::json_type::object:
+    case JSONType::object:
         return "a dictionary";
-    case od::json_type::number:
+    case JSONType::number:
         return "a number";
-    case od::json_type::string:
+    case JSONType::string:
         return "a string";
-    case od::json_type::boolean:
+    case JSONType::boolean:
         return "a bool";
-    case od::json_type::null:
+    case JSONType::null:
         return "null";
     }
     return "a value";
 }
 
-DecodingError mismatch(const QString& path, const char* expected, od::json_type found)
+DecodingError mismatch(const QString& path, const char* expected, JSONType found)
 {
-    if (found == od::json_type::null)
+    if (found == JSONType::null)
         return DecodingError(DecodingError::Case::valueNotFound,
                              QStringLiteral("Expected %1 value but found null instead.").arg(QLatin1String(expected)),
                              path);
@@ -206,16 +245,15 @@ private:
     std::optional<DecodingError> error_;
 };
 
-class Walker;
-
 // The keys met in one kind of object, each with its converted name and its
 // place in the reader's table. Objects of a kind repeat their keys, mostly in
 // the same order, so each key is converted and looked up once per document.
 class KeyMemo {
 public:
     struct Key {
-        std::string_view name; // converted; valid until the next lookup
+        std::string_view name; // converted
         int index;             // in the table, -1 when not there
+        bool lasting;          // whether name outlives the next lookup
     };
 
     template <size_t N>
@@ -223,44 +261,129 @@ public:
     {
         entries_.reserve(capacity);
     }
+    // Its hints point into its own entries.
+    KeyMemo(const KeyMemo&) = delete;
+    KeyMemo& operator=(const KeyMemo&) = delete;
 
-    Key lookup(Walker& walker, od::field& field, size_t ordinal);
+    // The key as the document spells it, escapes resolved; ordinal is its
+    // place in its object.
+    Q_ALWAYS_INLINE Key lookup(std::string_view raw, size_t ordinal, std::string& scratch)
+    {
+        if (ordinal < hints_.size()) {
+            const Hint& hint = hints_[ordinal];
+            if (hint.print == Print(raw) && hint.entry && (raw.size() <= 16 || sameMiddle(hint.entry->raw, raw)))
+                return {hint.entry->name, hint.entry->index, true};
+        }
+        return search(raw, ordinal, scratch);
+    }
 
 private:
+    // The length and up to sixteen bytes of a key, taken from both ends: all
+    // of a key of sixteen bytes or fewer, compared in three words.
+    struct Print {
+        size_t size = SIZE_MAX;
+        uint64_t head = 0;
+        uint64_t tail = 0;
+
+        Print() = default;
+        explicit Print(std::string_view key) : size(key.size())
+        {
+            const char* p = key.data();
+            if (size >= 8) {
+                std::memcpy(&head, p, 8);
+                std::memcpy(&tail, p + size - 8, 8);
+            } else if (size >= 4) {
+                uint32_t first, last;
+                std::memcpy(&first, p, 4);
+                std::memcpy(&last, p + size - 4, 4);
+                head = first;
+                tail = last;
+            } else if (size > 0) {
+                head = uint8_t(p[0]) | uint64_t(uint8_t(p[size / 2])) << 8 | uint64_t(uint8_t(p[size - 1])) << 16;
+            }
+        }
+        bool operator==(const Print&) const = default;
+    };
+
     struct Entry {
         std::string raw;
         std::string name;
         int index;
+        Print print;
     };
+
+    // Whether two keys of the same print, longer than sixteen bytes, agree
+    // between their first and last eight bytes.
+    static bool sameMiddle(std::string_view a, std::string_view b)
+    {
+        const size_t n = a.size();
+        for (size_t i = 8; i < n - 8; i += 8) {
+            const size_t at = std::min(i, n - 16);
+            uint64_t x, y;
+            std::memcpy(&x, a.data() + at, 8);
+            std::memcpy(&y, b.data() + at, 8);
+            if (x != y)
+                return false;
+        }
+        return true;
+    }
+
+    struct Hint {
+        Print print;
+        const Entry* entry = nullptr;
+    };
+
     static constexpr size_t capacity = 128;
+
+    Q_NEVER_INLINE Key search(std::string_view raw, size_t ordinal, std::string& scratch)
+    {
+        if (ordinal >= hints_.size())
+            hints_.resize(ordinal + 1);
+        const Print print(raw);
+        for (const Entry& entry : entries_) {
+            if (entry.print == print && (raw.size() <= 16 || sameMiddle(entry.raw, raw))) {
+                hints_[ordinal] = {print, &entry};
+                return {entry.name, entry.index, true};
+            }
+        }
+        const std::string_view name = convertKey(raw, scratch);
+        const int index = indexOf(name);
+        // The entries never move (their capacity is reserved): hints and
+        // the names handed out point into them.
+        if (entries_.size() >= capacity)
+            return {name, index, false};
+        const Entry& entry = entries_.emplace_back(Entry{std::string(raw), std::string(name), index, print});
+        hints_[ordinal] = {print, &entry};
+        return {entry.name, index, true};
+    }
 
     int indexOf(std::string_view name) const
     {
         for (size_t i = 0; i < count_; ++i)
-            if (names_[i].size() == name.size() && names_[i] == name)
+            if (names_[i] == name)
                 return int(i);
         return -1;
-    }
-
-    // Whether the raw key at start is exactly entry's: its bytes, then the closing quote.
-    static bool matches(const char* start, const char* end, const Entry& entry)
-    {
-        return entry.raw.size() < size_t(end - start) && start[entry.raw.size()] == '"'
-            && std::memcmp(start, entry.raw.data(), entry.raw.size()) == 0;
     }
 
     const std::string_view* names_ = nullptr;
     size_t count_ = 0;
     std::vector<Entry> entries_;
-    std::vector<int> hints_; // entry of the key last seen at each position
+    std::vector<Hint> hints_; // the key last seen at each position
 };
 
-// Walks one document: validating every value it visits, reading strings
-// without copies where they hold no escapes, and keeping the first record
-// failure while the walk goes on.
-class Walker {
+// ---- the walkers ----
+//
+// Both offer the readers one interface: type, string and atom of a value,
+// skip (visit a value that is not read), fields of an object and elements of
+// an array, with the first record failure kept while the walk goes on.
+
+// The exact walk over simdjson's on-demand front end: it validates every
+// value it visits, reads strings without copies where they hold no escapes.
+class OnDemandWalker {
 public:
-    explicit Walker(const char* end) : end_(end) {}
+    using Value = od::value;
+
+    explicit OnDemandWalker(const char* end) : end_(end) {}
 
     std::string scratch;
     std::optional<DecodingError> failure;
@@ -269,7 +392,26 @@ public:
 
     const char* end() const { return end_; }
 
-    od::json_type type(od::value& value) { return take(value.type()); }
+    static JSONType type(od::json_type type)
+    {
+        switch (type) {
+        case od::json_type::array:
+            return JSONType::array;
+        case od::json_type::object:
+            return JSONType::object;
+        case od::json_type::number:
+            return JSONType::number;
+        case od::json_type::string:
+            return JSONType::string;
+        case od::json_type::boolean:
+            return JSONType::boolean;
+        case od::json_type::null:
+            return JSONType::null;
+        }
+        throw MalformedJSON{simdjson::INCORRECT_TYPE};
+    }
+
+    JSONType type(od::value& value) { return type(take(value.type())); }
 
     std::string_view string(od::value& value)
     {
@@ -284,7 +426,7 @@ public:
         return take(value.get_string());
     }
 
-    Atom atom(std::string_view token)
+    static Atom atom(std::string_view token)
     {
         token = trimmedToken(token);
         if (token == "true")
@@ -301,7 +443,7 @@ public:
     Atom atom(od::value& value) { return atom(value.raw_json_token()); }
 
     // The object's key with its escapes resolved, unconverted.
-    std::string_view rawKey(od::field& field)
+    std::string_view key(od::field& field)
     {
         const char* start = reinterpret_cast<const char*>(field.key().raw());
         const void* quote = std::memchr(start, '"', size_t(end_ - start));
@@ -313,25 +455,24 @@ public:
         return take(field.unescaped_key());
     }
 
-
     // Visits a value that is not read, for its syntax alone.
     void skip(od::value value, int depth)
     {
         if (depth > maximumDepth)
             throw MalformedJSON{simdjson::DEPTH_ERROR};
         switch (type(value)) {
-        case od::json_type::object:
+        case JSONType::object:
             for (auto result : take(value.get_object())) {
                 od::field field = take(std::move(result));
-                rawKey(field);
+                key(field);
                 skip(field.value(), depth + 1);
             }
             break;
-        case od::json_type::array:
+        case JSONType::array:
             for (auto result : take(value.get_array()))
                 skip(take(std::move(result)), depth + 1);
             break;
-        case od::json_type::string:
+        case JSONType::string:
             string(value);
             break;
         default:
@@ -349,8 +490,7 @@ public:
         size_t ordinal = 0;
         for (auto result : object) {
             od::field field = take(std::move(result));
-            const KeyMemo::Key key = memo.lookup(*this, field, ordinal++);
-            onField(key, field.value());
+            onField(memo.lookup(key(field), ordinal++, scratch), field.value());
         }
     }
 
@@ -372,38 +512,90 @@ public:
         }
     }
 
+    size_t count(od::value& array) { return take(array.count_elements()); }
+    // Counting would cost a pass of its own, and could meet a fault before the walk does.
+    static size_t sizeHint(od::value&) { return 0; }
+
 private:
     const char* end_;
 };
 
-KeyMemo::Key KeyMemo::lookup(Walker& walker, od::field& field, size_t ordinal)
-{
-    const char* start = reinterpret_cast<const char*>(field.key().raw());
-    const char* end = walker.end();
-    if (ordinal < hints_.size() && hints_[ordinal] >= 0) {
-        const Entry& entry = entries_[size_t(hints_[ordinal])];
-        if (matches(start, end, entry))
-            return {entry.name, entry.index};
-    }
-    if (ordinal >= hints_.size())
-        hints_.resize(ordinal + 1, -1);
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        if (matches(start, end, entries_[i])) {
-            hints_[ordinal] = int(i);
-            return {entries_[i].name, entries_[i].index};
+// The walk over a tape that simdjson has validated whole: nothing is checked
+// again, and an unread value is never entered.
+class TapeWalker {
+public:
+    using Value = simdjson::dom::element;
+
+    std::string scratch;
+    std::optional<DecodingError> failure;
+
+    static JSONType type(const Value& value)
+    {
+        switch (value.type()) {
+        case simdjson::dom::element_type::ARRAY:
+            return JSONType::array;
+        case simdjson::dom::element_type::OBJECT:
+            return JSONType::object;
+        case simdjson::dom::element_type::STRING:
+            return JSONType::string;
+        case simdjson::dom::element_type::BOOL:
+            return JSONType::boolean;
+        case simdjson::dom::element_type::NULL_VALUE:
+            return JSONType::null;
+        default:
+            return JSONType::number;
         }
     }
-    const std::string_view raw = walker.rawKey(field);
-    const std::string_view name = convertKey(raw, walker.scratch);
-    const int index = indexOf(name);
-    // Only keys read straight from the input (no escapes) can be matched later.
-    const bool verbatim = raw.data() == start;
-    if (!verbatim || entries_.size() >= capacity)
-        return {name, index};
-    entries_.push_back({std::string(raw), std::string(name), index});
-    hints_[ordinal] = int(entries_.size() - 1);
-    return {entries_.back().name, index};
-}
+
+    // Callers know the type from the tape: a mismatch here is a fault of
+    // this walk, which gives the document to the exact walk.
+    template <typename T>
+    static T get(const Value& value)
+    {
+        T result{};
+        if (value.get(result) != simdjson::SUCCESS)
+            throw MalformedJSON{simdjson::INCORRECT_TYPE};
+        return result;
+    }
+
+    static std::string_view string(const Value& value) { return get<std::string_view>(value); }
+
+    static Atom atom(const Value& value)
+    {
+        switch (type(value)) {
+        case JSONType::boolean:
+            return get<bool>(value) ? Atom::trueValue : Atom::falseValue;
+        case JSONType::null:
+            return Atom::null;
+        default:
+            return Atom::number;
+        }
+    }
+
+    static void skip(const Value&, int) {}
+
+    template <typename OnField>
+    void fields(const Value& value, int, KeyMemo& memo, OnField onField)
+    {
+        size_t ordinal = 0;
+        for (simdjson::dom::key_value_pair field : get<simdjson::dom::object>(value))
+            onField(memo.lookup(field.key, ordinal++, scratch), field.value);
+    }
+
+    template <typename OnElement>
+    void elements(const Value& value, int, OnElement onElement)
+    {
+        qsizetype index = 0;
+        for (Value element : get<simdjson::dom::array>(value))
+            onElement(element, index++);
+    }
+
+    // Saturates at 2^24 - 1, which is enough for a bound on a reservation.
+    static size_t count(const Value& value) { return get<simdjson::dom::array>(value).size(); }
+    static size_t sizeHint(const Value& value) { return count(value); }
+};
+
+// ---- the record readers, over either walker ----
 
 // Strings met many times in one catalogue share one QString.
 class StringPool {
@@ -424,9 +616,12 @@ private:
 };
 
 // Reads the fields of one strict object and notes its first failure.
+template <typename W>
 class StrictReader {
 public:
-    StrictReader(Walker& walker, ObjectFailure& failure, int depth, QString (*pathOf)(const void*),
+    using Value = typename W::Value;
+
+    StrictReader(W& walker, ObjectFailure& failure, int depth, QString (*pathOf)(const void*),
                  const void* pathContext)
         : walker_(walker), failure_(failure), depth_(depth), pathOf_(pathOf), pathContext_(pathContext)
     {
@@ -434,33 +629,33 @@ public:
 
     QString path() const { return pathOf_(pathContext_); }
 
-    void noteMismatch(int field, std::string_view name, const char* expected, od::value& value)
+    void noteMismatch(int field, std::string_view name, const char* expected, Value& value)
     {
-        const od::json_type found = walker_.type(value);
+        const JSONType found = walker_.type(value);
         failure_.note(field, [&] { return mismatch(fieldPath(path(), name), expected, found); });
         walker_.skip(value, depth_ + 1);
     }
 
     // Whether an optional value is there with the wanted type: null counts as
     // absent, any other type is a failure.
-    bool present(int field, std::string_view name, od::value& value, od::json_type wanted, const char* expected)
+    bool present(int field, std::string_view name, Value& value, JSONType wanted, const char* expected)
     {
-        const od::json_type type = walker_.type(value);
+        const JSONType type = walker_.type(value);
         if (type == wanted)
             return true;
-        if (type == od::json_type::null)
+        if (type == JSONType::null)
             walker_.atom(value);
         else
             noteMismatch(field, name, expected, value);
         return false;
     }
 
-    std::optional<std::string_view> string(int field, std::string_view name, od::value& value, bool required)
+    std::optional<std::string_view> string(int field, std::string_view name, Value& value, bool required)
     {
-        const od::json_type type = walker_.type(value);
-        if (type == od::json_type::string)
+        const JSONType type = walker_.type(value);
+        if (type == JSONType::string)
             return walker_.string(value);
-        if (type == od::json_type::null && !required) {
+        if (type == JSONType::null && !required) {
             walker_.atom(value);
             return std::nullopt;
         }
@@ -468,10 +663,10 @@ public:
         return std::nullopt;
     }
 
-    std::optional<bool> boolean(int field, std::string_view name, od::value& value, bool required)
+    std::optional<bool> boolean(int field, std::string_view name, Value& value, bool required)
     {
-        const od::json_type type = walker_.type(value);
-        if (type == od::json_type::boolean || (type == od::json_type::null && !required)) {
+        const JSONType type = walker_.type(value);
+        if (type == JSONType::boolean || (type == JSONType::null && !required)) {
             const Atom atom = walker_.atom(value);
             if (atom == Atom::trueValue || atom == Atom::falseValue)
                 return atom == Atom::trueValue;
@@ -483,21 +678,22 @@ public:
     }
 
     // A list of strings; absent for null when not required.
-    std::optional<QStringList> strings(int field, std::string_view name, od::value& value, bool required)
+    std::optional<QStringList> strings(int field, std::string_view name, Value& value, bool required)
     {
-        const od::json_type type = walker_.type(value);
-        if (type == od::json_type::null && !required) {
+        const JSONType type = walker_.type(value);
+        if (type == JSONType::null && !required) {
             walker_.atom(value);
             return std::nullopt;
         }
-        if (type != od::json_type::array) {
+        if (type != JSONType::array) {
             noteMismatch(field, name, "Array", value);
             return std::nullopt;
         }
         QStringList list;
-        walker_.elements(value, depth_ + 1, [&](od::value& element, qsizetype index) {
-            const od::json_type elementType = walker_.type(element);
-            if (elementType == od::json_type::string) {
+        list.reserve(qsizetype(walker_.sizeHint(value)));
+        walker_.elements(value, depth_ + 1, [&](Value& element, qsizetype index) {
+            const JSONType elementType = walker_.type(element);
+            if (elementType == JSONType::string) {
                 list.append(toQString(walker_.string(element)));
                 return;
             }
@@ -510,7 +706,7 @@ public:
     ObjectFailure& failure() { return failure_; }
 
 private:
-    Walker& walker_;
+    W& walker_;
     ObjectFailure& failure_;
     int depth_;
     QString (*pathOf_)(const void*);
@@ -543,36 +739,37 @@ struct AppEntry {
     std::optional<std::string_view> target;
 };
 
+template <typename W>
 class StanzaReader {
 public:
-    StanzaReader(Walker& walker, int depth) : walker_(walker), depth_(depth) {}
+    using Value = typename W::Value;
 
-    // Keys and their sets recur across a catalogue; each distinct set is built once.
-    QSet<QString> keySet(const std::vector<std::string_view>& keys)
+    StanzaReader(W& walker, int depth) : walker_(walker), depth_(depth) {}
+
+    // Keys and their sets recur across a catalogue; each distinct set is
+    // built once. Names the memo keeps are told apart by where they lie.
+    QSet<QString> keySet(const std::vector<const char*>& lasting, const std::vector<std::string_view>& keys)
     {
-        signature_.clear();
-        for (std::string_view key : keys) {
-            signature_.append(key);
-            signature_.push_back('\0');
-        }
-        for (const auto& [signature, set] : keySets_)
-            if (signature == signature_)
-                return set;
+        const bool memoised = lasting.size() == keys.size();
+        if (memoised)
+            for (const auto& [names, set] : keySets_)
+                if (names == lasting)
+                    return set;
         QSet<QString> set;
         set.reserve(qsizetype(keys.size()));
         for (std::string_view key : keys)
             set.insert(keyNames_.get(key));
-        if (keySets_.size() < 64)
-            keySets_.emplace_back(signature_, set);
+        if (memoised && keySets_.size() < 64)
+            keySets_.emplace_back(lasting, set);
         return set;
     }
 
-    ArtifactStanza read(od::value& value)
+    // Reads one element into stanza, which comes empty.
+    void read(Value& value, ArtifactStanza& stanza)
     {
-        ArtifactStanza stanza;
-        if (walker_.type(value) != od::json_type::object) {
+        if (walker_.type(value) != JSONType::object) {
             walker_.skip(value, depth_);
-            return stanza;
+            return;
         }
 
         std::array<bool, stanzaKeyCount> seen{};
@@ -582,11 +779,14 @@ public:
         deleted_.clear();
         quit_.clear();
         keys_.clear();
+        lastingKeys_.clear();
         keyStorage_.clear();
 
-        walker_.fields(value, depth_, stanzaKeys_, [&](const KeyMemo::Key& key, od::value& field) {
-            // The name may live in the walker's scratch, which the next key reuses.
-            keyStorage_.emplace_back(key.name);
+        walker_.fields(value, depth_, stanzaKeys_, [&](const KeyMemo::Key& key, Value& field) {
+            // A name in the walker's scratch is overwritten by the next key.
+            if (key.lasting)
+                lastingKeys_.push_back(key.name.data());
+            keys_.push_back(key.lasting ? key.name : std::string_view(keyStorage_.emplace_back(key.name)));
             const int index = key.index;
             if (index < 0 || seen[size_t(index)]) {
                 walker_.skip(field, depth_ + 1);
@@ -598,9 +798,7 @@ public:
             else
                 readAppEntries(field, entries_[size_t(index)]);
         });
-        for (const std::string& key : keyStorage_)
-            keys_.push_back(key);
-        stanza.keys = keySet(keys_);
+        stanza.keys = keySet(lastingKeys_, keys_);
 
         stanza.appNames = names(entries_[sApp]);
         stanza.binaryNames = names(entries_[sBinary]);
@@ -618,28 +816,27 @@ public:
             if (name.size() >= 4 && name.substr(name.size() - 4) == ".app")
                 stanza.deletedAppNames.append(toQString(name));
         }
-        return stanza;
     }
 
 private:
-    void readAppEntries(od::value& value, std::vector<AppEntry>& entries)
+    void readAppEntries(Value& value, std::vector<AppEntry>& entries)
     {
-        if (walker_.type(value) != od::json_type::array) {
+        if (walker_.type(value) != JSONType::array) {
             walker_.skip(value, depth_ + 1);
             return;
         }
-        walker_.elements(value, depth_ + 1, [&](od::value& element, qsizetype) {
+        walker_.elements(value, depth_ + 1, [&](Value& element, qsizetype) {
             AppEntry entry;
             switch (walker_.type(element)) {
-            case od::json_type::string:
+            case JSONType::string:
                 entry.name = walker_.string(element);
                 break;
-            case od::json_type::object: {
+            case JSONType::object: {
                 bool sawTarget = false;
-                walker_.fields(element, depth_ + 2, appEntryKeys_, [&](const KeyMemo::Key& key, od::value& field) {
+                walker_.fields(element, depth_ + 2, appEntryKeys_, [&](const KeyMemo::Key& key, Value& field) {
                     if (!sawTarget && key.index == 0) {
                         sawTarget = true;
-                        if (walker_.type(field) == od::json_type::string) {
+                        if (walker_.type(field) == JSONType::string) {
                             entry.target = walker_.string(field);
                             return;
                         }
@@ -671,17 +868,17 @@ private:
 
     // A string gives a one-element list, a list of strings itself; anything
     // else (a list holding a non-string included) gives nothing.
-    void readStringOrList(od::value& value, std::vector<std::string_view>& into)
+    void readStringOrList(Value& value, std::vector<std::string_view>& into)
     {
         switch (walker_.type(value)) {
-        case od::json_type::string:
+        case JSONType::string:
             into.push_back(walker_.string(value));
             return;
-        case od::json_type::array: {
+        case JSONType::array: {
             const size_t start = into.size();
             bool allStrings = true;
-            walker_.elements(value, depth_ + 3, [&](od::value& element, qsizetype) {
-                if (walker_.type(element) == od::json_type::string) {
+            walker_.elements(value, depth_ + 3, [&](Value& element, qsizetype) {
+                if (walker_.type(element) == JSONType::string) {
                     into.push_back(walker_.string(element));
                     return;
                 }
@@ -697,19 +894,19 @@ private:
         }
     }
 
-    void readUninstall(od::value& value)
+    void readUninstall(Value& value)
     {
-        if (walker_.type(value) != od::json_type::array) {
+        if (walker_.type(value) != JSONType::array) {
             walker_.skip(value, depth_ + 1);
             return;
         }
-        walker_.elements(value, depth_ + 1, [&](od::value& element, qsizetype) {
-            if (walker_.type(element) != od::json_type::object) {
+        walker_.elements(value, depth_ + 1, [&](Value& element, qsizetype) {
+            if (walker_.type(element) != JSONType::object) {
                 walker_.skip(element, depth_ + 2);
                 return;
             }
             std::array<bool, uninstallKeyCount> seen{};
-            walker_.fields(element, depth_ + 2, uninstallKeys_, [&](const KeyMemo::Key& key, od::value& field) {
+            walker_.fields(element, depth_ + 2, uninstallKeys_, [&](const KeyMemo::Key& key, Value& field) {
                 const int index = key.index;
                 if (index < 0 || seen[size_t(index)]) {
                     walker_.skip(field, depth_ + 3);
@@ -721,7 +918,7 @@ private:
         });
     }
 
-    Walker& walker_;
+    W& walker_;
     int depth_;
     KeyMemo stanzaKeys_{stanzaKeyNames};
     KeyMemo appEntryKeys_{appEntryKeyNames};
@@ -729,10 +926,10 @@ private:
     std::array<std::vector<AppEntry>, stanzaKeyCount> entries_;
     std::vector<std::string_view> packages_, deleted_, quit_;
     StringPool keyNames_;
-    std::vector<std::pair<std::string, QSet<QString>>> keySets_;
-    std::string signature_;
+    std::vector<std::pair<std::vector<const char*>, QSet<QString>>> keySets_;
+    std::vector<const char*> lastingKeys_;
     std::vector<std::string_view> keys_;
-    std::vector<std::string> keyStorage_;
+    std::deque<std::string> keyStorage_; // never moves what it holds
 };
 
 // ---- the cask object ----
@@ -755,26 +952,45 @@ constexpr std::array<bool, caskFieldCount> caskFieldRequired = {
     true, false, false, true, false, true, false, false, true, false,
     false, true, true, true, false, false, false, false};
 
+// The fewest bytes a cask object that decodes can take: its braces, and each
+// required key (never spelt shorter than its converted name) with its quotes,
+// colon and a value of at least two bytes, and the commas between them.
+constexpr size_t smallestCaskObject()
+{
+    size_t bytes = 2;
+    size_t required = 0;
+    for (size_t f = 0; f < caskFieldCount; ++f) {
+        if (caskFieldRequired[f]) {
+            bytes += caskFieldNames[f].size() + 5;
+            ++required;
+        }
+    }
+    return bytes + required - 1;
+}
+
+template <typename W>
 class CatalogueReader {
 public:
-    explicit CatalogueReader(Walker& walker) : walker_(walker), stanzas_(walker, 3) {}
+    using Value = typename W::Value;
+
+    explicit CatalogueReader(W& walker) : walker_(walker), stanzas_(walker, 3) {}
 
     // Reads one element of the catalogue into cask; false when it failed.
-    bool read(od::value& value, qsizetype index, Cask& cask)
+    bool read(Value& value, qsizetype index, Cask& cask)
     {
         index_ = index;
         ObjectFailure failure;
-        const od::json_type type = walker_.type(value);
-        if (type != od::json_type::object) {
+        const JSONType type = walker_.type(value);
+        if (type != JSONType::object) {
             walker_.skip(value, 1);
             walker_.failure = mismatch(indexPath({}, index), "Dictionary", type);
             return false;
         }
-        StrictReader reader(
+        StrictReader<W> reader(
             walker_, failure, 1, [](const void* context) { return indexPath({}, *static_cast<const qsizetype*>(context)); },
             &index_);
         std::array<bool, caskFieldCount> seen{};
-        walker_.fields(value, 1, caskKeys_, [&](const KeyMemo::Key& key, od::value& field) {
+        walker_.fields(value, 1, caskKeys_, [&](const KeyMemo::Key& key, Value& field) {
             const int f = key.index;
             if (f < 0 || seen[size_t(f)] || !failure.accepts(f)) {
                 walker_.skip(field, 2);
@@ -818,7 +1034,7 @@ private:
         }
     }
 
-    void readField(StrictReader& reader, CaskField field, od::value& value, Cask& cask)
+    void readField(StrictReader<W>& reader, CaskField field, Value& value, Cask& cask)
     {
         const std::string_view name = caskFieldNames[field];
         switch (field) {
@@ -868,19 +1084,19 @@ private:
         }
     }
 
-    void readConflicts(StrictReader& reader, od::value& value, Cask& cask)
+    void readConflicts(StrictReader<W>& reader, Value& value, Cask& cask)
     {
-        if (!reader.present(fConflictsWith, caskFieldNames[fConflictsWith], value, od::json_type::object, "Dictionary"))
+        if (!reader.present(fConflictsWith, caskFieldNames[fConflictsWith], value, JSONType::object, "Dictionary"))
             return;
         conflictsPath_ = fieldPath(reader.path(), caskFieldNames[fConflictsWith]);
         // Failures inside the conflicts object rank as failures of that field.
         ObjectFailure inner;
-        StrictReader conflictsReader(
+        StrictReader<W> conflictsReader(
             walker_, inner, 2, [](const void* context) { return *static_cast<const QString*>(context); },
             &conflictsPath_);
         CaskConflicts conflicts;
         bool seen = false;
-        walker_.fields(value, 2, conflictsKeys_, [&](const KeyMemo::Key& key, od::value& field) {
+        walker_.fields(value, 2, conflictsKeys_, [&](const KeyMemo::Key& key, Value& field) {
             if (seen || key.index != 0) {
                 walker_.skip(field, 3);
                 return;
@@ -894,17 +1110,18 @@ private:
             cask.conflictsWith = std::move(conflicts);
     }
 
-    void readArtifacts(StrictReader& reader, od::value& value, Cask& cask)
+    void readArtifacts(StrictReader<W>& reader, Value& value, Cask& cask)
     {
-        if (!reader.present(fArtifacts, caskFieldNames[fArtifacts], value, od::json_type::array, "Array"))
+        if (!reader.present(fArtifacts, caskFieldNames[fArtifacts], value, JSONType::array, "Array"))
             return;
         QList<ArtifactStanza> stanzas;
-        walker_.elements(value, 2, [&](od::value& element, qsizetype) { stanzas.append(stanzas_.read(element)); });
+        stanzas.reserve(qsizetype(walker_.sizeHint(value)));
+        walker_.elements(value, 2, [&](Value& element, qsizetype) { stanzas_.read(element, stanzas.emplaceBack()); });
         cask.artifacts = std::move(stanzas);
     }
 
-    Walker& walker_;
-    StanzaReader stanzas_;
+    W& walker_;
+    StanzaReader<W> stanzas_;
     KeyMemo caskKeys_{caskFieldNames};
     KeyMemo conflictsKeys_{conflictsFieldNames};
     StringPool taps_;
@@ -914,6 +1131,108 @@ private:
 };
 
 // ---- documents ----
+
+// The catalogue: an array of cask objects.
+struct CatalogueDocument {
+    using Result = QList<Cask>;
+    static constexpr JSONType rootType = JSONType::array;
+    static constexpr const char* rootName = "Array";
+
+    template <typename W>
+    static Result read(W& walker, typename W::Value& root, size_t length)
+    {
+        QList<Cask> casks;
+        CatalogueReader<W> reader(walker);
+        // One allocation of the right size: growing the list would move every
+        // cask built so far, again and again. No more casks decode than the
+        // bytes can hold, whatever the count of elements.
+        casks.reserve(qsizetype(std::min(walker.count(root), length / smallestCaskObject() + 1)));
+        walker.elements(root, 0, [&](typename W::Value& value, qsizetype) {
+            if (walker.failure) {
+                walker.skip(value, 1);
+                return;
+            }
+            const qsizetype index = casks.size();
+            if (!reader.read(value, index, casks.emplaceBack()))
+                casks.clear();
+        });
+        return casks;
+    }
+};
+
+constexpr std::array<std::string_view, 1> analyticsFieldNames = {"items"};
+enum ItemField { iCask, iCount, itemFieldCount };
+constexpr std::array<std::string_view, itemFieldCount> itemFieldNames = {"cask", "count"};
+
+// The install counts: an object whose "items" hold one object per cask.
+struct AnalyticsDocument {
+    using Result = CaskAnalyticsResponse;
+    static constexpr JSONType rootType = JSONType::object;
+    static constexpr const char* rootName = "Dictionary";
+
+    template <typename W>
+    static Result read(W& walker, typename W::Value& root, size_t)
+    {
+        using Value = typename W::Value;
+        CaskAnalyticsResponse response;
+        bool sawItems = false;
+        KeyMemo rootKeys(analyticsFieldNames);
+        KeyMemo itemKeys(itemFieldNames);
+        walker.fields(root, 0, rootKeys, [&](const KeyMemo::Key& key, Value& value) {
+            if (sawItems || key.index != 0) {
+                walker.skip(value, 1);
+                return;
+            }
+            sawItems = true;
+            const JSONType type = walker.type(value);
+            if (type != JSONType::array) {
+                walker.skip(value, 1);
+                walker.failure = mismatch(QStringLiteral("items"), "Array", type);
+                return;
+            }
+            walker.elements(value, 1, [&](Value& element, qsizetype index) {
+                if (walker.failure) {
+                    walker.skip(element, 2);
+                    return;
+                }
+                const JSONType elementType = walker.type(element);
+                if (elementType != JSONType::object) {
+                    walker.skip(element, 2);
+                    walker.failure = mismatch(indexPath(QStringLiteral("items"), index), "Dictionary", elementType);
+                    return;
+                }
+                const QString path = indexPath(QStringLiteral("items"), index);
+                ObjectFailure failure;
+                StrictReader<W> reader(
+                    walker, failure, 2, [](const void* context) { return *static_cast<const QString*>(context); },
+                    &path);
+                std::array<std::optional<QString>, itemFieldCount> values;
+                std::array<bool, itemFieldCount> seen{};
+                walker.fields(element, 2, itemKeys, [&](const KeyMemo::Key& itemKey, Value& field) {
+                    const int f = itemKey.index;
+                    if (f < 0 || seen[size_t(f)]) {
+                        walker.skip(field, 3);
+                        return;
+                    }
+                    seen[size_t(f)] = true;
+                    if (const std::optional<std::string_view> text = reader.string(f, itemFieldNames[size_t(f)], field, true))
+                        values[size_t(f)] = toQString(*text);
+                });
+                for (int f = 0; f < itemFieldCount; ++f)
+                    if (!seen[size_t(f)])
+                        failure.note(f, [&] { return missingKey(path, itemFieldNames[size_t(f)]); });
+                if (failure.error()) {
+                    walker.failure = failure.error();
+                    return;
+                }
+                response.items.append({*values[iCask], *values[iCount]});
+            });
+        });
+        if (!sawItems && !walker.failure)
+            walker.failure = missingKey({}, "items");
+        return response;
+    }
+};
 
 // Whether a document that failed to parse ends before it is complete:
 // inside a string, with brackets still open, or before any value at all.
@@ -947,22 +1266,50 @@ bool endsEarly(const char* data, size_t length)
     return !sawValue || inString || depth > 0;
 }
 
-// Runs a walk over the document and maps its outcome: a syntax fault to
-// DecodingError (truncatedJSON when the document stops early), else the
-// first record failure, else the walk's value.
-template <typename Walk>
-auto decodeDocument(QByteArray json, Walk walk) -> decltype(walk(std::declval<od::document&>(), std::declval<Walker&>()))
+// A root of the wrong kind: the document is still read through for its
+// syntax before the mismatch is reported.
+void rejectRoot(od::document& document, OnDemandWalker& walker, const char* expected)
 {
-    // The parser reads a little past the end: zeroes there, so that nothing
-    // beyond the document can pass for a token. A buffer the caller handed
-    // over grows in place.
-    const qsizetype length = json.size();
-    json.append(inputPadding, '\0');
-    Walker walker(json.constData() + length);
+    const JSONType type = OnDemandWalker::type(take(document.type()));
+    switch (type) {
+    case JSONType::object:
+    case JSONType::array: {
+        od::value root = take(document.get_value());
+        walker.skip(root, 0);
+        break;
+    }
+    default: {
+        // A scalar root is the document's one token: nothing may follow it.
+        walker.scalarRoot = true;
+        const std::string_view token = take(document.raw_json_token());
+        if (token.data() + token.size() != walker.end())
+            throw MalformedJSON{simdjson::TRAILING_CONTENT};
+        if (type == JSONType::string)
+            take(document.get_string());
+        else
+            OnDemandWalker::atom(token);
+    }
+    }
+    walker.failure = mismatch({}, expected, type);
+}
+
+// The exact walk over a padded document of length bytes: a syntax fault
+// becomes DecodingError (truncatedJSON when the document stops early), else
+// the first record failure, else the document's value.
+template <typename Document>
+typename Document::Result decodeExactly(const QByteArray& json, qsizetype length)
+{
+    OnDemandWalker walker(json.constData() + length);
     try {
         od::parser parser;
         od::document document = take(parser.iterate(json.constData(), size_t(length), size_t(json.size())));
-        auto result = walk(document, walker);
+        typename Document::Result result;
+        if (OnDemandWalker::type(take(document.type())) != Document::rootType) {
+            rejectRoot(document, walker, Document::rootName);
+        } else {
+            od::value root = take(document.get_value());
+            result = Document::read(walker, root, size_t(length));
+        }
         if (!walker.scalarRoot && !document.current_location().error())
             throw MalformedJSON{simdjson::TRAILING_CONTENT};
         if (walker.failure)
@@ -980,38 +1327,72 @@ auto decodeDocument(QByteArray json, Walk walk) -> decltype(walk(std::declval<od
     }
 }
 
-// A root of the wrong kind: the document is still read through for its
-// syntax before the mismatch is reported.
-void rejectRoot(od::document& document, Walker& walker, const char* expected)
+// The walk over the tape, or nothing when the parser refuses the document.
+template <typename Document>
+std::optional<typename Document::Result> decodeFromTape(simdjson::dom::parser& parser, const QByteArray& json,
+                                                        qsizetype length)
 {
-    const od::json_type type = take(document.type());
-    switch (type) {
-    case od::json_type::object:
-    case od::json_type::array: {
-        od::value root = take(document.get_value());
-        walker.skip(root, 0);
-        break;
+    const size_t bytes = size_t(length);
+    if (bytes > simdjson::SIMDJSON_MAXSIZE_BYTES)
+        return std::nullopt;
+    // The parser would grow its index and its tape to the exact size by
+    // itself; both get the headroom here, and the depth limit is set once.
+    const size_t capacity = std::min(std::max(bytes + bytes / capacityHeadroomDivisor, simdjson::dom::MINIMAL_DOCUMENT_CAPACITY),
+                                     simdjson::SIMDJSON_MAXSIZE_BYTES);
+    if (parser.capacity() < bytes || parser.max_depth() != tapeMaximumDepth) {
+        if (parser.allocate(std::max(capacity, parser.capacity()), tapeMaximumDepth) != simdjson::SUCCESS)
+            return std::nullopt;
     }
-    default: {
-        // A scalar root is the document's one token: nothing may follow it.
-        walker.scalarRoot = true;
-        const std::string_view token = take(document.raw_json_token());
-        if (token.data() + token.size() != walker.end())
-            throw MalformedJSON{simdjson::TRAILING_CONTENT};
-        if (type == od::json_type::string)
-            take(document.get_string());
+    if (parser.doc.capacity() < bytes && parser.doc.allocate(capacity) != simdjson::SUCCESS)
+        return std::nullopt;
+    simdjson::dom::element root;
+    if (parser.parse(json.constData(), bytes, false).get(root) != simdjson::SUCCESS)
+        return std::nullopt;
+    TapeWalker walker;
+    typename Document::Result result;
+    const JSONType type = TapeWalker::type(root);
+    try {
+        if (type != Document::rootType)
+            walker.failure = mismatch({}, Document::rootName, type);
         else
-            walker.atom(token);
+            result = Document::read(walker, root, bytes);
+    } catch (const MalformedJSON&) {
+        return std::nullopt;
     }
-    }
-    walker.failure = mismatch({}, expected, type);
+    if (walker.failure)
+        throw *walker.failure;
+    return result;
 }
 
-constexpr std::array<std::string_view, 1> analyticsFieldNames = {"items"};
-enum ItemField { iCask, iCount, itemFieldCount };
-constexpr std::array<std::string_view, itemFieldCount> itemFieldNames = {"cask", "count"};
-
 } // namespace
+
+struct CaskDocumentDecoder::Parser {
+    simdjson::dom::parser dom;
+
+    template <typename Document>
+    typename Document::Result decode(QByteArray& json)
+    {
+        // The parsers read a little past the end: zeroes there, so that
+        // nothing beyond the document can pass for a token. They go again
+        // after the decode; buffers far beyond a catalogue go with them.
+        const qsizetype length = json.size();
+        json.append(inputPadding, '\0');
+        struct Restore {
+            QByteArray& json;
+            qsizetype length;
+            simdjson::dom::parser& parser;
+            ~Restore()
+            {
+                json.truncate(length);
+                if (parser.capacity() > largestKeptCapacity)
+                    parser = simdjson::dom::parser();
+            }
+        } restore{json, length, dom};
+        if (std::optional<typename Document::Result> result = decodeFromTape<Document>(dom, json, length))
+            return std::move(*result);
+        return decodeExactly<Document>(json, length);
+    }
+};
 
 QString convertFromSnakeCase(const QString& key)
 {
@@ -1040,98 +1421,49 @@ QString convertFromSnakeCase(const QString& key)
     return result;
 }
 
+CaskDocumentDecoder::CaskDocumentDecoder() : parser_(std::make_unique<Parser>()) {}
+
+CaskDocumentDecoder::~CaskDocumentDecoder() = default;
+
+QList<Cask> CaskDocumentDecoder::decodeCaskCatalogue(QByteArray& json)
+{
+    return parser_->decode<CatalogueDocument>(json);
+}
+
+CaskAnalyticsResponse CaskDocumentDecoder::decodeCaskAnalytics(QByteArray& json)
+{
+    return parser_->decode<AnalyticsDocument>(json);
+}
+
+QString CaskDocumentDecoder::kernel()
+{
+    return QString::fromStdString(simdjson::get_active_implementation()->name());
+}
+
 QList<Cask> decodeCaskCatalogue(QByteArray json)
 {
-    return decodeDocument(std::move(json), [](od::document& document, Walker& walker) {
-        QList<Cask> casks;
-        if (take(document.type()) != od::json_type::array) {
-            rejectRoot(document, walker, "Array");
-            return casks;
-        }
-        CatalogueReader reader(walker);
-        od::array array = take(document.get_array());
-        // One allocation of the right size: growing the list would move
-        // every cask built so far, again and again.
-        casks.reserve(qsizetype(take(array.count_elements())));
-        for (auto result : array) {
-            od::value value = take(std::move(result));
-            if (walker.failure) {
-                walker.skip(value, 1);
-                continue;
-            }
-            const qsizetype index = casks.size();
-            if (!reader.read(value, index, casks.emplaceBack()))
-                casks.clear();
-        }
-        return casks;
-    });
+    return CaskDocumentDecoder().decodeCaskCatalogue(json);
 }
 
 CaskAnalyticsResponse decodeCaskAnalytics(QByteArray json)
 {
-    return decodeDocument(std::move(json), [](od::document& document, Walker& walker) {
-        CaskAnalyticsResponse response;
-        if (take(document.type()) != od::json_type::object) {
-            rejectRoot(document, walker, "Dictionary");
-            return response;
-        }
-        bool sawItems = false;
-        KeyMemo rootKeys(analyticsFieldNames);
-        KeyMemo itemKeys(itemFieldNames);
-        walker.fields(take(document.get_object()), 0, rootKeys, [&](const KeyMemo::Key& key, od::value& value) {
-            if (sawItems || key.index != 0) {
-                walker.skip(value, 1);
-                return;
-            }
-            sawItems = true;
-            const od::json_type type = walker.type(value);
-            if (type != od::json_type::array) {
-                walker.skip(value, 1);
-                walker.failure = mismatch(QStringLiteral("items"), "Array", type);
-                return;
-            }
-            walker.elements(value, 1, [&](od::value& element, qsizetype index) {
-                if (walker.failure) {
-                    walker.skip(element, 2);
-                    return;
-                }
-                const od::json_type elementType = walker.type(element);
-                if (elementType != od::json_type::object) {
-                    walker.skip(element, 2);
-                    walker.failure = mismatch(indexPath(QStringLiteral("items"), index), "Dictionary", elementType);
-                    return;
-                }
-                const QString path = indexPath(QStringLiteral("items"), index);
-                ObjectFailure failure;
-                StrictReader reader(
-                    walker, failure, 2, [](const void* context) { return *static_cast<const QString*>(context); },
-                    &path);
-                std::array<std::optional<QString>, itemFieldCount> values;
-                std::array<bool, itemFieldCount> seen{};
-                walker.fields(element, 2, itemKeys, [&](const KeyMemo::Key& itemKey, od::value& field) {
-                    const int f = itemKey.index;
-                    if (f < 0 || seen[size_t(f)]) {
-                        walker.skip(field, 3);
-                        return;
-                    }
-                    seen[size_t(f)] = true;
-                    if (const std::optional<std::string_view> text = reader.string(f, itemFieldNames[size_t(f)], field, true))
-                        values[size_t(f)] = toQString(*text);
-                });
-                for (int f = 0; f < itemFieldCount; ++f)
-                    if (!seen[size_t(f)])
-                        failure.note(f, [&] { return missingKey(path, itemFieldNames[size_t(f)]); });
-                if (failure.error()) {
-                    walker.failure = failure.error();
-                    return;
-                }
-                response.items.append({*values[iCask], *values[iCount]});
-            });
-        });
-        if (!sawItems && !walker.failure)
-            walker.failure = missingKey({}, "items");
-        return response;
-    });
+    return CaskDocumentDecoder().decodeCaskAnalytics(json);
+}
+
+QByteArray readForDecoding(QIODevice& device)
+{
+    QByteArray body;
+    const qint64 available = std::max<qint64>(device.bytesAvailable(), 0);
+    body.reserve(qsizetype(available) + inputPadding);
+    body.resize(qsizetype(available));
+    body.resize(qsizetype(std::max<qint64>(device.read(body.data(), available), 0)));
+    // A device may hold more than it announced.
+    const QByteArray rest = device.readAll();
+    if (!rest.isEmpty()) {
+        body.reserve(body.size() + rest.size() + inputPadding);
+        body.append(rest);
+    }
+    return body;
 }
 
 } // namespace tarnova

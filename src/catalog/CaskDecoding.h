@@ -5,6 +5,10 @@
 
 #include <QByteArray>
 
+#include <memory>
+
+class QIODevice;
+
 namespace tarnova {
 
 // Readers of the Homebrew JSON API documents. Every object key is converted
@@ -16,12 +20,44 @@ namespace tarnova {
 // stays as it is, and leading and trailing underscores stay in place.
 QString convertFromSnakeCase(const QString& key);
 
-// The cask catalogue, a JSON array of cask objects, in array order. The
-// cask objects are read strictly, their artifact elements leniently.
-// A buffer moved in is read where it lies; a shared one is copied first.
-QList<Cask> decodeCaskCatalogue(QByteArray json);
+// Decodes the API documents with a parser whose buffers it keeps from one
+// document to the next (about 30 MB after a full catalogue), so that a
+// document no larger than the last one parses into memory it already has.
+// Parsing runs on the best simdjson kernel the processor has, chosen at run
+// time. One thread at a time may use it.
+class CaskDocumentDecoder {
+public:
+    CaskDocumentDecoder();
+    ~CaskDocumentDecoder();
+    CaskDocumentDecoder(const CaskDocumentDecoder&) = delete;
+    CaskDocumentDecoder& operator=(const CaskDocumentDecoder&) = delete;
 
-// The install-count document of one period.
+    // Each reads json where it lies: the padding the parser needs is appended
+    // for the decode and taken off after, so that a buffer with that much room
+    // at its end and no other owner is never copied (readForDecoding gives
+    // one). The buffer stays the caller's, to free once the result is out.
+
+    // The cask catalogue, a JSON array of cask objects, in array order. The
+    // cask objects are read strictly, their artifact elements leniently.
+    QList<Cask> decodeCaskCatalogue(QByteArray& json);
+    // The install-count document of one period.
+    CaskAnalyticsResponse decodeCaskAnalytics(QByteArray& json);
+
+    // The name of the simdjson kernel that parses ("icelake", "haswell",
+    // "westmere", "arm64", "fallback"...).
+    static QString kernel();
+
+private:
+    struct Parser;
+    std::unique_ptr<Parser> parser_;
+};
+
+// One-off decodes, each with a parser of its own.
+QList<Cask> decodeCaskCatalogue(QByteArray json);
 CaskAnalyticsResponse decodeCaskAnalytics(QByteArray json);
+
+// What the device holds, read with room left after it for the padding the
+// decoders append, so that appending it never moves the body.
+QByteArray readForDecoding(QIODevice& device);
 
 } // namespace tarnova

@@ -2,10 +2,10 @@
 
 #include "support/ApplicationLifetimeInstance.h"
 #include "support/Error.h"
+#include "support/QueuedCall.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QPromise>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -306,49 +306,6 @@ private:
     quint64 generation_ = 0;
 };
 
-namespace {
-
-// One queued call: finishes its future with the operation's value or
-// failure, or with a cancellation when the queue is torn down first.
-template <typename T>
-class QueuedCall {
-public:
-    QueuedCall() { promise_.start(); }
-    ~QueuedCall()
-    {
-        if (!finished_) {
-            promise_.setException(std::make_exception_ptr(CancellationError()));
-            promise_.finish();
-        }
-    }
-    QueuedCall(const QueuedCall&) = delete;
-    QueuedCall& operator=(const QueuedCall&) = delete;
-
-    QFuture<T> future() { return promise_.future(); }
-
-    template <typename Operation>
-    void run(Operation& operation)
-    {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                operation();
-            } else {
-                promise_.addResult(operation());
-            }
-        } catch (...) {
-            promise_.setException(std::current_exception());
-        }
-        finished_ = true;
-        promise_.finish();
-    }
-
-private:
-    QPromise<T> promise_;
-    bool finished_ = false;
-};
-
-} // namespace
-
 IconDiskCache::IconDiskCache(const QString& directory, Clock clock, QObject* parent)
     : QObject(parent), directory_(QDir::cleanPath(directory)), thread_(std::make_unique<QThread>()),
       actor_(new QObject), state_(std::make_shared<State>(directory_, std::move(clock)))
@@ -373,11 +330,7 @@ IconDiskCache* IconDiskCache::shared()
 template <typename T, typename Operation>
 QFuture<T> IconDiskCache::post(Operation operation)
 {
-    auto call = std::make_shared<QueuedCall<T>>();
-    QFuture<T> future = call->future();
-    QMetaObject::invokeMethod(
-        actor_, [call, operation = std::move(operation)]() mutable { call->run(operation); }, Qt::QueuedConnection);
-    return future;
+    return postQueuedCall<T>(actor_, std::move(operation));
 }
 
 QFuture<quint64> IconDiskCache::generation()

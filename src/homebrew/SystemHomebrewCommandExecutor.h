@@ -2,39 +2,16 @@
 
 #include "HomebrewCommandExecuting.h"
 #include "HomebrewGlobalTurn.h"
+#include "ProcessTreeStop.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 
-#include <chrono>
 #include <memory>
 
 namespace tarnova {
-
-class ProcessHandle;
-
-// How a cancel reaches the process tree.
-struct ProcessTreeSignalling {
-    // Lists a process's direct children ("pgrep -P pid").
-    QString processListerPath = QStringLiteral("/usr/bin/pgrep");
-    // How long an interrupted tree has before it is terminated.
-    std::chrono::milliseconds terminateDelay = std::chrono::seconds(5);
-    // How long a terminated tree has before what is left of it is killed.
-    std::chrono::milliseconds killDelay = std::chrono::seconds(3);
-};
-
-// Processes of a run: each descendant before its parent.
-using ProcessTree = QList<std::shared_ptr<ProcessHandle>>;
-
-// The roots still alive and every descendant the lister finds below them,
-// each process once and before its parent. Blocks on the process lister:
-// never on the GUI thread.
-ProcessTree findProcessTree(const ProcessTree& roots, const QString& processListerPath);
-
-// Sends `signal` to every member of the tree that is still alive, in order.
-void signalProcessTree(const ProcessTree& tree, int signal);
 
 // The live executor: one process at a time under the global turn, a registry
 // of running processes by token, and cancellation of the whole tree.
@@ -64,8 +41,6 @@ public:
     qsizetype cancelsUnderWay() const { return cancels_.size(); }
 
 private:
-    class TreeCancel;
-
     void registerProcess(const QString& token, const std::shared_ptr<ProcessHandle>& process);
     void startCancel(const std::shared_ptr<ProcessHandle>& process);
 
@@ -77,7 +52,7 @@ private:
     // them were cancelled meanwhile.
     QSet<QString> launching_;
     QSet<QString> pendingCancels_;
-    QList<TreeCancel*> cancels_;
+    QList<ProcessTreeStop*> cancels_;
 };
 
 } // namespace tarnova

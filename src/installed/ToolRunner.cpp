@@ -110,8 +110,12 @@ bool readAvailable(int fd, QByteArray& bytes)
     }
 }
 
-std::optional<int> reapIfEnded(pid_t pid)
+std::optional<int> reapIfEnded(ProcessHandle* handle, pid_t pid)
 {
+    // Through the handle when there is one, so that it stops signals from
+    // the moment the number is free again.
+    if (handle)
+        return handle->reapIfEnded();
     int status = 0;
     pid_t reaped;
     do
@@ -150,7 +154,7 @@ void killAndReap(ProcessHandle* handle, pid_t pid)
     else
         ::kill(pid, SIGKILL);
     const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(2);
-    while (!reapIfEnded(pid)) {
+    while (!reapIfEnded(handle, pid)) {
         const Clock::time_point now = Clock::now();
         if (now >= giveUp)
             return;
@@ -166,10 +170,10 @@ void killAndReap(ProcessHandle* handle, pid_t pid)
 // Reads the tool's output until it has exited and the pipe is at its end,
 // the grace period after the exit is over, or the time is up. Nothing when
 // the tool had to be killed.
-std::optional<ToolRunResult> collectRun(pid_t pid, UniqueFileDescriptor output, const ToolRunLimits& limits)
+std::optional<ToolRunResult> collectRun(pid_t pid, const std::shared_ptr<ProcessHandle>& handle,
+                                        UniqueFileDescriptor output, const ToolRunLimits& limits)
 {
     ToolRunShutdown& shutdown = toolRunShutdown();
-    const std::shared_ptr<ProcessHandle> handle = ProcessHandle::ofChild(pid);
     const int exitDescriptor = handle ? handle->exitDescriptor() : -1;
     const int flags = ::fcntl(output.get(), F_GETFL);
     if (flags >= 0)
@@ -185,7 +189,7 @@ std::optional<ToolRunResult> collectRun(pid_t pid, UniqueFileDescriptor output, 
         if (output.isValid() && !readAvailable(output.get(), bytes))
             output.reset();
         if (!waitStatus)
-            waitStatus = reapIfEnded(pid);
+            waitStatus = reapIfEnded(handle.get(), pid);
         const Clock::time_point now = Clock::now();
         if (waitStatus) {
             if (!output.isValid())
@@ -270,7 +274,8 @@ QHash<QString, QString> mergedProcessEnvironment(const QHash<QString, QString>& 
 
 std::optional<ToolRunResult> runToolSynchronously(const QString& executable, const QStringList& arguments,
                                                   const std::optional<QHash<QString, QString>>& environmentOverrides,
-                                                  bool mergeStandardError, ToolRunLimits limits)
+                                                  bool mergeStandardError, ToolRunLimits limits,
+                                                  const ToolStartHandler& onStart)
 {
     if (toolRunShutdown().abandoned)
         return std::nullopt;
@@ -331,7 +336,11 @@ std::optional<ToolRunResult> runToolSynchronously(const QString& executable, con
     if (spawnError != 0)
         return std::nullopt;
 
-    return collectRun(pid, std::move(readEnd), limits);
+    // Opened before anything can reap the child, so it names this child.
+    const std::shared_ptr<ProcessHandle> handle = ProcessHandle::ofChild(pid);
+    if (onStart && handle)
+        onStart(handle);
+    return collectRun(pid, handle, std::move(readEnd), limits);
 }
 
 QThreadPool* toolRunPool()

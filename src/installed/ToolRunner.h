@@ -6,11 +6,15 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QThreadPool;
 
 namespace tarnova {
+
+class ProcessHandle;
 
 // What a finished tool run gives back.
 struct ToolRunResult {
@@ -32,6 +36,10 @@ struct ToolRunLimits {
     std::chrono::milliseconds exitGracePeriod = std::chrono::milliseconds(200);
 };
 
+// Receives a tool's process right after it started, on the thread of the
+// run; the handle stops signals once the run has reaped the tool.
+using ToolStartHandler = std::function<void(const std::shared_ptr<ProcessHandle>& process)>;
+
 // The process environment with the overrides applied: an override replaces
 // the inherited value of its name, and new names are added.
 QHash<QString, QString> mergedProcessEnvironment(const QHash<QString, QString>& overrides);
@@ -43,11 +51,13 @@ QHash<QString, QString> mergedProcessEnvironment(const QHash<QString, QString>& 
 // limit (it is killed then) or the application is going away.
 //
 // Blocks the calling thread while the tool runs: never call it on the GUI
-// thread; run it on toolRunPool().
+// thread; run it on toolRunPool(). `onStart` lets a caller with a stop of
+// its own (a maintenance command's time limit) reach the tool's process.
 std::optional<ToolRunResult> runToolSynchronously(const QString& executable, const QStringList& arguments,
                                                   const std::optional<QHash<QString, QString>>& environmentOverrides
                                                   = std::nullopt,
-                                                  bool mergeStandardError = false, ToolRunLimits limits = {});
+                                                  bool mergeStandardError = false, ToolRunLimits limits = {},
+                                                  const ToolStartHandler& onStart = {});
 
 // The threads for work that waits on tools (scans, version probes,
 // maintenance commands), apart from Qt's global pool so that the short

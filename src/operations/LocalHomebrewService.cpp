@@ -88,6 +88,7 @@ LocalHomebrewService::LocalHomebrewService(UserDefaults& defaults, LocalHomebrew
     mutationCoordinator_ = new HomebrewMutationCoordinator(
         operationStore_, makeCommandExecutor(dependencies), dependencies.brewBinaryProvider,
         dependencies.askpassProvider, fileManager_, std::make_shared<BrewOutputAggregator>(fileManager_), this);
+    operationBackend_ = new CaskOperationBackend(*operationStore_, mutationCoordinator_->commandExecutor(), this);
     softwareScanner_ = dependencies.softwareScanner ? dependencies.softwareScanner
                                                     : std::make_shared<HomebrewInstallationScanner>();
     brewBinaryProvider_ = std::move(dependencies.brewBinaryProvider);

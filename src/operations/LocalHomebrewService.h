@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CaskActionPresentation.h"
+#include "CaskOperationBackend.h"
 #include "HomebrewSettingsApplying.h"
 #include "LocalHomebrewDependencies.h"
 
@@ -69,6 +70,8 @@ public:
 
     CaskOperationStore* operationStore() const { return operationStore_; }
     HomebrewMutationCoordinator* mutationCoordinator() const { return mutationCoordinator_; }
+    // The service's store and command executor, as the cask views reach them.
+    CaskOperationBackend* operationBackend() const { return operationBackend_; }
     UserDefaults& defaults() const { return defaults_; }
     const std::shared_ptr<const FileManager>& fileManager() const { return fileManager_; }
     const QStringList& applicationDirectories() const { return applicationDirectories_; }
@@ -218,6 +221,7 @@ private:
     CaskOperationStore* operationStore_ = nullptr;
     std::shared_ptr<ApplicationLaunching> applicationLauncher_;
     HomebrewMutationCoordinator* mutationCoordinator_ = nullptr;
+    CaskOperationBackend* operationBackend_ = nullptr;
     std::shared_ptr<InstalledSoftwareScanning> softwareScanner_;
     HomebrewMutationCoordinator::BrewBinaryProvider brewBinaryProvider_;
     BrewVersionProvider brewVersionProvider_;

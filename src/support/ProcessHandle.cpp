@@ -122,4 +122,20 @@ std::optional<int> ProcessHandle::waitForExit()
     return status;
 }
 
+std::optional<int> ProcessHandle::reapIfEnded()
+{
+    const std::lock_guard lock(reapLock_);
+    if (reaped_)
+        return -1;
+    int status = 0;
+    pid_t reaped;
+    do
+        reaped = ::waitpid(static_cast<pid_t>(pid_), &status, WNOHANG);
+    while (reaped < 0 && errno == EINTR);
+    if (reaped == 0)
+        return std::nullopt;
+    reaped_ = true;
+    return reaped == static_cast<pid_t>(pid_) ? status : -1;
+}
+
 } // namespace tarnova

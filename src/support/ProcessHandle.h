@@ -39,6 +39,10 @@ public:
     // For a child of this process: blocks until it ends, then reaps it and
     // gives its wait status. Nothing when somebody else reaped it.
     std::optional<int> waitForExit();
+    // The same without blocking: nothing while the child runs; once it has
+    // ended, reaps it and gives its wait status, or -1 when somebody else
+    // reaped it.
+    std::optional<int> reapIfEnded();
 
 private:
     ProcessHandle(qint64 pid, UniqueFileDescriptor descriptor);

@@ -3,6 +3,8 @@
 
 #include "TestSupport.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QtTest>
 
 using namespace tarnova;
@@ -56,6 +58,19 @@ std::optional<DecodingError> decodingFailure(const QByteArray& json)
     return std::nullopt;
 }
 
+// The largest address space the process has had, in bytes; none where the
+// system does not say.
+std::optional<qint64> peakAddressSpace()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmPeak:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return std::nullopt;
+}
+
 bool isTruncation(const DecodingError& error)
 {
     return error.decodingCase() == DecodingError::Case::dataCorrupted
@@ -70,6 +85,7 @@ Q_DECLARE_METATYPE(DecodingError::Case)
 class tst_CaskDecoding : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void keyConversion_data();
     void keyConversion();
     void documentKeysAreConverted();
@@ -87,7 +103,22 @@ private Q_SLOTS:
     void installCounts();
     void strictInstallCounts_data();
     void strictInstallCounts();
+    void validDocumentsBeyondTheFastReader_data();
+    void validDocumentsBeyondTheFastReader();
+    void keptDecoderCarriesNothingOver();
+    void reservationIsBoundedByTheInput();
+    void bodyIsReadWithRoomForThePadding();
 };
+
+void tst_CaskDecoding::initTestCase()
+{
+    // The suite runs once per simdjson kernel, each forced through the
+    // library's own switch; a kernel this processor lacks is skipped.
+    const QString forced = qEnvironmentVariable("SIMDJSON_FORCE_IMPLEMENTATION");
+    if (!forced.isEmpty() && CaskDocumentDecoder::kernel() != forced)
+        QSKIP(qPrintable(QStringLiteral("this processor does not run the %1 kernel").arg(forced)));
+    qInfo("decoding with the %s kernel", qPrintable(CaskDocumentDecoder::kernel()));
+}
 
 void tst_CaskDecoding::keyConversion_data()
 {
@@ -403,6 +434,96 @@ void tst_CaskDecoding::strictInstallCounts()
         QCOMPARE(error.decodingCase(), failure);
         QCOMPARE(error.codingPath(), path);
     }
+}
+
+void tst_CaskDecoding::validDocumentsBeyondTheFastReader_data()
+{
+    QTest::addColumn<QByteArray>("extra");
+    // simdjson's tape holds neither numbers beyond a double or a 64-bit
+    // integer, nor nesting this deep; JSON allows both.
+    QTest::newRow("huge integer") << QByteArray(R"("n":123456789012345678901234567890)");
+    QTest::newRow("number beyond a double") << QByteArray(R"("n":[1e400,-1e400,1e-400])");
+    QTest::newRow("deep nesting") << (R"("d":)" + QByteArray(300, '[') + QByteArray(300, ']'));
+}
+
+void tst_CaskDecoding::validDocumentsBeyondTheFastReader()
+{
+    QFETCH(QByteArray, extra);
+    const QByteArray json = '[' + caskObject("a", R"("desc":"x",)" + extra) + ',' + caskObject("b") + ']';
+    const QList<Cask> casks = decodeCaskCatalogue(json);
+    QCOMPARE(casks.size(), 2);
+    QCOMPARE(casks.at(0).desc, QStringLiteral("x"));
+    QCOMPARE(casks.at(1).token, QStringLiteral("b"));
+
+    // Such a document still fails for its records, and for its syntax first.
+    const std::optional<DecodingError> record = decodingFailure('[' + caskObject("a", extra) + R"(,{"token":"b"}])");
+    QVERIFY(record);
+    QCOMPARE(record->decodingCase(), DecodingError::Case::keyNotFound);
+    QCOMPARE(record->codingPath(), QStringLiteral("[1]"));
+    const std::optional<DecodingError> syntax = decodingFailure('[' + caskObject("a", extra + R"(,"p":tru)") + ']');
+    QVERIFY(syntax);
+    QCOMPARE(syntax->decodingCase(), DecodingError::Case::dataCorrupted);
+}
+
+void tst_CaskDecoding::keptDecoderCarriesNothingOver()
+{
+    // Whatever one document left in the kept parser, the next decodes as it would alone.
+    const QByteArray today = test::readFixture(QStringLiteral("catalog/cask-current.json"));
+    QByteArray longer = "[";
+    for (int i = 0; i < 200; ++i)
+        longer += caskObject("c" + QByteArray::number(i), R"("artifacts":[{"app":["C.app"]}])") + ',';
+    longer += caskObject("last") + ']';
+    const QByteArray installCounts = test::readFixture(QStringLiteral("catalog/analytics-cask-install-30d.json"));
+
+    CaskDocumentDecoder decoder;
+    const auto catalogue = [&decoder](QByteArray json) { return decoder.decodeCaskCatalogue(json); };
+    QCOMPARE(catalogue(today), decodeCaskCatalogue(today));
+    QVERIFY_THROWS_EXCEPTION(DecodingError, catalogue(today.left(today.size() / 2)));
+    QVERIFY_THROWS_EXCEPTION(DecodingError, catalogue(R"([{"token":"a"}])"));
+    QByteArray counts = installCounts;
+    QCOMPARE(decoder.decodeCaskAnalytics(counts), decodeCaskAnalytics(installCounts));
+    QCOMPARE(catalogue(longer), decodeCaskCatalogue(longer));
+    QCOMPARE(catalogue(today), decodeCaskCatalogue(today));
+}
+
+void tst_CaskDecoding::reservationIsBoundedByTheInput()
+{
+    // Two million elements that are no casks: room for as many casks would
+    // take hundreds of megabytes before the first element failed.
+    QByteArray zeros(4'000'001, ',');
+    for (qsizetype i = 1; i < zeros.size(); i += 2)
+        zeros[i] = '0';
+    zeros[0] = '[';
+    zeros[zeros.size() - 1] = ']';
+    const qint64 perElementReservation = qint64(zeros.size() / 2) * qint64(sizeof(Cask));
+
+    const std::optional<qint64> before = peakAddressSpace();
+    const std::optional<DecodingError> error = decodingFailure(zeros);
+    const std::optional<qint64> after = peakAddressSpace();
+    QVERIFY(error);
+    QCOMPARE(error->decodingCase(), DecodingError::Case::typeMismatch);
+    QCOMPARE(error->codingPath(), QStringLiteral("[0]"));
+    if (!before || !after)
+        QSKIP("the system does not tell the peak address space");
+    QCOMPARE_LT(*after - *before, perElementReservation / 2);
+}
+
+void tst_CaskDecoding::bodyIsReadWithRoomForThePadding()
+{
+    const QByteArray json = test::readFixture(QStringLiteral("catalog/cask-current.json"));
+    QBuffer device;
+    device.setData(json);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    QByteArray body = readForDecoding(device);
+    QCOMPARE(body, json);
+    QCOMPARE_GE(body.capacity() - body.size(), 64);
+
+    // The decoder pads it in place, and gives it back as it was.
+    const char* const data = body.constData();
+    CaskDocumentDecoder decoder;
+    QCOMPARE(decoder.decodeCaskCatalogue(body).size(), 4);
+    QVERIFY(body.constData() == data);
+    QCOMPARE(body, json);
 }
 
 QTEST_GUILESS_MAIN(tst_CaskDecoding)

@@ -1,4 +1,5 @@
 #include "installed/ToolRunner.h"
+#include "support/ProcessHandle.h"
 
 #include "ChildProcesses.h"
 
@@ -6,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <sys/stat.h>
 
 using namespace tarnova;
@@ -60,6 +62,7 @@ private Q_SLOTS:
     void toolThatCannotStart();
     void hungToolIsKilledAtTheTimeLimit();
     void readingStopsSoonAfterTheToolExits();
+    void startedToolIsHandedOver();
     void quittingEndsHungToolRuns();
     void brewVersion_data();
     void brewVersion();
@@ -213,6 +216,27 @@ void tst_ToolRunner::readingStopsSoonAfterTheToolExits()
     QCOMPARE(result->terminationStatus, 3);
     QCOMPARE(result->output, QStringLiteral("done\n"));
     QVERIFY(!processIsGone(readProcessIdentifier(pidFile)));
+}
+
+void tst_ToolRunner::startedToolIsHandedOver()
+{
+    const QString tool = writeScript(dir_, QStringLiteral("prints-its-pid"), "echo $$");
+    std::shared_ptr<ProcessHandle> process;
+    const std::optional<ToolRunResult> result = runToolSynchronously(
+        tool, {}, std::nullopt, false, {}, [&process](const std::shared_ptr<ProcessHandle>& started) { process = started; });
+    QVERIFY(result && process);
+    QCOMPARE(result->output, QString::number(process->pid()) + u'\n');
+    // Reaped through the handle: no signal reaches whoever gets the number next.
+    QVERIFY(process->hasEnded());
+    QVERIFY(!process->signal(SIGKILL));
+
+    // A caller with a stop of its own reaches the running tool through it.
+    const QString waiting = writeScript(dir_, QStringLiteral("waits"), "exec sleep 1000");
+    const std::optional<ToolRunResult> stopped
+        = runToolSynchronously(waiting, {}, std::nullopt, false, {},
+                               [](const std::shared_ptr<ProcessHandle>& started) { started->signal(SIGTERM); });
+    QVERIFY(stopped);
+    QCOMPARE(stopped->terminationStatus, SIGTERM);
 }
 
 void tst_ToolRunner::quittingEndsHungToolRuns()

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void settingsAreReadAtConstruction_data();
     void settingsAreReadAtConstruction();
     void constructionStartsNothing();
+    void operationBackendCancelsThroughTheServicesExecutor();
     void viewsCanBindEveryObservableField();
     void greedyAssignmentAlwaysRaisesTheRevision();
     void adoptIgnoredDates();
@@ -138,6 +139,41 @@ void tst_LocalHomebrewService::constructionStartsNothing()
     QVERIFY(harness.runner->runs.isEmpty());
     QCOMPARE(service.installationSnapshot(), InstallationSnapshot::empty());
     QVERIFY(!service.localStateResolver().hasRegisteredApplicationCatalog);
+}
+
+void tst_LocalHomebrewService::operationBackendCancelsThroughTheServicesExecutor()
+{
+    // An executor that has a process for every token.
+    class Cancelling final : public HomebrewCommandExecuting {
+    public:
+        QCoro::Task<BrewProcessResult> execute(HomebrewCommandRequest, StartHandler, OutputHandler,
+                                               TaskCancellation) override
+        {
+            co_return BrewProcessResult{};
+        }
+        bool cancel(const QString& token) override
+        {
+            cancelled.append(token);
+            return true;
+        }
+        QStringList cancelled;
+    };
+    ServiceHarness harness;
+    auto executor = std::make_shared<Cancelling>();
+    LocalHomebrewService& service = harness.start([&](LocalHomebrewDependencies& d) { d.commandExecutor = executor; });
+    CaskOperationBackend* backend = service.operationBackend();
+    QCOMPARE(&backend->store(), service.operationStore());
+
+    CaskOperationProgress progress;
+    progress.token = QStringLiteral("acme");
+    progress.phase = CaskOperationPhase::downloading;
+    service.operationStore()->apply(CaskOperationEvent::start(progress, true), QStringLiteral("acme"));
+    QVERIFY(backend->cancel(QStringLiteral("acme")));
+    QCOMPARE(executor->cancelled, QStringList{QStringLiteral("acme")});
+    QVERIFY(service.operationStore()->state(QStringLiteral("acme"))->asRunning()->cancellationRequested);
+    // Asked once; a second press finds nothing to cancel.
+    QVERIFY(!backend->cancel(QStringLiteral("acme")));
+    QCOMPARE(executor->cancelled.size(), 1);
 }
 
 void tst_LocalHomebrewService::viewsCanBindEveryObservableField()

@@ -123,13 +123,15 @@ void tst_Localizable::shippedWordingsFitTheirArguments()
 
 void tst_Localizable::shippedTableHoldsEveryKeyTheSourcesUse()
 {
-    // Both ways of naming a key reach the list: a literal handed to a
-    // lookup, and one marked where it is written.
+    // Every way of naming a key reaches the list: a literal handed to a
+    // lookup, one marked where it is written, and one a QML file looks up.
     const auto collected = [](const QString& key) {
         return std::any_of(usedKeys.cbegin(), usedKeys.cend(), [&](const UsedKey& used) { return used.key == key; });
     };
     QVERIFY(collected(QStringLiteral("Year")));
     QVERIFY(collected(QStringLiteral("Top Charts")));
+    // A key a QML file hands to Localized.text.
+    QVERIFY(collected(QStringLiteral("More actions")));
 
     QStringList missing;
     for (const UsedKey& used : usedKeys) {

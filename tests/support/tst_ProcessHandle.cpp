@@ -32,13 +32,22 @@ pid_t startSleepingChild()
 class tst_ProcessHandle : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void childIsSignalledUntilReaped_data();
     void childIsSignalledUntilReaped();
     void childReapedElsewhere();
     void numbersThatNameNoProcess();
 };
 
+void tst_ProcessHandle::childIsSignalledUntilReaped_data()
+{
+    QTest::addColumn<bool>("blocking");
+    QTest::newRow("waiting for the end") << true;
+    QTest::newRow("looking whether it ended") << false;
+}
+
 void tst_ProcessHandle::childIsSignalledUntilReaped()
 {
+    QFETCH(bool, blocking);
     ProcessSweeper sweeper;
     const pid_t pid = startSleepingChild();
     QVERIFY(pid > 0);
@@ -48,13 +57,20 @@ void tst_ProcessHandle::childIsSignalledUntilReaped()
     QCOMPARE(child->pid(), qint64(pid));
     QVERIFY(!child->hasEnded());
 
+    if (!blocking)
+        QCOMPARE(child->reapIfEnded(), std::nullopt);
     QVERIFY(child->signal(SIGTERM));
-    const std::optional<int> status = child->waitForExit();
+    std::optional<int> status;
+    if (blocking)
+        status = child->waitForExit();
+    else
+        QTRY_VERIFY(status || (status = child->reapIfEnded()));
     QVERIFY(status && WIFSIGNALED(*status));
     QCOMPARE(WTERMSIG(*status), SIGTERM);
     // The number is free now and may soon be another process's.
     QVERIFY(child->hasEnded());
     QVERIFY(!child->signal(SIGKILL));
+    QCOMPARE(child->reapIfEnded(), -1);
 }
 
 void tst_ProcessHandle::childReapedElsewhere()

@@ -48,6 +48,8 @@ Rectangle {
     RowLayout {
         id: row
         anchors.fill: parent
+        // A capsule squeezed below its content never spills over its neighbours.
+        clip: true
         anchors.leftMargin: 12
         anchors.rightMargin: 12
         spacing: 6

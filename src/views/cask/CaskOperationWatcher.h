@@ -2,35 +2,22 @@
 
 #include "CaskOperationCapsuleModel.h"
 
+#include "operations/CaskOperationBackend.h"
+
 #include <QColor>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 namespace tarnova {
 
-class CaskOperationStore;
-class HomebrewCommandExecuting;
-
-// The operation store and the command executor, as the views reach them.
-class CaskOperationBackend : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
+// The operation backend as QML knows it: given by the application.
+struct CaskOperationBackendForeign {
+    Q_GADGET
+    QML_FOREIGN(tarnova::CaskOperationBackend)
+    QML_NAMED_ELEMENT(CaskOperationBackend)
     QML_UNCREATABLE("Given by the application")
-public:
-    CaskOperationBackend(CaskOperationStore& store, HomebrewCommandExecuting& executor, QObject* parent = nullptr);
-
-    CaskOperationStore& store() const { return store_; }
-
-    // Cancels the operation of `token` only while it runs, can be cancelled
-    // and was not yet asked to; the store records the request only when the
-    // executor had a process to cancel. True when it did.
-    bool cancel(const QString& token);
-
-private:
-    CaskOperationStore& store_;
-    HomebrewCommandExecuting& executor_;
 };
 
 // One cask's operation as flat properties for a delegate: it follows the

@@ -4,6 +4,8 @@
 #include "ScrollRules.h"
 #include "support/Localizable.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTextBoundaryFinder>
 
 namespace tarnova {
@@ -49,6 +51,14 @@ QString Metrics::withoutFirstCharacter(const QString& text) const
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     const qsizetype next = finder.toNextBoundary();
     return next < 0 ? QString() : text.mid(next);
+}
+
+void Clipboard::copyText(const QString& text) const
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        clipboard->clear();
+        clipboard->setText(text);
+    }
 }
 
 } // namespace tarnova

@@ -36,4 +36,16 @@ public:
     Q_INVOKABLE QString withoutFirstCharacter(const QString& text) const;
 };
 
+// The system clipboard for QML.
+class Clipboard : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    using QObject::QObject;
+
+    // Replaces the clipboard's content with `text` as plain text.
+    Q_INVOKABLE void copyText(const QString& text) const;
+};
+
 } // namespace tarnova

@@ -2,10 +2,21 @@
 
 namespace tarnova::test {
 
-QCoro::Task<BrewProcessResult> RecordingExecutor::execute(HomebrewCommandRequest, StartHandler, OutputHandler,
-                                                          TaskCancellation)
+QCoro::Task<BrewProcessResult> RecordingExecutor::execute(HomebrewCommandRequest request, StartHandler onStart,
+                                                          OutputHandler, TaskCancellation)
 {
+    requests.append(request);
+    if (onStart)
+        onStart();
     co_return BrewProcessResult{};
+}
+
+QList<QStringList> RecordingExecutor::argumentLists() const
+{
+    QList<QStringList> lists;
+    for (const HomebrewCommandRequest& request : requests)
+        lists.append(request.arguments);
+    return lists;
 }
 
 bool RecordingExecutor::cancel(const QString& token)

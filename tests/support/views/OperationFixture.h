@@ -12,14 +12,18 @@
 
 namespace tarnova::test {
 
-// An executor that runs nothing and knows a running process for the tokens
-// it is told of; it records every cancel.
+// An executor that runs nothing (every run exits 0) and knows a running
+// process for the tokens it is told of; it records every run and cancel.
 class RecordingExecutor final : public HomebrewCommandExecuting {
 public:
     QCoro::Task<BrewProcessResult> execute(HomebrewCommandRequest, StartHandler, OutputHandler,
                                            TaskCancellation) override;
     bool cancel(const QString& token) override;
 
+    // The command lines of every run, after the executable.
+    QList<QStringList> argumentLists() const;
+
+    QList<HomebrewCommandRequest> requests;
     QSet<QString> running;
     QStringList cancelled;
 };

@@ -1,6 +1,7 @@
 #include "ViewTestSupport.h"
 
 #include "support/UserDefaults.h"
+#include "views/cask/CaskIconLoader.h"
 
 #include <QFile>
 #include <QMutex>
@@ -9,6 +10,7 @@
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 namespace tarnova::test {
 
@@ -175,6 +177,27 @@ std::unique_ptr<QQuickWindow> showSource(QQmlEngine& engine, const QByteArray& s
     return show(engine, component, {}, errors);
 }
 
+bool settle(QQuickWindow& window)
+{
+    const QList<QQuickItem*> roots = window.contentItem()->childItems();
+    QQuickItem* root = roots.isEmpty() ? nullptr : roots.first();
+    if (!root)
+        return true;
+    const bool complete = QTest::qWaitFor(
+        [root] {
+            const QVariant ready = root->property("ready");
+            return (!ready.isValid() || ready.toBool()) && CaskIconLoader::loadsInFlight() == 0;
+        },
+        5000);
+    const QSize size(qCeil(root->implicitWidth() > 0 ? root->implicitWidth() : root->width()),
+                     qCeil(root->implicitHeight() > 0 ? root->implicitHeight() : root->height()));
+    root->setSize(size);
+    window.resize(size);
+    // One more turn of the event loop lays the new size out.
+    QTest::qWait(0);
+    return complete;
+}
+
 QStringList qmldirTypes(const QString& qmldirPath)
 {
     QFile file(qmldirPath);
@@ -213,6 +236,8 @@ QQuickItem* findItem(QQuickWindow& window, const QString& objectName)
 
 void click(QQuickItem& item, QPointF point)
 {
+    // Positions are final only once the window's layouts have run.
+    QQuickTest::qWaitForPolish(item.window());
     const QPoint inWindow = item.mapToScene(point).toPoint();
     QTest::mouseClick(item.window(), Qt::LeftButton, Qt::NoModifier, inWindow);
 }

@@ -73,12 +73,18 @@ std::unique_ptr<QQuickWindow> showComponent(QQmlEngine& engine, const QUrl& url,
 // The same for QML source text.
 std::unique_ptr<QQuickWindow> showSource(QQmlEngine& engine, const QByteArray& source, QStringList* errors);
 
+// Waits until the window's content is complete: its root's "ready" property
+// (when it has one) is true and no icon load is still on its way; then sizes
+// the window to the root's implicit size again. False when that takes too long.
+bool settle(QQuickWindow& window);
+
 // The component names a module's qmldir (a resource path) declares.
 QStringList qmldirTypes(const QString& qmldirPath);
 
 // The item named `objectName` under the window's content, or null.
 QQuickItem* findItem(QQuickWindow& window, const QString& objectName);
-// Presses and releases the left button at `point` in `item`'s coordinates.
+// Presses and releases the left button at `point` in `item`'s coordinates,
+// once the window's layouts have placed it.
 void click(QQuickItem& item, QPointF point);
 
 } // namespace tarnova::test

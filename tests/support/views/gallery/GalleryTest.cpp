@@ -59,6 +59,7 @@ void tst_ViewGallery::galleryPageLoadsWithoutWarnings()
     auto window = showComponent(engine, QUrl(QStringLiteral("qrc") + galleryFolder + QLatin1Char('/') + page), {}, &errors);
     QVERIFY2(window, qPrintable(errors.join(QLatin1Char('\n'))));
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    QVERIFY(settle(*window));
     QVERIFY(!window->grabWindow().isNull());
 
     // Changing the look while shown must not break a binding either.

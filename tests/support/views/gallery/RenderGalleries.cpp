@@ -13,6 +13,9 @@
 using namespace tarnova;
 using namespace tarnova::test;
 
+// Light compression: the pictures are the same, written several times faster.
+constexpr int pngQuality = 80;
+
 int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
@@ -48,8 +51,10 @@ int main(int argc, char* argv[])
                 const QString name = QStringLiteral("%1-%2-%3.png")
                                          .arg(QFileInfo(page).baseName(), rawValue(theme).toLower(),
                                               QString::number(scale(size), 'f', 1));
+                if (window && !settle(*window))
+                    errors.append(QStringLiteral("The page never became ready."));
                 errors += collector.warnings();
-                if (!window || !window->grabWindow().save(output.filePath(name)))
+                if (!window || !window->grabWindow().save(output.filePath(name), "PNG", pngQuality))
                     errors.append(QStringLiteral("Could not render %1").arg(name));
                 if (!errors.isEmpty()) {
                     ++failures;

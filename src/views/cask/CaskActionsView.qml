@@ -1,0 +1,171 @@
+import QtQuick
+import QtQuick.Layouts
+import Tarnova.Views.Cask
+
+// The actions of one cask: the operation capsule while an operation is
+// queued or running, else the controls its model chose. Every control calls
+// into C++; the uninstall glyph asks the embedding view to confirm.
+Item {
+    id: root
+
+    required property CaskViewServices services
+    // A cask and, when the embedding view has it, its local state.
+    property var cask
+    property var localState
+    property bool fullWidth: false
+    property bool hasUninstallCallback: false
+    property bool showsUninstallControl: false
+    property bool usesIconOnlyOpenAndUpdate: false
+    property bool isAdoptPage: false
+    // The operation capsule shows in place of the controls.
+    readonly property bool showsCapsule: actions.showsCapsule
+
+    signal uninstallRequested()
+
+    implicitWidth: actions.showsCapsule ? capsule.implicitWidth : controls.implicitWidth
+    implicitHeight: 28
+    Layout.fillWidth: fullWidth
+
+    CaskActionsModel {
+        id: actions
+        services: root.services
+        cask: root.cask
+        localState: root.localState
+        fullWidth: root.fullWidth
+        hasUninstallCallback: root.hasUninstallCallback
+        showsUninstallControl: root.showsUninstallControl
+        usesIconOnlyOpenAndUpdate: root.usesIconOnlyOpenAndUpdate
+        isAdoptPage: root.isAdoptPage
+        onUninstallRequested: root.uninstallRequested()
+    }
+
+    CaskOperationCapsule {
+        id: capsule
+        objectName: "operationCapsule"
+        visible: actions.showsCapsule
+        width: root.fullWidth ? root.width : implicitWidth
+        anchors.verticalCenter: parent.verticalCenter
+        operation: actions.operation
+        fullWidth: root.fullWidth
+    }
+
+    RowLayout {
+        id: controls
+        visible: !actions.showsCapsule
+        width: root.fullWidth ? root.width : implicitWidth
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+
+        Repeater {
+            model: actions
+
+            Loader {
+                id: slot
+
+                required property int index
+                required property int form
+                required property int actionStyle
+                required property bool fullWidth
+                required property bool isEnabled
+                required property string help
+                required property string name
+                required property bool present
+
+                // An unused slot takes no room.
+                visible: slot.present
+                active: slot.present
+                // Icon buttons share the width offered, as spacers do.
+                Layout.fillWidth: slot.fullWidth || slot.form === CaskActionsModel.Spacer
+                                  || slot.form === CaskActionsModel.IconButton
+                Layout.minimumWidth: slot.form === CaskActionsModel.IconButton ? 44 : -1
+                Layout.alignment: Qt.AlignVCenter
+                sourceComponent: {
+                    switch (slot.form) {
+                    case CaskActionsModel.Button: return button;
+                    case CaskActionsModel.IconButton: return iconButton;
+                    case CaskActionsModel.Label: return label;
+                    case CaskActionsModel.UninstallGlyph: return glyph;
+                    case CaskActionsModel.DisabledUninstall: return disabledUninstall;
+                    default: return spacer;
+                    }
+                }
+
+                // A disabled control gets no hover of its own, so its help
+                // follows the pointer over the slot.
+                HoverHandler {
+                    id: slotHover
+                    enabled: slot.form !== CaskActionsModel.DisabledUninstall
+                }
+
+                HelpTip {
+                    text: slot.help
+                    visible: slotHover.hovered && slot.help !== ""
+                }
+
+                // The components read the slot they are loaded into. Qt 6.4 cannot
+                // load a bound component inside a delegate, so these stay unbound.
+                // qmllint disable unqualified
+                Component {
+                    id: button
+
+                    ActionCapsuleButton {
+                        objectName: slot.name
+                        actionStyle: slot.actionStyle
+                        fullWidth: slot.fullWidth
+                        enabled: slot.isEnabled
+                        onClicked: actions.trigger(slot.index)
+                    }
+                }
+
+                Component {
+                    id: iconButton
+
+                    ActionCapsuleIconButton {
+                        objectName: slot.name
+                        actionStyle: slot.actionStyle
+                        enabled: slot.isEnabled
+                        onClicked: actions.trigger(slot.index)
+                    }
+                }
+
+                Component {
+                    id: label
+
+                    ActionCapsuleLabel {
+                        objectName: slot.name
+                        actionStyle: slot.actionStyle
+                        fullWidth: slot.fullWidth
+                    }
+                }
+
+                Component {
+                    id: glyph
+
+                    CircleGlyphButton {
+                        objectName: slot.name
+                        enabled: slot.isEnabled
+                        onClicked: actions.trigger(slot.index)
+                    }
+                }
+
+                Component {
+                    id: disabledUninstall
+
+                    DisabledUninstallControl {
+                        objectName: slot.name
+                        message: slot.help
+                    }
+                }
+
+                Component {
+                    id: spacer
+
+                    Item {
+                        objectName: slot.name
+                    }
+                }
+                // qmllint enable unqualified
+            }
+        }
+    }
+}

@@ -1,0 +1,236 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Tarnova.Views.Cask
+
+// The window's one place for the questions and notices of cask operations:
+// it shows the alert the center presents in this window, as a modal panel.
+// Each button answers through the center; Escape declines.
+Item {
+    id: root
+
+    required property CaskAlertCenter center
+
+    Component.onCompleted: root.center.addHost(root)
+
+    T.Popup {
+        id: dialog
+        objectName: "caskAlert"
+        parent: T.Overlay.overlay
+        anchors.centerIn: parent
+        visible: root.center.isPresenting && root.center.presentingHost === root
+        modal: true
+        dim: true
+        focus: true
+        // Closing goes through the center only: Escape declines, buttons answer.
+        closePolicy: T.Popup.NoAutoClose
+        // Room for the 440-point box of a long message.
+        width: 480
+        implicitHeight: implicitContentHeight + topPadding + bottomPadding
+        padding: 20
+
+        T.Overlay.modal: Rectangle {
+            color: Colors.shadow
+        }
+
+        background: Item {
+            GlassPanelSurface {
+                anchors.fill: parent
+                anchors.margins: -shadowMargin
+                radius: 14
+                surface: Colors.surfaceSolid
+                shadowColor: Colors.shadowStrong
+                edgeTop: Colors.whiteOverlay90
+                edgeBottom: Colors.whiteOverlay75
+            }
+        }
+
+        ColumnLayout {
+            width: dialog.availableWidth
+            spacing: 12
+            focus: true
+            Keys.onEscapePressed: root.center.decline()
+            Keys.onReturnPressed: dialog.answerDefault()
+            Keys.onEnterPressed: dialog.answerDefault()
+
+            Text {
+                objectName: "alertTitle"
+                Layout.fillWidth: true
+                text: root.center.title
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Fonts.nunito13Heavy
+                color: Colors.ink
+            }
+
+            Text {
+                objectName: "alertMessage"
+                Layout.fillWidth: true
+                visible: !root.center.messageScrolls && root.center.message !== ""
+                text: root.center.message
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Fonts.nunito11Semibold
+                color: Colors.inkMuted
+            }
+
+            Rectangle {
+                objectName: "alertLongMessage"
+                visible: root.center.messageScrolls
+                Layout.preferredWidth: 440
+                Layout.preferredHeight: 200
+                Layout.alignment: Qt.AlignHCenter
+                radius: 6
+                color: Colors.whiteOverlay50
+                border.color: Colors.whiteOverlay75
+                border.width: 1
+                clip: true
+
+                Flickable {
+                    id: scroller
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    contentWidth: width
+                    contentHeight: longMessage.implicitHeight
+                    boundsBehavior: Flickable.StopAtBounds
+
+                    TextEdit {
+                        id: longMessage
+                        width: scroller.width
+                        padding: 6
+                        text: root.center.messageScrolls ? root.center.message : ""
+                        textFormat: TextEdit.PlainText
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.Wrap
+                        font: Fonts.catalogFont(Fonts.mono, 11, Font.Normal, 1)
+                        color: Colors.ink
+                        selectionColor: Colors.accentFill
+                        selectedTextColor: Colors.ink
+                    }
+                }
+            }
+
+            CommandBlock {
+                visible: root.center.command !== ""
+                Layout.maximumWidth: 420
+                command: root.center.command
+            }
+
+            Flow {
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                layoutDirection: Qt.RightToLeft
+                spacing: 8
+
+                // As an alert lays out its buttons: the first at the trailing end.
+                Repeater {
+                    model: root.center.buttons
+
+                    AlertButton {
+                        required property var modelData
+                        required property int index
+                        objectName: modelData.name
+                        title: modelData.title
+                        symbolName: modelData.symbolName
+                        role: modelData.role
+                        isDefault: modelData.isDefault
+                        enabled: modelData.enabled
+                        tooltip: modelData.tooltip
+                        onClicked: root.center.choose(index)
+                    }
+                }
+            }
+        }
+
+        function answerDefault() {
+            const buttons = root.center.buttons;
+            for (let i = 0; i < buttons.length; ++i) {
+                if (buttons[i].isDefault && buttons[i].enabled) {
+                    root.center.choose(i);
+                    return;
+                }
+            }
+        }
+    }
+
+    // One answer: a capsule like a pill button, filled in the accent for the
+    // button that answers to Return, tinted for a destructive one.
+    component AlertButton: Item {
+        id: answer
+
+        property string title
+        property string symbolName
+        property string role
+        property bool isDefault
+        property string tooltip
+        signal clicked()
+
+        implicitWidth: button.implicitWidth
+        implicitHeight: button.implicitHeight
+
+        T.AbstractButton {
+            id: button
+            anchors.fill: parent
+            enabled: answer.enabled
+            implicitWidth: label.implicitWidth + 26
+            implicitHeight: label.implicitHeight + 10
+            hoverEnabled: true
+            opacity: enabled ? (pressed ? 0.7 : 1) : 0.45
+            containmentMask: hitShape
+            Accessible.name: answer.title
+            onClicked: answer.clicked()
+
+            background: Rectangle {
+                radius: height / 2
+                color: answer.isDefault ? Colors.accent
+                                        : answer.role === "destructive" ? Colors.accentFill : Colors.whiteOverlay50
+                border.color: answer.isDefault ? Colors.accent
+                                               : answer.role === "destructive" ? Colors.accentStroke : Colors.whiteOverlay90
+                border.width: 1
+            }
+
+            Row {
+                id: label
+                anchors.centerIn: parent
+                spacing: 5
+
+                SymbolIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: answer.symbolName !== ""
+                    name: answer.symbolName
+                    pointSize: 11
+                    bold: true
+                    color: title.color
+                }
+
+                Text {
+                    id: title
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: answer.title
+                    textFormat: Text.PlainText
+                    font: Fonts.nunito12Heavy
+                    color: answer.isDefault ? Colors.surfaceSolid
+                                            : answer.role === "destructive" ? Colors.accentText : Colors.inkSoft
+                }
+            }
+
+            RoundedHitShape {
+                id: hitShape
+                anchors.fill: parent
+            }
+        }
+
+        // The waiting help of a disabled recovery, which gets no hover of its own.
+        HoverHandler {
+            id: hover
+        }
+
+        HelpTip {
+            text: answer.tooltip
+            visible: hover.hovered && answer.tooltip !== ""
+        }
+    }
+}

@@ -1,0 +1,141 @@
+#include "CaskIconLoader.h"
+
+#include "CaskActionsModel.h"
+#include "CaskViewServices.h"
+
+#include "catalog/ImageCacheService.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QQuickWindow>
+
+namespace tarnova {
+
+CaskIconContent caskIconContent(bool hasImage, bool isCommandLineOnly, bool didResolve)
+{
+    if (hasImage)
+        return CaskIconContent::image;
+    if (isCommandLineOnly)
+        return CaskIconContent::commandLine;
+    return didResolve ? CaskIconContent::generic : CaskIconContent::loading;
+}
+
+namespace {
+
+int inFlight = 0;
+
+} // namespace
+
+CaskIconLoader::CaskIconLoader(QObject* parent) : QObject(parent) {}
+
+int CaskIconLoader::loadsInFlight()
+{
+    return inFlight;
+}
+
+void CaskIconLoader::setServices(CaskViewServices* services)
+{
+    if (services == services_)
+        return;
+    services_ = services;
+    Q_EMIT servicesChanged();
+    load();
+}
+
+void CaskIconLoader::setCask(const QVariant& value)
+{
+    if (!cask_.assign(value))
+        return;
+    Q_EMIT caskChanged();
+    Q_EMIT changed();
+    load();
+}
+
+CaskIconLoader::Content CaskIconLoader::content() const
+{
+    const bool commandLine = cask_ && cask_->isCommandLineOnly();
+    return static_cast<Content>(caskIconContent(image_.has_value(), commandLine, didResolve_));
+}
+
+void CaskIconLoader::componentComplete()
+{
+    complete_ = true;
+    load();
+}
+
+void CaskIconLoader::load()
+{
+    if (!complete_ || !cask_ || !services_ || cask_->token == loadedToken_)
+        return;
+    // Keyed by the token: a redraw with the same cask starts nothing.
+    loadedToken_ = cask_->token;
+    if (didResolve_) {
+        didResolve_ = false;
+        Q_EMIT changed();
+    }
+    run(this, *cask_, ++request_);
+}
+
+QCoro::Task<> CaskIconLoader::run(QPointer<CaskIconLoader> loader, Cask cask, quint64 request)
+{
+    ++inFlight;
+    std::optional<QImage> image;
+    if (ImageCacheService* cache = loader->services_ ? loader->services_->imageCache() : nullptr) {
+        auto loading = cache->loadImage(std::move(cask));
+        image = co_await loading;
+    }
+    --inFlight;
+    // A load for a token the view no longer shows is dropped.
+    if (!loader || loader->request_ != request)
+        co_return;
+    loader->image_ = std::move(image);
+    loader->didResolve_ = true;
+    Q_EMIT loader->changed();
+}
+
+CaskIconImage::CaskIconImage(QQuickItem* parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+}
+
+void CaskIconImage::setLoader(CaskIconLoader* loader)
+{
+    if (loader == loader_)
+        return;
+    disconnect(connection_);
+    loader_ = loader;
+    if (loader_)
+        connection_ = connect(loader_, &CaskIconLoader::changed, this, [this] { update(); });
+    Q_EMIT loaderChanged();
+    update();
+}
+
+void CaskIconImage::setRadius(qreal radius)
+{
+    if (qFuzzyCompare(radius, radius_))
+        return;
+    radius_ = radius;
+    Q_EMIT radiusChanged();
+    update();
+}
+
+void CaskIconImage::paint(QPainter* painter)
+{
+    const QImage image = loader_ ? loader_->image() : QImage();
+    if (image.isNull())
+        return;
+    const QRectF bounds = boundingRect();
+    QSizeF fitted = QSizeF(image.size()).scaled(bounds.size(), Qt::KeepAspectRatio);
+    const QRectF target(bounds.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+    QPainterPath clip;
+    clip.addRoundedRect(bounds, radius_, radius_);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setClipPath(clip);
+    // Scaled once at the device's pixel size, so a large icon is not sampled coarsely.
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QImage scaled = image.scaled((fitted * ratio).toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    painter->drawImage(target, scaled);
+}
+
+} // namespace tarnova

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "CaskViewServices.h"
+#include "QmlValue.h"
+#include "catalog/Cask.h"
+
+#include <QCoroTask>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QQuickPaintedItem>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+namespace tarnova {
+
+
+// What a cask's icon shows: the image once there is one; until then (and
+// when none exists) the terminal tile of a command-line cask, a spinner
+// while the load runs, else the generic window symbol.
+enum class CaskIconContent { image, commandLine, loading, generic };
+
+CaskIconContent caskIconContent(bool hasImage, bool isCommandLineOnly, bool didResolve);
+
+// Loads a cask's icon through the image cache service: once when it is
+// created and again whenever the token changes. The previous image stays
+// until the new load answers.
+class CaskIconLoader : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(tarnova::CaskViewServices* services READ services WRITE setServices NOTIFY servicesChanged)
+    // A tarnova::Cask.
+    Q_PROPERTY(QVariant cask READ cask WRITE setCask NOTIFY caskChanged)
+    Q_PROPERTY(Content content READ content NOTIFY changed)
+    Q_PROPERTY(QImage image READ image NOTIFY changed)
+    Q_PROPERTY(bool didResolve READ didResolve NOTIFY changed)
+public:
+    // QML reads enumeration values only when they start with a capital.
+    enum Content { Image, CommandLine, Loading, Generic };
+    Q_ENUM(Content)
+
+    explicit CaskIconLoader(QObject* parent = nullptr);
+
+    CaskViewServices* services() const { return services_; }
+    void setServices(CaskViewServices* services);
+    QVariant cask() const { return cask_.variant(); }
+    void setCask(const QVariant& cask);
+    Content content() const;
+    QImage image() const { return image_.value_or(QImage()); }
+    bool didResolve() const { return didResolve_; }
+
+    // Loads started and not yet answered, in every loader.
+    static int loadsInFlight();
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+Q_SIGNALS:
+    void servicesChanged();
+    void caskChanged();
+    void changed();
+
+private:
+    void load();
+    static QCoro::Task<> run(QPointer<CaskIconLoader> loader, Cask cask, quint64 request);
+
+    QPointer<CaskViewServices> services_;
+    QmlValue<Cask> cask_;
+    std::optional<QImage> image_;
+    bool didResolve_ = false;
+    bool complete_ = false;
+    QString loadedToken_;
+    quint64 request_ = 0;
+};
+
+// The image a loader holds, scaled to fit its square with smooth sampling
+// and cut to a rounded rectangle.
+class CaskIconImage : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(tarnova::CaskIconLoader* loader READ loader WRITE setLoader NOTIFY loaderChanged)
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
+public:
+    explicit CaskIconImage(QQuickItem* parent = nullptr);
+
+    CaskIconLoader* loader() const { return loader_; }
+    void setLoader(CaskIconLoader* loader);
+    qreal radius() const { return radius_; }
+    void setRadius(qreal radius);
+
+    void paint(QPainter* painter) override;
+
+Q_SIGNALS:
+    void loaderChanged();
+    void radiusChanged();
+
+private:
+    QPointer<CaskIconLoader> loader_;
+    QMetaObject::Connection connection_;
+    qreal radius_ = 0;
+};
+
+} // namespace tarnova

@@ -1,0 +1,123 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import Tarnova.Views.Cask
+
+// Everything known about a cask as two columns of properties and values,
+// with a divider under each row. A value with a link opens it when pressed;
+// any other value can be selected.
+Column {
+    id: root
+
+    required property CaskInfoModel model
+    // The widest property text, so that every value starts at one edge.
+    property real propertyWidth: Math.max(propertyHeader.implicitWidth, 0)
+    readonly property real columnSpacing: 12
+    // Values wrap beyond this width instead of widening the table further.
+    readonly property real maximumValueWidth: 520
+
+    width: Math.max(400, implicitWidth)
+    spacing: 8
+
+    function notePropertyWidth(width: real) {
+        if (width > root.propertyWidth)
+            root.propertyWidth = width;
+    }
+
+    Row {
+        spacing: root.columnSpacing
+
+        Text {
+            id: propertyHeader
+            width: root.propertyWidth
+            text: Localized.text("Property")
+            textFormat: Text.PlainText
+            font: Fonts.nunito13Heavy
+            color: Colors.ink
+        }
+
+        Text {
+            text: Localized.text("Value")
+            textFormat: Text.PlainText
+            font: Fonts.nunito13Heavy
+            color: Colors.ink
+        }
+    }
+
+    Divider {}
+
+    Repeater {
+        model: root.model
+
+        Column {
+            id: row
+
+            required property int index
+            required property string propertyName
+            required property string value
+            required property bool hasLink
+
+            spacing: root.spacing
+
+            Row {
+                spacing: root.columnSpacing
+
+                Text {
+                    id: propertyText
+                    width: root.propertyWidth
+                    text: row.propertyName
+                    textFormat: Text.PlainText
+                    font: Fonts.nunito13SemiboldAlt
+                    color: Colors.inkMuted
+                    Component.onCompleted: root.notePropertyWidth(implicitWidth)
+                    onImplicitWidthChanged: root.notePropertyWidth(implicitWidth)
+                }
+
+                Text {
+                    objectName: "infoLink"
+                    visible: row.hasLink
+                    width: Math.min(implicitWidth, root.maximumValueWidth)
+                    anchors.baseline: propertyText.baseline
+                    text: row.value
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WrapAnywhere
+                    font: Fonts.mono10_5
+                    color: Colors.accent
+
+                    HoverHandler {
+                        cursorShape: Qt.PointingHandCursor
+                    }
+
+                    TapHandler {
+                        onTapped: root.model.openLink(row.index)
+                    }
+                }
+
+                TextEdit {
+                    objectName: "infoValue"
+                    visible: !row.hasLink
+                    width: Math.min(implicitWidth, root.maximumValueWidth)
+                    anchors.baseline: propertyText.baseline
+                    text: row.value
+                    textFormat: TextEdit.PlainText
+                    wrapMode: TextEdit.WrapAnywhere
+                    readOnly: true
+                    selectByMouse: true
+                    font: Fonts.mono10_5
+                    color: Colors.ink
+                    selectionColor: Colors.accentFill
+                    selectedTextColor: Colors.ink
+                }
+            }
+
+            Divider {}
+        }
+    }
+
+    component Divider: Rectangle {
+        width: root.width
+        height: 1
+        color: Colors.inkFainter
+        opacity: 0.35
+    }
+}

@@ -1,0 +1,204 @@
+import QtQuick
+import QtQuick.Layouts
+import Tarnova.Views.Cask
+
+// One line of the catalogue's list: icon, name and description, install
+// count and version, the cask's actions and its "More actions" menu. On the
+// adoption page it also tells which version is installed and which Homebrew
+// would bring. Its cask's alerts may be shown while it lives.
+Item {
+    id: root
+
+    required property CaskViewServices services
+    // A cask and, when the list resolved it, its local state.
+    property var cask
+    property var localState
+    // The formatted install count; empty when unknown.
+    property string downloads
+    // The category as the catalogue resolved it, for the information popover.
+    property string categoryId
+    property string categoryName
+    property var subcategoryNames: []
+    // The localisation key of a caption above the name; empty for none.
+    property string eyebrow
+    property bool isAdoptPage: false
+    // Rows for the information popover until the catalogue builds them.
+    property var infoRows: []
+    readonly property real textScale: Appearance.catalogTextScale
+
+    implicitWidth: 640
+    implicitHeight: row.implicitHeight + 8
+
+    CaskItemModel {
+        id: item
+        services: root.services
+        cask: root.cask
+        localState: root.localState
+        downloads: root.downloads
+        isAdoptPage: root.isAdoptPage
+    }
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.topMargin: 4
+        anchors.bottomMargin: 4
+        spacing: 12
+
+        CaskIconView {
+            services: root.services
+            cask: root.cask
+            size: 40
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 150
+            spacing: 2
+
+            Text {
+                objectName: "rowEyebrow"
+                visible: root.eyebrow !== ""
+                Layout.bottomMargin: 4
+                text: Localized.text(root.eyebrow)
+                textFormat: Text.PlainText
+                font.family: Fonts.nunito9Heavy.family
+                font.pointSize: Fonts.nunito9Heavy.pointSize
+                font.weight: Fonts.nunito9Heavy.weight
+                font.letterSpacing: 2
+                color: Colors.accent
+            }
+
+            Text {
+                objectName: "rowName"
+                Layout.fillWidth: true
+                text: item.displayName
+                textFormat: Text.PlainText
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                font: Fonts.catalogFont(Fonts.nunito, 13, Font.ExtraBold, root.textScale)
+                color: Colors.ink
+            }
+
+            Text {
+                objectName: "rowDescription"
+                visible: item.description !== ""
+                Layout.fillWidth: true
+                text: item.description
+                textFormat: Text.PlainText
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                font: Fonts.catalogFont(Fonts.nunito, 11, Font.DemiBold, root.textScale)
+                color: Colors.inkMuted
+            }
+
+            Text {
+                objectName: "adoptionCaskLine"
+                visible: item.showsAdoptionLines
+                text: item.adoptionCaskLine
+                textFormat: Text.PlainText
+                font: Fonts.catalogFont(Fonts.mono, 10.5, Font.Normal, root.textScale)
+                color: Colors.inkFaint
+            }
+
+            RowLayout {
+                visible: item.showsAdoptionLines
+                Layout.fillWidth: true
+                spacing: 6
+
+                Text {
+                    objectName: "adoptionInstalledLine"
+                    text: item.adoptionInstalledLine
+                    textFormat: Text.PlainText
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                    font: Fonts.catalogFont(Fonts.mono, 10.5, Font.Normal, root.textScale)
+                    color: Colors.inkFaint
+                }
+
+                SymbolIcon {
+                    name: "arrow.right"
+                    pointSize: 10.5 * root.textScale
+                    color: Colors.inkFainter
+                }
+
+                Text {
+                    objectName: "adoptionHomebrewLine"
+                    Layout.fillWidth: true
+                    text: item.adoptionHomebrewLine
+                    textFormat: Text.PlainText
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                    font: Fonts.catalogFont(Fonts.mono, 10.5, Font.Normal, root.textScale)
+                    color: Colors.accent
+                }
+            }
+        }
+
+        Text {
+            id: subtitle
+            objectName: "rowSubtitle"
+            Layout.maximumWidth: 190
+            text: item.subtitle
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignRight
+            font: Fonts.catalogFont(Fonts.mono, 10.5, Font.Normal, root.textScale)
+            color: Colors.inkFaint
+
+            HoverHandler {
+                id: subtitleHover
+            }
+
+            HelpTip {
+                text: subtitle.text
+                visible: subtitleHover.hovered
+            }
+        }
+
+        // 110 points hold the controls; a running operation gets the compact
+        // capsule's width, so that its phase and byte counts are not cut.
+        CaskActionsView {
+            id: actionsView
+            Layout.preferredWidth: actionsView.showsCapsule ? 224 : 110
+            Layout.minimumWidth: Layout.preferredWidth
+            Layout.maximumWidth: Layout.preferredWidth
+            services: root.services
+            cask: root.cask
+            localState: root.localState
+            fullWidth: true
+            usesIconOnlyOpenAndUpdate: true
+            isAdoptPage: root.isAdoptPage
+        }
+
+        CaskRowActionsMenuButton {
+            id: moreActions
+            Layout.preferredWidth: 24
+            Layout.preferredHeight: 24
+            presenter: item
+            // After the menu has closed.
+            onInfoRequested: openInfo.start()
+            onUpdateRequested: item.upgrade()
+            onUninstallRequested: item.requestUninstall()
+
+            // Opens the popover once the menu has closed.
+            Timer {
+                id: openInfo
+                interval: 0
+                onTriggered: popover.open()
+            }
+
+            CaskInfoPopover {
+                id: popover
+                services: root.services
+                cask: root.cask
+                categoryId: root.categoryId
+                categoryName: root.categoryName
+                subcategoryNames: root.subcategoryNames
+                rows: root.infoRows
+            }
+        }
+    }
+}

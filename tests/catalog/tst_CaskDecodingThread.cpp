@@ -1,0 +1,72 @@
+#include "catalog/CaskDecodingThread.h"
+#include "support/Error.h"
+
+#include "TaskWaiting.h"
+#include "TestSupport.h"
+
+#include <QtTest>
+
+#include <vector>
+
+using namespace tarnova;
+
+class tst_CaskDecodingThread : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void documentsAndErrorsComeBack();
+    void teardownEndsQueuedDecodes();
+};
+
+void tst_CaskDecodingThread::documentsAndErrorsComeBack()
+{
+    const QByteArray catalogue = test::readFixture(QStringLiteral("catalog/cask-current.json"));
+    CaskDecodingThread decoding;
+    QVERIFY(decoding.thread()->isRunning());
+    QVERIFY(decoding.thread() != QThread::currentThread());
+
+    const auto casks = test::awaitTask(decoding.decodeCaskCatalogue(catalogue));
+    QVERIFY(casks.value);
+    QCOMPARE(*casks.value, decodeCaskCatalogue(catalogue));
+
+    // The decoder's own error, not a wrapper, reaches the caller.
+    const auto truncated = test::awaitTask(decoding.decodeCaskCatalogue(catalogue.left(100)));
+    const auto error = truncated.errorAs<DecodingError>();
+    QVERIFY(error);
+    QVERIFY(error->debugDescription().contains(QLatin1String("Unexpected end of file")));
+
+    const auto counts = test::awaitTask(
+        decoding.decodeCaskAnalytics(test::readFixture(QStringLiteral("catalog/analytics-cask-install-30d.json"))));
+    QVERIFY(counts.value);
+    QCOMPARE(counts.value->items.size(), 5);
+}
+
+void tst_CaskDecodingThread::teardownEndsQueuedDecodes()
+{
+    QByteArray catalogue = "[";
+    for (int i = 0; i < 20000; ++i)
+        catalogue += R"({"token":"c)" + QByteArray::number(i) + R"(","name":["C"],"homepage":"h","version":"1",)"
+                     R"("outdated":false,"deprecated":false,"disabled":false},)";
+    catalogue.back() = ']';
+
+    std::vector<QCoro::Task<QList<Cask>>> tasks;
+    {
+        CaskDecodingThread decoding;
+        for (int i = 0; i < 20; ++i)
+            tasks.push_back(decoding.decodeCaskCatalogue(catalogue));
+    }
+    // The decode under way finishes; the ones behind it end without hanging.
+    int decoded = 0;
+    int cancelled = 0;
+    for (QCoro::Task<QList<Cask>>& task : tasks) {
+        const auto outcome = test::awaitTask(std::move(task));
+        if (outcome.value && outcome.value->size() == 20000)
+            ++decoded;
+        else if (outcome.errorAs<CancellationError>())
+            ++cancelled;
+    }
+    QCOMPARE(decoded + cancelled, 20);
+    QVERIFY(cancelled > 0);
+}
+
+QTEST_GUILESS_MAIN(tst_CaskDecodingThread)
+#include "tst_CaskDecodingThread.moc"

@@ -1,0 +1,348 @@
+#include "installed/ToolRunner.h"
+#include "maintenance/MaintenanceFileOperations.h"
+#include "maintenance/SystemMaintenanceProbe.h"
+
+#include "ChildProcesses.h"
+#include "FakeBrew.h"
+#include "FileTree.h"
+#include "MaintenanceTrees.h"
+#include "TaskWaiting.h"
+
+#include <QThreadPool>
+#include <QtConcurrent>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace tarnova;
+using namespace tarnova::test;
+using namespace std::chrono_literals;
+
+using OptionalString = std::optional<QString>;
+using Installers = QList<CachedInstaller>;
+Q_DECLARE_METATYPE(OptionalString)
+
+namespace {
+
+struct RunRecord {
+    bool done = false;
+    std::optional<BrewProbeResult> result;
+};
+
+QCoro::Task<> record(MaintenanceProbing& probe, QString executable, QStringList arguments,
+                     std::optional<ProbeEnvironment> overrides, RunRecord& run)
+{
+    auto running = probe.run(executable, arguments, overrides);
+    run.result = co_await running;
+    run.done = true;
+}
+
+} // namespace
+
+class tst_SystemMaintenanceProbe : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void runReportsWhatTheToolDid();
+    void missingToolGivesNothingAndFreesTheTurn();
+    void timeLimitStopsTheTree_data();
+    void timeLimitStopsTheTree();
+    void runTheProbeCannotStopEndsAtTheToolLimit();
+    void limitCountsFromTheStart();
+    void probeEnvironment_data();
+    void probeEnvironment();
+    void cacheFolder_data();
+    void cacheFolder();
+    void cachedInstallers();
+    void directorySizeCountsFilesNotLinks();
+    void removeContentsLeavesLinkedFoldersAlone();
+    void removeContentsRefuses_data();
+    void removeContentsRefuses();
+};
+
+void tst_SystemMaintenanceProbe::initTestCase()
+{
+    adoptOrphanedDescendants();
+}
+
+void tst_SystemMaintenanceProbe::runReportsWhatTheToolDid()
+{
+    FakeBrewBuilder fake;
+    const QString brew = fake.writeBrew("echo \"out $1 $EXTRA\"\necho err >&2\nexit 3\n");
+    HomebrewGlobalTurn turn;
+    SystemMaintenanceProbe probe({}, turn);
+
+    const std::optional<BrewProbeResult> result
+        = waitForTask(probe.run(brew, {QStringLiteral("doctor")}, ProbeEnvironment{{"EXTRA", "given"}}));
+    QVERIFY(result);
+    // The status is reported, not judged; standard error is part of the text.
+    QCOMPARE(*result, (BrewProbeResult{3, QStringLiteral("out doctor given\nerr\n"), false}));
+    QVERIFY(!turn.isBusy());
+}
+
+void tst_SystemMaintenanceProbe::missingToolGivesNothingAndFreesTheTurn()
+{
+    FakeBrewBuilder fake;
+    const QString brew = fake.writeBrew("echo ran\n");
+    HomebrewGlobalTurn turn;
+    SystemMaintenanceProbe probe({}, turn);
+
+    RunRecord missing, next;
+    record(probe, fake.filePath(QStringLiteral("xcode-select")), {QStringLiteral("-p")}, std::nullopt, missing);
+    record(probe, brew, {}, std::nullopt, next);
+    QCOMPARE(turn.waiterCount(), 1);
+    QTRY_VERIFY(next.done);
+    QVERIFY(missing.done && !missing.result);
+    QCOMPARE(next.result->output, QStringLiteral("ran\n"));
+    QVERIFY(!turn.isBusy());
+}
+
+void tst_SystemMaintenanceProbe::timeLimitStopsTheTree_data()
+{
+    QTest::addColumn<QByteArray>("prologue");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("the interrupt ends it") << QByteArray() << 2;
+    QTest::newRow("the interrupt is ignored, termination follows") << QByteArray("trap '' INT\n") << 15;
+    // Ignored signals stay ignored in the children, across exec too.
+    QTest::newRow("both are ignored, the kill follows") << QByteArray("trap '' INT TERM\n") << SIGKILL;
+}
+
+void tst_SystemMaintenanceProbe::timeLimitStopsTheTree()
+{
+    QFETCH(QByteArray, prologue);
+    QFETCH(int, status);
+
+    FakeBrewBuilder fake;
+    ProcessSweeper sweeper;
+    const QString brewPid = fake.filePath(QStringLiteral("brew.pid"));
+    const QString toolPid = fake.filePath(QStringLiteral("tool.pid"));
+    sweeper.addFromFile(brewPid);
+    sweeper.addFromFile(toolPid);
+    const QString brew = fake.writeBrew(prologue
+                                        + "echo $$ > \"$FAKE_BREW_DIR/brew.pid\"\necho cleaning\n"
+                                          "/bin/sh -c 'echo $$ > \"$FAKE_BREW_DIR/tool.pid\"; exec sleep 1000'\n");
+    const QString next = fake.writeScript(QStringLiteral("next"), "echo next\n");
+    HomebrewGlobalTurn turn;
+    SystemMaintenanceProbe probe({300ms, {QStringLiteral("/usr/bin/pgrep"), 100ms, 100ms}, 20s}, turn);
+
+    RunRecord hanging, waiting;
+    record(probe, brew, {QStringLiteral("cleanup")}, std::nullopt, hanging);
+    record(probe, next, {}, std::nullopt, waiting);
+    QTRY_VERIFY(hanging.done);
+    QVERIFY(hanging.result);
+    QVERIFY(hanging.result->timedOut);
+    QCOMPARE(hanging.result->exitCode, status);
+    QCOMPARE(hanging.result->output, QStringLiteral("cleaning\n"));
+    QVERIFY(processIsGone(readProcessIdentifier(brewPid)));
+    QVERIFY(processIsGone(readProcessIdentifier(toolPid)));
+
+    // The turn went on to the run that waited behind it.
+    QTRY_VERIFY(waiting.done);
+    QCOMPARE(waiting.result, (BrewProbeResult{0, QStringLiteral("next\n"), false}));
+    QVERIFY(!turn.isBusy());
+}
+
+void tst_SystemMaintenanceProbe::runTheProbeCannotStopEndsAtTheToolLimit()
+{
+    FakeBrewBuilder fake;
+    ProcessSweeper sweeper;
+    const QString brewPid = fake.filePath(QStringLiteral("brew.pid"));
+    sweeper.addFromFile(brewPid);
+    const QString brew = fake.writeBrew("echo $$ > \"$FAKE_BREW_DIR/brew.pid\"\nexec sleep 1000\n");
+    HomebrewGlobalTurn turn;
+    auto probe = std::make_unique<SystemMaintenanceProbe>(MaintenanceRunLimits{200ms, {}, 300ms}, turn);
+
+    // Once the probe has gone, no stop reaches the tool; the tool runner's
+    // limit, the probe's own and its grace, still ends it and frees the turn.
+    RunRecord orphaned;
+    record(*probe, brew, {QStringLiteral("update")}, std::nullopt, orphaned);
+    QTRY_VERIFY(readProcessIdentifier(brewPid) > 0);
+    probe.reset();
+    QTRY_VERIFY(orphaned.done);
+    QCOMPARE(orphaned.result, (BrewProbeResult{-1, QString(), true}));
+    QVERIFY(processIsGone(readProcessIdentifier(brewPid)));
+    QVERIFY(!turn.isBusy());
+}
+
+void tst_SystemMaintenanceProbe::limitCountsFromTheStart()
+{
+    // Every tool-run thread busy with a tool slower than the probe's limit:
+    // the maintenance tool waits for a thread without using its time.
+    FakeBrewBuilder fake;
+    const QString slow = fake.writeScript(QStringLiteral("slow"), "sleep 0.5\n");
+    const QString brew = fake.writeBrew("echo updated\n");
+    QThreadPool* const pool = toolRunPool();
+    const auto restore = qScopeGuard([pool, threads = pool->maxThreadCount()] { pool->setMaxThreadCount(threads); });
+    pool->setMaxThreadCount(1);
+    QFuture<std::optional<ToolRunResult>> blocking
+        = QtConcurrent::run(pool, [slow] { return runToolSynchronously(slow, {}); });
+    HomebrewGlobalTurn turn;
+    SystemMaintenanceProbe probe({100ms, {}, 20s}, turn);
+
+    RunRecord queued;
+    record(probe, brew, {QStringLiteral("update")}, std::nullopt, queued);
+    QTRY_VERIFY(queued.done);
+    QVERIFY(blocking.isFinished());
+    QCOMPARE(queued.result, (BrewProbeResult{0, QStringLiteral("updated\n"), false}));
+}
+
+void tst_SystemMaintenanceProbe::probeEnvironment_data()
+{
+    QTest::addColumn<QString>("brew");
+    QTest::addColumn<OptionalString>("inherited");
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("no search path") << "/usr/local/bin/brew" << OptionalString()
+                                    << "/usr/local/bin:/usr/local/sbin:/usr/bin:/bin:/usr/sbin:/sbin";
+    QTest::newRow("an empty search path") << "/opt/homebrew/bin/brew" << OptionalString(QString())
+                                          << "/opt/homebrew/bin:/opt/homebrew/sbin:/usr/bin:/bin:/usr/sbin:/sbin";
+    QTest::newRow("the inherited search path follows")
+        << "/home/linuxbrew/.linuxbrew/bin/brew" << OptionalString(QStringLiteral("/usr/bin:/bin"))
+        << "/home/linuxbrew/.linuxbrew/bin:/home/linuxbrew/.linuxbrew/sbin:/usr/bin:/bin";
+}
+
+void tst_SystemMaintenanceProbe::probeEnvironment()
+{
+    QFETCH(QString, brew);
+    QFETCH(OptionalString, inherited);
+    QFETCH(QString, path);
+    QCOMPARE(brewProbeEnvironment(brew, inherited), (ProbeEnvironment{{QStringLiteral("PATH"), path}}));
+}
+
+void tst_SystemMaintenanceProbe::cacheFolder_data()
+{
+    QTest::addColumn<OptionalString>("variable");
+    QTest::addColumn<QString>("folder");
+
+    QTest::newRow("the user's caches") << OptionalString() << "/home/ada/.cache/Homebrew";
+    QTest::newRow("HOMEBREW_CACHE") << OptionalString(QStringLiteral("/srv/brew-cache/")) << "/srv/brew-cache";
+    QTest::newRow("a relative HOMEBREW_CACHE is not a folder")
+        << OptionalString(QStringLiteral("brew-cache")) << "/home/ada/.cache/Homebrew";
+}
+
+void tst_SystemMaintenanceProbe::cacheFolder()
+{
+    QFETCH(OptionalString, variable);
+    QFETCH(QString, folder);
+    QCOMPARE(homebrewCacheDirectoryFor(variable, QStringLiteral("/home/ada/.cache")), folder);
+}
+
+void tst_SystemMaintenanceProbe::cachedInstallers()
+{
+    QTemporaryDir root;
+    const QString cache = root.filePath(QStringLiteral("Homebrew"));
+    const QString downloads = cache + QStringLiteral("/downloads/");
+    writeFile(downloads + QStringLiteral("aaa--firefox-120.0.dmg"), pages(3));
+    writeFile(downloads + QStringLiteral("bbb--same-name.zip"), pages(1));
+    writeFile(downloads + QStringLiteral("ccc--same-name.zip"), pages(1));
+    writeFile(downloads + QStringLiteral("ddd--hidden.dmg"), pages(2));
+    writeFile(downloads + QStringLiteral("eee--a-tie.dmg"), pages(1));
+
+    link(downloads + QStringLiteral("aaa--firefox-120.0.dmg"), cache + QStringLiteral("/Cask/firefox--120.0.dmg"));
+    link(downloads + QStringLiteral("bbb--same-name.zip"), cache + QStringLiteral("/Cask/same-name.zip"));
+    link(downloads + QStringLiteral("eee--a-tie.dmg"), cache + QStringLiteral("/Cask/a-tie.dmg"));
+    link(downloads + QStringLiteral("gone.dmg"), cache + QStringLiteral("/Cask/broken.dmg"));
+    link(downloads + QStringLiteral("aaa--firefox-120.0.dmg"), cache + QStringLiteral("/Cask/firefox.json"));
+    link(downloads + QStringLiteral("ccc--same-name.zip"), cache + QStringLiteral("/same-name.zip"));
+    link(downloads + QStringLiteral("ddd--hidden.dmg"), cache + QStringLiteral("/.hidden.dmg"));
+    link(downloads + QStringLiteral("ddd--hidden.dmg"), cache + QStringLiteral("/wget--1.21.bottle_manifest"));
+    writeFile(cache + QStringLiteral("/plain.pkg"), pages(4));
+
+    const qint64 one = allocated(downloads + QStringLiteral("bbb--same-name.zip"));
+    const Installers expected{
+        {QStringLiteral("firefox--120.0.dmg"), allocated(downloads + QStringLiteral("aaa--firefox-120.0.dmg"))},
+        {QStringLiteral(".hidden.dmg"), allocated(downloads + QStringLiteral("ddd--hidden.dmg"))},
+        {QStringLiteral("a-tie.dmg"), one},
+        {QStringLiteral("same-name.zip"), one},
+        {QStringLiteral("same-name.zip"), one}};
+    SystemMaintenanceProbe probe;
+    QCOMPARE(waitForTask(probe.cachedInstallers(cache)), expected);
+    QCOMPARE(waitForTask(probe.cachedInstallers(root.filePath(QStringLiteral("missing")))), Installers());
+}
+
+void tst_SystemMaintenanceProbe::directorySizeCountsFilesNotLinks()
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("cache"));
+    const QString outside = root.filePath(QStringLiteral("outside"));
+    writeFile(outside + QStringLiteral("/big.bin"), pages(64));
+    const QStringList files{folder + QStringLiteral("/a.dmg"), folder + QStringLiteral("/.hidden"),
+                            folder + QStringLiteral("/nested/deeper/b.zip")};
+    qint64 expected = 0;
+    for (const QString& file : files) {
+        writeFile(file, pages(2));
+        expected += allocated(file);
+    }
+    link(outside, folder + QStringLiteral("/nested/linked-folder"));
+    link(outside + QStringLiteral("/big.bin"), folder + QStringLiteral("/linked-file"));
+
+    SystemMaintenanceProbe probe;
+    QCOMPARE(waitForTask(probe.directorySize(folder)), expected);
+    // A folder reached through a link of its own is still measured.
+    link(folder, root.filePath(QStringLiteral("cache-link")));
+    QCOMPARE(waitForTask(probe.directorySize(root.filePath(QStringLiteral("cache-link")))), expected);
+    QCOMPARE(waitForTask(probe.directorySize(root.filePath(QStringLiteral("missing")))), 0);
+}
+
+void tst_SystemMaintenanceProbe::removeContentsLeavesLinkedFoldersAlone()
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("cache"));
+    const QString outside = root.filePath(QStringLiteral("outside"));
+    writeFile(outside + QStringLiteral("/keep.txt"), "keep");
+    writeFile(outside + QStringLiteral("/inner/keep.txt"), "keep");
+    writeFile(folder + QStringLiteral("/a.dmg"), "a");
+    writeFile(folder + QStringLiteral("/.hidden"), "h");
+    writeFile(folder + QStringLiteral("/Cask/nested/b.zip"), "b");
+    link(outside, folder + QStringLiteral("/linked-folder"));
+    link(outside, folder + QStringLiteral("/Cask/nested/linked-folder"));
+    link(outside + QStringLiteral("/keep.txt"), folder + QStringLiteral("/linked-file"));
+    link(root.filePath(QStringLiteral("gone")), folder + QStringLiteral("/dangling"));
+
+    SystemMaintenanceProbe probe;
+    QVERIFY(waitForTask(probe.removeContents(folder)));
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(filesBelow(folder), QStringList());
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
+    QCOMPARE(filesBelow(outside), (QStringList{QStringLiteral("inner/keep.txt"), QStringLiteral("keep.txt")}));
+
+    QVERIFY(waitForTask(probe.removeContents(folder))); // now empty
+    QVERIFY(!waitForTask(probe.removeContents(root.filePath(QStringLiteral("missing")))));
+}
+
+void tst_SystemMaintenanceProbe::removeContentsRefuses_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("removable");
+
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("relative") << "outside" << false;
+    QTest::newRow("root") << "/" << false;
+    QTest::newRow("root spelt otherwise") << "//./" << false;
+    QTest::newRow("a link to the root") << "<root>/root-link" << false;
+    QTest::newRow("a folder") << "<root>/outside" << true;
+}
+
+void tst_SystemMaintenanceProbe::removeContentsRefuses()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, removable);
+    QTemporaryDir root;
+    link(QStringLiteral("/"), root.filePath(QStringLiteral("root-link")));
+    folder.replace(QLatin1String("<root>"), root.path());
+    // The root itself is only ever asked about, never handed to a removal.
+    QCOMPARE(isRemovableFolderPath(folder), removable);
+    if (removable || !folder.startsWith(u'/')) {
+        writeFile(root.filePath(QStringLiteral("outside/keep.txt")), "keep");
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(root.path());
+        QCOMPARE(removeFolderContents(folder), removable);
+        QDir::setCurrent(previous);
+        QCOMPARE(filesBelow(root.filePath(QStringLiteral("outside"))).isEmpty(), removable);
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_SystemMaintenanceProbe)
+#include "tst_SystemMaintenanceProbe.moc"

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "OperationFixture.h"
+
+#include "views/cask/CaskViewServices.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+namespace tarnova {
+class DownloadMetadataProvider;
+class IconDiskCache;
+class ImageCacheService;
+class InstalledSoftwareScanning;
+class LocalHomebrewService;
+class UserDefaults;
+} // namespace tarnova
+
+namespace tarnova::test {
+
+// Opens nothing; notes what it was asked to open.
+class RecordingOpener final : public ExternalOpening {
+public:
+    void openWebPage(const QUrl& address) override { webPages.append(address); }
+    void openAppManagementSettings() override { ++appManagementSettings; }
+
+    QList<QUrl> webPages;
+    int appManagementSettings = 0;
+};
+
+// A real local Homebrew service over a temporary folder whose `brew` runs
+// are recorded and exit at once, with its cask views services: an icon cache
+// on disk holding drawn icons (or a miss for casks without one, so nothing is
+// fetched), a size probe that answers from a table, and sample casks in every
+// state a card or a row can show.
+class CaskViewsFixture : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(tarnova::CaskViewServices* services READ services CONSTANT)
+    Q_PROPERTY(QStringList cases READ cases CONSTANT)
+public:
+    explicit CaskViewsFixture(QObject* parent = nullptr);
+    ~CaskViewsFixture() override;
+
+    // "notInstalled", "installed", "openable", "updateAvailable",
+    // "installingBytes", "indeterminate", "cancelling", "queued", "failed",
+    // "adoptable", "appStore", "commandLine", "zombie".
+    static QStringList cases();
+
+    // The sample cask of a case, as QML holds it.
+    Q_INVOKABLE QVariant cask(const QString& caseName) const;
+    // Its local state, as a list would hand it over; empty when the service resolves it.
+    Q_INVOKABLE QVariant localState(const QString& caseName) const;
+    Q_INVOKABLE QString downloads(const QString& caseName) const;
+    // Information rows as a catalogue would set them.
+    Q_INVOKABLE QVariantList infoRows(const QString& caseName) const;
+    // Holds every cask action back as a Homebrew update does.
+    Q_INVOKABLE void blockWithHomebrewUpdate();
+    // Builds the popover's rows from what the popover gathers, as the catalogue will.
+    Q_INVOKABLE void useInfoRowsBuilder();
+
+    CaskViewServices* services() const { return services_.get(); }
+    LocalHomebrewService& service() const { return *service_; }
+    CaskOperationStore& store() const;
+    RecordingExecutor& executor() const { return *executor_; }
+    RecordingOpener& opener() const { return *opener_; }
+
+    // The sample cask of a case.
+    Cask sample(const QString& caseName) const;
+    // The failure the "failed" case carries.
+    static CaskOperationFailure sampleFailure();
+
+    // Fails the case's cask again, so that views on screen tell of it; a
+    // long message fills the alert's scrolling box.
+    Q_INVOKABLE void fail(const QString& caseName, bool longMessage = false);
+    // Asks whether to adopt the "adoptable" sample.
+    Q_INVOKABLE void askAdoption();
+    // Puts the case's cask into the Caskroom and lets the service scan again.
+    QCoro::Task<> installWithHomebrew(QString caseName);
+
+private:
+    void prepareIcons();
+    void prepareOperations();
+
+    QTemporaryDir dir_;
+    std::unique_ptr<UserDefaults> defaults_;
+    std::shared_ptr<RecordingExecutor> executor_;
+    std::shared_ptr<RecordingOpener> opener_;
+    std::shared_ptr<InstalledSoftwareScanning> scanner_;
+    std::unique_ptr<LocalHomebrewService> service_;
+    std::unique_ptr<IconDiskCache> iconCache_;
+    std::unique_ptr<ImageCacheService> images_;
+    std::unique_ptr<DownloadMetadataProvider> sizes_;
+    std::unique_ptr<CaskViewServices> services_;
+    QHash<QString, Cask> casks_;
+    QHash<QString, CaskLocalState> states_;
+};
+
+} // namespace tarnova::test

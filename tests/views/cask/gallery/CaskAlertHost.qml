@@ -1,0 +1,33 @@
+import QtQuick
+import Tarnova.Views.Cask
+import Tarnova.Views.Fixtures
+
+GalleryPage {
+    id: page
+    title: "CaskAlertHost: a failure with recoveries"
+    implicitWidth: 640
+    implicitHeight: 420
+
+    CaskViewsFixture {
+        id: fixture
+    }
+
+    CaskItemModel {
+        services: fixture.services
+        cask: fixture.cask("failed")
+    }
+
+    CaskAlertHost {
+        center: fixture.services.alerts
+    }
+
+    // Once the page is in its window, which becomes the active one.
+    Timer {
+        running: true
+        interval: 0
+        onTriggered: {
+            page.Window.window.requestActivate();
+            fixture.fail("failed");
+        }
+    }
+}

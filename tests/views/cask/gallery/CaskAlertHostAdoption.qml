@@ -1,0 +1,33 @@
+import QtQuick
+import Tarnova.Views.Cask
+import Tarnova.Views.Fixtures
+
+GalleryPage {
+    id: page
+    title: "CaskAlertHost: the adoption question of a newer Homebrew version"
+    implicitWidth: 640
+    implicitHeight: 380
+
+    CaskViewsFixture {
+        id: fixture
+    }
+
+    CaskItemModel {
+        services: fixture.services
+        cask: fixture.cask("adoptable")
+    }
+
+    CaskAlertHost {
+        center: fixture.services.alerts
+    }
+
+    // Once the page is in its window, which becomes the active one.
+    Timer {
+        running: true
+        interval: 0
+        onTriggered: {
+            page.Window.window.requestActivate();
+            fixture.askAdoption();
+        }
+    }
+}

@@ -1,0 +1,328 @@
+#include "CaskViewsFixture.h"
+#include "ViewTestSupport.h"
+
+#include "operations/LocalHomebrewService.h"
+#include "support/Localizable.h"
+#include "views/cask/CaskIconLoader.h"
+#include "views/cask/CaskInfoModel.h"
+#include "views/cask/CaskItemModel.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace tarnova;
+using namespace tarnova::test;
+
+// The objects behind the cask views, over a real local Homebrew service:
+// when the alert center asks, what the popover's rows are made of and which
+// links open, and how an icon loads.
+class tst_CaskViewModels : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void failureAlreadyThereWaitsForItsNextComing();
+    void adoptionIsAskedAtOnce();
+    void alertWhoseStateMovedOnIsDropped();
+    void uninstallNeedsAnActiveWindow();
+    void permissionOpensSettingsAndKeepsWaiting();
+    void declineClearsTheFailure();
+    void missingHomebrewPointsToItsWebsite();
+    void popoverRowsComeFromTheBuilderWithTheProbedSize();
+    void popoverRowsSetFromOutside();
+    void onlyWebLinksOpen_data();
+    void onlyWebLinksOpen();
+    void iconLoads_data();
+    void iconLoads();
+    void anotherCaskKeepsTheImageUntilItsOwnLoadAnswers();
+
+private:
+    // A host window that is the active one.
+    void host();
+    CaskAlertCenter& alerts() const { return *fixture_->services()->alerts(); }
+    // A view of the case's cask on screen.
+    std::unique_ptr<CaskItemModel> onScreen(const QString& caseName);
+
+    std::unique_ptr<ScopedAppearance> appearance_;
+    std::unique_ptr<CaskViewsFixture> fixture_;
+    std::unique_ptr<QQuickWindow> window_;
+};
+
+void tst_CaskViewModels::init()
+{
+    appearance_ = std::make_unique<ScopedAppearance>();
+    fixture_ = std::make_unique<CaskViewsFixture>();
+}
+
+void tst_CaskViewModels::cleanup()
+{
+    window_.reset();
+    fixture_.reset();
+    appearance_.reset();
+}
+
+void tst_CaskViewModels::host()
+{
+    window_ = std::make_unique<QQuickWindow>();
+    window_->resize(200, 200);
+    window_->show();
+    window_->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    alerts().addHost(window_->contentItem());
+}
+
+std::unique_ptr<CaskItemModel> tst_CaskViewModels::onScreen(const QString& caseName)
+{
+    auto model = std::make_unique<CaskItemModel>();
+    model->setServices(fixture_->services());
+    model->setCask(fixture_->cask(caseName));
+    return model;
+}
+
+void tst_CaskViewModels::failureAlreadyThereWaitsForItsNextComing()
+{
+    host();
+    // The "failed" sample has failed before its view came on screen.
+    const auto view = onScreen(QStringLiteral("failed"));
+    QVERIFY(!alerts().isPresenting());
+    fixture_->store().apply(CaskOperationEvent::queue(CaskAction::installing), QStringLiteral("spotify"));
+    fixture_->store().apply(CaskOperationEvent::fail(CaskViewsFixture::sampleFailure()), QStringLiteral("spotify"));
+    QVERIFY(alerts().isPresenting());
+    QCOMPARE(alerts().presentedToken(), QStringLiteral("spotify"));
+    QCOMPARE(alerts().title(), QStringLiteral("Spotify Failed"));
+    QCOMPARE(alerts().presentingHost(), window_->contentItem());
+}
+
+void tst_CaskViewModels::adoptionIsAskedAtOnce()
+{
+    host();
+    fixture_->askAdoption();
+    QVERIFY(!alerts().isPresenting());
+    const auto view = onScreen(QStringLiteral("adoptable"));
+    QCOMPARE(alerts().kind(), QStringLiteral("adoption"));
+    const CaskAdoptionRequest asked
+        = std::get<CaskOperationState::AwaitingAdoption>(fixture_->store().state(QStringLiteral("google-chrome"))->value)
+              .request;
+    QCOMPARE(alerts().presentedContent(), adoptionAlert(asked));
+
+    // Confirming clears the question first; the retry comes after.
+    QStringList states;
+    CaskOperationBox* box = fixture_->store().box(QStringLiteral("google-chrome"));
+    connect(box, &CaskOperationBox::stateChanged, this,
+            [&] { states.append(box->state() ? QString::number(box->state()->value.index()) : QStringLiteral("none")); });
+    QSignalSpy rescanned(&fixture_->service(), &LocalHomebrewService::installationSnapshotChanged);
+    alerts().choose(1);
+    QCOMPARE(states.value(0), QStringLiteral("none"));
+    // The retry looks at the machine again before it goes on.
+    QTRY_COMPARE(rescanned.count(), 1);
+}
+
+void tst_CaskViewModels::alertWhoseStateMovedOnIsDropped()
+{
+    // No active window: the failure waits.
+    const auto view = onScreen(QStringLiteral("notInstalled"));
+    fixture_->store().apply(CaskOperationEvent::fail(CaskViewsFixture::sampleFailure()), QStringLiteral("firefox"));
+    QCOMPARE(alerts().pendingCount(), 1);
+    // The user tried again meanwhile.
+    fixture_->store().apply(CaskOperationEvent::queue(CaskAction::installing), QStringLiteral("firefox"));
+    QCOMPARE(alerts().pendingCount(), 0);
+    host();
+    QVERIFY(!alerts().isPresenting());
+}
+
+void tst_CaskViewModels::uninstallNeedsAnActiveWindow()
+{
+    const auto view = onScreen(QStringLiteral("installed"));
+    view->requestUninstall();
+    QCOMPARE(alerts().pendingCount(), 0);
+    host();
+    QVERIFY(!alerts().isPresenting());
+    view->requestUninstall();
+    QCOMPARE(alerts().kind(), QStringLiteral("uninstallConfirmation"));
+    QCOMPARE(alerts().command(), QStringLiteral("brew uninstall --cask iterm2"));
+    fixture_->service().setZapOnUninstall(true);
+    alerts().decline();
+    view->requestUninstall();
+    QCOMPARE(alerts().command(), QStringLiteral("brew uninstall --cask iterm2 --zap"));
+    QCOMPARE(alerts().message(), localized(QStringLiteral("alert.uninstall.zap")));
+}
+
+void tst_CaskViewModels::permissionOpensSettingsAndKeepsWaiting()
+{
+    host();
+    const auto view = onScreen(QStringLiteral("adoptable"));
+    const Cask chrome = fixture_->sample(QStringLiteral("adoptable"));
+    const CaskAdoptionRequest request = CaskAdoptionRequest::make(
+        chrome, CaskAdoptionIntent::planned,
+        *fixture_->localState(QStringLiteral("adoptable")).value<CaskLocalState>().adoptionPlan);
+    fixture_->store().apply(CaskOperationEvent::awaitPermission(request), chrome.token);
+    QCOMPARE(alerts().kind(), QStringLiteral("permission"));
+    QCOMPARE(alerts().title(), QStringLiteral("Permission Needed"));
+    alerts().choose(0);
+    QCOMPARE(fixture_->opener().appManagementSettings, 1);
+    QVERIFY(fixture_->store().state(chrome.token));
+    QVERIFY(!alerts().isPresenting());
+
+    // Asked again when the state comes anew; Cancel clears it.
+    fixture_->store().apply(CaskOperationEvent::clear(), chrome.token);
+    fixture_->store().apply(CaskOperationEvent::awaitPermission(request), chrome.token);
+    QCOMPARE(alerts().kind(), QStringLiteral("permission"));
+    alerts().choose(1);
+    QVERIFY(!fixture_->store().state(chrome.token));
+}
+
+void tst_CaskViewModels::declineClearsTheFailure()
+{
+    host();
+    const auto view = onScreen(QStringLiteral("notInstalled"));
+    fixture_->store().apply(CaskOperationEvent::fail(CaskViewsFixture::sampleFailure()), QStringLiteral("firefox"));
+    QCOMPARE(alerts().kind(), QStringLiteral("failure"));
+    alerts().decline();
+    QVERIFY(!fixture_->store().state(QStringLiteral("firefox")));
+    QVERIFY(fixture_->executor().requests.isEmpty());
+    QVERIFY(!alerts().isPresenting());
+}
+
+void tst_CaskViewModels::missingHomebrewPointsToItsWebsite()
+{
+    host();
+    const auto view = onScreen(QStringLiteral("notInstalled"));
+    CaskOperationFailure missing;
+    missing.kind = CaskOperationFailure::Kind::homebrewMissing;
+    missing.message = QStringLiteral("Couldn't locate the brew binary.");
+    fixture_->store().apply(CaskOperationEvent::fail(missing), QStringLiteral("firefox"));
+    QCOMPARE(alerts().presentedContent(), homebrewMissingAlert());
+    alerts().choose(0);
+    QCOMPARE(fixture_->opener().webPages, QList<QUrl>{QUrl(QStringLiteral("https://brew.sh"))});
+    QVERIFY(!fixture_->store().state(QStringLiteral("firefox")));
+}
+
+namespace {
+
+QString sizeRow(const CaskInfoModel& model)
+{
+    for (const CaskInfoRowValue& row : model.shownRows())
+        if (row.property == QLatin1String("Download Size"))
+            return row.value;
+    return {};
+}
+
+} // namespace
+
+void tst_CaskViewModels::popoverRowsComeFromTheBuilderWithTheProbedSize()
+{
+    fixture_->useInfoRowsBuilder();
+    CaskInfoModel model;
+    model.setServices(fixture_->services());
+    model.setCask(fixture_->cask(QStringLiteral("installingBytes")));
+    model.setCategoryId(QStringLiteral("productivity"));
+    model.setCategoryName(QStringLiteral("Productivity"));
+    QCOMPARE(model.input()->category->mainName, QStringLiteral("Productivity"));
+    QCOMPARE(sizeRow(model), QStringLiteral("Loading…"));
+
+    QSignalSpy sized(&model, &CaskInfoModel::downloadSizeChanged);
+    model.loadDownloadSize();
+    QTRY_COMPARE(sizeRow(model), QStringLiteral("126.0 MB"));
+    // Once per opening.
+    model.loadDownloadSize();
+    QCOMPARE(sized.count(), 1);
+    // The next opening asks again.
+    model.forgetDownloadSize();
+    QCOMPARE(sizeRow(model), QStringLiteral("Loading…"));
+    model.loadDownloadSize();
+    QTRY_COMPARE(sizeRow(model), QStringLiteral("126.0 MB"));
+
+    // A cask without a download address has an unknown size; rows follow the service.
+    model.setCask(fixture_->cask(QStringLiteral("commandLine")));
+    model.loadDownloadSize();
+    QTRY_COMPARE(model.hasDownloadSize(), true);
+    QCOMPARE(model.input()->downloadSize, DownloadSizeResult::unknown());
+}
+
+void tst_CaskViewModels::popoverRowsSetFromOutside()
+{
+    CaskInfoModel model;
+    model.setServices(fixture_->services());
+    model.setCask(fixture_->cask(QStringLiteral("notInstalled")));
+    model.setRows(fixture_->infoRows(QStringLiteral("notInstalled")));
+    QCOMPARE(model.rowCount(), 6);
+    const QModelIndex homepage = model.index(1);
+    QCOMPARE(homepage.data(CaskInfoModel::PropertyRole).toString(), QStringLiteral("Homepage"));
+    QCOMPARE(homepage.data(CaskInfoModel::HasLinkRole).toBool(), true);
+    QCOMPARE(model.index(0).data(CaskInfoModel::HasLinkRole).toBool(), false);
+}
+
+void tst_CaskViewModels::onlyWebLinksOpen_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("https") << "https://example.com/acme" << true;
+    QTest::newRow("http") << "http://example.com/acme" << true;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("another handler") << "x-apple.systempreferences:com.apple.preference.security" << false;
+    QTest::newRow("no host") << "https:///path" << false;
+}
+
+void tst_CaskViewModels::onlyWebLinksOpen()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, opens);
+    CaskInfoModel model;
+    model.setServices(fixture_->services());
+    model.setCask(fixture_->cask(QStringLiteral("notInstalled")));
+    model.setRowValues({{QStringLiteral("Homepage"), link, link}});
+    model.openLink(0);
+    QCOMPARE(fixture_->opener().webPages, opens ? QList<QUrl>{QUrl(link)} : QList<QUrl>{});
+}
+
+void tst_CaskViewModels::iconLoads_data()
+{
+    QTest::addColumn<QString>("caseName");
+    QTest::addColumn<int>("loaded");
+    using C = CaskIconLoader::Content;
+    QTest::newRow("an application with an icon") << "notInstalled" << int(C::Image);
+    QTest::newRow("an application without one") << "zombie" << int(C::Generic);
+    QTest::newRow("a command-line tool") << "commandLine" << int(C::CommandLine);
+}
+
+void tst_CaskViewModels::iconLoads()
+{
+    QFETCH(QString, caseName);
+    QFETCH(int, loaded);
+    CaskIconLoader loader;
+    QList<int> shown;
+    connect(&loader, &CaskIconLoader::changed, this, [&] { shown.append(int(loader.content())); });
+    loader.classBegin();
+    loader.setServices(fixture_->services());
+    loader.setCask(fixture_->cask(caseName));
+    loader.componentComplete();
+    QTRY_VERIFY(loader.didResolve());
+    QCOMPARE(int(loader.content()), loaded);
+    QCOMPARE(loader.image().isNull(), loaded != int(CaskIconLoader::Image));
+    // Before the answer: the spinner, or from the start the terminal tile of a command-line tool.
+    const int waiting = loaded == int(CaskIconLoader::CommandLine) ? loaded : int(CaskIconLoader::Loading);
+    QCOMPARE(shown.first(), waiting);
+}
+
+void tst_CaskViewModels::anotherCaskKeepsTheImageUntilItsOwnLoadAnswers()
+{
+    CaskIconLoader loader;
+    loader.classBegin();
+    loader.setServices(fixture_->services());
+    loader.setCask(fixture_->cask(QStringLiteral("notInstalled")));
+    loader.componentComplete();
+    QTRY_COMPARE(loader.content(), CaskIconLoader::Image);
+    // What the view shows at every change, however fast the new load answers.
+    QList<CaskIconLoader::Content> shown;
+    connect(&loader, &CaskIconLoader::changed, this, [&] { shown.append(loader.content()); });
+    loader.setCask(fixture_->cask(QStringLiteral("zombie")));
+    QTRY_COMPARE(loader.content(), CaskIconLoader::Generic);
+    QVERIFY(!shown.contains(CaskIconLoader::Loading));
+    QCOMPARE(shown.first(), CaskIconLoader::Image);
+    QCOMPARE(CaskIconLoader::loadsInFlight(), 0);
+}
+
+QTEST_MAIN(tst_CaskViewModels)
+#include "tst_CaskViewModels.moc"

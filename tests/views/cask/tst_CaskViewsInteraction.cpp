@@ -1,0 +1,315 @@
+#include "CaskViewsFixture.h"
+#include "TaskWaiting.h"
+#include "ViewTestSupport.h"
+
+#include "operations/LocalHomebrewService.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_CaskPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_FixturesPlugin)
+
+using namespace tarnova;
+using namespace tarnova::test;
+
+// Cards, rows and the alert host in a real offscreen window over a real
+// local Homebrew service whose `brew` runs are recorded: a press on a
+// control reaches the service with the right command line.
+class tst_CaskViewsInteraction : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void installRunsTheInstall();
+    void cancelCancelsTheRunningOperation();
+    void uninstallAsksFirst_data();
+    void uninstallAsksFirst();
+    void recoveryButtonClearsThenRunsTheRecovery();
+    void menuItems_data();
+    void menuItems();
+    void categoryLinkPassesTheMainId();
+    void openWithoutTheApplicationTellsOfIt();
+    void copyCommandCopiesIt();
+    void cardWithoutALocalStateFollowsTheScan();
+    void failureInTheBackgroundWaitsForAnActiveWindow();
+    void failureAnsweredWithOkIsCleared();
+
+private:
+    // A window with the body and an alert host over one fixture.
+    void show(const QByteArray& body);
+    void activate(QWindow& window);
+    QQuickItem* item(const QString& objectName) const;
+    void press(const QString& objectName);
+    QObject* dialog() const;
+    // Waits for the alert, and checks what it says.
+    void expectAlert(const QString& title, const QString& message);
+
+    std::unique_ptr<ScopedAppearance> appearance_;
+    std::unique_ptr<WarningCollector> warnings_;
+    std::unique_ptr<QQmlEngine> engine_;
+    std::unique_ptr<QQuickWindow> window_;
+    CaskViewsFixture* fixture_ = nullptr;
+};
+
+void tst_CaskViewsInteraction::init()
+{
+    appearance_ = std::make_unique<ScopedAppearance>();
+    warnings_ = std::make_unique<WarningCollector>();
+    engine_ = std::make_unique<QQmlEngine>();
+    configureEngine(*engine_);
+    warnings_->watch(*engine_);
+}
+
+void tst_CaskViewsInteraction::cleanup()
+{
+    window_.reset();
+    QVERIFY2(warnings_->warnings().isEmpty(), qPrintable(warnings_->warnings().join(QLatin1Char('\n'))));
+    engine_.reset();
+    warnings_.reset();
+    appearance_.reset();
+    fixture_ = nullptr;
+}
+
+void tst_CaskViewsInteraction::show(const QByteArray& body)
+{
+    const QByteArray source = "import QtQuick\nimport QtQuick.Layouts\nimport Tarnova.Views.Cask\n"
+                              "import Tarnova.Views.Fixtures\n"
+                              "Item {\n  width: 900; height: 640\n"
+                              "  CaskViewsFixture { id: fixture; objectName: \"fixture\" }\n"
+                              "  CaskAlertHost { center: fixture.services.alerts }\n"
+        + body + "\n}\n";
+    QStringList errors;
+    window_ = showSource(*engine_, source, &errors);
+    QVERIFY2(window_ && errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    fixture_ = window_->findChild<CaskViewsFixture*>(QStringLiteral("fixture"));
+    QVERIFY(fixture_);
+    QVERIFY(settle(*window_));
+}
+
+void tst_CaskViewsInteraction::activate(QWindow& window)
+{
+    window.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+QQuickItem* tst_CaskViewsInteraction::item(const QString& objectName) const
+{
+    return findItem(*window_, objectName);
+}
+
+void tst_CaskViewsInteraction::press(const QString& objectName)
+{
+    QQuickItem* control = nullptr;
+    QTRY_VERIFY2((control = item(objectName)) && control->isVisible(), qPrintable(objectName));
+    click(*control, QPointF(control->width() / 2, control->height() / 2));
+}
+
+QObject* tst_CaskViewsInteraction::dialog() const
+{
+    return window_->findChild<QObject*>(QStringLiteral("caskAlert"));
+}
+
+void tst_CaskViewsInteraction::expectAlert(const QString& title, const QString& message)
+{
+    QTRY_VERIFY(dialog()->property("visible").toBool());
+    QCOMPARE(item(QStringLiteral("alertTitle"))->property("text").toString(), title);
+    QCOMPARE(item(QStringLiteral("alertMessage"))->property("text").toString(), message);
+}
+
+void tst_CaskViewsInteraction::installRunsTheInstall()
+{
+    show(R"(CaskCardView { y: 10; width: 280; services: fixture.services;
+                           cask: fixture.cask("notInstalled"); localState: fixture.localState("notInstalled") })");
+    press(QStringLiteral("action.install"));
+    QTRY_COMPARE(fixture_->executor().argumentLists(), (QList<QStringList>{{"install", "--cask", "firefox"}}));
+}
+
+void tst_CaskViewsInteraction::cancelCancelsTheRunningOperation()
+{
+    show(R"(CaskCardView { y: 10; width: 280; services: fixture.services;
+                           cask: fixture.cask("installingBytes"); localState: fixture.localState("installingBytes") })");
+    QVERIFY(!item(QStringLiteral("action.install")));
+    press(QStringLiteral("cancelOperationButton"));
+    QCOMPARE(fixture_->executor().cancelled, QStringList{QStringLiteral("obsidian")});
+    QVERIFY(fixture_->store().state(QStringLiteral("obsidian"))->asRunning()->cancellationRequested);
+    QTRY_VERIFY(!item(QStringLiteral("cancelOperationButton"))->isVisible());
+}
+
+void tst_CaskViewsInteraction::uninstallAsksFirst_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QList<QStringList>>("runs");
+    QTest::newRow("Uninstall") << "alertButton.uninstall" << QList<QStringList>{{"uninstall", "--cask", "iterm2"}};
+    QTest::newRow("Cancel") << "alertButton.cancel" << QList<QStringList>{};
+    QTest::newRow("closed with Escape") << "" << QList<QStringList>{};
+}
+
+void tst_CaskViewsInteraction::uninstallAsksFirst()
+{
+    QFETCH(QString, answer);
+    QFETCH(QList<QStringList>, runs);
+    show(R"(CaskCardView { y: 10; width: 280; services: fixture.services;
+                           cask: fixture.cask("installed"); localState: fixture.localState("installed") })");
+    activate(*window_);
+    press(QStringLiteral("action.uninstallGlyph"));
+    expectAlert(QStringLiteral("Uninstall iTerm2?"), QStringLiteral("This will run:"));
+    QCOMPARE(item(QStringLiteral("commandText"))->property("text").toString(),
+             QStringLiteral("brew uninstall --cask iterm2"));
+    QVERIFY(fixture_->executor().requests.isEmpty());
+
+    if (answer.isEmpty())
+        QTest::keyClick(window_.get(), Qt::Key_Escape);
+    else
+        press(answer);
+    QTRY_VERIFY(!dialog()->property("visible").toBool());
+    QTRY_COMPARE(fixture_->executor().argumentLists(), runs);
+}
+
+void tst_CaskViewsInteraction::recoveryButtonClearsThenRunsTheRecovery()
+{
+    show(R"(CaskCardView { y: 10; width: 280; services: fixture.services;
+                           cask: fixture.cask("installed"); localState: fixture.localState("installed") })");
+    activate(*window_);
+    CaskOperationFailure failure;
+    failure.message = QStringLiteral("Homebrew left the cask half installed.");
+    failure.recoveries = {CaskRecoveryAction::forceUninstall, CaskRecoveryAction::repairAndReinstall};
+    fixture_->store().apply(CaskOperationEvent::fail(failure), QStringLiteral("iterm2"));
+    expectAlert(QStringLiteral("iTerm2 Failed"), failure.message);
+
+    press(QStringLiteral("alertButton.recovery.repairAndReinstall"));
+    QTRY_COMPARE(fixture_->executor().argumentLists(), (QList<QStringList>{{"fetch", "--cask", "iterm2"},
+                                                                          {"uninstall", "--cask", "iterm2", "--force"},
+                                                                          {"install", "--cask", "iterm2"}}));
+    QTRY_VERIFY(!fixture_->store().state(QStringLiteral("iterm2")));
+    QVERIFY(!dialog()->property("visible").toBool());
+}
+
+void tst_CaskViewsInteraction::menuItems_data()
+{
+    QTest::addColumn<QString>("menuItem");
+    QTest::addColumn<QList<QStringList>>("runs");
+    QTest::addColumn<bool>("confirmation");
+    QTest::addColumn<bool>("popover");
+    QTest::newRow("Update") << "menu.update" << QList<QStringList>{{"upgrade", "--cask", "slack"}} << false << false;
+    QTest::newRow("Uninstall") << "menu.uninstall" << QList<QStringList>{} << true << false;
+    QTest::newRow("Info") << "menu.info" << QList<QStringList>{} << false << true;
+}
+
+void tst_CaskViewsInteraction::menuItems()
+{
+    QFETCH(QString, menuItem);
+    QFETCH(QList<QStringList>, runs);
+    QFETCH(bool, confirmation);
+    QFETCH(bool, popover);
+    show(R"(CaskRowView { y: 10; width: 860; services: fixture.services;
+                          cask: fixture.cask("updateAvailable"); localState: fixture.localState("updateAvailable") })");
+    activate(*window_);
+    press(QStringLiteral("moreActionsButton"));
+    press(menuItem);
+    QTRY_COMPARE(fixture_->executor().argumentLists(), runs);
+    if (confirmation) {
+        QTRY_VERIFY(dialog()->property("visible").toBool());
+        QCOMPARE(item(QStringLiteral("alertTitle"))->property("text").toString(), QStringLiteral("Uninstall Slack?"));
+    }
+    auto* info = window_->findChild<QObject*>(QStringLiteral("caskInfoPopover"));
+    QVERIFY(info);
+    if (popover)
+        QTRY_VERIFY(info->property("opened").toBool());
+    else
+        QVERIFY(!info->property("visible").toBool());
+}
+
+void tst_CaskViewsInteraction::categoryLinkPassesTheMainId()
+{
+    show(R"(CaskCardView { objectName: "card"; property string chosen; y: 10; width: 280;
+                           services: fixture.services; cask: fixture.cask("openable");
+                           categoryId: "developer-tools"; categoryName: "Developer Tools";
+                           onSelectCategory: (id) => chosen = id })");
+    press(QStringLiteral("categoryLink"));
+    QCOMPARE(item(QStringLiteral("card"))->property("chosen").toString(), QStringLiteral("developer-tools"));
+}
+
+void tst_CaskViewsInteraction::openWithoutTheApplicationTellsOfIt()
+{
+    show(R"(CaskCardView { y: 10; width: 280; services: fixture.services;
+                           cask: fixture.cask("openable"); localState: fixture.localState("openable") })");
+    activate(*window_);
+    // The sample's application is nowhere on disk.
+    press(QStringLiteral("action.open"));
+    const std::optional<CaskOperationState> state = fixture_->store().state(QStringLiteral("visual-studio-code"));
+    QVERIFY(state && std::holds_alternative<CaskOperationState::Failed>(state->value));
+    const CaskOperationFailure failure = std::get<CaskOperationState::Failed>(state->value).failure;
+    QCOMPARE(failure.kind, CaskOperationFailure::Kind::applicationUnavailable);
+    expectAlert(QStringLiteral("Microsoft Visual Studio Code Failed"), failure.message);
+}
+
+void tst_CaskViewsInteraction::copyCommandCopiesIt()
+{
+    show(R"(CaskCardView { y: 10; width: 280; services: fixture.services;
+                           cask: fixture.cask("zombie"); localState: fixture.localState("installed") })");
+    activate(*window_);
+    press(QStringLiteral("action.uninstallGlyph"));
+    expectAlert(QStringLiteral("Uninstall VLC media player?"), QStringLiteral("This will run:"));
+    press(QStringLiteral("copyCommandButton"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("brew uninstall --cask vlc"));
+}
+
+void tst_CaskViewsInteraction::cardWithoutALocalStateFollowsTheScan()
+{
+    show(R"(CaskCardView { y: 10; width: 280; services: fixture.services; cask: fixture.cask("installed") })");
+    QVERIFY(item(QStringLiteral("action.install"))->isVisible());
+    QVERIFY(!item(QStringLiteral("action.uninstallGlyph")));
+    waitForTask(fixture_->installWithHomebrew(QStringLiteral("installed")));
+    // Installed by Homebrew now, and without an application to open.
+    QTRY_VERIFY(item(QStringLiteral("action.uninstallGlyph")));
+    QVERIFY(item(QStringLiteral("action.installed"))->isVisible());
+}
+
+void tst_CaskViewsInteraction::failureInTheBackgroundWaitsForAnActiveWindow()
+{
+    show(R"(CaskCardView { y: 10; width: 280; services: fixture.services;
+                           cask: fixture.cask("notInstalled"); localState: fixture.localState("notInstalled") })");
+    // Another window of the application, without alerts, is the active one.
+    QWindow elsewhere;
+    elsewhere.resize(100, 100);
+    elsewhere.show();
+    activate(elsewhere);
+    QVERIFY(!window_->isActive());
+
+    CaskOperationFailure failure;
+    failure.message = QStringLiteral("The download was interrupted.");
+    fixture_->store().apply(CaskOperationEvent::fail(failure), QStringLiteral("firefox"));
+    CaskAlertCenter& alerts = *fixture_->services()->alerts();
+    QVERIFY(!alerts.isPresenting());
+    QCOMPARE(alerts.pendingCount(), 1);
+    // Kept, not cleared unseen.
+    QVERIFY(fixture_->store().state(QStringLiteral("firefox")));
+    QVERIFY(!dialog()->property("visible").toBool());
+
+    activate(*window_);
+    expectAlert(QStringLiteral("Mozilla Firefox Failed"), failure.message);
+}
+
+void tst_CaskViewsInteraction::failureAnsweredWithOkIsCleared()
+{
+    show(R"(CaskRowView { y: 10; width: 860; services: fixture.services;
+                          cask: fixture.cask("notInstalled"); localState: fixture.localState("notInstalled") })");
+    activate(*window_);
+    CaskOperationFailure failure;
+    failure.message = QStringLiteral("The download was interrupted.");
+    fixture_->store().apply(CaskOperationEvent::fail(failure), QStringLiteral("firefox"));
+    expectAlert(QStringLiteral("Mozilla Firefox Failed"), failure.message);
+    // With no recovery on offer, Return answers OK.
+    QTest::keyClick(window_.get(), Qt::Key_Return);
+    QTRY_VERIFY(!fixture_->store().state(QStringLiteral("firefox")));
+    QTRY_VERIFY(!dialog()->property("visible").toBool());
+    QVERIFY(fixture_->executor().requests.isEmpty());
+}
+
+QTEST_MAIN(tst_CaskViewsInteraction)
+#include "tst_CaskViewsInteraction.moc"
