@@ -46,14 +46,16 @@ function(tarnova_add_tests)
   endforeach()
 endfunction()
 
-# tarnova_add_views_module(<target> URI <uri> [LIBS <public targets...>])
+# tarnova_add_views_module(<target> URI <uri> [LIBS <public targets...>] [DEPENDENCIES <uris...>])
 # A views folder as a static QML module over a small C++ library: every
 # .cpp/.h and .qml file of the folder, types registered declaratively
 # (QML_ELEMENT, QML_SINGLETON). Executables link <target>plugin and import it
 # with Q_IMPORT_QML_PLUGIN; the module's qmllint run is a test, so that a
-# QML file reading a property that does not exist fails.
+# QML file reading a property that does not exist fails. DEPENDENCIES names
+# the modules whose C++ types this module's own properties hand out, so that
+# the tools know those types too.
 function(tarnova_add_views_module target)
-  cmake_parse_arguments(V "" "URI" "LIBS" ${ARGN})
+  cmake_parse_arguments(V "" "URI" "LIBS;DEPENDENCIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   file(GLOB qml_files CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*.qml)
   # Modules land under one folder, which qmllint and the tests use as an import path.
@@ -63,7 +65,7 @@ function(tarnova_add_views_module target)
     URI ${V_URI}
     VERSION 1.0
     RESOURCE_PREFIX /qt/qml
-    DEPENDENCIES QtQuick
+    DEPENDENCIES QtQuick ${V_DEPENDENCIES}
     QML_FILES ${qml_files}
     SOURCES ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)

@@ -37,6 +37,8 @@ ListView {
             width: landingView.mainWindow.contentWidth
             height: implicitHeight
             entry: parent.pick
+            services: landingView.mainWindow.caskViews
+            isAdoptPage: landingView.mainWindow.isAdoptPage
         }
 
         CaskListRow {
@@ -46,7 +48,9 @@ ListView {
             x: landingView.columnX
             width: landingView.mainWindow.contentWidth
             entry: parent.pick
-            eyebrow: Localized.text("✷ HOUSE PICK")
+            services: landingView.mainWindow.caskViews
+            isAdoptPage: landingView.mainWindow.isAdoptPage
+            eyebrow: "✷ HOUSE PICK"
         }
     }
 
@@ -62,12 +66,14 @@ ListView {
             id: sectionView
             x: landingView.columnX
             width: landingView.mainWindow.contentWidth
+            services: landingView.mainWindow.caskViews
+            isAdoptPage: landingView.mainWindow.isAdoptPage
             title: section.title
             casks: section.casks
             listMode: landingView.listMode
             cardWidth: landingView.mainWindow.cardWidth
-            onViewAllClicked: landingView.mainWindow.viewAll(section.index)
-            onCategorySelected: categoryId => landingView.mainWindow.selectCategory(categoryId)
+            onViewAllClicked: landingView.mainWindow.openSection(section.index)
+            onCategorySelected: categoryId => landingView.mainWindow.openCategory(categoryId)
         }
     }
 

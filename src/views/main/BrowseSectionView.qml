@@ -9,8 +9,10 @@ import Tarnova.Views.Main
 Column {
     id: root
 
+    required property CaskViewServices services
     property string title
     required property CaskListModel casks
+    property bool isAdoptPage: false
     property bool listMode: false
     property real cardWidth: 280
 
@@ -67,6 +69,8 @@ Column {
             CaskCollectionRow {
                 required casks
                 width: root.width
+                services: root.services
+                isAdoptPage: root.isAdoptPage
                 listMode: root.listMode
                 cardWidth: root.cardWidth
                 onCategorySelected: categoryId => root.categorySelected(categoryId)

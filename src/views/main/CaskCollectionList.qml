@@ -27,9 +27,11 @@ ListView {
         required casks
         x: collectionView.columnX
         width: collectionView.mainWindow.contentWidth
+        services: collectionView.mainWindow.caskViews
+        isAdoptPage: collectionView.mainWindow.isAdoptPage
         listMode: collectionView.listMode
         cardWidth: collectionView.mainWindow.cardWidth
-        onCategorySelected: categoryId => collectionView.mainWindow.selectCategory(categoryId)
+        onCategorySelected: categoryId => collectionView.mainWindow.openCategory(categoryId)
     }
 
     footer: RevealSentinel {

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Tarnova.Views.Cask
 import Tarnova.Views.Main
 
 // One row of a cask list model: a row of cards 14 apart from the leading
@@ -7,14 +8,16 @@ import Tarnova.Views.Main
 Item {
     id: root
 
+    required property CaskViewServices services
     // Entries of MainWindowModel.caskEntry: a grid row's casks, or the one cask of a list row.
     property var casks: []
     property bool listMode: false
     property real cardWidth: 280
+    property bool isAdoptPage: false
 
     signal categorySelected(string categoryId)
 
-    implicitWidth: listMode ? 600 : cards.implicitWidth
+    implicitWidth: listMode ? 640 : cards.implicitWidth
     implicitHeight: listMode ? (listRows.count > 0 ? listRows.itemAt(0).implicitHeight : 0) : cards.implicitHeight
 
     Row {
@@ -25,11 +28,18 @@ Item {
         Repeater {
             model: root.listMode ? [] : root.casks
 
-            StandInCaskCard {
+            CaskCardView {
                 required property var modelData
                 width: root.cardWidth
-                entry: modelData
-                onCategorySelected: categoryId => root.categorySelected(categoryId)
+                services: root.services
+                cask: modelData.cask
+                localState: modelData.localState
+                downloads: modelData.downloads
+                categoryId: modelData.categoryId
+                categoryName: modelData.categoryName
+                subcategoryNames: modelData.subcategoryNames
+                isAdoptPage: root.isAdoptPage
+                onSelectCategory: categoryId => root.categorySelected(categoryId)
             }
         }
     }
@@ -40,7 +50,9 @@ Item {
 
         CaskListRow {
             width: root.width
+            services: root.services
             entry: root.casks[0]
+            isAdoptPage: root.isAdoptPage
         }
     }
 }

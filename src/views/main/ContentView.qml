@@ -195,7 +195,7 @@ Item {
                     y: (page.height - height) / 2
                     width: page.width - 40
                     message: root.model.errorMessage
-                    onRetry: root.model.retryCatalogFetch()
+                    onRetry: root.model.retry()
                 }
             }
 
@@ -218,6 +218,15 @@ Item {
         width: root.width
         statusBar: root.model.statusBar
         textScale: root.textScale
+    }
+
+    // The one place where the cask operations' questions and notices show.
+    Repeater {
+        model: root.model.caskViews ? 1 : 0
+
+        CaskAlertHost {
+            center: root.model.caskViews.alerts
+        }
     }
 
     // Moves the keyboard focus into the search field; there is nothing to see of it.

@@ -7,11 +7,13 @@ import Tarnova.Views.Cask
 GlassPanelModifier {
     id: root
 
+    required property CaskViewServices services
     // An entry of MainWindowModel.caskEntry.
     property var entry: ({})
+    property bool isAdoptPage: false
     property real textScale: Appearance.catalogTextScale
 
-    readonly property bool actionsBesideFacts: actionsRow.implicitWidth <= textColumn.width
+    readonly property bool actionsBesideFacts: actions.implicitWidth + 14 + facts.implicitWidth <= textColumn.width
 
     radius: 20
     surface: Colors.sheetSurface
@@ -65,16 +67,21 @@ GlassPanelModifier {
         Item {
             id: actionsRow
             objectName: "heroActions"
-            implicitWidth: actions.implicitWidth + 14 + facts.implicitWidth
             width: parent.width
             height: 14 + (root.actionsBesideFacts ? Math.max(actions.height, facts.height)
                                                   : actions.height + 8 + facts.height)
 
-            // PLACEHOLDER: the cask's actions view comes with the cask views; its state's capsule stands in.
-            ActionCapsuleLabel {
+            CaskActionsView {
                 id: actions
+                objectName: "heroActionsView"
                 y: 14 + (root.actionsBesideFacts ? (Math.max(height, facts.height) - height) / 2 : 0)
-                actionStyle: root.entry.actionStyle ?? ActionStyle.Install
+                width: implicitWidth
+                height: implicitHeight
+                services: root.services
+                cask: root.entry.cask
+                localState: root.entry.localState
+                showsUninstallControl: true
+                isAdoptPage: root.isAdoptPage
             }
 
             Text {
@@ -106,11 +113,11 @@ GlassPanelModifier {
         border.color: Colors.whiteOverlay90
         border.width: 1
 
-        // PLACEHOLDER: the cask's icon view comes with the cask views.
-        CaskInitialTile {
+        CaskIconView {
             anchors.centerIn: parent
-            side: 76
-            title: root.entry.title ?? ""
+            services: root.services
+            cask: root.entry.cask
+            size: 76
         }
     }
 }

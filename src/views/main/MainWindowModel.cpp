@@ -7,26 +7,27 @@
 #include "support/Analytics.h"
 #include "support/Localizable.h"
 #include "support/UserDefaults.h"
-#include "views/cask/CaskActionStyle.h"
 
 #include <QPointer>
 
 namespace tarnova {
 
-namespace {
-
-// The style a stand-in card shows for a cask's state.
-CaskActionStyle stateStyle(const CaskLocalState& state)
+QList<CaskInfoRowValue> catalogueInfoRows(const CaskInfoInput& input)
 {
-    if (state.hasAvailableUpdate)
-        return CaskActionStyle::update;
-    if (!state.installationSource)
-        return CaskActionStyle::install;
-    return state.installationSource == CaskInstallationSource::homebrew ? CaskActionStyle::open
-                                                                         : CaskActionStyle::installed;
+    CaskInfoProjectionInput projection;
+    projection.cask = input.cask;
+    if (input.category)
+        projection.category = CaskCategoryPresentation{input.category->mainID, input.category->mainName,
+                                                       input.category->subcategoryNames};
+    projection.downloadSize = input.downloadSize;
+    projection.actionPresentation = input.actionPresentation;
+    projection.externalVersion = input.externalVersion;
+    projection.installationDates = input.installationDates;
+    QList<CaskInfoRowValue> rows;
+    for (const CaskInfoRow& row : CaskInfoRow::rows(projection))
+        rows.append({row.property, row.value, row.link ? std::optional<QString>(row.link->toString()) : std::nullopt});
+    return rows;
 }
-
-} // namespace
 
 MainWindowModel::MainWindowModel(CaskCatalogViewModel& catalog, ViewMode defaultViewMode,
                                  MainWindowDependencies dependencies, QObject* parent)
@@ -35,10 +36,13 @@ MainWindowModel::MainWindowModel(CaskCatalogViewModel& catalog, ViewMode default
                                                         : std::make_shared<SystemSearchDebounceTimer>()),
       activation_(dependencies.activation ? std::move(dependencies.activation)
                                           : std::make_shared<SystemApplicationActivationNotifier>()),
-      focusedValues_(dependencies.focusedValues), maintenanceSummary_(std::move(dependencies.maintenanceSummary)),
+      focusedValues_(dependencies.focusedValues), caskViews_(dependencies.caskViews),
+      maintenanceSummary_(std::move(dependencies.maintenanceSummary)),
       viewMode_(defaultViewMode)
 {
     readStoredViewMode();
+    if (caskViews_)
+        caskViews_->setInfoRowsBuilder(&catalogueInfoRows);
     const CaskListModel::EntryProvider provider = [this](const Cask& cask) { return caskEntry(cask); };
     sidebar_ = new SidebarModel(catalog_.defaults(), [this](const SidebarSelection& page) { selectPage(page); }, this);
     sidebar_->setSelection(page());
@@ -351,18 +355,16 @@ QVariantMap MainWindowModel::caskEntry(const Cask& cask) const
     const QString version = cask.normalizedVersion();
     const std::optional<QString> categoryName = category ? std::optional<QString>(category->mainName) : std::nullopt;
     return {
+        {QStringLiteral("cask"), QVariant::fromValue(cask)},
+        {QStringLiteral("localState"), QVariant::fromValue(state)},
         {QStringLiteral("token"), cask.token},
         {QStringLiteral("title"), cask.displayName()},
         {QStringLiteral("desc"), cask.desc.value_or(QString())},
         {QStringLiteral("hasDescription"), cask.desc.has_value()},
-        {QStringLiteral("version"), version},
         {QStringLiteral("downloads"), downloads.value_or(QString())},
         {QStringLiteral("categoryId"), category ? category->mainID : QString()},
         {QStringLiteral("categoryName"), categoryName.value_or(QString())},
-        {QStringLiteral("installationSource"),
-         state.installationSource ? rawValue(*state.installationSource) : QString()},
-        {QStringLiteral("hasUpdate"), state.hasAvailableUpdate},
-        {QStringLiteral("actionStyle"), static_cast<int>(stateStyle(state))},
+        {QStringLiteral("subcategoryNames"), category ? category->subcategoryNames : QStringList()},
         {QStringLiteral("metaLine"), heroCardMetaLine(downloads, version, categoryName)},
     };
 }
@@ -524,6 +526,21 @@ void MainWindowModel::viewAll(int index)
 QCoro::QmlTask MainWindowModel::retryCatalogFetch()
 {
     return track(catalog_.fetchCatalog());
+}
+
+void MainWindowModel::openCategory(const QString& categoryId)
+{
+    QMetaObject::invokeMethod(this, [this, categoryId] { selectCategory(categoryId); }, Qt::QueuedConnection);
+}
+
+void MainWindowModel::openSection(int index)
+{
+    QMetaObject::invokeMethod(this, [this, index] { viewAll(index); }, Qt::QueuedConnection);
+}
+
+void MainWindowModel::retry()
+{
+    QMetaObject::invokeMethod(this, [this] { retryCatalogFetch(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<> MainWindowModel::track(QCoro::Task<> task)

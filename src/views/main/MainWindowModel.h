@@ -11,6 +11,8 @@
 #include "catalog_model/CaskCatalogViewModel.h"
 #include "catalog_model/SearchDebounceTimer.h"
 #include "operations/ApplicationActivation.h"
+#include "views/cask/CaskInfoRows.h"
+#include "views/cask/CaskViewServices.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -24,6 +26,10 @@
 
 namespace tarnova {
 
+// The information popover's rows as the catalogue lays them out, for the
+// cask views' services.
+QList<CaskInfoRowValue> catalogueInfoRows(const CaskInfoInput& input);
+
 // What the main window takes from its surroundings besides the view model.
 struct MainWindowDependencies {
     // The wait between the last change of the search text and the search
@@ -34,6 +40,10 @@ struct MainWindowDependencies {
     // Where the window publishes its view mode and sidebar for the menu
     // commands while it is the focused one; none: nowhere.
     FocusedValues* focusedValues = nullptr;
+    // What the cards and rows act through (operations, icons, alerts); the
+    // window hands it the catalogue's information rows. None: the cards of
+    // this window have no services (only a test of the window's state does without).
+    CaskViewServices* caskViews = nullptr;
     // The maintenance page's one-line summary for the utility bar; none
     // until the maintenance page supplies one.
     std::function<std::optional<QString>()> maintenanceSummary;
@@ -102,6 +112,8 @@ class MainWindowModel : public QObject {
     // The house pick's entry (see caskEntry); empty when there is none.
     Q_PROPERTY(QVariantMap housePick READ housePick NOTIFY housePickChanged)
     Q_PROPERTY(bool showsRevealSentinel READ showsRevealSentinel NOTIFY revealStateChanged)
+    Q_PROPERTY(tarnova::CaskViewServices* caskViews READ caskViews CONSTANT)
+    Q_PROPERTY(int pendingTasks READ pendingTasks NOTIFY pendingTasksChanged)
 
 public:
     // What the detail column shows under its bars.
@@ -187,12 +199,13 @@ public:
     CaskListModel* revealedCasks() const { return revealedCasks_; }
     BrowseSectionListModel* browseSections() const { return browseSections_; }
     bool showsRevealSentinel() const;
+    CaskViewServices* caskViews() const { return caskViews_; }
 
-    // What a card, row or the hero card shows of a cask: "token", "title",
-    // "desc", "hasDescription", "version" (normalised), "downloads" (empty
-    // without a count), "categoryId", "categoryName" (empty without one),
-    // "installationSource" (empty when absent), "hasUpdate", "actionStyle"
-    // (the CaskActionStyle of its state), "metaLine".
+    // What a card, row or the hero card shows of a cask: "cask" and
+    // "localState" (as the cask views take them), "token", "title", "desc",
+    // "hasDescription", "downloads" (empty without a count), "categoryId",
+    // "categoryName" (empty without one), "subcategoryNames", "metaLine"
+    // (the hero card's line of facts).
     QVariantMap caskEntry(const Cask& cask) const;
 
     // --- Behaviour ------------------------------------------------------------
@@ -220,6 +233,13 @@ public:
     // "View All" of the browse section at `index`.
     Q_INVOKABLE void viewAll(int index);
     Q_INVOKABLE QCoro::QmlTask retryCatalogFetch();
+
+    // The same three as the pages ask for them: each takes effect a turn of
+    // the event loop later, as the page it changes takes away the view that
+    // asked, which must not go in the middle of its own click.
+    Q_INVOKABLE void openCategory(const QString& categoryId);
+    Q_INVOKABLE void openSection(int index);
+    Q_INVOKABLE void retry();
 
     // The casks Update All would update, in the library's order.
     QStringList updatableTokens() const;
@@ -267,6 +287,7 @@ private:
     std::shared_ptr<SearchDebounceTimer> searchSignalTimer_;
     std::shared_ptr<ApplicationActivationNotifying> activation_;
     QPointer<FocusedValues> focusedValues_;
+    QPointer<CaskViewServices> caskViews_;
     std::function<std::optional<QString>()> maintenanceSummary_;
 
     ViewMode viewMode_ = ViewMode::grid;

@@ -143,7 +143,7 @@ void tst_MainWindowView::clickOutsideATextFieldDropsItsFocus()
     QQuickItem* viewAll = item(QStringLiteral("viewAll"));
     QVERIFY(viewAll);
     clickCentre(viewAll);
-    QCOMPARE(model().page(), SidebarSelection::discover(DiscoverItem::topCharts));
+    QTRY_COMPARE(model().page(), SidebarSelection::discover(DiscoverItem::topCharts));
     QTRY_VERIFY(!model().searchFocused());
     QVERIFY(!input->hasActiveFocus());
 

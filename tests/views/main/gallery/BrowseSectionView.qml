@@ -19,6 +19,7 @@ GalleryPage {
                 visible: index === 0
                 width: 1086
                 cardWidth: 261
+                services: fixture.model.caskViews
             }
         }
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import Tarnova.Views.Cask
 import Tarnova.Views.Fixtures
 import Tarnova.Views.Main
 
@@ -13,17 +12,24 @@ GalleryPage {
             CaskCollectionRow {
                 width: 536
                 cardWidth: 261
-                casks: [{"title": "Keka", "desc": "File archiver", "version": "1.1.21", "downloads": "12K",
-                         "actionStyle": ActionStyle.Install},
-                        {"title": "mpv", "desc": "Media player", "version": "0.29.1", "downloads": "3.4K",
-                         "actionStyle": ActionStyle.Open}]
+                services: casks.services
+                casks: [{"cask": casks.cask("notInstalled"), "localState": casks.localState("notInstalled"),
+                         "downloads": "12K", "categoryId": "productivity", "categoryName": "Productivity",
+                         "subcategoryNames": []},
+                        {"cask": casks.cask("updateAvailable"), "localState": casks.localState("updateAvailable"),
+                         "downloads": "3.4K", "categoryId": "", "categoryName": "", "subcategoryNames": []}]
             }
             CaskCollectionRow {
                 width: 536
                 listMode: true
-                casks: [{"title": "Keka", "desc": "File archiver", "version": "1.1.21", "downloads": "12K",
-                         "actionStyle": ActionStyle.Install}]
+                services: casks.services
+                casks: [{"cask": casks.cask("installed"), "localState": casks.localState("installed"),
+                         "downloads": "950", "categoryId": "", "categoryName": "", "subcategoryNames": []}]
             }
         }
+    }
+
+    CaskViewsFixture {
+        id: casks
     }
 }

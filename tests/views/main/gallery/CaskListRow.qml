@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Tarnova.Views.Cask
 import Tarnova.Views.Fixtures
 import Tarnova.Views.Main
 
@@ -8,22 +7,29 @@ GalleryPage {
     title: "CaskListRow"
 
     GallerySample {
-        label: "two rows with their hairlines"
+        label: "the house pick's row with its eyebrow, then a plain row, each with its hairline"
         stretch: true
-        sampleWidth: 640
+        sampleWidth: 700
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 0
             CaskListRow {
                 Layout.fillWidth: true
-                entry: ({"title": "Keka", "desc": "File archiver", "version": "1.1.21", "downloads": "12K",
-                         "actionStyle": ActionStyle.Install})
+                services: casks.services
+                eyebrow: "✷ HOUSE PICK"
+                entry: ({"cask": casks.cask("notInstalled"), "localState": casks.localState("notInstalled"),
+                         "downloads": "12K"})
             }
             CaskListRow {
                 Layout.fillWidth: true
-                entry: ({"title": "mpv", "desc": "Media player", "version": "0.29.1", "downloads": "3.4K",
-                         "actionStyle": ActionStyle.Open})
+                services: casks.services
+                entry: ({"cask": casks.cask("adoptable"), "localState": casks.localState("adoptable"),
+                         "downloads": "3.4K"})
             }
         }
+    }
+
+    CaskViewsFixture {
+        id: casks
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Tarnova.Views.Cask
 import Tarnova.Views.Fixtures
 import Tarnova.Views.Main
 
@@ -13,20 +12,27 @@ GalleryPage {
         sampleWidth: 1086
         HeroCard {
             Layout.fillWidth: true
-            entry: ({"title": "Keka", "desc": "File archiver that packs and unpacks almost anything",
-                     "hasDescription": true, "metaLine": "12K pours · v1.1.21 · Utilities",
-                     "actionStyle": ActionStyle.Install})
+            services: casks.services
+            entry: ({"cask": casks.cask("notInstalled"), "localState": casks.localState("notInstalled"),
+                     "title": "Obsidian", "desc": "Knowledge base that works on top of a local folder of plain text Markdown files",
+                     "hasDescription": true, "metaLine": "12K pours · v1.6.7 · Productivity"})
         }
     }
 
     GallerySample {
-        label: "narrow: the facts move below the actions; no description"
+        label: "narrow: the facts move below the actions; no description; an update"
         stretch: true
         sampleWidth: 420
         HeroCard {
             Layout.fillWidth: true
-            entry: ({"title": "a-cask-without-names", "desc": "", "hasDescription": false,
-                     "metaLine": "12K pours · v2024.1 · Developer Tools", "actionStyle": ActionStyle.Update})
+            services: casks.services
+            entry: ({"cask": casks.cask("updateAvailable"), "localState": casks.localState("updateAvailable"),
+                     "title": "a-cask-without-names", "desc": "", "hasDescription": false,
+                     "metaLine": "12K pours · v2024.1 · Developer Tools"})
         }
+    }
+
+    CaskViewsFixture {
+        id: casks
     }
 }
