@@ -46,14 +46,14 @@ function(tarnova_add_tests)
   endforeach()
 endfunction()
 
-# tarnova_add_views_module(<target> URI <uri> [LIBS <public targets...>] [DEPENDENCIES <uris...>])
+# tarnova_add_views_module(<target> URI <uri> [LIBS <public targets...>]
+#                          [DEPENDENCIES <module uris...>])
 # A views folder as a static QML module over a small C++ library: every
 # .cpp/.h and .qml file of the folder, types registered declaratively
 # (QML_ELEMENT, QML_SINGLETON). Executables link <target>plugin and import it
 # with Q_IMPORT_QML_PLUGIN; the module's qmllint run is a test, so that a
 # QML file reading a property that does not exist fails. DEPENDENCIES names
-# the modules whose C++ types this module's own properties hand out, so that
-# the tools know those types too.
+# the modules whose types the module's C++ properties hand to QML.
 function(tarnova_add_views_module target)
   cmake_parse_arguments(V "" "URI" "LIBS;DEPENDENCIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)

@@ -11,6 +11,7 @@ packages=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtqml-models
+  qml6-module-qt-labs-folderlistmodel
   qt6-qpa-plugins libgl-dev
   procps xvfb xauth xdg-utils xdotool libxcb1-dev
   dbus-daemon woff2 python3-fonttools fonts-jetbrains-mono

@@ -218,13 +218,14 @@ StringDictionary HomebrewMutationCoordinator::crashReportTags(const HomebrewMuta
 
 // The run's frame holds the collaborators, so a run that outlives this
 // object still finds everything it needs.
-QCoro::Task<> HomebrewMutationCoordinator::run(HomebrewMutationSequenceRequest request, HomebrewMutationHooks hooks,
-                                               TaskCancellation cancellation)
+QCoro::Task<HomebrewMutationOutcome> HomebrewMutationCoordinator::run(HomebrewMutationSequenceRequest request,
+                                                                      HomebrewMutationHooks hooks,
+                                                                      TaskCancellation cancellation)
 {
     const std::shared_ptr<Collaborators> parts = parts_;
     const QString token = request.token;
     if (!parts->store || !parts->store->canStart(request.action, token))
-        co_return;
+        co_return HomebrewMutationOutcome::refused;
 
     const bool holds = hooks.caskroomHoldsApplication();
     try {
@@ -245,9 +246,11 @@ QCoro::Task<> HomebrewMutationCoordinator::run(HomebrewMutationSequenceRequest r
     addCaskActionStartedBreadcrumb(request.action, token, request.origin);
 
     auto stepping = runSteps(parts, request, hooks, cancellation);
-    const StepOutcome outcome = co_await stepping;
-    if (outcome == StepOutcome::finished)
-        co_return;
+    switch (co_await stepping) {
+    case StepOutcome::recovered: co_return HomebrewMutationOutcome::recovered;
+    case StepOutcome::cancelled: co_return HomebrewMutationOutcome::cancelled;
+    case StepOutcome::next: break;
+    }
 
     trackCaskActionCompleted(request.action, token, request.origin);
     // The state still shows the run while the caller refreshes.
@@ -255,6 +258,7 @@ QCoro::Task<> HomebrewMutationCoordinator::run(HomebrewMutationSequenceRequest r
     co_await refreshing;
     parts->apply(CaskOperationEvent::clear(), token);
     parts->aggregator->reset(token);
+    co_return HomebrewMutationOutcome::completed;
 }
 
 QCoro::Task<HomebrewMutationCoordinator::StepOutcome>
@@ -290,8 +294,8 @@ HomebrewMutationCoordinator::runSteps(std::shared_ptr<Collaborators> parts,
         }
         auto handling = handleStepError(parts, error, step, request, hooks, *span);
         const StepOutcome outcome = co_await handling;
-        if (outcome == StepOutcome::finished)
-            co_return StepOutcome::finished;
+        if (outcome != StepOutcome::next)
+            co_return outcome;
     }
     co_return StepOutcome::next;
 }
@@ -319,7 +323,7 @@ HomebrewMutationCoordinator::handleStepError(std::shared_ptr<Collaborators> part
         auto refreshing = hooks.refresh();
         co_await refreshing;
         clearRun();
-        co_return StepOutcome::finished;
+        co_return StepOutcome::cancelled;
     }
 
     if (failure && step.recoverIf && step.recoverIf()) {
@@ -330,7 +334,7 @@ HomebrewMutationCoordinator::handleStepError(std::shared_ptr<Collaborators> part
         auto refreshing = hooks.refresh();
         co_await refreshing;
         clearRun();
-        co_return StepOutcome::finished;
+        co_return StepOutcome::recovered;
     }
 
     if (failure && failure->kind == HomebrewFailureKind::exitNonzeroAfterSuccess
@@ -341,7 +345,7 @@ HomebrewMutationCoordinator::handleStepError(std::shared_ptr<Collaborators> part
             span.finish();
             trackCaskActionRecovered(request.action, token, request.origin);
             clearRun();
-            co_return StepOutcome::finished;
+            co_return StepOutcome::recovered;
         }
     }
 

@@ -47,13 +47,14 @@ public:
     CaskOperationStore* operationStore() const;
     HomebrewCommandExecuting& commandExecutor() const;
 
-    // Runs the operation to its end. Returns normally when it was refused at
-    // the start, completed, was cancelled, or ended through a forgiven failure
-    // or an accepted nonzero exit; otherwise throws the failed step's error,
-    // after storing the cask's failed state. Never throws CancellationError.
-    // `cancellation` stops a step that has not started its process yet.
-    QCoro::Task<> run(HomebrewMutationSequenceRequest request, HomebrewMutationHooks hooks,
-                      TaskCancellation cancellation = {});
+    // Runs the operation to its end. Returns how it ended when it was refused
+    // at the start, completed, was cancelled, or ended through a forgiven
+    // failure or an accepted nonzero exit; otherwise throws the failed step's
+    // error, after storing the cask's failed state. Never throws
+    // CancellationError. `cancellation` stops a step that has not started its
+    // process yet.
+    QCoro::Task<HomebrewMutationOutcome> run(HomebrewMutationSequenceRequest request, HomebrewMutationHooks hooks,
+                                             TaskCancellation cancellation = {});
 
     // The `brew` to run, or LocalHomebrewError (brewBinaryNotFound, incompatibleBrewPath).
     QString validateBrewBinary() const;
@@ -80,7 +81,8 @@ public:
 
 private:
     struct Collaborators;
-    enum class StepOutcome { next, finished };
+    // `next` goes on with the following step; the others end the run.
+    enum class StepOutcome { next, recovered, cancelled };
 
     static QCoro::Task<StepOutcome> runSteps(std::shared_ptr<Collaborators> parts,
                                              const HomebrewMutationSequenceRequest& request,

@@ -25,6 +25,18 @@ enum class HomebrewMutationRecoveryBehavior {
     continueSequence,
 };
 
+// How a run of an operation ended when it raised no error.
+enum class HomebrewMutationOutcome {
+    // Every step ran to its end.
+    completed,
+    // A failure was forgiven, or a nonzero exit was judged to have taken effect.
+    recovered,
+    // Cancelled by the user; what the operation was to change may not have happened.
+    cancelled,
+    // Never started: a Homebrew update was active or the cask's own operation ran.
+    refused,
+};
+
 // One `brew` invocation of an operation.
 struct HomebrewMutationStep {
     // Passed to `brew` unchanged; the first is the subcommand ("install", "upgrade", ...).

@@ -280,6 +280,7 @@ QHash<QString, CaskLocalState> LocalHomebrewService::localStates(const QList<Cas
     QHash<QString, CaskLocalState> states;
     if (casks.isEmpty())
         return states;
+    states.reserve(casks.size());
     const CaskLocalStateResolver resolver = localStateResolver();
     for (const Cask& cask : casks)
         states.insert(cask.token, resolver.resolve(cask));

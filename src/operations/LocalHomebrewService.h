@@ -129,6 +129,9 @@ public:
     // Refuses (with a failed state, running nothing) a cask whose listed conflict is installed.
     QCoro::Task<> install(Cask cask);
     QCoro::Task<> installCask(QString token);
+    // installCask, telling how a run that raised no error ended: only a
+    // completed or recovered run installed the cask.
+    QCoro::Task<HomebrewMutationOutcome> installCaskReportingOutcome(QString token);
     QCoro::Task<> uninstall(QString token);
     // "uninstall", "--cask", token, then "--force" for a left-over, then "--zap" when chosen.
     QStringList uninstallArguments(const QString& token) const;
@@ -199,6 +202,8 @@ private:
     HomebrewMutationHooks mutationHooks(CaskAction action, const QString& token,
                                         std::optional<LocalCaskInstallation> previousInstallation);
     // Reads the installation for the judge, then runs the request.
+    QCoro::Task<HomebrewMutationOutcome> runMutation(HomebrewMutationSequenceRequest request);
+    // runMutation for the operations whose callers need no outcome.
     QCoro::Task<> runOperation(HomebrewMutationSequenceRequest request);
 
     void observeActivation();

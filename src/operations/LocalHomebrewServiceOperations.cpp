@@ -63,11 +63,17 @@ HomebrewMutationHooks LocalHomebrewService::mutationHooks(CaskAction action, con
             }};
 }
 
-QCoro::Task<> LocalHomebrewService::runOperation(HomebrewMutationSequenceRequest request)
+QCoro::Task<HomebrewMutationOutcome> LocalHomebrewService::runMutation(HomebrewMutationSequenceRequest request)
 {
     // The judge of a nonzero exit compares with the installation as it was before the run.
     HomebrewMutationHooks hooks = mutationHooks(request.action, request.token, installation(request.token));
     auto running = mutationCoordinator_->run(std::move(request), std::move(hooks));
+    co_return co_await running;
+}
+
+QCoro::Task<> LocalHomebrewService::runOperation(HomebrewMutationSequenceRequest request)
+{
+    auto running = runMutation(std::move(request));
     co_await running;
 }
 
@@ -106,8 +112,14 @@ QCoro::Task<> LocalHomebrewService::install(Cask installed)
 
 QCoro::Task<> LocalHomebrewService::installCask(QString token)
 {
-    return runOperation({CaskAction::installing, token, displayName(token), CaskActionOrigin::individual,
-                         {step({QStringLiteral("install"), caskFlag, token}, true)}, {}});
+    auto installing = installCaskReportingOutcome(std::move(token));
+    co_await installing;
+}
+
+QCoro::Task<HomebrewMutationOutcome> LocalHomebrewService::installCaskReportingOutcome(QString token)
+{
+    return runMutation({CaskAction::installing, token, displayName(token), CaskActionOrigin::individual,
+                        {step({QStringLiteral("install"), caskFlag, token}, true)}, {}});
 }
 
 QCoro::Task<> LocalHomebrewService::uninstall(QString token)

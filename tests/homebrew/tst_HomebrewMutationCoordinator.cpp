@@ -202,6 +202,8 @@ HomebrewMutationSequenceRequest install(const QString& token = QStringLiteral("a
 struct Outcome {
     bool done = false;
     std::exception_ptr error;
+    // How the run ended when it raised no error.
+    std::optional<HomebrewMutationOutcome> ending;
 
     template <typename E> std::optional<E> errorAs() const { return exceptionAs<E>(error); }
 };
@@ -211,7 +213,7 @@ QCoro::Task<> start(HomebrewMutationCoordinator& coordinator, HomebrewMutationSe
 {
     try {
         auto running = coordinator.run(std::move(request), std::move(hooks), cancellation);
-        co_await running;
+        outcome.ending = co_await running;
     } catch (...) {
         outcome.error = std::current_exception();
     }
@@ -376,7 +378,7 @@ void tst_HomebrewMutationCoordinator::runsAStepWithItsProgress()
 
     fixture.executor->release();
     QTRY_VERIFY(outcome.done);
-    QVERIFY(!outcome.error);
+    QCOMPARE(outcome.ending, HomebrewMutationOutcome::completed);
     QCOMPARE(fixture.store.state(QStringLiteral("acme")), std::nullopt);
     QCOMPARE(hooks.calls, (QStringList{QStringLiteral("holds none"), QStringLiteral("refresh running")}));
     QCOMPARE(eventNames(), (QStringList{QStringLiteral("Cask.actionStarted"), QStringLiteral("Cask.installed")}));
@@ -394,7 +396,7 @@ void tst_HomebrewMutationCoordinator::emptySequenceCompletes()
     Fixture fixture;
     Hooks hooks(fixture.store, QStringLiteral("acme"));
     const Outcome outcome = runToEnd(fixture, request(CaskAction::uninstalling, QStringLiteral("acme"), {}), hooks);
-    QVERIFY(!outcome.error);
+    QCOMPARE(outcome.ending, HomebrewMutationOutcome::completed);
     QVERIFY(fixture.executor->records.isEmpty());
     QCOMPARE(hooks.calls, (QStringList{QStringLiteral("holds none"), QStringLiteral("refresh running")}));
     QCOMPARE(eventNames(), (QStringList{QStringLiteral("Cask.actionStarted"), QStringLiteral("Cask.uninstalled")}));
@@ -423,7 +425,7 @@ void tst_HomebrewMutationCoordinator::refusedStartChangesNothing()
     HomebrewMutationSequenceRequest refused = install();
     refused.action = static_cast<CaskAction>(action);
     const Outcome outcome = runToEnd(fixture, refused, hooks);
-    QVERIFY(!outcome.error);
+    QCOMPARE(outcome.ending, HomebrewMutationOutcome::refused);
     QCOMPARE(fixture.store.state(QStringLiteral("acme")), before);
     QCOMPARE(fixture.store.state(busyToken), CaskOperationState::running(busy, true, false));
     QVERIFY(hooks.calls.isEmpty());
@@ -490,7 +492,12 @@ void tst_HomebrewMutationCoordinator::stepEndings_data()
     QTest::addColumn<int>("processes");
     QTest::addColumn<QStringList>("events");
     QTest::addColumn<QStringList>("hookCalls");
+    QTest::addColumn<std::optional<HomebrewMutationOutcome>>("ending");
 
+    using Ending = std::optional<HomebrewMutationOutcome>;
+    const Ending completed = HomebrewMutationOutcome::completed;
+    const Ending recoveredRun = HomebrewMutationOutcome::recovered;
+    const Ending none;
     const StepScript failing{exited(1, QStringLiteral("Error: boom")), std::nullopt};
     const StepScript succeeding{exited(0), std::nullopt};
     const StepScript upgradedThenFailed{exited(1, QStringLiteral("==> Upgrading acme\n\U0001F37A  acme was successfully upgraded!")),
@@ -504,41 +511,41 @@ void tst_HomebrewMutationCoordinator::stepEndings_data()
 
     QTest::newRow("forgiven, the operation ends")
         << int(CaskAction::installing) << QList<StepScript>{{failing.result, true, Behavior::finishMutation}, succeeding}
-        << false << false << 1 << QStringList{started, recovered} << QStringList{holdsFirst, refresh};
+        << false << false << 1 << QStringList{started, recovered} << QStringList{holdsFirst, refresh} << recoveredRun;
     QTest::newRow("forgiven, the sequence goes on")
         << int(CaskAction::repairing) << QList<StepScript>{{failing.result, true, Behavior::continueSequence}, succeeding}
         << false << false << 2 << QStringList{started, recovered, QStringLiteral("Cask.repaired")}
-        << QStringList{holdsFirst, refresh};
+        << QStringList{holdsFirst, refresh} << completed;
     QTest::newRow("forgiven last step completes")
         << int(CaskAction::installing) << QList<StepScript>{{failing.result, true, Behavior::continueSequence}}
         << false << false << 1 << QStringList{started, recovered, QStringLiteral("Cask.installed")}
-        << QStringList{holdsFirst, refresh};
+        << QStringList{holdsFirst, refresh} << completed;
     QTest::newRow("not forgiven")
         << int(CaskAction::installing) << QList<StepScript>{{failing.result, false, Behavior::continueSequence}, succeeding}
-        << false << true << 1 << QStringList{started, failed} << QStringList{holdsFirst, holdsAgain};
+        << false << true << 1 << QStringList{started, failed} << QStringList{holdsFirst, holdsAgain} << none;
     QTest::newRow("no rule, no forgiveness")
         << int(CaskAction::installing) << QList<StepScript>{failing, succeeding} << true << true << 1
-        << QStringList{started, failed} << QStringList{holdsFirst, holdsAgain};
+        << QStringList{started, failed} << QStringList{holdsFirst, holdsAgain} << none;
     QTest::newRow("nonzero exit after success, judged done")
         << int(CaskAction::updating) << QList<StepScript>{upgradedThenFailed, succeeding} << true << false << 1
-        << QStringList{started, recovered} << QStringList{holdsFirst, refresh, QStringLiteral("accepts running")};
+        << QStringList{started, recovered} << QStringList{holdsFirst, refresh, QStringLiteral("accepts running")} << recoveredRun;
     QTest::newRow("nonzero exit after success, judged not done")
         << int(CaskAction::updating) << QList<StepScript>{upgradedThenFailed} << false << true << 1
-        << QStringList{started, failed} << QStringList{holdsFirst, refresh, QStringLiteral("accepts running"), holdsAgain};
+        << QStringList{started, failed} << QStringList{holdsFirst, refresh, QStringLiteral("accepts running"), holdsAgain} << none;
     QTest::newRow("a Homebrew update is never judged")
         << int(CaskAction::updatingHomebrew) << QList<StepScript>{upgradedThenFailed} << true << true << 1
-        << QStringList{failed} << QStringList{holdsFirst, holdsAgain};
+        << QStringList{failed} << QStringList{holdsFirst, holdsAgain} << none;
     QTest::newRow("not installed refreshes after the failed state")
         << int(CaskAction::uninstalling)
         << QList<StepScript>{{exited(1, QStringLiteral("Error: Cask 'acme' is not installed.")), std::nullopt}}
         << false << true << 1 << QStringList{started, failed}
-        << QStringList{holdsFirst, holdsAgain, QStringLiteral("refresh failed")};
+        << QStringList{holdsFirst, holdsAgain, QStringLiteral("refresh failed")} << none;
     QTest::newRow("a signal without a cancel is a failure")
         << int(CaskAction::installing) << QList<StepScript>{{{15, {}, true}, std::nullopt}} << false << true << 1
-        << QStringList{started, failed} << QStringList{holdsFirst, holdsAgain};
+        << QStringList{started, failed} << QStringList{holdsFirst, holdsAgain} << none;
     QTest::newRow("status 0 is success however it ended")
         << int(CaskAction::installing) << QList<StepScript>{{{0, {}, true}, std::nullopt}} << false << false << 1
-        << QStringList{started, QStringLiteral("Cask.installed")} << QStringList{holdsFirst, refresh};
+        << QStringList{started, QStringLiteral("Cask.installed")} << QStringList{holdsFirst, refresh} << completed;
 }
 
 void tst_HomebrewMutationCoordinator::stepEndings()
@@ -550,6 +557,7 @@ void tst_HomebrewMutationCoordinator::stepEndings()
     QFETCH(int, processes);
     QFETCH(QStringList, events);
     QFETCH(QStringList, hookCalls);
+    QFETCH(std::optional<HomebrewMutationOutcome>, ending);
 
     Fixture fixture;
     Hooks hooks(fixture.store, QStringLiteral("acme"));
@@ -571,6 +579,7 @@ void tst_HomebrewMutationCoordinator::stepEndings()
 
     const Outcome outcome = runToEnd(fixture, sequence, hooks);
     QCOMPARE(bool(outcome.error), fails);
+    QCOMPARE(outcome.ending, ending);
     QCOMPARE(fixture.executor->records.size(), processes);
     QCOMPARE(eventNames(), events);
     QCOMPARE(hooks.calls, hookCalls);
@@ -598,14 +607,19 @@ void tst_HomebrewMutationCoordinator::cancel_data()
     QTest::addColumn<BrewProcessResult>("ending");
     QTest::addColumn<bool>("fails");
     QTest::addColumn<QStringList>("events");
+    QTest::addColumn<std::optional<HomebrewMutationOutcome>>("outcome");
 
     const QStringList started{QStringLiteral("Cask.actionStarted")};
-    QTest::newRow("the interrupt ends brew") << BrewProcessResult{2, {}, true} << false << started;
-    QTest::newRow("brew exits 130 on the interrupt") << BrewProcessResult{130, {}, false} << false << started;
+    const std::optional<HomebrewMutationOutcome> cancelled = HomebrewMutationOutcome::cancelled;
+    QTest::newRow("the interrupt ends brew") << BrewProcessResult{2, {}, true} << false << started << cancelled;
+    QTest::newRow("brew exits 130 on the interrupt") << BrewProcessResult{130, {}, false} << false << started
+                                                     << cancelled;
     QTest::newRow("brew fails of its own") << BrewProcessResult{1, QStringLiteral("Error: boom"), false} << true
-                                           << QStringList{QStringLiteral("Cask.actionStarted"), QStringLiteral("Cask.actionFailed")};
+                                           << QStringList{QStringLiteral("Cask.actionStarted"), QStringLiteral("Cask.actionFailed")}
+                                           << std::optional<HomebrewMutationOutcome>();
     QTest::newRow("brew finishes regardless") << BrewProcessResult{0, {}, false} << false
-                                              << QStringList{QStringLiteral("Cask.actionStarted"), QStringLiteral("Cask.installed")};
+                                              << QStringList{QStringLiteral("Cask.actionStarted"), QStringLiteral("Cask.installed")}
+                                              << std::optional(HomebrewMutationOutcome::completed);
 }
 
 void tst_HomebrewMutationCoordinator::cancel()
@@ -613,6 +627,7 @@ void tst_HomebrewMutationCoordinator::cancel()
     QFETCH(BrewProcessResult, ending);
     QFETCH(bool, fails);
     QFETCH(QStringList, events);
+    QFETCH(std::optional<HomebrewMutationOutcome>, outcome);
 
     Fixture fixture;
     Hooks hooks(fixture.store, QStringLiteral("acme"));
@@ -620,8 +635,8 @@ void tst_HomebrewMutationCoordinator::cancel()
     held.holds = true;
     held.afterCancel = ending;
     fixture.executor->script = {held};
-    Outcome outcome;
-    start(fixture.coordinator, install(), hooks.make(), outcome);
+    Outcome run;
+    start(fixture.coordinator, install(), hooks.make(), run);
     QTRY_VERIFY(fixture.executor->isHolding());
     QVERIFY(running(fixture.store.state(QStringLiteral("acme")))->canCancel);
 
@@ -634,9 +649,10 @@ void tst_HomebrewMutationCoordinator::cancel()
                                             QStringLiteral("acme"));
     QCOMPARE(running(fixture.store.state(QStringLiteral("acme")))->progress.phase, CaskOperationPhase::canceling);
 
-    QTRY_VERIFY(outcome.done);
-    QCOMPARE(bool(outcome.error), fails);
-    QVERIFY(!outcome.errorAs<CancellationError>());
+    QTRY_VERIFY(run.done);
+    QCOMPARE(bool(run.error), fails);
+    QVERIFY(!run.errorAs<CancellationError>());
+    QCOMPARE(run.ending, outcome);
     QCOMPARE(eventNames(), events);
     QCOMPARE(describe(fixture.store.state(QStringLiteral("acme"))), fails ? QStringLiteral("failed") : QStringLiteral("none"));
     QCOMPARE(hooks.calls.value(1), fails ? QStringLiteral("holds running") : QStringLiteral("refresh running"));
@@ -654,7 +670,7 @@ void tst_HomebrewMutationCoordinator::cancelledBeforeLaunch()
     TaskCancellation cancellation;
     cancellation.cancel();
     const Outcome outcome = runToEnd(fixture, install(), hooks, cancellation);
-    QVERIFY(!outcome.error);
+    QCOMPARE(outcome.ending, HomebrewMutationOutcome::cancelled);
     QCOMPARE(fixture.store.state(QStringLiteral("acme")), std::nullopt);
     QCOMPARE(hooks.calls, (QStringList{QStringLiteral("holds none"), QStringLiteral("refresh running")}));
     QCOMPARE(eventNames(), QStringList{QStringLiteral("Cask.actionStarted")});
@@ -1062,7 +1078,7 @@ void tst_HomebrewMutationCoordinator::realBrewRun()
     QVERIFY(!state()->canCancel);
     gate.release();
     QTRY_VERIFY(outcome.done);
-    QVERIFY(!outcome.error);
+    QCOMPARE(outcome.ending, HomebrewMutationOutcome::completed);
     QCOMPARE(live.store.state(QStringLiteral("acme-editor")), std::nullopt);
     QCOMPARE(eventNames(), (QStringList{QStringLiteral("Cask.actionStarted"), QStringLiteral("Cask.installed")}));
 
@@ -1117,7 +1133,7 @@ void tst_HomebrewMutationCoordinator::realBrewCancel()
     QVERIFY(live.executor->cancel(QStringLiteral("acme-editor")));
     live.store.apply(CaskOperationEvent::requestCancellation(), QStringLiteral("acme-editor"));
     QTRY_VERIFY(outcome.done);
-    QVERIFY(!outcome.error);
+    QCOMPARE(outcome.ending, HomebrewMutationOutcome::cancelled);
     QCOMPARE(live.store.state(QStringLiteral("acme-editor")), std::nullopt);
     QCOMPARE(eventNames(), QStringList{QStringLiteral("Cask.actionStarted")});
     QCOMPARE(hooks.calls, (QStringList{QStringLiteral("holds none"), QStringLiteral("refresh running")}));

@@ -6,7 +6,6 @@
 #include "MaintenanceTrees.h"
 #include "TaskWaiting.h"
 
-#include <QCoroSignal>
 #include <QtTest>
 
 using namespace tarnova;
@@ -22,72 +21,6 @@ Q_DECLARE_METATYPE(OptionalArguments)
 Q_DECLARE_METATYPE(MaintenanceCommandOutcome)
 
 namespace {
-
-// Opens once the expected number of probe calls have started, so that a
-// scan which waited for one measurement before starting the next would
-// never get its first result.
-class StartGate : public QObject {
-    Q_OBJECT
-public:
-    explicit StartGate(int expected) : expected_(expected) {}
-
-    QCoro::Task<> arrive()
-    {
-        if (++started_ >= expected_) {
-            open_ = true;
-            Q_EMIT opened();
-        }
-        if (!open_) {
-            auto opening = qCoro(this, &StartGate::opened, 10s);
-            if (!(co_await opening))
-                gaveUp_ = true;
-        }
-    }
-
-    int started() const { return started_; }
-    // Some call waited in vain: the calls did not all start together.
-    bool gaveUp() const { return gaveUp_; }
-
-Q_SIGNALS:
-    void opened();
-
-private:
-    int expected_;
-    int started_ = 0;
-    bool open_ = false;
-    bool gaveUp_ = false;
-};
-
-// The live probe, with every call held at the gate until enough have started.
-class GatedProbe final : public MaintenanceProbing {
-public:
-    GatedProbe(std::shared_ptr<MaintenanceProbing> probe, StartGate& gate) : probe_(std::move(probe)), gate_(gate) {}
-
-    QCoro::Task<QList<CachedInstaller>> cachedInstallers(QString cacheDirectory) override
-    {
-        auto arriving = gate_.arrive();
-        co_await arriving;
-        co_return co_await probe_->cachedInstallers(cacheDirectory);
-    }
-    QCoro::Task<std::optional<BrewProbeResult>> run(QString executable, QStringList arguments,
-                                                    std::optional<ProbeEnvironment> overrides) override
-    {
-        auto arriving = gate_.arrive();
-        co_await arriving;
-        co_return co_await probe_->run(executable, arguments, overrides);
-    }
-    QCoro::Task<qint64> directorySize(QString folder) override
-    {
-        auto arriving = gate_.arrive();
-        co_await arriving;
-        co_return co_await probe_->directorySize(folder);
-    }
-    QCoro::Task<bool> removeContents(QString folder) override { return probe_->removeContents(folder); }
-
-private:
-    std::shared_ptr<MaintenanceProbing> probe_;
-    StartGate& gate_;
-};
 
 // Every result a scan hands over, in order, as text.
 struct ScanLog {

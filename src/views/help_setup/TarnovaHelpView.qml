@@ -101,19 +101,6 @@ Item {
             onActionTriggered: action => root.model.perform(action)
         }
 
-        T.ScrollBar.vertical: T.ScrollBar {
-            id: scrollBar
-            policy: T.ScrollBar.AsNeeded
-            padding: 3
-            implicitWidth: 11
-            minimumSize: 0.1
-
-            contentItem: Rectangle {
-                implicitWidth: 5
-                radius: width / 2
-                color: Colors.inkFaint
-                opacity: scrollBar.size < 1 ? (scrollBar.pressed || scrollBar.hovered ? 0.8 : 0.5) : 0
-            }
-        }
+        T.ScrollBar.vertical: ThinScrollBar {}
     }
 }

@@ -1,7 +1,7 @@
 #include "HomebrewStatusModel.h"
 
 #include "views/help_setup/HelpTopic.h"
-#include "views/settings/DateTexts.h"
+#include "catalog_model/CatalogTextFormats.h"
 
 #include "operations/LocalHomebrewService.h"
 #include "support/Localizable.h"
@@ -17,7 +17,7 @@ QString brewStatusText(const std::optional<QString>& brewVersion)
 
 QString lastScanText(const std::optional<QDateTime>& scannedAt, const QLocale& locale, const QTimeZone& timeZone)
 {
-    return scannedAt ? settingsDateTimeText(*scannedAt, locale, timeZone) : localized(QStringLiteral("Never"));
+    return scannedAt ? abbreviatedDateTimeText(*scannedAt, locale, timeZone) : localized(QStringLiteral("Never"));
 }
 
 HomebrewStatusModel::HomebrewStatusModel(LocalHomebrewService& localHomebrew, HomebrewHost host,

@@ -1,6 +1,6 @@
 #include "UpdaterService.h"
 
-#include "views/settings/DateTexts.h"
+#include "catalog_model/CatalogTextFormats.h"
 #include "views/settings/SystemSoftwareUpdater.h"
 
 #include "support/CrashReporter.h"
@@ -34,7 +34,7 @@ QString lastUpdateCheckText(const std::optional<QDateTime>& lastCheck, const QLo
     if (!lastCheck)
         return localized(QStringLiteral("Last checked: Never"));
     return LocalizedStringResource::withArguments(QStringLiteral("Last checked: %@"),
-                                                  {settingsDateTimeText(*lastCheck, locale, timeZone)})
+                                                  {abbreviatedDateTimeText(*lastCheck, locale, timeZone)})
         .toString();
 }
 

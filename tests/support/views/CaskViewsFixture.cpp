@@ -153,21 +153,25 @@ QCoro::Task<std::optional<qint64>> tableSize(QUrl url)
 
 } // namespace
 
-CaskViewsFixture::CaskViewsFixture(QObject* parent) : QObject(parent)
+void storeFixtureIcon(IconDiskCache& cache, quint64 generation, const QString& token, QRgb colour)
 {
-    defaults_ = std::make_unique<UserDefaults>(dir_.filePath(QStringLiteral("defaults.json")));
-    executor_ = std::make_shared<RecordingExecutor>();
-    opener_ = std::make_shared<RecordingOpener>();
+    if (colour)
+        cache.store(drawnIcon(colour), token, generation, true).waitForFinished();
+    else
+        cache.markMiss(token, generation).waitForFinished();
+}
 
+LocalHomebrewDependencies fixtureDependencies(const QString& folder, std::shared_ptr<HomebrewCommandExecuting> executor,
+                                              std::shared_ptr<InstalledSoftwareScanning> scanner)
+{
     LocalHomebrewDependencies dependencies;
-    dependencies.applicationDirectories = QStringList{dir_.filePath(QStringLiteral("Applications"))};
-    dependencies.commandExecutor = executor_;
-    scanner_ = std::make_shared<FixtureScanner>();
-    dependencies.softwareScanner = scanner_;
+    dependencies.applicationDirectories = QStringList{folder + QStringLiteral("/Applications")};
+    dependencies.commandExecutor = std::move(executor);
+    dependencies.softwareScanner = std::move(scanner);
     dependencies.applicationLauncher = std::make_shared<NoLauncher>();
     dependencies.askpassProvider
-        = askpassProvider([] { return std::optional<QString>(QStringLiteral("/bin/true")); }, dir_.path());
-    const QString brew = dir_.filePath(QStringLiteral("prefix/bin/brew"));
+        = askpassProvider([] { return std::optional<QString>(QStringLiteral("/bin/true")); }, folder);
+    const QString brew = folder + QStringLiteral("/prefix/bin/brew");
     dependencies.brewBinaryProvider = [brew] { return std::optional<QString>(brew); };
     dependencies.brewVersionProvider = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("4.5.0"); };
     dependencies.applicationActivation = std::make_shared<StillActivation>();
@@ -175,14 +179,29 @@ CaskViewsFixture::CaskViewsFixture(QObject* parent) : QObject(parent)
         return AppManagementPermission::Assessment{AppManagementPermission::Status::granted,
                                                    AppManagementPermission::Evidence::target};
     };
-    service_ = std::make_unique<LocalHomebrewService>(*defaults_, std::move(dependencies));
+    return dependencies;
+}
 
-    iconCache_ = std::make_unique<IconDiskCache>(dir_.filePath(QStringLiteral("icons")));
-    // Every icon is on disk or marked missing, so nothing is ever fetched.
-    images_ = std::make_unique<ImageCacheService>(nullptr, iconCache_.get(), [] {
+std::unique_ptr<ImageCacheService> makeFixtureImageCache(IconDiskCache& cache)
+{
+    return std::make_unique<ImageCacheService>(nullptr, &cache, [] {
         const QString nowhere = QStringLiteral("http://127.0.0.1:9/");
         return IconSources{nowhere, nowhere, nowhere};
     });
+}
+
+CaskViewsFixture::CaskViewsFixture(QObject* parent) : QObject(parent)
+{
+    defaults_ = std::make_unique<UserDefaults>(dir_.filePath(QStringLiteral("defaults.json")));
+    executor_ = std::make_shared<RecordingExecutor>();
+    opener_ = std::make_shared<RecordingOpener>();
+
+    scanner_ = std::make_shared<FixtureScanner>();
+    service_ = std::make_unique<LocalHomebrewService>(*defaults_, fixtureDependencies(dir_.path(), executor_, scanner_));
+
+    iconCache_ = std::make_unique<IconDiskCache>(dir_.filePath(QStringLiteral("icons")));
+    // Every icon is on disk or marked missing, so nothing is ever fetched.
+    images_ = makeFixtureImageCache(*iconCache_);
     sizes_ = std::make_unique<DownloadMetadataProvider>(&tableSize);
     services_ = std::make_unique<CaskViewServices>(*service_, images_.get(), sizes_.get(), opener_);
 
@@ -273,13 +292,8 @@ void CaskViewsFixture::prepareIcons()
 {
     // The cache works on its own thread, so waiting here blocks nothing it needs.
     const quint64 generation = iconCache_->generation().result();
-    for (const Sample& sample : samples) {
-        const QString token = QLatin1String(sample.token);
-        if (sample.icon)
-            iconCache_->store(drawnIcon(sample.icon), token, generation, true).waitForFinished();
-        else
-            iconCache_->markMiss(token, generation).waitForFinished();
-    }
+    for (const Sample& sample : samples)
+        storeFixtureIcon(*iconCache_, generation, QLatin1String(sample.token), sample.icon);
 }
 
 void CaskViewsFixture::fail(const QString& caseName, bool longMessage)

@@ -2,8 +2,10 @@
 
 #include "OperationFixture.h"
 
+#include "operations/LocalHomebrewDependencies.h"
 #include "views/cask/CaskViewServices.h"
 
+#include <QColor>
 #include <QHash>
 #include <QObject>
 #include <QStringList>
@@ -23,6 +25,22 @@ class UserDefaults;
 } // namespace tarnova
 
 namespace tarnova::test {
+
+// Stores a drawn icon (a rounded square in `colour` with a light ring) for
+// the token, or, for colour 0, marks the token as having none; so that the
+// views never fetch one.
+void storeFixtureIcon(IconDiskCache& cache, quint64 generation, const QString& token, QRgb colour);
+
+// What a fixture's local Homebrew service runs on: applications in
+// <folder>/Applications, `brew` (4.5.0) at <folder>/prefix/bin/brew run
+// through `executor`, scans by `scanner`, askpass scripts in the folder, App
+// Management permission granted; it launches nothing and the application
+// never becomes active.
+LocalHomebrewDependencies fixtureDependencies(const QString& folder, std::shared_ptr<HomebrewCommandExecuting> executor,
+                                              std::shared_ptr<InstalledSoftwareScanning> scanner);
+
+// An icon loader over the cache that never reaches the network.
+std::unique_ptr<ImageCacheService> makeFixtureImageCache(IconDiskCache& cache);
 
 // Opens nothing; notes what it was asked to open.
 class RecordingOpener final : public ExternalOpening {

@@ -55,7 +55,8 @@ void tst_HomebrewStatusModel::lastScan_data()
     const QDateTime moment(QDate(2026, 3, 14), QTime(21, 5), Qt::UTC);
     QTest::newRow("never") << std::optional<QDateTime>() << "en_US" << "Never";
     QTest::newRow("American English") << std::optional(moment) << "en_US" << "Mar 14, 2026, 9:05\u202fPM";
-    QTest::newRow("German") << std::optional(moment) << "de_DE" << "14.03.2026, 21:05";
+    // The abbreviated date names the month, as in every other date text of the program.
+    QTest::newRow("German") << std::optional(moment) << "de_DE" << "14. M\u00e4rz 2026, 21:05";
 }
 
 void tst_HomebrewStatusModel::lastScan()

@@ -1,0 +1,78 @@
+#include "MaintenanceTexts.h"
+
+#include "catalog_model/CatalogTextFormats.h"
+#include "support/Localizable.h"
+
+#include <unicode/reldatefmt.h>
+
+#include <cstdlib>
+
+namespace tarnova {
+
+namespace {
+
+// Whole calendar months from `from` to `to` (negative when `to` is earlier).
+qint64 wholeMonthsBetween(const QDateTime& from, const QDateTime& to)
+{
+    const bool forward = from <= to;
+    const QDateTime& earlier = forward ? from : to;
+    const QDateTime& later = forward ? to : from;
+    qint64 months = (later.date().year() - earlier.date().year()) * 12
+        + (later.date().month() - earlier.date().month());
+    if (months > 0 && earlier.addMonths(static_cast<int>(months)) > later)
+        --months;
+    return forward ? months : -months;
+}
+
+} // namespace
+
+QString diskByteCountText(qint64 bytes)
+{
+    if (bytes == 0)
+        return localized(QStringLiteral("%lld bytes"), {qint64(0)});
+    return fileByteCountText(bytes);
+}
+
+QString relativeDateText(const QDateTime& moment, const QDateTime& now, const QLocale& locale)
+{
+    const QDateTime from = now.toLocalTime();
+    const QDateTime to = moment.toLocalTime();
+    const qint64 seconds = from.secsTo(to);
+    const qint64 magnitude = std::llabs(seconds);
+
+    URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
+    qint64 offset = seconds;
+    if (magnitude >= 24 * 3600) {
+        const qint64 months = wholeMonthsBetween(from, to);
+        const qint64 days = seconds / (24 * 3600);
+        if (months == 0) {
+            unit = std::llabs(days) < 7 ? UDAT_REL_UNIT_DAY : UDAT_REL_UNIT_WEEK;
+            offset = unit == UDAT_REL_UNIT_DAY ? days : days / 7;
+        } else if (std::llabs(months) < 12) {
+            unit = UDAT_REL_UNIT_MONTH;
+            offset = months;
+        } else {
+            unit = UDAT_REL_UNIT_YEAR;
+            offset = months / 12;
+        }
+    } else if (magnitude >= 3600) {
+        unit = UDAT_REL_UNIT_HOUR;
+        offset = seconds / 3600;
+    } else if (magnitude >= 60) {
+        unit = UDAT_REL_UNIT_MINUTE;
+        offset = seconds / 60;
+    }
+
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale icuLocale(locale.name().toUtf8().constData());
+    icu::RelativeDateTimeFormatter formatter(icuLocale, nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE,
+                                             status);
+    icu::UnicodeString text;
+    if (U_SUCCESS(status))
+        formatter.format(static_cast<double>(offset), unit, text, status);
+    if (U_FAILURE(status))
+        return locale.toString(to, QLocale::ShortFormat);
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+} // namespace tarnova

@@ -1,0 +1,90 @@
+#include "AdoptIgnoreModel.h"
+
+#include "maintenance/MaintenanceTexts.h"
+
+#include "operations/LocalHomebrewService.h"
+#include "support/Localizable.h"
+
+namespace tarnova {
+
+QString adoptIgnoredWhenText(const QDateTime& ignoredAt, const QDateTime& now)
+{
+    return LocalizedStringResource::shelfSetupIgnoreIgnoredWhen(relativeDateText(ignoredAt, now)).toString();
+}
+
+AdoptIgnoreModel::AdoptIgnoreModel(QObject* parent)
+    : QObject(parent), clock_([] { return QDateTime::currentDateTimeUtc(); })
+{
+}
+
+AdoptIgnoreModel::~AdoptIgnoreModel() = default;
+
+void AdoptIgnoreModel::setViewModel(CaskCatalogViewModel* viewModel)
+{
+    if (viewModel_ == viewModel)
+        return;
+    for (const QMetaObject::Connection& connection : std::as_const(connections_))
+        disconnect(connection);
+    connections_.clear();
+    viewModel_ = viewModel;
+    if (viewModel_) {
+        // The ignore list follows the dates too: a cask ignored again moves up.
+        connections_ = {connect(viewModel_, &CaskCatalogViewModel::adoptIgnoredCasksChanged, this,
+                                &AdoptIgnoreModel::ignoredAppsChanged),
+                        connect(&viewModel_->localHomebrew(), &LocalHomebrewService::adoptIgnoredDatesChanged, this,
+                                &AdoptIgnoreModel::ignoredAppsChanged),
+                        connect(viewModel_, &CaskCatalogViewModel::librarySnapshotChanged, this,
+                                &AdoptIgnoreModel::adoptableAppsChanged)};
+    }
+    Q_EMIT viewModelChanged();
+    Q_EMIT ignoredAppsChanged();
+    Q_EMIT adoptableAppsChanged();
+}
+
+QVariantList AdoptIgnoreModel::ignoredApps() const
+{
+    QVariantList rows;
+    if (!viewModel_)
+        return rows;
+    const AdoptIgnoredDates& dates = viewModel_->localHomebrew().adoptIgnoredDates();
+    const QDateTime now = clock_();
+    for (const Cask& cask : viewModel_->adoptIgnoredCasks()) {
+        const auto date = dates.constFind(cask.token);
+        rows.append(QVariantMap{
+            {QStringLiteral("token"), cask.token},
+            {QStringLiteral("name"), cask.displayName()},
+            {QStringLiteral("ignoredWhen"), date == dates.cend() ? QString() : adoptIgnoredWhenText(*date, now)},
+            {QStringLiteral("cask"), QVariant::fromValue(cask)},
+        });
+    }
+    return rows;
+}
+
+QVariantList AdoptIgnoreModel::adoptableApps() const
+{
+    QVariantList rows;
+    if (!viewModel_)
+        return rows;
+    for (const Cask& cask : viewModel_->librarySnapshot().adoptableCasks) {
+        rows.append(QVariantMap{
+            {QStringLiteral("token"), cask.token},
+            {QStringLiteral("name"), cask.displayName()},
+            {QStringLiteral("cask"), QVariant::fromValue(cask)},
+        });
+    }
+    return rows;
+}
+
+void AdoptIgnoreModel::restore(const QString& token)
+{
+    if (viewModel_)
+        viewModel_->localHomebrew().setAdoptIgnored(token, false);
+}
+
+void AdoptIgnoreModel::ignore(const QString& token)
+{
+    if (viewModel_)
+        viewModel_->localHomebrew().setAdoptIgnored(token, true);
+}
+
+} // namespace tarnova

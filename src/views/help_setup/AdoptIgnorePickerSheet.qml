@@ -1,0 +1,108 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Tarnova.Views.Cask
+import Tarnova.Views.HelpSetup
+
+// The picker of apps to ignore: every app adoptable now, each with its
+// Ignore button; it stays open while the user ignores one after another.
+Item {
+    id: root
+
+    required property AdoptIgnoreModel ignoreList
+    required property CaskViewServices services
+
+    signal doneRequested()
+
+    implicitWidth: 400
+    implicitHeight: column.implicitHeight + 2 * column.y
+
+    SheetSurface {
+        anchors.fill: parent
+    }
+
+    ColumnLayout {
+        id: column
+        x: 22
+        y: 22
+        width: root.width - 2 * x
+        spacing: 8
+
+        Text {
+            Layout.fillWidth: true
+            text: Localized.text("shelfSetup.ignore.pickerTitle")
+            textFormat: Text.PlainText
+            font: Fonts.baloo16Heavy
+            color: Colors.ink
+        }
+
+        Text {
+            Layout.fillWidth: true
+            text: Localized.text("shelfSetup.ignore.pickerSubtitle")
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Fonts.nunito11Semibold
+            color: Colors.inkMuted
+        }
+
+        ListView {
+            objectName: "pickerList"
+            visible: count > 0
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(300, contentHeight)
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: root.ignoreList.adoptableApps
+            T.ScrollBar.vertical: ThinScrollBar {
+                id: pickerScrollBar
+            }
+
+            delegate: AdoptIgnorePickerRow {
+                required property var modelData
+                required property int index
+                objectName: "pickerRow" + index
+                width: ListView.view.width - pickerScrollBar.reservedWidth
+                services: root.services
+                cask: modelData.cask
+                name: modelData.name
+                onIgnoreRequested: root.ignoreList.ignore(modelData.token)
+            }
+        }
+
+        Item {
+            objectName: "pickerEmpty"
+            visible: root.ignoreList.adoptableApps.length === 0
+            Layout.fillWidth: true
+            implicitHeight: emptyText.implicitHeight + 20
+
+            RowHairline {}
+
+            Text {
+                id: emptyText
+                y: 10
+                width: parent.width
+                text: Localized.text("shelfSetup.ignore.pickerEmpty")
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Fonts.nunito11Semibold
+                color: Colors.inkFaint
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 6
+
+            Item {
+                Layout.fillWidth: true
+            }
+
+            PillButton {
+                objectName: "pickerDone"
+                title: Localized.text("Done")
+                onClicked: root.doneRequested()
+            }
+        }
+    }
+}

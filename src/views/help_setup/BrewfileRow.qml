@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Layouts
+import Tarnova.Views.Cask
+import Tarnova.Views.HelpSetup
+
+// One row of the Brewfile card: its title, description and the note of its
+// last outcome, with its button at the trailing end.
+Item {
+    id: root
+
+    property string title
+    property string description
+    // Empty: no note.
+    property string note
+    property bool noteIsFailure: false
+    property string buttonTitle
+    property color buttonBackground: Colors.whiteOverlay50
+    property color buttonBorder: Colors.whiteOverlay90
+    property color buttonForeground: Colors.inkSoft
+
+    signal triggered()
+
+    implicitWidth: row.implicitWidth
+    implicitHeight: row.implicitHeight + 22
+
+    RowHairline {}
+
+    RowLayout {
+        id: row
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 12
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+
+            Text {
+                Layout.fillWidth: true
+                text: root.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: Fonts.nunito13Heavy
+                color: Colors.ink
+            }
+
+            Text {
+                objectName: "rowDescription"
+                Layout.fillWidth: true
+                text: root.description
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Fonts.nunito11Semibold
+                color: Colors.inkMuted
+            }
+
+            Text {
+                objectName: "rowNote"
+                Layout.fillWidth: true
+                visible: root.note !== ""
+                text: root.note
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Fonts.nunito11Semibold
+                color: root.noteIsFailure ? Colors.amberText : Colors.sageText
+            }
+        }
+
+        Item {
+            Layout.minimumWidth: 10
+            Layout.preferredWidth: 10
+        }
+
+        PillButton {
+            objectName: "rowButton"
+            title: root.buttonTitle
+            backgroundColor: root.buttonBackground
+            borderColor: root.buttonBorder
+            foregroundColor: root.buttonForeground
+            onClicked: root.triggered()
+        }
+    }
+}

@@ -1,0 +1,25 @@
+import QtQuick
+import QtQuick.Templates as T
+import Tarnova.Views.Cask
+import Tarnova.Views.HelpSetup
+
+// The slim vertical scroll bar of the help window and the shelf page's
+// sheets: shown only while there is something to scroll.
+T.ScrollBar {
+    id: root
+
+    // The width the content beside it leaves free, so that no text runs under it.
+    readonly property real reservedWidth: size < 1 ? width : 0
+
+    policy: T.ScrollBar.AsNeeded
+    padding: 3
+    implicitWidth: 11
+    minimumSize: 0.1
+
+    contentItem: Rectangle {
+        implicitWidth: 5
+        radius: width / 2
+        color: Colors.inkFaint
+        opacity: root.size < 1 ? (root.pressed || root.hovered ? 0.8 : 0.5) : 0
+    }
+}

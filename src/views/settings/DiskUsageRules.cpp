@@ -1,0 +1,181 @@
+#include "DiskUsageRules.h"
+
+#include "maintenance/MaintenanceTexts.h"
+#include "support/Localizable.h"
+
+namespace tarnova {
+
+namespace {
+
+using TaskState = MaintenanceViewModel::TaskState;
+
+// The keys of a category's texts; the applications have neither a clean-up nor its texts.
+struct CategoryKeys {
+    QString label;
+    QString description;
+    QString cleaned;
+    QString empty;
+    QString button;
+};
+
+CategoryKeys categoryKeys(DiskCategoryID category)
+{
+    switch (category) {
+    case DiskCategoryID::apps:
+        return {LOCALIZABLE_TEXT("maintenance.disk.apps.label"), LOCALIZABLE_TEXT("maintenance.disk.apps.desc"), {}, {},
+                {}};
+    case DiskCategoryID::cache:
+        return {LOCALIZABLE_TEXT("maintenance.disk.cache.label"), LOCALIZABLE_TEXT("maintenance.disk.cache.desc"),
+                LOCALIZABLE_TEXT("maintenance.disk.cache.done"), LOCALIZABLE_TEXT("maintenance.disk.cache.empty"),
+                LOCALIZABLE_TEXT("maintenance.disk.clean")};
+    case DiskCategoryID::oldVersions:
+        return {LOCALIZABLE_TEXT("maintenance.disk.old.label"), LOCALIZABLE_TEXT("maintenance.disk.old.desc"),
+                LOCALIZABLE_TEXT("maintenance.disk.old.done"), LOCALIZABLE_TEXT("maintenance.disk.old.empty"),
+                LOCALIZABLE_TEXT("maintenance.disk.clean")};
+    case DiskCategoryID::orphans:
+        return {LOCALIZABLE_TEXT("maintenance.disk.orphans.label"), {}, LOCALIZABLE_TEXT("maintenance.disk.orphans.done"),
+                LOCALIZABLE_TEXT("maintenance.disk.orphans.empty"), LOCALIZABLE_TEXT("maintenance.disk.orphans.button")};
+    case DiskCategoryID::imageCache:
+        return {LOCALIZABLE_TEXT("maintenance.disk.imageCache.label"),
+                LOCALIZABLE_TEXT("maintenance.disk.imageCache.desc"),
+                LOCALIZABLE_TEXT("maintenance.disk.imageCache.done"),
+                LOCALIZABLE_TEXT("maintenance.disk.imageCache.empty"),
+                LOCALIZABLE_TEXT("maintenance.disk.imageCache.button")};
+    }
+    return {};
+}
+
+QString description(const DiskRowFacts& row)
+{
+    switch (row.category) {
+    case DiskCategoryID::apps:
+        return LocalizedStringResource::maintenanceDiskAppsDesc(row.installedCaskCount).toString();
+    case DiskCategoryID::orphans:
+        return row.orphanFormulae.isEmpty() ? localized(categoryKeys(row.category).empty)
+                                            : row.orphanFormulae.join(QStringLiteral(", "));
+    case DiskCategoryID::cache:
+    case DiskCategoryID::oldVersions:
+    case DiskCategoryID::imageCache:
+        break;
+    }
+    return localized(categoryKeys(row.category).description);
+}
+
+} // namespace
+
+DiskCategoryStyle diskCategoryStyle(DiskCategoryID category)
+{
+    switch (category) {
+    case DiskCategoryID::apps:
+        return {ColorToken::fixedSage, 0.55};
+    case DiskCategoryID::cache:
+        return {ColorToken::fixedTerracotta, 0.8};
+    case DiskCategoryID::oldVersions:
+        return {ColorToken::fixedAmber, 0.85};
+    case DiskCategoryID::orphans:
+        return {ColorToken::fixedLavender, 0.75};
+    case DiskCategoryID::imageCache:
+        return {ColorToken::fixedAmber, 0.5};
+    }
+    return {ColorToken::fixedSage, 1};
+}
+
+QString diskCategoryLabel(DiskCategoryID category)
+{
+    return localized(categoryKeys(category).label);
+}
+
+std::optional<QString> diskCleanButtonTitle(DiskCategoryID category)
+{
+    const QString key = categoryKeys(category).button;
+    return key.isEmpty() ? std::nullopt : std::optional(localized(key));
+}
+
+bool isCleanable(DiskCategoryID category)
+{
+    return !categoryKeys(category).button.isEmpty();
+}
+
+QString rowDetailText(const DiskRowFacts& row)
+{
+    if (row.failed)
+        return localized(row.timedOut ? QStringLiteral("maintenance.disk.timedOut")
+                                      : QStringLiteral("maintenance.disk.failed"));
+    if (row.state == TaskState::done && isCleanable(row.category))
+        return localized(categoryKeys(row.category).cleaned);
+    if (row.cleanedOut())
+        return localized(categoryKeys(row.category).empty);
+    return description(row);
+}
+
+ColorToken rowDetailColor(const DiskRowFacts& row)
+{
+    if (row.failed)
+        return ColorToken::amberText;
+    if (row.state == TaskState::done || row.cleanedOut())
+        return ColorToken::sageText;
+    return ColorToken::inkFaint;
+}
+
+QString rowSizeText(const DiskRowFacts& row)
+{
+    if (!row.bytes)
+        return QStringLiteral("…");
+    if (row.cleanedOut())
+        return {};
+    return diskByteCountText(*row.bytes);
+}
+
+DiskRowAction rowAction(const DiskRowFacts& row)
+{
+    if (row.state == TaskState::running)
+        return DiskRowAction::working;
+    if (!isCleanable(row.category) || !row.bytes)
+        return DiskRowAction::spacer;
+    if (*row.bytes == 0)
+        return DiskRowAction::allClean;
+    // A cleaned row always reads 0, so an idle one is all that is left here.
+    return row.state == TaskState::idle ? DiskRowAction::cleanButton : DiskRowAction::spacer;
+}
+
+double rowSwatchOpacity(const DiskRowFacts& row)
+{
+    return row.state == TaskState::done ? 0.22 : diskCategoryStyle(row.category).opacity;
+}
+
+QString diskReclaimableText(const std::optional<qint64>& reclaimableBytes)
+{
+    return reclaimableBytes ? diskByteCountText(*reclaimableBytes) : QStringLiteral("…");
+}
+
+std::optional<QString> diskTotalText(const std::optional<qint64>& reclaimableBytes, const DiskBytes& diskBytes)
+{
+    if (!reclaimableBytes)
+        return std::nullopt;
+    const qint64 total = *reclaimableBytes + diskBytes.value(DiskCategoryID::apps, 0);
+    return LocalizedStringResource::maintenanceDiskTotal(diskByteCountText(total)).toString();
+}
+
+double diskBarFraction(DiskCategoryID category, const DiskBytes& diskBytes,
+                       const std::optional<qint64>& reclaimableBytes)
+{
+    if (!reclaimableBytes)
+        return 0;
+    const qint64 total = *reclaimableBytes + diskBytes.value(DiskCategoryID::apps, 0);
+    if (total <= 0)
+        return 0;
+    return double(diskBytes.value(category, 0)) / double(total);
+}
+
+QString abbreviatedFolderPath(const QString& path, const QString& home)
+{
+    if (home.isEmpty() || home == QLatin1String("/"))
+        return path;
+    if (path == home)
+        return QStringLiteral("~");
+    if (path.startsWith(home + u'/'))
+        return u'~' + path.mid(home.size());
+    return path;
+}
+
+} // namespace tarnova

@@ -1,0 +1,36 @@
+import QtQuick
+import Tarnova.Views.Cask
+import Tarnova.Views.HelpSetup
+import Tarnova.Views.HelpSetupFixtures
+
+// The import sheet installing the second of five apps.
+Item {
+    id: root
+
+    readonly property bool ready: sheetView.sheet.phase === BrewfileImportSheetModel.Running
+                                  && sheetView.sheet.progressFraction > 0
+
+    implicitWidth: sheetView.implicitWidth + 48
+    implicitHeight: sheetView.implicitHeight + 48
+
+    ShelfSetupFixture {
+        id: fixture
+    }
+
+    WindowBackdrop {
+        anchors.fill: parent
+    }
+
+    BrewfileImportSheet {
+        id: sheetView
+        x: 24
+        y: 24
+        sheet: fixture.sheet("")
+        services: fixture.services
+    }
+
+    Component.onCompleted: {
+        fixture.hold("obsidian")
+        sheetView.sheet.startImport()
+    }
+}

@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Layouts
+import Tarnova.Views.Cask
+import Tarnova.Views.HelpSetup
+import Tarnova.Views.Fixtures
+
+GalleryPage {
+    title: "BrewfileRow: resting, with a saved note, with a failure note, narrow"
+
+    GallerySample {
+        label: "no note"
+        stretch: true
+        sampleWidth: 600
+
+        BrewfileRow {
+            Layout.fillWidth: true
+            title: "Import"
+            description: "Install the casks listed in a Brewfile, such as one exported from another Mac."
+            buttonTitle: "Import…"
+        }
+    }
+
+    GallerySample {
+        label: "saved"
+        stretch: true
+        sampleWidth: 600
+
+        BrewfileRow {
+            Layout.fillWidth: true
+            title: "Export"
+            description: "Save all 7 apps on this Mac, however they were installed, to a Brewfile you can keep or use on another Mac."
+            note: "Saved 7 casks to ~/Brewfile."
+            buttonTitle: "Export…"
+            buttonBackground: Colors.accentFill
+            buttonBorder: Colors.accentStroke
+            buttonForeground: Colors.accentText
+        }
+    }
+
+    GallerySample {
+        label: "failed, in a narrow card"
+        stretch: true
+        sampleWidth: 340
+
+        BrewfileRow {
+            Layout.fillWidth: true
+            title: "Import"
+            description: "Install the casks listed in a Brewfile, such as one exported from another Mac."
+            note: "This Brewfile lists no casks."
+            noteIsFailure: true
+            buttonTitle: "Import…"
+        }
+    }
+}

@@ -1,0 +1,16 @@
+import QtQuick
+import Tarnova.Views.HelpSetup
+import Tarnova.Views.Fixtures
+
+GalleryPage {
+    title: "SheetSurface: the ground of the sheets"
+
+    GallerySample {
+        label: "400 × 120"
+
+        SheetSurface {
+            implicitWidth: 400
+            implicitHeight: 120
+        }
+    }
+}

@@ -1,0 +1,237 @@
+// The shelf-setup page in a real offscreen window over the fixture's
+// machine: a press on a control of the page or its sheets reaches the right
+// model and, through it, the local Homebrew service.
+
+#include "ShelfSetupFixture.h"
+#include "ViewTestSupport.h"
+
+#include "support/CrashReporter.h"
+#include "views/help_setup/ShelfSetupModel.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_CaskPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_HelpSetupPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_HelpSetupFixturesPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_FixturesPlugin)
+
+using namespace tarnova;
+using namespace tarnova::test;
+
+class tst_ShelfSetupViews : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void importRunsThroughTheSheet();
+    void escapeClosesTheSheetExceptWhileInstalling();
+    void sheetWithNothingNewOffersDone();
+    void pickerIgnoresAndTheCardRestores();
+    void exportOffersABrewfileInTheHomeFolder();
+
+private:
+    void show();
+    QQuickItem* item(const QString& objectName) const;
+    // Waits until the item is shown, then clicks its middle.
+    void press(const QString& objectName);
+    bool popupVisible(const QString& objectName) const;
+    ShelfSetupModel& shelf() const;
+    QObject* page() const;
+
+    std::unique_ptr<ScopedAppearance> appearance_;
+    std::unique_ptr<WarningCollector> warnings_;
+    std::unique_ptr<QQmlEngine> engine_;
+    std::unique_ptr<QQuickWindow> window_;
+    ShelfSetupFixture* fixture_ = nullptr;
+};
+
+void tst_ShelfSetupViews::initTestCase()
+{
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+}
+
+void tst_ShelfSetupViews::init()
+{
+    appearance_ = std::make_unique<ScopedAppearance>();
+    warnings_ = std::make_unique<WarningCollector>();
+    engine_ = std::make_unique<QQmlEngine>();
+    configureEngine(*engine_);
+    warnings_->watch(*engine_);
+    show();
+}
+
+void tst_ShelfSetupViews::cleanup()
+{
+    window_.reset();
+    QVERIFY2(warnings_->warnings().isEmpty(), qPrintable(warnings_->warnings().join(QLatin1Char('\n'))));
+    engine_.reset();
+    warnings_.reset();
+    appearance_.reset();
+    fixture_ = nullptr;
+}
+
+void tst_ShelfSetupViews::show()
+{
+    QStringList errors;
+    window_ = showSource(*engine_, "import QtQuick\nimport Tarnova.Views.HelpSetupFixtures\nShelfSetupScene {}\n", &errors);
+    QVERIFY2(window_ && errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    const QList<QQuickItem*> roots = window_->contentItem()->childItems();
+    QVERIFY(!roots.isEmpty());
+    fixture_ = roots.constFirst()->property("fixture").value<ShelfSetupFixture*>();
+    QVERIFY(fixture_);
+    QVERIFY(settle(*window_));
+}
+
+QQuickItem* tst_ShelfSetupViews::item(const QString& objectName) const
+{
+    return findItem(*window_, objectName);
+}
+
+void tst_ShelfSetupViews::press(const QString& objectName)
+{
+    QQuickItem* control = nullptr;
+    QTRY_VERIFY2((control = item(objectName)) && control->isVisible() && control->isEnabled(), qPrintable(objectName));
+    click(*control, QPointF(control->width() / 2, control->height() / 2));
+}
+
+bool tst_ShelfSetupViews::popupVisible(const QString& objectName) const
+{
+    const QObject* popup = window_->findChild<QObject*>(objectName);
+    return popup && popup->property("visible").toBool();
+}
+
+QObject* tst_ShelfSetupViews::page() const
+{
+    return window_->findChild<QObject*>(QStringLiteral("shelfPage"));
+}
+
+ShelfSetupModel& tst_ShelfSetupViews::shelf() const
+{
+    return *page()->property("shelf").value<ShelfSetupModel*>();
+}
+
+void tst_ShelfSetupViews::importRunsThroughTheSheet()
+{
+    fixture_->fail(QStringLiteral("lulu"));
+    fixture_->hold(QStringLiteral("obsidian"));
+    shelf().importChosen(fixture_->writeHomeFile(QStringLiteral("Brewfile"), ShelfSetupFixture::sampleBrewfile()));
+    QTRY_VERIFY(popupVisible(QStringLiteral("importSheetPopup")));
+    QCOMPARE(item(QStringLiteral("sheetSubtitle"))->property("text").toString(),
+             QStringLiteral("~/Brewfile lists 10 casks."));
+
+    // Leave Rectangle out.
+    QQuickItem* rectangle = nullptr;
+    QTRY_VERIFY((rectangle = item(QStringLiteral("entry_rectangle"))));
+    QQuickItem* box = rectangle->findChild<QQuickItem*>(QStringLiteral("entryCheckBox"));
+    QVERIFY(box && box->property("checked").toBool());
+    click(*box, QPointF(box->width() / 2, box->height() / 2));
+    QTRY_VERIFY(!box->property("checked").toBool());
+    QCOMPARE(item(QStringLiteral("installButton"))->property("title").toString(), QStringLiteral("Install 4 Apps"));
+    QCOMPARE(item(QStringLiteral("selectAll"))->property("label").toString(), QStringLiteral("Select All"));
+
+    press(QStringLiteral("installButton"));
+    QTRY_VERIFY(fixture_->executor().isHolding(QStringLiteral("obsidian")));
+    QVERIFY(item(QStringLiteral("runningPhase"))->isVisible());
+    QVERIFY(!item(QStringLiteral("previewPhase"))->isVisible());
+    QCOMPARE(item(QStringLiteral("progressLine"))->property("text").toString(), QStringLiteral("Installing Obsidian (2 of 4)…"));
+    QCOMPARE(item(QStringLiteral("progressBar"))->property("fraction").toDouble(), 0.25);
+
+    fixture_->executor().release(QStringLiteral("obsidian"));
+    QTRY_VERIFY(item(QStringLiteral("donePhase"))->isVisible());
+    QCOMPARE(item(QStringLiteral("summary"))->property("text").toString(),
+             QStringLiteral("Installed 3 of 4 apps; 1 not installed."));
+    QCOMPARE(fixture_->executor().tokens(),
+             (QStringList{QStringLiteral("firefox"), QStringLiteral("obsidian"), QStringLiteral("someone/tools/firefox"),
+                          QStringLiteral("lulu")}));
+
+    press(QStringLiteral("doneButton"));
+    QTRY_VERIFY(!popupVisible(QStringLiteral("importSheetPopup")));
+    QCOMPARE(shelf().importSheet(), nullptr);
+}
+
+void tst_ShelfSetupViews::escapeClosesTheSheetExceptWhileInstalling()
+{
+    fixture_->hold(QStringLiteral("firefox"));
+    shelf().importChosen(fixture_->writeHomeFile(QStringLiteral("Brewfile"), QStringLiteral("cask \"firefox\"\n")));
+    QTRY_VERIFY(popupVisible(QStringLiteral("importSheetPopup")));
+    window_->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+
+    press(QStringLiteral("installButton"));
+    QTRY_VERIFY(fixture_->executor().isHolding(QStringLiteral("firefox")));
+    QTest::keyClick(window_.get(), Qt::Key_Escape);
+    QVERIFY(popupVisible(QStringLiteral("importSheetPopup")));
+
+    fixture_->executor().release(QStringLiteral("firefox"));
+    QTRY_VERIFY(item(QStringLiteral("donePhase"))->isVisible());
+    QTest::keyClick(window_.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!popupVisible(QStringLiteral("importSheetPopup")));
+}
+
+void tst_ShelfSetupViews::sheetWithNothingNewOffersDone()
+{
+    shelf().importChosen(fixture_->writeHomeFile(QStringLiteral("Brewfile"), QStringLiteral("cask \"iterm2\"\n")));
+    QTRY_VERIFY(popupVisible(QStringLiteral("importSheetPopup")));
+    QVERIFY(item(QStringLiteral("nothingToChoose"))->isVisible());
+    QVERIFY(!item(QStringLiteral("selectAll"))->isVisible());
+    QVERIFY(!item(QStringLiteral("installButton"))->isVisible());
+    QCOMPARE(item(QStringLiteral("dismissButton"))->property("title").toString(), QStringLiteral("Done"));
+    press(QStringLiteral("dismissButton"));
+    QTRY_VERIFY(!popupVisible(QStringLiteral("importSheetPopup")));
+    QVERIFY(fixture_->executor().requests.isEmpty());
+}
+
+void tst_ShelfSetupViews::pickerIgnoresAndTheCardRestores()
+{
+    press(QStringLiteral("addIgnoredButton"));
+    QTRY_VERIFY(popupVisible(QStringLiteral("ignorePickerPopup")));
+    QTRY_VERIFY(item(QStringLiteral("pickerRow0")));
+    QCOMPARE(item(QStringLiteral("pickerRow0"))->property("name").toString(), QStringLiteral("Slack"));
+
+    QQuickItem* ignore = item(QStringLiteral("pickerRow0"))->findChild<QQuickItem*>(QStringLiteral("ignoreButton"));
+    click(*ignore, QPointF(ignore->width() / 2, ignore->height() / 2));
+    // Slack leaves the picker, which stays open, and heads the card behind it.
+    QTRY_COMPARE(item(QStringLiteral("pickerRow0"))->property("name").toString(), QStringLiteral("zoom.us"));
+    QVERIFY(popupVisible(QStringLiteral("ignorePickerPopup")));
+    QVERIFY(fixture_->service().adoptIgnoredDates().contains(QStringLiteral("slack")));
+    QCOMPARE(item(QStringLiteral("ignoredApp0"))->property("token").toString(), QStringLiteral("slack"));
+
+    press(QStringLiteral("pickerDone"));
+    QTRY_VERIFY(!popupVisible(QStringLiteral("ignorePickerPopup")));
+
+    QQuickItem* restore = item(QStringLiteral("ignoredApp0"))->findChild<QQuickItem*>(QStringLiteral("restoreButton"));
+    click(*restore, QPointF(restore->width() / 2, restore->height() / 2));
+    QTRY_COMPARE(item(QStringLiteral("ignoredApp0"))->property("token").toString(), QStringLiteral("docker"));
+    QVERIFY(!fixture_->service().adoptIgnoredDates().contains(QStringLiteral("slack")));
+}
+
+void tst_ShelfSetupViews::exportOffersABrewfileInTheHomeFolder()
+{
+    CrashReportingAdapter& adapter = CrashReportingAdapter::shared();
+    const int before = adapter.modalCount();
+    QQuickItem* exportRow = item(QStringLiteral("exportRow"));
+    QQuickItem* button = exportRow->findChild<QQuickItem*>(QStringLiteral("rowButton"));
+    click(*button, QPointF(button->width() / 2, button->height() / 2));
+
+    QObject* dialog = window_->findChild<QObject*>(QStringLiteral("exportDialog"));
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(fixture_->homePath()));
+    QCOMPARE(dialog->property("selectedFile").toUrl(),
+             QUrl::fromLocalFile(fixture_->homePath() + QStringLiteral("/Brewfile")));
+    // Hang tracking pauses while the dialog waits for the user.
+    QCOMPARE(adapter.modalCount(), before + 1);
+
+    QMetaObject::invokeMethod(dialog, "reject");
+    QTRY_COMPARE(adapter.modalCount(), before);
+    QCOMPARE(shelf().exportNoteValue(), std::nullopt);
+}
+
+QTEST_MAIN(tst_ShelfSetupViews)
+#include "tst_ShelfSetupViews.moc"

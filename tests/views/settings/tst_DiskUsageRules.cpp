@@ -1,0 +1,168 @@
+#include "views/settings/DiskUsageRules.h"
+
+#include "support/Localizable.h"
+
+#include <QtTest>
+
+using namespace tarnova;
+
+using TaskState = MaintenanceViewModel::TaskState;
+using OptionalBytes = std::optional<qint64>;
+using OptionalText = std::optional<QString>;
+Q_DECLARE_METATYPE(OptionalBytes)
+Q_DECLARE_METATYPE(OptionalText)
+Q_DECLARE_METATYPE(DiskRowAction)
+Q_DECLARE_METATYPE(ColorToken)
+Q_DECLARE_METATYPE(DiskBytes)
+
+class tst_DiskUsageRules : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { QLocale::setDefault(QLocale(QStringLiteral("en_US"))); }
+    void row_data();
+    void row();
+    void categoryStyles();
+    void header_data();
+    void header();
+    void barFractions();
+    void folderPaths();
+};
+
+void tst_DiskUsageRules::row_data()
+{
+    QTest::addColumn<DiskCategoryID>("category");
+    QTest::addColumn<OptionalBytes>("bytes");
+    QTest::addColumn<TaskState>("state");
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<bool>("timedOut");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<ColorToken>("color");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<DiskRowAction>("action");
+    QTest::addColumn<double>("swatch");
+
+    using enum DiskCategoryID;
+    using enum DiskRowAction;
+    const QString cacheDescription = localized(QStringLiteral("maintenance.disk.cache.desc"));
+    const QString failed = localized(QStringLiteral("maintenance.disk.failed"));
+    // A cleanable row in its usual situations.
+    QTest::newRow("not measured yet") << cache << OptionalBytes() << TaskState::idle << false << false
+                                      << cacheDescription << ColorToken::inkFaint << "…" << spacer << 0.8;
+    QTest::newRow("measured, idle") << cache << OptionalBytes(1500000) << TaskState::idle << false << false
+                                    << cacheDescription << ColorToken::inkFaint << "1.5 MB" << cleanButton << 0.8;
+    QTest::newRow("measured at 0") << cache << OptionalBytes(0) << TaskState::idle << false << false
+                                   << localized(QStringLiteral("maintenance.disk.cache.empty")) << ColorToken::sageText
+                                   << "" << allClean << 0.8;
+    QTest::newRow("clean-up running") << cache << OptionalBytes(1500000) << TaskState::running << false << false
+                                      << cacheDescription << ColorToken::inkFaint << "1.5 MB" << working << 0.8;
+    QTest::newRow("cleaned") << cache << OptionalBytes(0) << TaskState::done << false << false
+                             << localized(QStringLiteral("maintenance.disk.cache.done")) << ColorToken::sageText << ""
+                             << allClean << 0.22;
+    QTest::newRow("last clean-up failed") << cache << OptionalBytes(1500000) << TaskState::idle << true << false
+                                          << failed << ColorToken::amberText << "1.5 MB" << cleanButton << 0.8;
+    QTest::newRow("last clean-up stopped at its limit")
+        << oldVersions << OptionalBytes(1500000) << TaskState::idle << true << true
+        << localized(QStringLiteral("maintenance.disk.timedOut")) << ColorToken::amberText << "1.5 MB" << cleanButton
+        << 0.85;
+    QTest::newRow("failed and measured at 0: the failure is told")
+        << imageCache << OptionalBytes(0) << TaskState::idle << true << false << failed << ColorToken::amberText << ""
+        << allClean << 0.5;
+    // The applications: never a clean-up, and 0 is a size like any other.
+    QTest::newRow("applications unmeasured")
+        << apps << OptionalBytes() << TaskState::idle << false << false
+        << LocalizedStringResource::maintenanceDiskAppsDesc(3).toString() << ColorToken::inkFaint << "…" << spacer
+        << 0.55;
+    QTest::newRow("applications at 0") << apps << OptionalBytes(0) << TaskState::idle << false << false
+                                       << LocalizedStringResource::maintenanceDiskAppsDesc(3).toString()
+                                       << ColorToken::inkFaint << "0 bytes" << spacer << 0.55;
+    // The orphans describe themselves with the formulae, even before their size is known.
+    QTest::newRow("orphans listed, unmeasured") << orphans << OptionalBytes() << TaskState::idle << false << false
+                                                << "gpatch, pkg-config" << ColorToken::inkFaint << "…" << spacer
+                                                << 0.75;
+}
+
+void tst_DiskUsageRules::row()
+{
+    QFETCH(DiskCategoryID, category);
+    QFETCH(OptionalBytes, bytes);
+    QFETCH(TaskState, state);
+    QFETCH(bool, failed);
+    QFETCH(bool, timedOut);
+    DiskRowFacts facts{category, bytes, state, failed, timedOut, {}, 3};
+    if (category == DiskCategoryID::orphans)
+        facts.orphanFormulae = {QStringLiteral("gpatch"), QStringLiteral("pkg-config")};
+
+    QTEST(rowDetailText(facts), "detail");
+    QTEST(rowDetailColor(facts), "color");
+    QTEST(rowSizeText(facts), "size");
+    QTEST(rowAction(facts), "action");
+    QTEST(rowSwatchOpacity(facts), "swatch");
+}
+
+void tst_DiskUsageRules::categoryStyles()
+{
+    using enum DiskCategoryID;
+    QCOMPARE(diskCategoryStyle(apps), (DiskCategoryStyle{ColorToken::fixedSage, 0.55}));
+    QCOMPARE(diskCategoryStyle(cache), (DiskCategoryStyle{ColorToken::fixedTerracotta, 0.8}));
+    QCOMPARE(diskCategoryStyle(oldVersions), (DiskCategoryStyle{ColorToken::fixedAmber, 0.85}));
+    QCOMPARE(diskCategoryStyle(orphans), (DiskCategoryStyle{ColorToken::fixedLavender, 0.75}));
+    QCOMPARE(diskCategoryStyle(imageCache), (DiskCategoryStyle{ColorToken::fixedAmber, 0.5}));
+
+    QCOMPARE(diskCleanButtonTitle(apps), OptionalText());
+    QCOMPARE(diskCleanButtonTitle(cache), OptionalText(localized(QStringLiteral("maintenance.disk.clean"))));
+    QCOMPARE(diskCleanButtonTitle(oldVersions), OptionalText(localized(QStringLiteral("maintenance.disk.clean"))));
+    QCOMPARE(diskCleanButtonTitle(orphans), OptionalText(localized(QStringLiteral("maintenance.disk.orphans.button"))));
+    QCOMPARE(diskCleanButtonTitle(imageCache),
+             OptionalText(localized(QStringLiteral("maintenance.disk.imageCache.button"))));
+    QCOMPARE(diskCategoryLabel(oldVersions), localized(QStringLiteral("maintenance.disk.old.label")));
+}
+
+void tst_DiskUsageRules::header_data()
+{
+    QTest::addColumn<DiskBytes>("bytes");
+    QTest::addColumn<QString>("reclaimable");
+    QTest::addColumn<OptionalText>("total");
+
+    using enum DiskCategoryID;
+    QTest::newRow("only the applications") << DiskBytes{{apps, 6000000000}} << "…" << OptionalText();
+    QTest::newRow("all measured") << DiskBytes{{apps, 6000000000}, {cache, 3000000000}, {orphans, 0}} << "3 GB"
+                                  << OptionalText(LocalizedStringResource::maintenanceDiskTotal(QStringLiteral("9 GB")).toString());
+    QTest::newRow("nothing to reclaim") << DiskBytes{{cache, 0}} << "0 bytes"
+                                        << OptionalText(LocalizedStringResource::maintenanceDiskTotal(QStringLiteral("0 bytes")).toString());
+}
+
+void tst_DiskUsageRules::header()
+{
+    QFETCH(DiskBytes, bytes);
+    QTEST(diskReclaimableText(reclaimableBytes(bytes)), "reclaimable");
+    QTEST(diskTotalText(reclaimableBytes(bytes), bytes), "total");
+}
+
+void tst_DiskUsageRules::barFractions()
+{
+    using enum DiskCategoryID;
+    // The applications at 6 GB and the cache at 3 GB: two thirds and one third.
+    const DiskBytes bytes{{apps, 6000000000}, {cache, 3000000000}, {oldVersions, 0}, {orphans, 0}, {imageCache, 0}};
+    QCOMPARE(diskBarFraction(apps, bytes, reclaimableBytes(bytes)), 2.0 / 3.0);
+    QCOMPARE(diskBarFraction(cache, bytes, reclaimableBytes(bytes)), 1.0 / 3.0);
+    QCOMPARE(diskBarFraction(orphans, bytes, reclaimableBytes(bytes)), 0.0);
+    // With only the applications measured nothing is drawn yet.
+    const DiskBytes appsOnly{{apps, 6000000000}};
+    QCOMPARE(diskBarFraction(apps, appsOnly, reclaimableBytes(appsOnly)), 0.0);
+    // Everything at 0: no division by nothing.
+    const DiskBytes empty{{apps, 0}, {cache, 0}};
+    QCOMPARE(diskBarFraction(cache, empty, reclaimableBytes(empty)), 0.0);
+}
+
+void tst_DiskUsageRules::folderPaths()
+{
+    const QString home = QStringLiteral("/home/ada");
+    QCOMPARE(abbreviatedFolderPath(QStringLiteral("/home/ada/.cache/Homebrew"), home), QStringLiteral("~/.cache/Homebrew"));
+    QCOMPARE(abbreviatedFolderPath(home, home), QStringLiteral("~"));
+    QCOMPARE(abbreviatedFolderPath(QStringLiteral("/home/adam/x"), home), QStringLiteral("/home/adam/x"));
+    QCOMPARE(abbreviatedFolderPath(QStringLiteral("/home/linuxbrew/.linuxbrew/Cellar"), home),
+             QStringLiteral("/home/linuxbrew/.linuxbrew/Cellar"));
+}
+
+QTEST_GUILESS_MAIN(tst_DiskUsageRules)
+#include "tst_DiskUsageRules.moc"

@@ -1,0 +1,254 @@
+#include "MaintenanceFixture.h"
+#include "ViewTestSupport.h"
+
+#include "views/settings/FolderOpening.h"
+
+#include "homebrew/CaskOperationStore.h"
+#include "operations/LocalHomebrewService.h"
+#include "support/Localizable.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_CaskPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_SettingsFixturesPlugin)
+
+using namespace tarnova;
+using namespace tarnova::test;
+
+namespace {
+
+class RecordingFolders final : public FolderOpening {
+public:
+    void openFolder(const QString& path) override { opened.append(path); }
+    QStringList opened;
+};
+
+// The item named `name` among the visual descendants of `root`.
+QQuickItem* below(QQuickItem* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    for (QQuickItem* child : root->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem* found = below(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Every visual descendant of `root`, depth first in child order.
+QList<QQuickItem*> allBelow(QQuickItem* root)
+{
+    QList<QQuickItem*> items;
+    for (QQuickItem* child : root->childItems()) {
+        items.append(child);
+        items.append(allBelow(child));
+    }
+    return items;
+}
+
+QString textOf(QQuickItem* item)
+{
+    return item ? item->property("text").toString() : QString();
+}
+
+} // namespace
+
+// The maintenance page in a real offscreen window, used with the mouse.
+class tst_MaintenanceViews : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void healthCardRunsAndOpensItsChecks();
+    void diskRowsCleanAndOpen();
+    void theFirstScanVeilsTheCard();
+    void homebrewUpdateNeedsBrewAndQuiet();
+
+private:
+    std::unique_ptr<QQuickWindow> show(const QString& scenario);
+    QQuickItem* item(const QString& name) const { return findItem(*window_, name); }
+    static void clickCentre(QQuickItem* item) { click(*item, QPointF(item->width() / 2, item->height() / 2)); }
+
+    std::unique_ptr<ScopedAppearance> appearance_;
+    std::unique_ptr<WarningCollector> warnings_;
+    std::unique_ptr<QQmlEngine> engine_;
+    std::unique_ptr<MaintenanceFixture> fixture_;
+    std::unique_ptr<QQuickWindow> window_;
+    RecordingFolders folders_;
+};
+
+void tst_MaintenanceViews::init()
+{
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    appearance_ = std::make_unique<ScopedAppearance>();
+    warnings_ = std::make_unique<WarningCollector>();
+    engine_ = std::make_unique<QQmlEngine>();
+    configureEngine(*engine_);
+    warnings_->watch(*engine_);
+    fixture_ = std::make_unique<MaintenanceFixture>();
+    engine_->rootContext()->setContextProperty(QStringLiteral("fixture"), fixture_.get());
+    folders_.opened.clear();
+    setSharedFolderOpener(&folders_);
+}
+
+void tst_MaintenanceViews::cleanup()
+{
+    QVERIFY2(warnings_->warnings().isEmpty(), qPrintable(warnings_->warnings().join(QLatin1Char('\n'))));
+    window_.reset();
+    engine_.reset();
+    fixture_.reset();
+    setSharedFolderOpener(nullptr);
+    warnings_.reset();
+    appearance_.reset();
+}
+
+std::unique_ptr<QQuickWindow> tst_MaintenanceViews::show(const QString& scenario)
+{
+    const QByteArray source = "import QtQuick\nimport Tarnova.Views.Settings\n"
+                              "MaintenanceView {\n  width: 960; height: 1400\n  model: fixture.model(\""
+        + scenario.toUtf8() + "\")\n}\n";
+    QStringList errors;
+    auto window = showSource(*engine_, source, &errors);
+    if (!errors.isEmpty())
+        qWarning().noquote() << errors.join(QLatin1Char('\n'));
+    return window;
+}
+
+void tst_MaintenanceViews::healthCardRunsAndOpensItsChecks()
+{
+    {
+        // Checks already there when the page is built: each one-line detail takes one line.
+        auto shown = show(QStringLiteral("checked"));
+        QVERIFY(shown);
+        QCOMPARE(findItem(*shown, QStringLiteral("check-clt"))->height(),
+                 findItem(*shown, QStringLiteral("check-brew"))->height());
+    }
+    window_ = show(QStringLiteral("measured"));
+    QVERIFY(window_);
+    QQuickItem* review = item(QStringLiteral("reviewPill"));
+    QQuickItem* list = item(QStringLiteral("checkList"));
+    QVERIFY(review && list);
+    // No run in this process yet: only the header.
+    QVERIFY(!review->isVisible() && !list->isVisible());
+    QCOMPARE(textOf(item(QStringLiteral("healthSummary"))), localized(QStringLiteral("maintenance.health.summary.notRun")));
+
+    clickCentre(item(QStringLiteral("runButton")));
+    QTRY_VERIFY(list->isVisible());
+    QVERIFY(review->isVisible());
+    QCOMPARE(review->property("title").toString(), localized(QStringLiteral("maintenance.health.hide")));
+    QCOMPARE(textOf(item(QStringLiteral("healthSummary"))),
+             LocalizedStringResource::maintenanceHealthSummaryAdvisories(2).toString());
+
+    // The long doctor detail shows four lines until it is opened; the others stay as they are.
+    QQuickItem* kegs = item(QStringLiteral("check-doctor-0"));
+    QQuickItem* casks = item(QStringLiteral("check-doctor-1"));
+    QVERIFY(kegs && casks);
+    const qreal closed = kegs->height();
+    const qreal other = casks->height();
+    QQuickItem* kegsToggle = below(kegs, QStringLiteral("detailToggle"));
+    QVERIFY(kegsToggle && kegsToggle->isVisible());
+    QCOMPARE(textOf(kegsToggle), localized(QStringLiteral("maintenance.health.showMore")));
+    clickCentre(kegsToggle);
+    QTRY_VERIFY(kegs->height() > closed);
+    QCOMPARE(textOf(kegsToggle), localized(QStringLiteral("maintenance.health.showLess")));
+    QCOMPARE(casks->height(), other);
+
+    clickCentre(review);
+    QTRY_VERIFY(!list->isVisible());
+    QCOMPARE(review->property("title").toString(), localized(QStringLiteral("maintenance.health.review")));
+}
+
+void tst_MaintenanceViews::diskRowsCleanAndOpen()
+{
+    window_ = show(QStringLiteral("measured"));
+    QVERIFY(window_);
+    MaintenanceFixture::Scenario& scenario = fixture_->scenario(QStringLiteral("measured"));
+    QQuickItem* row = item(QStringLiteral("row-cache"));
+    QVERIFY(row);
+    QCOMPARE(textOf(item(QStringLiteral("reclaimable"))), QStringLiteral("2.04 GB"));
+
+    // Opened: the installers, then the folder, which opens in the file manager.
+    QQuickItem* details = below(row, QStringLiteral("rowDetails"));
+    QVERIFY(details && !details->isVisible());
+    clickCentre(below(row, QStringLiteral("rowLabel")));
+    QTRY_VERIFY(details->isVisible());
+    QStringList shown;
+    for (QQuickItem* text : allBelow(details)) {
+        if (text->isVisible() && text->property("textFormat").isValid() && !textOf(text).isEmpty())
+            shown.append(textOf(text));
+    }
+    QCOMPARE(shown, (QStringList{QStringLiteral("firefox--131.0.3.tar.bz2"), QStringLiteral("136 MB"),
+                                 QStringLiteral("vlc--3.0.21.AppImage"), QStringLiteral("54 MB"),
+                                 QStringLiteral("keka--1.4.4.zip"), QStringLiteral("18 MB"),
+                                 QStringLiteral("~/.cache/Homebrew")}));
+    clickCentre(below(details, QStringLiteral("openFolder")));
+    QCOMPARE(folders_.opened, QStringList{QStringLiteral("/home/ada/.cache/Homebrew")});
+
+    // Cleaned: the all-clean mark in the button's place, the row's text when cleaned.
+    QQuickItem* clean = below(row, QStringLiteral("cleanButton"));
+    QVERIFY(clean && clean->isVisible());
+    clickCentre(clean);
+    // Emptied, the cache falls to the end of the rows, which are laid out anew.
+    QTRY_VERIFY(below(item(QStringLiteral("row-cache")), QStringLiteral("allClean"))->isVisible());
+    row = item(QStringLiteral("row-cache"));
+    QCOMPARE(scenario.probe->emptiedFolders, QStringList{QStringLiteral("/home/ada/.cache/Homebrew")});
+    QCOMPARE(textOf(below(row, QStringLiteral("rowDetail"))),
+             localized(QStringLiteral("maintenance.disk.cache.done")));
+    QCOMPARE(textOf(below(row, QStringLiteral("rowSize"))), QString());
+    QVERIFY(!below(row, QStringLiteral("cleanButton"))->isVisible());
+}
+
+void tst_MaintenanceViews::theFirstScanVeilsTheCard()
+{
+    window_ = show(QStringLiteral("measuring"));
+    QVERIFY(window_);
+    QQuickItem* veil = item(QStringLiteral("measuringVeil"));
+    QVERIFY(veil && veil->isVisible());
+    QVERIFY(!item(QStringLiteral("row-cache"))->isEnabled());
+
+    fixture_->scenario(QStringLiteral("measuring")).probe->release();
+    QTRY_VERIFY(!veil->isVisible());
+    QVERIFY(item(QStringLiteral("row-cache"))->isEnabled());
+    QCOMPARE(textOf(item(QStringLiteral("reclaimable"))), QStringLiteral("2.04 GB"));
+}
+
+void tst_MaintenanceViews::homebrewUpdateNeedsBrewAndQuiet()
+{
+    // An older brew than the latest release: the update is offered, but not while a cask operation is active.
+    window_ = show(QStringLiteral("outdated"));
+    QVERIFY(window_);
+    QQuickItem* offered = below(item(QStringLiteral("homebrewWidget")), QStringLiteral("actionButton"));
+    QVERIFY(offered && offered->isVisible() && offered->isEnabled());
+    CaskOperationStore& store = *fixture_->scenario(QStringLiteral("outdated")).localHomebrew->operationStore();
+    store.apply(CaskOperationEvent::queue(CaskAction::installing), QStringLiteral("keka"));
+    QVERIFY(!offered->isEnabled());
+    store.apply(CaskOperationEvent::clear(), QStringLiteral("keka"));
+    QVERIFY(offered->isEnabled());
+
+    window_ = show(QStringLiteral("brewMissing"));
+    QVERIFY(window_);
+    QQuickItem* widget = item(QStringLiteral("homebrewWidget"));
+    QVERIFY(widget);
+    QCOMPARE(textOf(below(widget, QStringLiteral("widgetDetail"))),
+             localized(QStringLiteral("maintenance.widget.homebrew.missing")));
+    QQuickItem* update = below(widget, QStringLiteral("actionButton"));
+    QVERIFY(update && update->isVisible() && !update->isEnabled());
+
+    window_ = show(QStringLiteral("measured"));
+    widget = item(QStringLiteral("collectionWidget"));
+    QQuickItem* sync = below(widget, QStringLiteral("actionButton"));
+    QVERIFY(sync && sync->isVisible() && sync->isEnabled());
+    // Homebrew is current: the up-to-date pill stands in the button's place.
+    QQuickItem* homebrew = item(QStringLiteral("homebrewWidget"));
+    QVERIFY(below(homebrew, QStringLiteral("actionStatus"))->isVisible());
+}
+
+QTEST_MAIN(tst_MaintenanceViews)
+#include "tst_MaintenanceViews.moc"
