@@ -1,7 +1,9 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Tarnova.Views.Cask
+import Tarnova.Views.HelpSetup
 import Tarnova.Views.Main
+import Tarnova.Views.Settings
 
 // The main window's content: the sidebar beside the detail column (the top
 // bar or the utility bar, the results header and the page), the status bar
@@ -160,20 +162,25 @@ Item {
             height: parent.height - y
 
             Repeater {
-                model: root.model.detailContent === MainWindowModel.Maintenance ? 1 : 0
+                model: root.model.detailContent === MainWindowModel.Maintenance && root.model.maintenance ? 1 : 0
 
-                MaintenancePlaceholderPage {
+                MaintenanceView {
+                    objectName: "maintenancePage"
                     width: page.width
                     height: page.height
+                    model: root.model.maintenance
                 }
             }
 
             Repeater {
-                model: root.model.detailContent === MainWindowModel.ShelfSetup ? 1 : 0
+                model: root.model.detailContent === MainWindowModel.ShelfSetup && root.model.caskViews ? 1 : 0
 
-                ShelfSetupPlaceholderPage {
+                ShelfSetupView {
+                    objectName: "shelfSetupPage"
                     width: page.width
                     height: page.height
+                    viewModel: root.model.catalogViewModel
+                    services: root.model.caskViews
                 }
             }
 

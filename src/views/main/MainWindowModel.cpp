@@ -37,7 +37,7 @@ MainWindowModel::MainWindowModel(CaskCatalogViewModel& catalog, ViewMode default
       activation_(dependencies.activation ? std::move(dependencies.activation)
                                           : std::make_shared<SystemApplicationActivationNotifier>()),
       focusedValues_(dependencies.focusedValues), caskViews_(dependencies.caskViews),
-      maintenanceSummary_(std::move(dependencies.maintenanceSummary)),
+      maintenance_(dependencies.maintenance),
       viewMode_(defaultViewMode)
 {
     readStoredViewMode();
@@ -113,6 +113,10 @@ void MainWindowModel::observeCatalog()
         sidebar_->setCategories(catalog_.categoryService().sortedCategories());
         Q_EMIT pageStateChanged();
     });
+    if (maintenance_)
+        connect(maintenance_, &MaintenanceViewModel::statusSummaryLineChanged, this,
+                &MainWindowModel::utilitySummaryChanged);
+    connect(this, &MainWindowModel::pageStateChanged, this, &MainWindowModel::utilitySummaryChanged);
     if (CaskOperationStore* store = local.operationStore()) {
         connect(store, &CaskOperationStore::isUpdatingAllChanged, this, &MainWindowModel::operationsChanged);
         connect(store, &CaskOperationStore::isHomebrewUpdateActiveChanged, this, &MainWindowModel::operationsChanged);
@@ -246,7 +250,7 @@ bool MainWindowModel::isAdoptPage() const
 QString MainWindowModel::utilitySummary() const
 {
     if (page() == SidebarSelection::maintenance())
-        return maintenanceSummary_ ? maintenanceSummary_().value_or(QString()) : QString();
+        return maintenance_ ? maintenance_->statusSummaryText() : QString();
     if (page() == SidebarSelection::shelfSetup())
         return LocalizedStringResource::shelfSetupIgnoredCount(catalog_.adoptIgnoredCasks().size()).toString();
     return {};

@@ -10,6 +10,7 @@
 
 #include "catalog_model/CaskCatalogViewModel.h"
 #include "catalog_model/SearchDebounceTimer.h"
+#include "maintenance/MaintenanceViewModel.h"
 #include "operations/ApplicationActivation.h"
 #include "views/cask/CaskInfoRows.h"
 #include "views/cask/CaskViewServices.h"
@@ -44,9 +45,9 @@ struct MainWindowDependencies {
     // window hands it the catalogue's information rows. None: the cards of
     // this window have no services (only a test of the window's state does without).
     CaskViewServices* caskViews = nullptr;
-    // The maintenance page's one-line summary for the utility bar; none
-    // until the maintenance page supplies one.
-    std::function<std::optional<QString>()> maintenanceSummary;
+    // The maintenance page's model; its summary line is the utility bar's
+    // on that page. None: the window shows no maintenance page.
+    MaintenanceViewModel* maintenance = nullptr;
 };
 
 // The state and behaviour of the main window (its root view ContentView):
@@ -77,7 +78,7 @@ class MainWindowModel : public QObject {
     Q_PROPERTY(bool isUtilityPage READ isUtilityPage NOTIFY pageStateChanged)
     Q_PROPERTY(bool isBrowseLanding READ isBrowseLanding NOTIFY pageStateChanged)
     Q_PROPERTY(bool isAdoptPage READ isAdoptPage NOTIFY pageStateChanged)
-    Q_PROPERTY(QString utilitySummary READ utilitySummary NOTIFY pageStateChanged)
+    Q_PROPERTY(QString utilitySummary READ utilitySummary NOTIFY utilitySummaryChanged)
     Q_PROPERTY(DetailContentKind detailContent READ detailContentKind NOTIFY pageStateChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY pageStateChanged)
     Q_PROPERTY(qreal contentWidth READ contentWidth NOTIFY detailWidthChanged)
@@ -113,6 +114,9 @@ class MainWindowModel : public QObject {
     Q_PROPERTY(QVariantMap housePick READ housePick NOTIFY housePickChanged)
     Q_PROPERTY(bool showsRevealSentinel READ showsRevealSentinel NOTIFY revealStateChanged)
     Q_PROPERTY(tarnova::CaskViewServices* caskViews READ caskViews CONSTANT)
+    // What the utility pages are made over.
+    Q_PROPERTY(tarnova::CaskCatalogViewModel* catalogViewModel READ catalogViewModel CONSTANT)
+    Q_PROPERTY(tarnova::MaintenanceViewModel* maintenance READ maintenance CONSTANT)
     Q_PROPERTY(int pendingTasks READ pendingTasks NOTIFY pendingTasksChanged)
 
 public:
@@ -200,6 +204,8 @@ public:
     BrowseSectionListModel* browseSections() const { return browseSections_; }
     bool showsRevealSentinel() const;
     CaskViewServices* caskViews() const { return caskViews_; }
+    CaskCatalogViewModel* catalogViewModel() const { return &catalog_; }
+    MaintenanceViewModel* maintenance() const { return maintenance_; }
 
     // What a card, row or the hero card shows of a cask: "cask" and
     // "localState" (as the cask views take them), "token", "title", "desc",
@@ -259,6 +265,9 @@ Q_SIGNALS:
     void detailWidthChanged();
     void windowActiveChanged();
     void pageStateChanged();
+    // Also on every page change; the maintenance summary changes on its own
+    // while the page is built, and must not rebuild the page.
+    void utilitySummaryChanged();
     void searchTextChanged();
     void filteredCountChanged();
     void libraryStateChanged();
@@ -288,7 +297,7 @@ private:
     std::shared_ptr<ApplicationActivationNotifying> activation_;
     QPointer<FocusedValues> focusedValues_;
     QPointer<CaskViewServices> caskViews_;
-    std::function<std::optional<QString>()> maintenanceSummary_;
+    QPointer<MaintenanceViewModel> maintenance_;
 
     ViewMode viewMode_ = ViewMode::grid;
     bool searchFocused_ = false;

@@ -414,9 +414,13 @@ void tst_MainWindowModel::retryAfterAFailedLoad()
     QVERIFY(!window.errorMessage().isEmpty());
 
     machine.client->failing = false;
+    // The fixture answers at once, so the load may be over before the call returns.
+    QList<DetailContent> shown;
+    QObject::connect(&window, &MainWindowModel::pageStateChanged, &window,
+                     [&] { shown.append(window.detailContent()); });
     window.retryCatalogFetch();
-    QCOMPARE(window.detailContent(), DetailContent::loading);
     QTRY_COMPARE(window.detailContent(), DetailContent::catalog);
+    QVERIFY(shown.contains(DetailContent::loading));
     QCOMPARE(window.filteredCount(), 312);
 }
 

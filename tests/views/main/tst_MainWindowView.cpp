@@ -12,6 +12,8 @@
 #include <QtTest>
 
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_CaskPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_HelpSetupPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_MainPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_MainFixturesPlugin)
 
@@ -33,6 +35,7 @@ private Q_SLOTS:
     void sortMenuChoosesAndCloses();
     void updateAllAsksFirst();
     void retryFromTheErrorView();
+    void sidebarLeadsToTheUtilityPages();
 
 private:
     QQuickWindow* show(const QString& scenario, QSize size = QSize(1360, 880));
@@ -208,6 +211,29 @@ void tst_MainWindowView::retryFromTheErrorView()
     QTRY_COMPARE(model().detailContent(), DetailContent::catalog);
     QVERIFY(fixture_->machine().client->catalogueFetches > fetches);
     QTRY_VERIFY(item(QStringLiteral("caskList")) || item(QStringLiteral("landingList")));
+}
+
+void tst_MainWindowView::sidebarLeadsToTheUtilityPages()
+{
+    QVERIFY(show(QStringLiteral("browse")));
+    clickCentre(item(SidebarSelection::shelfSetup().id().prepend(QStringLiteral("sidebarRow_"))));
+    QTRY_VERIFY(item(QStringLiteral("shelfSetupPage")));
+    QVERIFY(item(QStringLiteral("utilityBar"))->isVisible());
+    QVERIFY(!item(QStringLiteral("topBar"))->isVisible());
+    QCOMPARE(item(QStringLiteral("utilitySummary"))->property("text").toString(), QStringLiteral("0 ignored"));
+
+    clickCentre(item(SidebarSelection::maintenance().id().prepend(QStringLiteral("sidebarRow_"))));
+    QTRY_VERIFY(item(QStringLiteral("maintenancePage")));
+    QVERIFY(!item(QStringLiteral("shelfSetupPage")));
+    // Being shown measures the disk; the bar then names what could be reclaimed.
+    QTRY_VERIFY(!item(QStringLiteral("utilitySummary"))->property("text").toString().isEmpty());
+    QCOMPARE(item(QStringLiteral("utilitySummary"))->property("text").toString(),
+             fixture_->machine().maintenance->statusSummaryText());
+
+    clickCentre(item(SidebarSelection::discover(DiscoverItem::browse).id().prepend(QStringLiteral("sidebarRow_"))));
+    QTRY_VERIFY(item(QStringLiteral("landingList")));
+    QVERIFY(!item(QStringLiteral("maintenancePage")));
+    fixture_->machine().settle();
 }
 
 QTEST_MAIN(tst_MainWindowView)
