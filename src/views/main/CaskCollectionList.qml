@@ -20,6 +20,8 @@ ListView {
     bottomMargin: 44
     spacing: collectionView.listMode ? 0 : 14
     boundsBehavior: Flickable.StopAtBounds
+    // Rows leaving the view, or a whole page of them on new results, come back as the next rows.
+    reuseItems: true
     model: collectionView.mainWindow.revealedCasks
     T.ScrollBar.vertical: CatalogScrollBar {}
 
@@ -40,6 +42,13 @@ ListView {
         flickable: collectionView
         visible: collectionView.mainWindow.showsRevealSentinel
         onReveal: collectionView.mainWindow.revealMore()
+    }
+
+    Connections {
+        target: collectionView.mainWindow.revealedCasks
+        function onReplaced() {
+            collectionView.positionViewAtBeginning()
+        }
     }
 
     ResetScrollOnChange {

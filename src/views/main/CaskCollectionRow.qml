@@ -25,11 +25,13 @@ Item {
         visible: !root.listMode
         spacing: 14
 
+        // By count, so that a row given other casks keeps its cards and only rebinds them.
         Repeater {
-            model: root.listMode ? [] : root.casks
+            model: root.listMode ? 0 : root.casks.length
 
             CaskCardView {
-                required property var modelData
+                required property int index
+                readonly property var modelData: root.casks[index] ?? root.casks[0]
                 width: root.cardWidth
                 services: root.services
                 cask: modelData.cask

@@ -71,10 +71,24 @@ void CaskListModel::setCasks(const QList<Cask>& casks)
         && std::equal(casks_.cbegin(), casks_.cend(), casks.cbegin(),
                       [](const Cask& a, const Cask& b) { return a.token == b.token; });
     if (!sameStart) {
-        beginResetModel();
+        // Other casks: the rows held show them in place, and only the
+        // difference in length comes or goes, so that a list view keeps
+        // its row views (and their cards) instead of building them anew.
+        const int oldRows = rowsFor(held);
+        const int newRows = rowsFor(casks.size());
+        if (newRows < oldRows)
+            beginRemoveRows({}, newRows, oldRows - 1);
+        else if (newRows > oldRows)
+            beginInsertRows({}, oldRows, newRows - 1);
         casks_ = casks;
         entries_ = QList<std::optional<QVariantMap>>(casks_.size());
-        endResetModel();
+        if (newRows < oldRows)
+            endRemoveRows();
+        else if (newRows > oldRows)
+            endInsertRows();
+        if (const int kept = std::min(oldRows, newRows); kept > 0)
+            Q_EMIT dataChanged(index(0), index(kept - 1));
+        Q_EMIT replaced();
     } else if (casks.size() > held) {
         const int oldRows = rowsFor(held);
         const int newRows = rowsFor(casks.size());

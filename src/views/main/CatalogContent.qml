@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Tarnova.Views.Main
 
@@ -12,24 +11,39 @@ Item {
 
     required property MainWindowModel model
 
-    // Each body exists only while it shows.
-    Repeater {
-        model: root.model.isBrowseLanding ? 1 : 0
+    readonly property bool landing: root.model.isBrowseLanding
+    // Each body is made when it first shows and then kept, hidden while the
+    // other shows: a search typed on the landing page, and its clearing, then
+    // only change rows instead of building a page of cards anew.
+    property bool landingMade: landing
+    property bool collectionMade: !landing
 
-        BrowseLandingList {
-            width: root.width
-            height: root.height
-            mainWindow: root.model
+    onLandingChanged: {
+        if (landing)
+            landingMade = true
+        else
+            collectionMade = true
+    }
+
+    // The bodies' components are not bound: a loader of this Qt cannot make
+    // a bound one, so they reach the page by id.
+    Loader {
+        active: root.landingMade
+        visible: root.landing
+        width: root.width
+        height: root.height
+        sourceComponent: BrowseLandingList {
+            mainWindow: root.model // qmllint disable unqualified
         }
     }
 
-    Repeater {
-        model: root.model.isBrowseLanding ? 0 : 1
-
-        CaskCollectionList {
-            width: root.width
-            height: root.height
-            mainWindow: root.model
+    Loader {
+        active: root.collectionMade
+        visible: !root.landing
+        width: root.width
+        height: root.height
+        sourceComponent: CaskCollectionList {
+            mainWindow: root.model // qmllint disable unqualified
         }
     }
 }

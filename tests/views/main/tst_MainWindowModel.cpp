@@ -100,9 +100,20 @@ void tst_MainWindowModel::revealsTwoHundredAtATime()
     window.setViewMode(ViewMode::list);
     QCOMPARE(list.columns(), 1);
     QCOMPARE(list.rowCount(), 312);
+    // Other casks take the rows held in place, and only the surplus rows go,
+    // so that the views keep their rows; the view is told to go to the top.
+    QSignalSpy replaced(&list, &CaskListModel::replaced);
+    QSignalSpy removals(&list, &QAbstractItemModel::rowsRemoved);
+    resets.clear();
     window.selectPage(SidebarSelection::category(QStringLiteral("developer-tools")));
     QCOMPARE(machine.harness->revealedCount(), 200);
     QCOMPARE(list.caskCount(), window.filteredCount());
+    QCOMPARE(list.rowCount(), window.filteredCount());
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(replaced.count(), 1);
+    QCOMPARE(removals.count(), 1);
+    QCOMPARE(list.entry(0).value(QStringLiteral("token")).toString(),
+             machine.harness->revealedCasks().first().token);
     QVERIFY(!window.showsRevealSentinel());
 }
 
