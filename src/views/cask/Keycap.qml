@@ -2,11 +2,13 @@ import QtQuick
 import Tarnova.Views.Cask
 
 // A small key glyph for a Command shortcut: the Command symbol, then the
-// shortcut text without its first character.
+// shortcut text without its first character. Where the shortcut key is not
+// Command, `modifierText` ("Ctrl") stands in the symbol's place.
 Item {
     id: root
 
     property string symbol: ""
+    property string modifierText: ""
     property real textScale: Appearance.catalogTextScale
 
     implicitWidth: row.implicitWidth + 12
@@ -35,9 +37,19 @@ Item {
 
         SymbolIcon {
             anchors.verticalCenter: parent.verticalCenter
+            visible: root.modifierText === ""
             name: "command"
             pointSize: 8.5 * root.textScale
             bold: true
+            color: Colors.ink
+        }
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.modifierText !== ""
+            text: root.modifierText + "+"
+            textFormat: Text.PlainText
+            font: Fonts.catalogFont(Fonts.mono, 9.5, Font.Bold, root.textScale)
             color: Colors.ink
         }
 

@@ -193,7 +193,7 @@ void tst_HelpWindow::onlyWebAddressesAreOpened()
     QFETCH(QUrl, address);
     QFETCH(bool, opens);
     QuietHomebrew homebrew;
-    auto opener = std::make_shared<RecordingOpener>();
+    auto opener = std::make_shared<RecordingWebPageOpener>();
     HelpLinks links;
     links.homebrewWebsiteURL = address;
     links.issueReportURL = address;

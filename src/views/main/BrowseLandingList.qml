@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Templates as T
+import Tarnova.Views.Cask
+import Tarnova.Views.Main
+
+// The browse landing page: the house pick (a hero card, or a row in list
+// mode) above the browse sections, each with all of its casks.
+// Not a bound component file: a list view of this Qt builds no header in one.
+// qmllint disable unqualified
+ListView {
+    id: landingView
+
+    required property MainWindowModel mainWindow
+    readonly property bool listMode: mainWindow.viewMode === "list"
+    readonly property real columnX: Math.round((width - mainWindow.contentWidth) / 2)
+
+    objectName: "landingList"
+    clip: true
+    bottomMargin: 44
+    spacing: 16
+    boundsBehavior: Flickable.StopAtBounds
+    model: landingView.mainWindow.browseSections
+    T.ScrollBar.vertical: CatalogScrollBar {}
+
+    header: Item {
+        readonly property var pick: landingView.mainWindow.housePick
+        readonly property bool hasPick: pick.token !== undefined
+        width: landingView.width
+        height: hasPick ? (landingView.listMode ? pickRow.height : hero.height) : 0
+
+        HeroCard {
+            id: hero
+            objectName: "heroCard"
+            visible: parent.hasPick && !landingView.listMode
+            x: landingView.columnX
+            y: 4
+            width: landingView.mainWindow.contentWidth
+            height: implicitHeight
+            entry: parent.pick
+            services: landingView.mainWindow.caskViews
+            isAdoptPage: landingView.mainWindow.isAdoptPage
+        }
+
+        CaskListRow {
+            id: pickRow
+            objectName: "housePickRow"
+            visible: parent.hasPick && landingView.listMode
+            x: landingView.columnX
+            width: landingView.mainWindow.contentWidth
+            entry: parent.pick
+            services: landingView.mainWindow.caskViews
+            isAdoptPage: landingView.mainWindow.isAdoptPage
+            eyebrow: "✷ HOUSE PICK"
+        }
+    }
+
+    delegate: Item {
+        id: section
+        required property int index
+        required property string title
+        required property CaskListModel casks
+        width: landingView.width
+        height: sectionView.height
+
+        BrowseSectionView {
+            id: sectionView
+            x: landingView.columnX
+            width: landingView.mainWindow.contentWidth
+            services: landingView.mainWindow.caskViews
+            isAdoptPage: landingView.mainWindow.isAdoptPage
+            title: section.title
+            casks: section.casks
+            listMode: landingView.listMode
+            cardWidth: landingView.mainWindow.cardWidth
+            onViewAllClicked: landingView.mainWindow.openSection(section.index)
+            onCategorySelected: categoryId => landingView.mainWindow.openCategory(categoryId)
+        }
+    }
+
+    ResetScrollOnChange {
+        flickable: landingView
+        trigger: landingView.mainWindow.selectedPage
+    }
+}

@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Templates as T
+import Tarnova.Views.Cask
+import Tarnova.Views.Main
+
+// A page's list, revealed 200 casks at a time: cards in rows or list rows,
+// then the strip that reveals more when it scrolls into view.
+// Not a bound component file: a list view of this Qt builds no footer in one.
+// qmllint disable unqualified
+ListView {
+    id: collectionView
+
+    required property MainWindowModel mainWindow
+    readonly property bool listMode: mainWindow.viewMode === "list"
+    readonly property real columnX: Math.round((width - mainWindow.contentWidth) / 2)
+
+    objectName: "caskList"
+    clip: true
+    topMargin: 4
+    bottomMargin: 44
+    spacing: collectionView.listMode ? 0 : 14
+    boundsBehavior: Flickable.StopAtBounds
+    // Rows leaving the view, or a whole page of them on new results, come back as the next rows.
+    reuseItems: true
+    model: collectionView.mainWindow.revealedCasks
+    T.ScrollBar.vertical: CatalogScrollBar {}
+
+    delegate: CaskCollectionRow {
+        required casks
+        x: collectionView.columnX
+        width: collectionView.mainWindow.contentWidth
+        services: collectionView.mainWindow.caskViews
+        isAdoptPage: collectionView.mainWindow.isAdoptPage
+        listMode: collectionView.listMode
+        cardWidth: collectionView.mainWindow.cardWidth
+        onCategorySelected: categoryId => collectionView.mainWindow.openCategory(categoryId)
+    }
+
+    footer: RevealSentinel {
+        objectName: "revealSentinel"
+        width: collectionView.width
+        flickable: collectionView
+        visible: collectionView.mainWindow.showsRevealSentinel
+        onReveal: collectionView.mainWindow.revealMore()
+    }
+
+    Connections {
+        target: collectionView.mainWindow.revealedCasks
+        function onReplaced() {
+            collectionView.positionViewAtBeginning()
+        }
+    }
+
+    ResetScrollOnChange {
+        flickable: collectionView
+        trigger: collectionView.mainWindow.selectedPage
+    }
+}

@@ -1,0 +1,40 @@
+import QtQuick
+import Tarnova.Views.Cask
+
+// One cask of a list: its row with 6 above and below, then a hairline.
+Column {
+    id: root
+
+    required property CaskViewServices services
+    // An entry of MainWindowModel.caskEntry.
+    property var entry: ({})
+    // The localisation key of a caption above the name; empty for none.
+    property string eyebrow
+    property bool isAdoptPage: false
+
+    Item {
+        width: root.width
+        height: row.implicitHeight + 12
+
+        CaskRowView {
+            id: row
+            y: 6
+            width: parent.width
+            services: root.services
+            cask: root.entry.cask
+            localState: root.entry.localState
+            downloads: root.entry.downloads ?? ""
+            categoryId: root.entry.categoryId ?? ""
+            categoryName: root.entry.categoryName ?? ""
+            subcategoryNames: root.entry.subcategoryNames ?? []
+            eyebrow: root.eyebrow
+            isAdoptPage: root.isAdoptPage
+        }
+    }
+
+    Rectangle {
+        width: root.width
+        height: 1
+        color: Colors.whiteOverlay75
+    }
+}

@@ -1,0 +1,49 @@
+import QtQuick
+import Tarnova.Views.Main
+
+// The scrolling catalogue of every catalogue page. The browse landing page
+// shows the house pick above the browse sections; every other page shows
+// its list, 200 casks at a time, growing when its end scrolls into view.
+// Cards or rows, as the view mode says, in a column centred in the detail
+// column; a change of page scrolls back to the top.
+Item {
+    id: root
+
+    required property MainWindowModel model
+
+    readonly property bool landing: root.model.isBrowseLanding
+    // Each body is made when it first shows and then kept, hidden while the
+    // other shows: a search typed on the landing page, and its clearing, then
+    // only change rows instead of building a page of cards anew.
+    property bool landingMade: landing
+    property bool collectionMade: !landing
+
+    onLandingChanged: {
+        if (landing)
+            landingMade = true
+        else
+            collectionMade = true
+    }
+
+    // The bodies' components are not bound: a loader of this Qt cannot make
+    // a bound one, so they reach the page by id.
+    Loader {
+        active: root.landingMade
+        visible: root.landing
+        width: root.width
+        height: root.height
+        sourceComponent: BrowseLandingList {
+            mainWindow: root.model // qmllint disable unqualified
+        }
+    }
+
+    Loader {
+        active: root.collectionMade
+        visible: !root.landing
+        width: root.width
+        height: root.height
+        sourceComponent: CaskCollectionList {
+            mainWindow: root.model // qmllint disable unqualified
+        }
+    }
+}

@@ -1,0 +1,72 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Templates as T
+import Tarnova.Views.Cask
+
+// A top-bar menu: a neutral pill naming the current choice that opens a
+// popover of rows below itself. Choosing a row reports it and closes the
+// popover; a press outside it or Escape closes it too.
+Item {
+    id: root
+
+    property string symbol
+    property string label
+    // Each row: "value" and "title".
+    property var rows: []
+    property int current: -1
+    property real menuWidth: 190
+    // Whether the popover is presented; the pill inverts it, the popover resets it when it closes.
+    property bool menuShown: false
+
+    signal chosen(int value)
+
+    implicitWidth: pill.implicitWidth
+    implicitHeight: pill.implicitHeight
+
+    TopBarPill {
+        id: pill
+        anchors.fill: parent
+        symbol: root.symbol
+        label: root.label
+        onClicked: root.menuShown = !root.menuShown
+    }
+
+    T.Popup {
+        id: popover
+        objectName: "menuPopover"
+        y: pill.height + 6
+        x: Math.round((pill.width - width) / 2)
+        width: root.menuWidth
+        padding: 8
+        visible: root.menuShown
+        closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent
+        onClosed: root.menuShown = false
+
+        background: GlassPanelModifier {
+            radius: 12
+            surface: Colors.sheetSurface
+            shadow: Colors.shadowStrong
+        }
+
+        contentItem: Column {
+            spacing: 2
+
+            Repeater {
+                model: root.rows
+
+                MenuRow {
+                    required property var modelData
+                    required property int index
+                    objectName: "menuRow" + index
+                    width: popover.availableWidth
+                    title: modelData.title
+                    selected: modelData.value === root.current
+                    onClicked: {
+                        root.chosen(modelData.value);
+                        root.menuShown = false;
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,81 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Templates as T
+import Tarnova.Views.Cask
+import Tarnova.Views.Main
+
+// The sidebar column: the wordmark, then every page the window can show in
+// five captioned sections, scrolling under the wordmark. Pressing a row
+// selects its page.
+Item {
+    id: root
+
+    required property SidebarModel model
+    property real textScale: Appearance.catalogTextScale
+
+    implicitWidth: 245
+    implicitHeight: 600
+
+    BrandWordmark {
+        id: wordmark
+        x: 18
+        y: 38
+        width: Math.min(implicitWidth, root.width - 36)
+        textScale: root.textScale
+    }
+
+    ListView {
+        id: list
+        objectName: "sidebarList"
+        y: wordmark.y + wordmark.height + 6
+        width: root.width
+        height: root.height - y
+        clip: true
+        bottomMargin: 44
+        boundsBehavior: Flickable.StopAtBounds
+        model: root.model
+
+        delegate: Item {
+            id: entry
+            required property int index
+            required property string kind
+            required property string title
+            required property string symbol
+            required property string page
+            required property bool selected
+            required property int badgeCount
+            required property int plainCount
+            required property string trailing
+
+            // The rows keep 10 from each side; the scroll bar runs in the right-hand margin.
+            x: 10
+            width: ListView.view.width - 20
+            height: kind === "caption" ? caption.implicitHeight : row.implicitHeight
+
+            SidebarCaption {
+                id: caption
+                visible: entry.kind === "caption"
+                width: parent.width
+                text: entry.title
+                textScale: root.textScale
+            }
+
+            SidebarRow {
+                id: row
+                objectName: "sidebarRow_" + entry.page
+                visible: entry.kind === "row"
+                width: parent.width
+                title: entry.title
+                symbol: entry.symbol
+                selected: entry.selected
+                trailing: entry.trailing
+                badgeCount: entry.badgeCount
+                plainCount: entry.plainCount
+                textScale: root.textScale
+                onClicked: root.model.select(entry.page)
+            }
+        }
+
+        T.ScrollBar.vertical: CatalogScrollBar {}
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "homebrew/ActivitySummary.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+namespace tarnova {
+
+class CaskOperationStore;
+
+// The status bar's information line: "brew 4.5.0 · tap homebrew/cask ·
+// 7,600 casks · v2026.12.01", each part only when known, the tap always.
+QString statusBarInfoLine(const std::optional<QString>& brewVersion, qint64 caskCount,
+                          const std::optional<QString>& release);
+// The running operations in one line: the store's label, then the byte
+// amount when it is known.
+QString statusBarOperationText(const CaskOperationStatus& status);
+
+// What the status bar shows: the three values the main window hands it and
+// the summary of the running operations, which it follows in the store.
+class StatusBarState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Given by the main window")
+    Q_PROPERTY(QString infoLine READ infoLine NOTIFY infoLineChanged)
+    Q_PROPERTY(bool hasOperation READ hasOperation NOTIFY operationChanged)
+    Q_PROPERTY(QString operationText READ operationText NOTIFY operationChanged)
+public:
+    explicit StatusBarState(CaskOperationStore* store, QObject* parent = nullptr);
+
+    void setInfo(const std::optional<QString>& brewVersion, qint64 caskCount, const std::optional<QString>& release);
+
+    QString infoLine() const { return infoLine_; }
+    bool hasOperation() const { return operation_.has_value(); }
+    QString operationText() const { return operation_ ? statusBarOperationText(*operation_) : QString(); }
+
+Q_SIGNALS:
+    void infoLineChanged();
+    void operationChanged();
+
+private:
+    void readOperation();
+
+    QPointer<CaskOperationStore> store_;
+    QString infoLine_ = statusBarInfoLine(std::nullopt, 0, std::nullopt);
+    std::optional<CaskOperationStatus> operation_;
+};
+
+} // namespace tarnova

@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Layouts
+import Tarnova.Views.Fixtures
+import Tarnova.Views.Main
+
+GalleryPage {
+    title: "CaskListRow"
+
+    GallerySample {
+        label: "the house pick's row with its eyebrow, then a plain row, each with its hairline"
+        stretch: true
+        sampleWidth: 700
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 0
+            CaskListRow {
+                Layout.fillWidth: true
+                services: casks.services
+                eyebrow: "✷ HOUSE PICK"
+                entry: ({"cask": casks.cask("notInstalled"), "localState": casks.localState("notInstalled"),
+                         "downloads": "12K"})
+            }
+            CaskListRow {
+                Layout.fillWidth: true
+                services: casks.services
+                entry: ({"cask": casks.cask("adoptable"), "localState": casks.localState("adoptable"),
+                         "downloads": "3.4K"})
+            }
+        }
+    }
+
+    CaskViewsFixture {
+        id: casks
+    }
+}

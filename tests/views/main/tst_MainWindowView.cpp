@@ -1,0 +1,240 @@
+#include "MainWindowFixture.h"
+#include "ViewTestSupport.h"
+
+#include "AnalyticsTrail.h"
+#include "views/main/KeyboardShortcuts.h"
+
+#include <QKeySequence>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_CaskPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_HelpSetupPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_MainPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_MainFixturesPlugin)
+
+using namespace tarnova;
+using namespace tarnova::test;
+
+// The main window in a real offscreen window, used with the keyboard and
+// the mouse: the search shortcut, the focus rule for clicks outside a text
+// field, and the bars' and pages' controls reaching the model.
+class tst_MainWindowView : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void shortcutsUseThePlatformsCommandKey();
+    void searchShortcutTypingAndReturn();
+    void clickOutsideATextFieldDropsItsFocus();
+    void sidebarAndViewModeSwitch();
+    void sortMenuChoosesAndCloses();
+    void updateAllAsksFirst();
+    void retryFromTheErrorView();
+    void sidebarLeadsToTheUtilityPages();
+
+private:
+    QQuickWindow* show(const QString& scenario, QSize size = QSize(1360, 880));
+    QQuickItem* item(const QString& name) const { return findItem(*window_, name); }
+    static void clickCentre(QQuickItem* item) { click(*item, QPointF(item->width() / 2, item->height() / 2)); }
+    MainWindowModel& model() const { return *fixture_->model(); }
+
+    std::unique_ptr<ScopedAppearance> appearance_;
+    std::unique_ptr<WarningCollector> warnings_;
+    std::unique_ptr<QQmlEngine> engine_;
+    std::unique_ptr<QQuickWindow> window_;
+    MainWindowFixture* fixture_ = nullptr;
+};
+
+void tst_MainWindowView::init()
+{
+    appearance_ = std::make_unique<ScopedAppearance>();
+    warnings_ = std::make_unique<WarningCollector>();
+    engine_ = std::make_unique<QQmlEngine>();
+    configureEngine(*engine_);
+    warnings_->watch(*engine_);
+}
+
+void tst_MainWindowView::cleanup()
+{
+    QVERIFY2(warnings_->warnings().isEmpty(), qPrintable(warnings_->warnings().join(QLatin1Char('\n'))));
+    window_.reset();
+    engine_.reset();
+    warnings_.reset();
+    appearance_.reset();
+}
+
+QQuickWindow* tst_MainWindowView::show(const QString& scenario, QSize size)
+{
+    const QByteArray source = "import QtQuick\nimport Tarnova.Views.Main\nimport Tarnova.Views.MainFixtures\n"
+                              "ContentView {\n  width: " + QByteArray::number(size.width()) + "; height: "
+        + QByteArray::number(size.height()) + "\n  model: fixture.model\n"
+        "  MainWindowFixture { id: fixture; objectName: \"fixture\"; scenario: \"" + scenario.toUtf8() + "\" }\n}\n";
+    QStringList errors;
+    window_ = showSource(*engine_, source, &errors);
+    if (!errors.isEmpty())
+        qWarning().noquote() << errors.join(QLatin1Char('\n'));
+    if (!window_)
+        return nullptr;
+    window_->requestActivate();
+    fixture_ = window_->contentItem()->childItems().first()->findChild<MainWindowFixture*>(QStringLiteral("fixture"));
+    return window_.get();
+}
+
+void tst_MainWindowView::shortcutsUseThePlatformsCommandKey()
+{
+    // Qt reads Ctrl in a sequence as the Command key on macOS, so this one
+    // sequence is Command-F there and Ctrl-F here.
+    QCOMPARE(QKeySequence(KeyboardShortcuts::searchSequence()), QKeySequence(Qt::CTRL | Qt::Key_F));
+#ifdef Q_OS_MACOS
+    QCOMPARE(KeyboardShortcuts::commandModifierText(), QString());
+#else
+    QCOMPARE(KeyboardShortcuts::commandModifierText(), QStringLiteral("Ctrl"));
+#endif
+}
+
+void tst_MainWindowView::searchShortcutTypingAndReturn()
+{
+    QVERIFY(show(QStringLiteral("browse")));
+    QQuickItem* input = item(QStringLiteral("searchInput"));
+    QVERIFY(input);
+    QTRY_VERIFY(!model().searchFocused());
+    QVERIFY(!input->hasActiveFocus());
+
+    QTest::keyClick(window_.get(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(model().searchFocused());
+    QTRY_VERIFY(input->hasActiveFocus());
+    for (const char key : QByteArrayLiteral("video"))
+        QTest::keyClick(window_.get(), key);
+    QCOMPARE(model().searchText(), QStringLiteral("video"));
+    QVERIFY(item(QStringLiteral("clearSearch"))->isVisible());
+
+    QTest::keyClick(window_.get(), Qt::Key_Return);
+    QVERIFY(!model().searchFocused());
+    QVERIFY(!input->hasActiveFocus());
+    QQuickItem* header = item(QStringLiteral("resultsHeader"));
+    QVERIFY(header->isVisible());
+    QCOMPARE(header->property("text").toString(), QStringLiteral("Results for “video”"));
+
+    // The clear button empties the text; the header goes with it.
+    clickCentre(item(QStringLiteral("clearSearch")));
+    QCOMPARE(model().searchText(), QString());
+    QVERIFY(!header->isVisible());
+}
+
+void tst_MainWindowView::clickOutsideATextFieldDropsItsFocus()
+{
+    QVERIFY(show(QStringLiteral("browse")));
+    QQuickItem* input = item(QStringLiteral("searchInput"));
+    QTRY_VERIFY(!model().searchFocused());
+
+    // A click into the field keeps the focus there.
+    clickCentre(input);
+    QTRY_VERIFY(model().searchFocused());
+    clickCentre(input);
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    QVERIFY(model().searchFocused());
+    QVERIFY(input->hasActiveFocus());
+
+    // A click on a card elsewhere takes it away, a turn later; the click
+    // itself still reaches what it landed on.
+    QQuickItem* viewAll = item(QStringLiteral("viewAll"));
+    QVERIFY(viewAll);
+    clickCentre(viewAll);
+    QTRY_COMPARE(model().page(), SidebarSelection::discover(DiscoverItem::topCharts));
+    QTRY_VERIFY(!model().searchFocused());
+    QVERIFY(!input->hasActiveFocus());
+
+    // A click while the field has no focus changes nothing.
+    clickCentre(item(QStringLiteral("topBarTitle")));
+    QVERIFY(!model().searchFocused());
+}
+
+void tst_MainWindowView::sidebarAndViewModeSwitch()
+{
+    QVERIFY(show(QStringLiteral("browse")));
+    clickCentre(item(SidebarSelection::library(LibraryItem::installed).id().prepend(QStringLiteral("sidebarRow_"))));
+    QCOMPARE(model().page(), SidebarSelection::library(LibraryItem::installed));
+    QCOMPARE(item(QStringLiteral("topBarTitle"))->property("text").toString(), QStringLiteral("Installed"));
+    QVERIFY(item(QStringLiteral("caskList")));
+
+    clickCentre(item(QStringLiteral("viewMode_list")));
+    QCOMPARE(model().viewMode(), ViewMode::list);
+    QCOMPARE(model().revealedCasks()->columns(), 1);
+    clickCentre(item(QStringLiteral("viewMode_grid")));
+    QCOMPARE(model().viewMode(), ViewMode::grid);
+}
+
+void tst_MainWindowView::sortMenuChoosesAndCloses()
+{
+    QVERIFY(show(QStringLiteral("category")));
+    QQuickItem* menu = item(QStringLiteral("sortMenu"));
+    QVERIFY(menu && menu->isVisible());
+    clickCentre(menu);
+    QVERIFY(menu->property("menuShown").toBool());
+    QQuickItem* row = nullptr;
+    QTRY_VERIFY((row = findItem(*window_, QStringLiteral("menuRow1"))) && row->isVisible());
+    clickCentre(row);
+    QCOMPARE(model().catalog().sortOption(), SortOption::nameAZ);
+    QVERIFY(!menu->property("menuShown").toBool());
+}
+
+void tst_MainWindowView::updateAllAsksFirst()
+{
+    QVERIFY(show(QStringLiteral("updates")));
+    AnalyticsTrail trail;
+    QQuickItem* button = item(QStringLiteral("updateAllButton"));
+    QVERIFY(button && button->isVisible() && button->isEnabled());
+    clickCentre(button);
+    QQuickItem* confirm = nullptr;
+    QTRY_VERIFY((confirm = findItem(*window_, QStringLiteral("confirmUpdateAll"))) && confirm->isVisible());
+    // Nothing has run yet.
+    QVERIFY(trail.events(QStringLiteral("Cask.updateAllTapped")).isEmpty());
+    clickCentre(confirm);
+    QCOMPARE(trail.events(QStringLiteral("Cask.updateAllTapped")).size(), 1);
+    QTRY_COMPARE(model().pendingTasks(), 0);
+}
+
+void tst_MainWindowView::retryFromTheErrorView()
+{
+    QVERIFY(show(QStringLiteral("error"), QSize(900, 500)));
+    QQuickItem* retry = item(QStringLiteral("retryButton"));
+    QVERIFY(retry && retry->isVisible());
+    const int fetches = fixture_->machine().client->catalogueFetches;
+    fixture_->machine().client->failing = false;
+    clickCentre(retry);
+    QTRY_COMPARE(model().detailContent(), DetailContent::catalog);
+    QVERIFY(fixture_->machine().client->catalogueFetches > fetches);
+    QTRY_VERIFY(item(QStringLiteral("caskList")) || item(QStringLiteral("landingList")));
+}
+
+void tst_MainWindowView::sidebarLeadsToTheUtilityPages()
+{
+    QVERIFY(show(QStringLiteral("browse")));
+    clickCentre(item(SidebarSelection::shelfSetup().id().prepend(QStringLiteral("sidebarRow_"))));
+    QTRY_VERIFY(item(QStringLiteral("shelfSetupPage")));
+    QVERIFY(item(QStringLiteral("utilityBar"))->isVisible());
+    QVERIFY(!item(QStringLiteral("topBar"))->isVisible());
+    QCOMPARE(item(QStringLiteral("utilitySummary"))->property("text").toString(), QStringLiteral("0 ignored"));
+
+    clickCentre(item(SidebarSelection::maintenance().id().prepend(QStringLiteral("sidebarRow_"))));
+    QTRY_VERIFY(item(QStringLiteral("maintenancePage")));
+    QVERIFY(!item(QStringLiteral("shelfSetupPage")));
+    // Being shown measures the disk; the bar then names what could be reclaimed.
+    QTRY_VERIFY(!item(QStringLiteral("utilitySummary"))->property("text").toString().isEmpty());
+    QCOMPARE(item(QStringLiteral("utilitySummary"))->property("text").toString(),
+             fixture_->machine().maintenance->statusSummaryText());
+
+    clickCentre(item(SidebarSelection::discover(DiscoverItem::browse).id().prepend(QStringLiteral("sidebarRow_"))));
+    QTRY_VERIFY(item(QStringLiteral("landingList")));
+    QVERIFY(!item(QStringLiteral("maintenancePage")));
+    fixture_->machine().settle();
+}
+
+QTEST_MAIN(tst_MainWindowView)
+#include "tst_MainWindowView.moc"

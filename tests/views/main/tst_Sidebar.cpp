@@ -1,0 +1,193 @@
+#include "views/main/SidebarModel.h"
+
+#include "support/Localizable.h"
+#include "support/UserDefaults.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tarnova;
+
+// The sidebar's rows and what follows turning Adopt Apps off.
+class tst_Sidebar : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void trailingElement_data();
+    void trailingElement();
+    void rowsInOrder_data();
+    void rowsInOrder();
+    void pageAfterTurningAdoptAppsOff_data();
+    void pageAfterTurningAdoptAppsOff();
+    void modelFollowsTheDefaultAndItsRows();
+};
+
+namespace {
+
+QList<SortedCategory> categories()
+{
+    return {{QStringLiteral("games"), {QStringLiteral("Games"), QStringLiteral("gamecontroller")}},
+            {QStringLiteral("video"), {QStringLiteral("Video"), QStringLiteral("film")}},
+            {QStringLiteral("other"), {QStringLiteral("Other"), QStringLiteral("square.grid.2x2")}}};
+}
+
+// A row as "title symbol [badge n | count n]", a caption as "— TITLE".
+QStringList describe(const QList<SidebarEntry>& entries)
+{
+    QStringList lines;
+    for (const SidebarEntry& entry : entries) {
+        if (entry.kind == SidebarEntry::Kind::caption) {
+            lines.append(QStringLiteral("— ") + entry.title);
+            continue;
+        }
+        QString line = entry.title + QLatin1Char(' ') + entry.symbol;
+        switch (sidebarTrailing(entry.badgeCount, entry.plainCount)) {
+        case SidebarTrailing::badge: line += QStringLiteral(" badge %1").arg(entry.badgeCount); break;
+        case SidebarTrailing::plainCount: line += QStringLiteral(" count %1").arg(*entry.plainCount); break;
+        case SidebarTrailing::none: break;
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+void tst_Sidebar::trailingElement_data()
+{
+    QTest::addColumn<qint64>("badge");
+    QTest::addColumn<std::optional<qint64>>("plain");
+    QTest::addColumn<SidebarTrailing>("trailing");
+    QTest::newRow("badge") << qint64(3) << std::optional<qint64>() << SidebarTrailing::badge;
+    QTest::newRow("badge wins over a count") << qint64(1) << std::optional<qint64>(12) << SidebarTrailing::badge;
+    QTest::newRow("count") << qint64(0) << std::optional<qint64>(12) << SidebarTrailing::plainCount;
+    QTest::newRow("zero count") << qint64(0) << std::optional<qint64>(0) << SidebarTrailing::none;
+    QTest::newRow("negative count") << qint64(-2) << std::optional<qint64>(-1) << SidebarTrailing::none;
+    QTest::newRow("no count") << qint64(0) << std::optional<qint64>() << SidebarTrailing::none;
+}
+
+void tst_Sidebar::trailingElement()
+{
+    QFETCH(qint64, badge);
+    QFETCH(std::optional<qint64>, plain);
+    QFETCH(SidebarTrailing, trailing);
+    QCOMPARE(sidebarTrailing(badge, plain), trailing);
+}
+
+void tst_Sidebar::rowsInOrder_data()
+{
+    QTest::addColumn<bool>("showAdoptApps");
+    QTest::addColumn<SidebarCounts>("counts");
+    QTest::addColumn<QStringList>("rows");
+    const QStringList head{QStringLiteral("— DISCOVER"),
+                           QStringLiteral("Browse square.grid.2x2"),
+                           QStringLiteral("Featured star"),
+                           QStringLiteral("Top Charts chart.line.uptrend.xyaxis"),
+                           QStringLiteral("Recently Added clock.badge.checkmark"),
+                           QStringLiteral("— LIBRARY")};
+    const QStringList tail{QStringLiteral("— MANAGE"),
+                           QStringLiteral("Shelf Setup books.vertical"),
+                           QStringLiteral("— MAINTENANCE"),
+                           QStringLiteral("Maintenance stethoscope"),
+                           QStringLiteral("— CATEGORIES")};
+    QTest::newRow("counts shown") << true
+                                  << SidebarCounts{3, 12, 2, {{QStringLiteral("games"), 4}, {QStringLiteral("video"), 0}}}
+                                  << head + QStringList{QStringLiteral("Installed arrow.down.to.line count 12"),
+                                                        QStringLiteral("Updates arrow.triangle.2.circlepath badge 3"),
+                                                        QStringLiteral("Adopt Apps tray.and.arrow.down count 2")}
+                                         + tail
+                                         + QStringList{QStringLiteral("Games gamecontroller count 4"),
+                                                       QStringLiteral("Video film"),
+                                                       QStringLiteral("Other square.grid.2x2")};
+    QTest::newRow("nothing installed, Adopt Apps off")
+        << false << SidebarCounts{}
+        << head + QStringList{QStringLiteral("Installed arrow.down.to.line"),
+                              QStringLiteral("Updates arrow.triangle.2.circlepath")}
+               + tail
+               + QStringList{QStringLiteral("Games gamecontroller"), QStringLiteral("Video film"),
+                             QStringLiteral("Other square.grid.2x2")};
+}
+
+void tst_Sidebar::rowsInOrder()
+{
+    QFETCH(bool, showAdoptApps);
+    QFETCH(SidebarCounts, counts);
+    QFETCH(QStringList, rows);
+    const LocalizationTable::Override table({{QStringLiteral("sidebar.installed"), QStringLiteral("Installed")},
+                                             {QStringLiteral("sidebar.updates"), QStringLiteral("Updates")},
+                                             {QStringLiteral("sidebar.shelfSetup"), QStringLiteral("Shelf Setup")},
+                                             {QStringLiteral("sidebar.health"), QStringLiteral("Maintenance")}});
+    QCOMPARE(describe(sidebarEntries(counts, showAdoptApps, categories())), rows);
+}
+
+void tst_Sidebar::pageAfterTurningAdoptAppsOff_data()
+{
+    QTest::addColumn<bool>("showAdoptApps");
+    QTest::addColumn<SidebarSelection>("page");
+    QTest::addColumn<std::optional<SidebarSelection>>("next");
+    const SidebarSelection adopt = SidebarSelection::library(LibraryItem::adopt);
+    QTest::newRow("off while on Adopt Apps: Installed")
+        << false << adopt << std::optional(SidebarSelection::library(LibraryItem::installed));
+    QTest::newRow("off elsewhere: unchanged")
+        << false << SidebarSelection::library(LibraryItem::updates) << std::optional<SidebarSelection>();
+    QTest::newRow("on: unchanged") << true << adopt << std::optional<SidebarSelection>();
+}
+
+void tst_Sidebar::pageAfterTurningAdoptAppsOff()
+{
+    QFETCH(bool, showAdoptApps);
+    QFETCH(SidebarSelection, page);
+    QFETCH(std::optional<SidebarSelection>, next);
+    QCOMPARE(pageAfterShowAdoptAppsChange(showAdoptApps, page), next);
+}
+
+void tst_Sidebar::modelFollowsTheDefaultAndItsRows()
+{
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(QStringLiteral("defaults.cbor")));
+    QList<SidebarSelection> selected;
+    SidebarModel model(defaults, [&](const SidebarSelection& page) { selected.append(page); });
+    model.setCategories(categories());
+    const auto rowOf = [&](const SidebarSelection& page) {
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (model.data(model.index(row), SidebarModel::PageRole).toString() == page.id())
+                return row;
+        }
+        return -1;
+    };
+    const SidebarSelection adopt = SidebarSelection::library(LibraryItem::adopt);
+    QVERIFY(model.showAdoptApps());
+    QVERIFY(rowOf(adopt) >= 0);
+
+    // A press selects its page, also the one shown; only the page's row is drawn selected.
+    model.setSelection(SidebarSelection::category(QStringLiteral("video")));
+    model.select(SidebarSelection::category(QStringLiteral("games")).id());
+    model.select(SidebarSelection::category(QStringLiteral("video")).id());
+    QCOMPARE(selected, (QList<SidebarSelection>{SidebarSelection::category(QStringLiteral("games")),
+                                                SidebarSelection::category(QStringLiteral("video"))}));
+    QVERIFY(model.data(model.index(rowOf(SidebarSelection::category(QStringLiteral("video")))), SidebarModel::SelectedRole).toBool());
+    QVERIFY(!model.data(model.index(rowOf(SidebarSelection::category(QStringLiteral("games")))), SidebarModel::SelectedRole).toBool());
+
+    // Counts change in place, without a reset.
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    model.setCounts({3, 0, 0, {}});
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(model.data(model.index(rowOf(SidebarSelection::library(LibraryItem::updates))), SidebarModel::TrailingRole),
+             QVariant(QStringLiteral("badge")));
+
+    // Turning the default off while Adopt Apps shows takes the row away and moves to Installed.
+    selected.clear();
+    model.setSelection(adopt);
+    defaults.setValue(SidebarModel::showAdoptAppsKey, false);
+    QCOMPARE(rowOf(adopt), -1);
+    QCOMPARE(selected, QList<SidebarSelection>{SidebarSelection::library(LibraryItem::installed)});
+    // Turning it on again changes no page.
+    defaults.setValue(SidebarModel::showAdoptAppsKey, true);
+    QVERIFY(rowOf(adopt) >= 0);
+    QCOMPARE(selected.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_Sidebar)
+#include "tst_Sidebar.moc"
