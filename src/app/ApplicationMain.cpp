@@ -12,6 +12,7 @@ Q_IMPORT_QML_PLUGIN(Tarnova_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_CaskPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_HelpSetupPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_MainPlugin)
 
 namespace tarnova {
 

@@ -1,13 +1,17 @@
 import QtQuick
 import QtQuick.Controls
 import Tarnova.Views.Cask
+import Tarnova.Views.Main
 import Tarnova.App
 
-// The main window: the catalogue under the application's menus.
+// The main window: the catalogue, the maintenance and shelf-setup pages
+// under the application's menus.
 ApplicationWindow {
     id: root
 
+    required property MainWindowModel model
     required property TarnovaApplicationCommands applicationCommands
+    required property TarnovaViewCommands viewCommands
     required property TarnovaHelpCommands helpCommands
     required property TarnovaHelpSearchRegistration helpSearch
 
@@ -21,12 +25,14 @@ ApplicationWindow {
 
     menuBar: TarnovaMenuBar {
         applicationCommands: root.applicationCommands
+        viewCommands: root.viewCommands
         helpCommands: root.helpCommands
         helpSearch: root.helpSearch
     }
 
-    WindowBackdrop {
+    ContentView {
         anchors.fill: parent
+        model: root.model
     }
 
     Shortcut {

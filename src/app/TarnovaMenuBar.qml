@@ -5,12 +5,14 @@ import Tarnova.Views.Cask
 import Tarnova.App
 
 // The main window's menus. Settings and Quit sit in the File menu, where
-// Linux desktops keep them; the Help menu opens with a search field over
+// Linux desktops keep them; the View menu switches the sidebar and the
+// catalogue's grid or list; the Help menu opens with a search field over
 // the help topics and ends with the update check and About.
 MenuBar {
     id: root
 
     required property TarnovaApplicationCommands applicationCommands
+    required property TarnovaViewCommands viewCommands
     required property TarnovaHelpCommands helpCommands
     required property TarnovaHelpSearchRegistration helpSearch
 
@@ -31,6 +33,10 @@ MenuBar {
             shortcut: root.applicationCommands.quitShortcut
             onTriggered: root.applicationCommands.quit()
         }
+    }
+
+    ViewMenu {
+        viewCommands: root.viewCommands
     }
 
     HelpMenu {

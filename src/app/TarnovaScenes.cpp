@@ -4,11 +4,16 @@
 #include "TarnovaApp.h"
 #include "TarnovaCommands.h"
 #include "TarnovaHelpSearchRegistration.h"
+#include "TarnovaViewCommands.h"
 #include "WindowCloseButtonConfigurator.h"
 
+#include "catalog/DownloadMetadataProvider.h"
 #include "catalog_model/CaskCatalogViewModel.h"
 #include "homebrew/CaskOperationStore.h"
 #include "operations/LocalHomebrewService.h"
+#include "views/cask/CaskViewServices.h"
+#include "views/main/FocusedValues.h"
+#include "views/main/MainWindowModel.h"
 #include "views/help_setup/HelpWindowModel.h"
 #include "views/settings/SettingsWindowModel.h"
 #include "views/settings/UpdaterService.h"
@@ -30,7 +35,10 @@ TarnovaScenes::TarnovaScenes(TarnovaApp& app, QQmlEngine& engine, Options option
       app_(app),
       engine_(engine),
       opener_(options.opener ? std::move(options.opener) : std::make_shared<SystemWebPageOpener>()),
-      settingsOptions_(std::move(options.settingsOptions))
+      settingsOptions_(std::move(options.settingsOptions)),
+      focusedValues_(std::make_unique<FocusedValues>()),
+      caskViews_(std::make_unique<CaskViewServices>(app.localHomebrew(), &app.imageCache(),
+                                                    DownloadMetadataProvider::shared(), std::move(options.caskOpener)))
 {
     // The static QML modules live among the resources.
     engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -47,6 +55,7 @@ TarnovaScenes::TarnovaScenes(TarnovaApp& app, QQmlEngine& engine, Options option
          .openSettings = [this] { openSettings(); },
          .requestTermination = [this] { app_.terminationCoordinator().requestApplicationTermination(); }},
         this);
+    viewCommands_ = new TarnovaViewCommands(*focusedValues_, this);
     helpCommands_ = new TarnovaHelpCommands([this](HelpTopic topic) { app_.setHelpTopic(topic); },
                                             [this](const QString& identifier) { openWindow(identifier); }, opener_,
                                             HelpLinks::shared(), this);
@@ -116,13 +125,24 @@ QQuickWindow* TarnovaScenes::createMainWindow()
             openWindow(helpSceneID);
         },
         this);
+    MainWindowDependencies dependencies;
+    dependencies.focusedValues = focusedValues_.get();
+    dependencies.caskViews = caskViews_.get();
+    dependencies.maintenance = &app_.maintenance();
+    mainModel_ = new MainWindowModel(app_.catalog(), ViewMode::grid, std::move(dependencies));
     QQuickWindow* window = create(mainSceneID, QStringLiteral("MainWindow.qml"),
-                                  {{QStringLiteral("applicationCommands"), QVariant::fromValue(applicationCommands_)},
+                                  {{QStringLiteral("model"), QVariant::fromValue(mainModel_.data())},
+                                   {QStringLiteral("applicationCommands"), QVariant::fromValue(applicationCommands_)},
+                                   {QStringLiteral("viewCommands"), QVariant::fromValue(viewCommands_)},
                                    {QStringLiteral("helpCommands"), QVariant::fromValue(helpCommands_)},
                                    {QStringLiteral("helpSearch"), QVariant::fromValue(helpSearch_.data())}});
-    if (!window)
+    if (!window) {
+        delete mainModel_;
         return nullptr;
+    }
+    // Both live with the window.
     helpSearch_->setParent(window);
+    mainModel_->setParent(window);
 
     ApplicationTerminationCoordinator& coordinator = app_.terminationCoordinator();
     closeButton_ = std::make_unique<WindowCloseButtonConfigurator>(

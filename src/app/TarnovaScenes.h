@@ -3,6 +3,7 @@
 #include "TarnovaHelpSearchRegistration.h"
 
 #include "views/help_setup/HelpWindowModel.h"
+#include "views/main/MainWindowModel.h"
 #include "views/settings/SettingsWindowModel.h"
 
 #include <QHash>
@@ -20,9 +21,13 @@ class QQmlEngine;
 
 namespace tarnova {
 
+class CaskViewServices;
+class ExternalOpening;
+class FocusedValues;
 class TarnovaApp;
 class TarnovaApplicationCommands;
 class TarnovaHelpCommands;
+class TarnovaViewCommands;
 class WebPageOpening;
 class WindowCloseButtonConfigurator;
 
@@ -53,6 +58,8 @@ public:
         std::shared_ptr<WebPageOpening> opener;
         // The settings window's collaborators.
         std::function<SettingsWindowOptions()> settingsOptions;
+        // Opens what the cask cards open (applications, home pages).
+        std::shared_ptr<ExternalOpening> caskOpener;
     };
 
     TarnovaScenes(TarnovaApp& app, QQmlEngine& engine, Options options = {}, QObject* parent = nullptr);
@@ -69,7 +76,14 @@ public:
     QQuickWindow* window(const QString& identifier) const { return windows_.value(identifier); }
 
     TarnovaApplicationCommands* applicationCommands() const { return applicationCommands_; }
+    TarnovaViewCommands* viewCommands() const { return viewCommands_; }
     TarnovaHelpCommands* helpCommands() const { return helpCommands_; }
+    // What the focused main window publishes for the View menu.
+    FocusedValues& focusedValues() const { return *focusedValues_; }
+    // The main window's state; none before the window is made.
+    MainWindowModel* mainModel() const { return mainModel_; }
+    // What the cards and rows of the main window act through.
+    CaskViewServices& caskViews() const { return *caskViews_; }
     HelpWindowModel* helpModel() const { return helpModel_; }
     TarnovaHelpSearchRegistration* helpSearch() const { return helpSearch_; }
 
@@ -96,9 +110,13 @@ private:
     std::shared_ptr<WebPageOpening> opener_;
     std::function<SettingsWindowOptions()> settingsOptions_;
     QHash<QString, QPointer<QQuickWindow>> windows_;
+    std::unique_ptr<FocusedValues> focusedValues_;
+    std::unique_ptr<CaskViewServices> caskViews_;
     TarnovaApplicationCommands* applicationCommands_ = nullptr;
+    TarnovaViewCommands* viewCommands_ = nullptr;
     TarnovaHelpCommands* helpCommands_ = nullptr;
     // Each lives with its window.
+    QPointer<MainWindowModel> mainModel_;
     QPointer<HelpWindowModel> helpModel_;
     QPointer<SettingsWindowModel> settingsModel_;
     QPointer<TarnovaHelpSearchRegistration> helpSearch_;

@@ -148,6 +148,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void init();
     void opensItsMainWindow();
+    void showsTheServedCatalogue();
+    void showsTheErrorViewWithoutAServer();
     void keysOpenSettingsAndQuit();
     void closingTheMainWindowQuits();
 
@@ -176,6 +178,10 @@ void tst_ApplicationStart::initTestCase()
     api_->setRoute(QStringLiteral("/api/cask.json"), {200, readFixture(QStringLiteral("catalog_model/cask.json")), {}});
     api_->setRoute(QStringLiteral("/api/analytics/cask-install/365d.json"),
                    {200, readFixture(QStringLiteral("catalog_model/analytics-cask-install-365d.json")), {}});
+    // Newer category data than the built-in copy, naming a category of its own.
+    api_->setRoute(QStringLiteral("/metadata/categories.json"), {200, readFixture(QStringLiteral("app/categories.json")), {}});
+    api_->setRoute(QStringLiteral("/metadata/added_dates.json"),
+                   {200, readFixture(QStringLiteral("catalog_model/added_dates.json")), {}});
 }
 
 void tst_ApplicationStart::cleanupTestCase()
@@ -193,8 +199,13 @@ void tst_ApplicationStart::init()
 QString tst_ApplicationStart::startWithCatalogueAt(Program& program, const QString& apiBaseURL, QString& windowId)
 {
     // As the README tells people who mirror the catalogue.
-    if (program.runToEnd({QStringLiteral("--set-default"), QStringLiteral("homebrewAPIBaseURL"), apiBaseURL}) != 0)
-        return QStringLiteral("--set-default failed");
+    const QList<std::pair<QString, QString>> settings{
+        {QStringLiteral("homebrewAPIBaseURL"), apiBaseURL},
+        {QStringLiteral("metadataReleaseAssetBaseURL"), apiBaseURL + QStringLiteral("/metadata/")},
+    };
+    for (const auto& [key, value] : settings)
+        if (program.runToEnd({QStringLiteral("--set-default"), key, value}) != 0)
+            return QStringLiteral("--set-default failed");
     program.start();
     if (!program.process().waitForStarted(commandTimeout))
         return QStringLiteral("the program did not start");
@@ -224,6 +235,39 @@ void tst_ApplicationStart::opensItsMainWindow()
     const QImage picture = program.picture(QStringLiteral("main"));
     QCOMPARE(picture.size(), QSize(1360, 880));
     QVERIFY(colourCount(picture) > 20);
+}
+
+void tst_ApplicationStart::showsTheServedCatalogue()
+{
+    Program program(server_->display(), root_->path());
+    QString window;
+    const QString started = startWithCatalogueAt(program, api_->baseUrl().toString(), window);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+
+    // A cask of the served catalogue and the category the served metadata names.
+    QTRY_VERIFY_WITH_TIMEOUT(program.texts(QStringLiteral("main")).contains(QStringLiteral("Mozilla Firefox")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(program.texts(QStringLiteral("main")).contains(QStringLiteral("Loopback Picks")), 20000);
+    QVERIFY(!program.texts(QStringLiteral("main")).contains(QStringLiteral("Connection refused")));
+    QVERIFY(api_->requestCount(QStringLiteral("/api/cask.json")) > 0);
+}
+
+void tst_ApplicationStart::showsTheErrorViewWithoutAServer()
+{
+    // An address on this machine where nothing listens any more.
+    QUrl nowhere;
+    {
+        LoopbackHttpServer closed;
+        nowhere = closed.baseUrl();
+    }
+    Program program(server_->display(), root_->path());
+    QString window;
+    const QString started = startWithCatalogueAt(program, nowhere.toString(), window);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    // The error view: why, and the capsule that tries again (it reads "Update").
+    QTRY_VERIFY_WITH_TIMEOUT(program.texts(QStringLiteral("main")).contains(QStringLiteral("Connection refused")), 20000);
+    const QStringList texts = program.texts(QStringLiteral("main"));
+    QVERIFY(texts.contains(QStringLiteral("Update")));
+    QVERIFY(!texts.contains(QStringLiteral("Mozilla Firefox")));
 }
 
 void tst_ApplicationStart::keysOpenSettingsAndQuit()

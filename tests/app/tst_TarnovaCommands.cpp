@@ -2,9 +2,11 @@
 
 #include "app/TarnovaCommands.h"
 #include "app/TarnovaHelpSearchRegistration.h"
+#include "app/TarnovaViewCommands.h"
 
 #include "SettingsStandIns.h"
 
+#include "views/main/FocusedValues.h"
 #include "views/settings/UpdaterService.h"
 
 #include <QSignalSpy>
@@ -25,6 +27,10 @@ private Q_SLOTS:
     void helpSearch_data();
     void helpSearch();
     void choosingAResultShowsItsTopic();
+    void sidebarItem_data();
+    void sidebarItem();
+    void viewModeItems();
+    void viewItemsWithoutAFocusedMainWindow();
 };
 
 namespace {
@@ -168,6 +174,92 @@ void tst_TarnovaCommands::choosingAResultShowsItsTopic()
     // The choice is acted on once the event loop runs.
     QVERIFY(shown.isEmpty());
     QTRY_COMPARE(shown, QList<HelpTopic>{HelpTopic::permissions});
+}
+
+namespace {
+
+// A main window's published values, as the focused window holds them.
+struct PublishedWindow {
+    ViewMode mode = ViewMode::grid;
+    SidebarVisibility sidebar = SidebarVisibility::all;
+
+    FocusedValues::Entries entries()
+    {
+        return {FocusedBinding<ViewMode>{[this] { return mode; }, [this](ViewMode m) { mode = m; }},
+                FocusedBinding<SidebarVisibility>{[this] { return sidebar; },
+                                                  [this](SidebarVisibility v) { sidebar = v; }}};
+    }
+};
+
+} // namespace
+
+void tst_TarnovaCommands::sidebarItem_data()
+{
+    QTest::addColumn<int>("visibility");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("afterward");
+    QTest::newRow("shown") << int(SidebarVisibility::all) << "Hide Sidebar" << int(SidebarVisibility::detailOnly);
+    QTest::newRow("hidden") << int(SidebarVisibility::detailOnly) << "Show Sidebar" << int(SidebarVisibility::all);
+    QTest::newRow("automatic") << int(SidebarVisibility::automatic) << "Hide Sidebar"
+                               << int(SidebarVisibility::detailOnly);
+    QTest::newRow("double column") << int(SidebarVisibility::doubleColumn) << "Hide Sidebar"
+                                   << int(SidebarVisibility::detailOnly);
+}
+
+void tst_TarnovaCommands::sidebarItem()
+{
+    QFETCH(int, visibility);
+    QFETCH(QString, title);
+    QFETCH(int, afterward);
+    FocusedValues values;
+    TarnovaViewCommands commands(values);
+    PublishedWindow window{ViewMode::grid, SidebarVisibility(visibility)};
+    values.publish(this, window.entries());
+    QVERIFY(commands.sidebarEnabled());
+    QCOMPARE(commands.sidebarTitle(), title);
+    QSignalSpy changed(&commands, &TarnovaViewCommands::changed);
+    commands.toggleSidebar();
+    QCOMPARE(int(window.sidebar), afterward);
+    QVERIFY(!changed.isEmpty());
+}
+
+void tst_TarnovaCommands::viewModeItems()
+{
+    FocusedValues values;
+    TarnovaViewCommands commands(values);
+    PublishedWindow window{ViewMode::list, SidebarVisibility::all};
+    values.publish(this, window.entries());
+    QVERIFY(commands.viewModeEnabled());
+    QVERIFY(commands.listChecked());
+    QVERIFY(!commands.gridChecked());
+
+    // Switching the checked item off leaves the mode alone; Grid then switches.
+    commands.setList(false);
+    QCOMPARE(window.mode, ViewMode::list);
+    commands.setGrid(true);
+    QCOMPARE(window.mode, ViewMode::grid);
+    QVERIFY(commands.gridChecked());
+}
+
+void tst_TarnovaCommands::viewItemsWithoutAFocusedMainWindow()
+{
+    FocusedValues values;
+    TarnovaViewCommands commands(values);
+    PublishedWindow window;
+    values.publish(this, window.entries());
+    QSignalSpy changed(&commands, &TarnovaViewCommands::changed);
+    values.withdraw(this);
+    QVERIFY(!changed.isEmpty());
+
+    QCOMPARE(commands.sidebarTitle(), QStringLiteral("Show Sidebar"));
+    QVERIFY(!commands.sidebarEnabled());
+    QVERIFY(!commands.viewModeEnabled());
+    QVERIFY(!commands.gridChecked());
+    QVERIFY(!commands.listChecked());
+    commands.toggleSidebar();
+    commands.setList(true);
+    QCOMPARE(window.sidebar, SidebarVisibility::all);
+    QCOMPARE(window.mode, ViewMode::grid);
 }
 
 QTEST_MAIN(tst_TarnovaCommands)

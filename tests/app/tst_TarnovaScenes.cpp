@@ -25,6 +25,7 @@ Q_IMPORT_QML_PLUGIN(Tarnova_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_CaskPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_HelpSetupPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_MainPlugin)
 
 using namespace tarnova;
 using namespace tarnova::test;
@@ -102,6 +103,7 @@ private Q_SLOTS:
     void settingsWindowIsMadeOnce();
     void menusOfTheMainWindow();
     void helpSearchInTheHelpMenu();
+    void viewMenuActsOnTheFocusedMainWindow();
 };
 
 void tst_TarnovaScenes::initTestCase()
@@ -291,6 +293,29 @@ void tst_TarnovaScenes::helpSearchInTheHelpMenu()
     QTRY_VERIFY(shell.scenes->helpWindow());
     QCOMPARE(shell.app->helpTopic(), HelpTopic::homebrew);
     QCOMPARE(shell.scenes->helpModel()->selection(), HelpTopic::homebrew);
+}
+
+void tst_TarnovaScenes::viewMenuActsOnTheFocusedMainWindow()
+{
+    Shell shell;
+    QQuickWindow& window = shell.open(TarnovaScenes::mainSceneID);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    MainWindowModel& model = *shell.scenes->mainModel();
+    // The main window shows the catalogue the application owns.
+    QCOMPARE(&model.catalog(), &shell.app->catalog());
+    QTRY_VERIFY(shell.action(QStringLiteral("gridAction"))->property("enabled").toBool());
+    QVERIFY(shell.action(QStringLiteral("gridAction"))->property("checked").toBool());
+
+    shell.trigger(QStringLiteral("listAction"));
+    QCOMPARE(model.viewModeRawValue(), QStringLiteral("list"));
+    QTRY_VERIFY(shell.action(QStringLiteral("listAction"))->property("checked").toBool());
+    QVERIFY(!shell.action(QStringLiteral("gridAction"))->property("checked").toBool());
+
+    QCOMPARE(shell.action(QStringLiteral("sidebarAction"))->property("text").toString(), QStringLiteral("Hide Sidebar"));
+    shell.trigger(QStringLiteral("sidebarAction"));
+    QVERIFY(!model.sidebarVisible());
+    QTRY_COMPARE(shell.action(QStringLiteral("sidebarAction"))->property("text").toString(),
+                 QStringLiteral("Show Sidebar"));
 }
 
 QTEST_MAIN(tst_TarnovaScenes)
