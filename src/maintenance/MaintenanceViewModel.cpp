@@ -417,7 +417,8 @@ QCoro::Task<MaintenanceCommandOutcome> MaintenanceViewModel::performClean(DiskCa
     switch (category) {
     case DiskCategoryID::cache: {
         auto removing = probe_->removeContents(folders_.homebrewCache);
-        co_return co_await removing ? MaintenanceCommandOutcome::succeeded : MaintenanceCommandOutcome::failed;
+        const bool removed = co_await removing;
+        co_return removed ? MaintenanceCommandOutcome::succeeded : MaintenanceCommandOutcome::failed;
     }
     case DiskCategoryID::oldVersions:
     case DiskCategoryID::orphans: {

@@ -222,7 +222,9 @@ QCoro::Task<> BrewfileImportSheetModel::runImport(QPointer<BrewfileImportSheetMo
         try {
             // Under the token as written, tap included: that is what the file asked for.
             auto installing = service->installCaskReportingOutcome(entries.at(i).token);
-            if (!brewfileInstallSucceeded(co_await installing))
+            // Awaited on its own line: GCC 12 miscompiles some awaits inside conditions.
+            const auto outcome = co_await installing;
+            if (!brewfileInstallSucceeded(outcome))
                 ++failedCount;
         } catch (...) {
             // The operation store already holds the failure the rest of the application shows.
