@@ -105,9 +105,17 @@ void CaskIconImage::setLoader(CaskIconLoader* loader)
     disconnect(connection_);
     loader_ = loader;
     if (loader_)
-        connection_ = connect(loader_, &CaskIconLoader::changed, this, [this] { update(); });
+        connection_ = connect(loader_, &CaskIconLoader::changed, this, &CaskIconImage::imageMayHaveChanged);
     Q_EMIT loaderChanged();
     update();
+}
+
+void CaskIconImage::imageMayHaveChanged()
+{
+    // A loader given another cask keeps its image until the new one answers:
+    // drawing the same image again would only cost the frame time.
+    if ((loader_ ? loader_->image().cacheKey() : 0) != shownKey_)
+        update();
 }
 
 void CaskIconImage::setRadius(qreal radius)
@@ -122,6 +130,7 @@ void CaskIconImage::setRadius(qreal radius)
 void CaskIconImage::paint(QPainter* painter)
 {
     const QImage image = loader_ ? loader_->image() : QImage();
+    shownKey_ = image.cacheKey();
     if (image.isNull())
         return;
     const QRectF bounds = boundingRect();
@@ -134,8 +143,13 @@ void CaskIconImage::paint(QPainter* painter)
     painter->setClipPath(clip);
     // Scaled once at the device's pixel size, so a large icon is not sampled coarsely.
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QImage scaled = image.scaled((fitted * ratio).toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    painter->drawImage(target, scaled);
+    const QSize pixels = (fitted * ratio).toSize();
+    if (scaledKey_ != image.cacheKey() || pixels != scaledPixels_) {
+        scaled_ = image.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        scaledKey_ = image.cacheKey();
+        scaledPixels_ = pixels;
+    }
+    painter->drawImage(target, scaled_);
 }
 
 } // namespace tarnova

@@ -98,9 +98,16 @@ Q_SIGNALS:
     void radiusChanged();
 
 private:
+    void imageMayHaveChanged();
+
     QPointer<CaskIconLoader> loader_;
     QMetaObject::Connection connection_;
     qreal radius_ = 0;
+    // The image last drawn, and it scaled to the device pixels it was drawn at.
+    qint64 shownKey_ = 0;
+    QImage scaled_;
+    qint64 scaledKey_ = 0;
+    QSize scaledPixels_;
 };
 
 } // namespace tarnova

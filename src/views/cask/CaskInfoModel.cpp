@@ -118,8 +118,19 @@ std::optional<CaskInfoInput> CaskInfoModel::input() const
     return input;
 }
 
+void CaskInfoModel::setActive(bool active)
+{
+    if (active == active_)
+        return;
+    active_ = active;
+    Q_EMIT activeChanged();
+    refresh();
+}
+
 void CaskInfoModel::refresh()
 {
+    if (!active_)
+        return;
     QList<CaskInfoRowValue> rows = given_;
     if (services_ && services_->infoRowsBuilder()) {
         const std::optional<CaskInfoInput> gathered = input();

@@ -34,6 +34,10 @@ class CaskInfoModel : public QAbstractListModel {
     // Maps of property, value and (optional) link, shown while no builder is given.
     Q_PROPERTY(QVariantList rows READ rows WRITE setRows NOTIFY rowsChanged)
     Q_PROPERTY(bool hasDownloadSize READ hasDownloadSize NOTIFY downloadSizeChanged)
+    // While inactive (its popover closed) the rows are left as they were and
+    // built when it becomes active again: a card rebinding to another cask
+    // then neither gathers what the rows need nor rebuilds a hidden table.
+    Q_PROPERTY(bool active READ isActive WRITE setActive NOTIFY activeChanged)
 public:
     enum Role { PropertyRole = Qt::UserRole + 1, ValueRole, LinkRole, HasLinkRole };
 
@@ -53,6 +57,8 @@ public:
     void setRows(const QVariantList& rows);
     void setRowValues(QList<CaskInfoRowValue> rows);
     bool hasDownloadSize() const { return downloadSize_.has_value(); }
+    bool isActive() const { return active_; }
+    void setActive(bool active);
 
     // The input the rows are built from now.
     std::optional<CaskInfoInput> input() const;
@@ -76,6 +82,7 @@ Q_SIGNALS:
     void categoryChanged();
     void rowsChanged();
     void downloadSizeChanged();
+    void activeChanged();
 
 private:
     void refresh();
@@ -90,6 +97,7 @@ private:
     // Raised by every request and every forgetting, so a late answer is dropped.
     quint64 sizeRequest_ = 0;
     bool sizeRequested_ = false;
+    bool active_ = true;
     QList<CaskInfoRowValue> shown_;
     QList<QMetaObject::Connection> serviceConnections_;
 };

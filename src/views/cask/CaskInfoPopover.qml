@@ -38,6 +38,7 @@ T.Popup {
         categoryName: root.categoryName
         subcategoryNames: root.subcategoryNames
         rows: root.rows
+        active: root.visible
     }
 
     CaskInfoTable {

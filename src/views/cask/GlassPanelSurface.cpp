@@ -1,5 +1,6 @@
 #include "GlassPanelSurface.h"
 
+#include <QCache>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -61,6 +62,34 @@ QImage blurredShadow(const QImage& alphaMask, double blurRadius, const QColor& c
     return shadow;
 }
 
+QImage panelShadow(const QSizeF& itemSize, qreal margin, qreal corner, qreal ratio, const QColor& color)
+{
+    // A few megabytes hold the shadows of every panel size a window shows at once.
+    thread_local QCache<QString, QImage> shared(16 * 1024 * 1024);
+    const QString key = QStringLiteral("%1x%2/%3/%4/%5/%6")
+                            .arg(itemSize.width())
+                            .arg(itemSize.height())
+                            .arg(margin)
+                            .arg(corner)
+                            .arg(ratio)
+                            .arg(color.name(QColor::HexArgb));
+    if (const QImage* held = shared.object(key))
+        return *held;
+    QImage mask((itemSize * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    mask.setDevicePixelRatio(ratio);
+    mask.fill(Qt::transparent);
+    QPainter maskPainter(&mask);
+    maskPainter.setRenderHint(QPainter::Antialiasing);
+    const QRectF panel = QRectF(QPointF(0, 0), itemSize).adjusted(margin, margin, -margin, -margin);
+    QPainterPath panelPath;
+    panelPath.addRoundedRect(panel.translated(0, GlassPanelSurface::shadowOffsetY), corner, corner);
+    maskPainter.fillPath(panelPath, Qt::black);
+    maskPainter.end();
+    const QImage shadow = blurredShadow(mask, GlassPanelSurface::shadowRadius, color);
+    shared.insert(key, new QImage(shadow), std::max<qsizetype>(1, shadow.sizeInBytes()));
+    return shadow;
+}
+
 GlassPanelSurface::GlassPanelSurface(QQuickItem* parent) : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
@@ -102,28 +131,12 @@ void GlassPanelSurface::paint(QPainter* painter)
 
     // The shadow falls only outside the panel, as the surface sits on frosted glass.
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QString key = QStringLiteral("%1x%2/%3/%4/%5")
-                            .arg(width())
-                            .arg(height())
-                            .arg(corner)
-                            .arg(ratio)
-                            .arg(shadowColor_.name(QColor::HexArgb));
-    if (key != shadowCacheKey_) {
-        QImage mask((size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        mask.setDevicePixelRatio(ratio);
-        mask.fill(Qt::transparent);
-        QPainter maskPainter(&mask);
-        maskPainter.setRenderHint(QPainter::Antialiasing);
-        maskPainter.fillPath(panelPath.translated(0, shadowOffsetY), Qt::black);
-        maskPainter.end();
-        shadowCache_ = blurredShadow(mask, shadowRadius, shadowColor_);
-        shadowCacheKey_ = key;
-    }
+    const QImage shadow = panelShadow(size(), margin, corner, ratio, shadowColor_);
     painter->save();
     QPainterPath outside;
     outside.addRect(QRectF(QPointF(0, 0), size()));
     painter->setClipPath(outside.subtracted(panelPath));
-    painter->drawImage(QPointF(0, 0), shadowCache_);
+    painter->drawImage(QPointF(0, 0), shadow);
     painter->restore();
 
     painter->fillPath(panelPath, surface_);

@@ -11,6 +11,12 @@ namespace tarnova {
 // approximating a Gaussian of `blurRadius` / 2) and tinted with `color`.
 QImage blurredShadow(const QImage& alphaMask, double blurRadius, const QColor& color);
 
+// The shadow a glass panel casts, drawn over an item of `itemSize` whose panel
+// lies `margin` inside it with `corner` rounding, at `ratio` device pixels a
+// point. Panels of one shape and colour (every card of the grid) share one
+// image, made once on the thread that paints them.
+QImage panelShadow(const QSizeF& itemSize, qreal margin, qreal corner, qreal ratio, const QColor& color);
+
 // The background of a glass panel: a rounded surface with a light edge fading
 // from top to bottom and a soft shadow below. The item reaches `shadowMargin`
 // beyond the panel on every side, so that the shadow has room to fall.
@@ -56,8 +62,6 @@ private:
     QColor shadowColor_;
     QColor edgeTop_;
     QColor edgeBottom_;
-    QImage shadowCache_;
-    QString shadowCacheKey_;
 };
 
 } // namespace tarnova

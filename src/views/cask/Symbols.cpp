@@ -1,5 +1,6 @@
 #include "Symbols.h"
 
+#include <QCache>
 #include <QFile>
 #include <QHash>
 #include <QPainter>
@@ -180,14 +181,28 @@ void SymbolIcon::paint(QPainter* painter)
     const auto path = symbolFile(name_);
     if (!path)
         return;
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSizeF box = size();
+    const qreal stroke = strokeWidth(pointSize_, bold_);
+    // Symbols recur across a window (every card's buttons): each look is drawn once.
+    thread_local QCache<QString, QImage> drawn(4 * 1024 * 1024);
+    const QString key = QStringLiteral("%1/%2/%3x%4/%5/%6")
+                            .arg(*path)
+                            .arg(stroke)
+                            .arg(box.width())
+                            .arg(box.height())
+                            .arg(ratio)
+                            .arg(color_.name(QColor::HexArgb));
+    if (const QImage* held = drawn.object(key)) {
+        painter->drawImage(QPointF(0, 0), *held);
+        return;
+    }
     QByteArray source = svgSource(*path);
-    source.replace("stroke-width=\"2\"", "stroke-width=\"" + QByteArray::number(strokeWidth(pointSize_, bold_), 'f', 2) + '"');
+    source.replace("stroke-width=\"2\"", "stroke-width=\"" + QByteArray::number(stroke, 'f', 2) + '"');
     QSvgRenderer renderer(source);
     if (!renderer.isValid())
         return;
     // Drawn in black, then the one colour takes the shape over.
-    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSizeF box = size();
     QImage image((box * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return;
@@ -201,6 +216,7 @@ void SymbolIcon::paint(QPainter* painter)
         shape.setCompositionMode(QPainter::CompositionMode_SourceIn);
         shape.fillRect(QRectF(QPointF(0, 0), box), color_);
     }
+    drawn.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
     painter->drawImage(QPointF(0, 0), image);
 }
 

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void missingHomebrewPointsToItsWebsite();
     void popoverRowsComeFromTheBuilderWithTheProbedSize();
     void popoverRowsSetFromOutside();
+    void closedPopoverBuildsItsRowsOnOpening();
     void onlyWebLinksOpen_data();
     void onlyWebLinksOpen();
     void iconLoads_data();
@@ -251,6 +252,32 @@ void tst_CaskViewModels::popoverRowsSetFromOutside()
     QCOMPARE(homepage.data(CaskInfoModel::PropertyRole).toString(), QStringLiteral("Homepage"));
     QCOMPARE(homepage.data(CaskInfoModel::HasLinkRole).toBool(), true);
     QCOMPARE(model.index(0).data(CaskInfoModel::HasLinkRole).toBool(), false);
+}
+
+void tst_CaskViewModels::closedPopoverBuildsItsRowsOnOpening()
+{
+    fixture_->useInfoRowsBuilder();
+    CaskInfoModel model;
+    model.setActive(false);
+    model.setServices(fixture_->services());
+    model.setCask(fixture_->cask(QStringLiteral("notInstalled")));
+    QCOMPARE(model.rowCount(), 0);
+
+    model.setActive(true);
+    const QList<CaskInfoRowValue> notInstalled = model.shownRows();
+    QVERIFY(!notInstalled.isEmpty());
+    QCOMPARE(notInstalled, model.services()->infoRowsBuilder()(*model.input()));
+
+    // Closed again, another cask leaves the rows alone until the next opening shows its own.
+    model.setActive(false);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    model.setCask(fixture_->cask(QStringLiteral("updateAvailable")));
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(model.shownRows(), notInstalled);
+    model.setActive(true);
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(model.shownRows(), model.services()->infoRowsBuilder()(*model.input()));
+    QVERIFY(model.shownRows() != notInstalled);
 }
 
 void tst_CaskViewModels::onlyWebLinksOpen_data()

@@ -18,6 +18,7 @@ private Q_SLOTS:
     void roundedShapesTakeOnlyInsidePresses_data();
     void roundedShapesTakeOnlyInsidePresses();
     void shadowIsSoftAndCentred();
+    void panelsOfOneShapeShareTheirShadow();
     void atTop_data();
     void atTop();
     void resetAsksOnlyForARealChangeAwayFromTheTop();
@@ -91,6 +92,25 @@ void tst_ChromeGeometry::shadowIsSoftAndCentred()
     QVERIFY(centre > edge && edge > outside && outside > 0);
     QCOMPARE(qAlpha(shadow.pixel(30, 30)), qAlpha(shadow.pixel(29, 30)));
     QCOMPARE(qRed(shadow.pixel(30, 30)), centre);
+}
+
+void tst_ChromeGeometry::panelsOfOneShapeShareTheirShadow()
+{
+    const QColor shade(0, 0, 0, 40);
+    const QImage card = panelShadow(QSizeF(322, 218), 21, 18, 1, shade);
+    QCOMPARE(card.size(), QSize(322, 218));
+    QCOMPARE(panelShadow(QSizeF(322, 218), 21, 18, 1, shade).cacheKey(), card.cacheKey());
+    // Another size, corner, density or colour is a shadow of its own.
+    QVERIFY(panelShadow(QSizeF(322, 240), 21, 18, 1, shade).cacheKey() != card.cacheKey());
+    QVERIFY(panelShadow(QSizeF(322, 218), 21, 24, 1, shade).cacheKey() != card.cacheKey());
+    const QImage sharp = panelShadow(QSizeF(322, 218), 21, 18, 2, shade);
+    QCOMPARE(sharp.size(), QSize(644, 436));
+    QVERIFY(sharp.cacheKey() != card.cacheKey());
+    const QImage red = panelShadow(QSizeF(322, 218), 21, 18, 1, QColor(255, 0, 0, 40));
+    QVERIFY(red.cacheKey() != card.cacheKey());
+    // Below the panel's middle, where the offset shadow falls, and nothing in the far corner.
+    QVERIFY(qAlpha(card.pixel(161, 200)) > 0);
+    QCOMPARE(qAlpha(card.pixel(0, 0)), 0);
 }
 
 void tst_ChromeGeometry::atTop_data()
