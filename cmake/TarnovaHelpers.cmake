@@ -10,8 +10,11 @@ function(tarnova_add_test name)
   endif()
   set(environment "QT_QPA_PLATFORM=offscreen;TARNOVA_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures")
   if(TARNOVA_SANITIZE)
+    # The GL driver is unloaded before the leak check runs, so its leaks
+    # could not be told apart from ours: programs started under X draw in
+    # software here.
     list(APPEND environment "ASAN_OPTIONS=detect_leaks=1" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-         "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizer-leaks.supp")
+         "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizer-leaks.supp" "QT_QUICK_BACKEND=software")
   endif()
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
