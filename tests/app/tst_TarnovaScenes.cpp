@@ -70,7 +70,13 @@ struct Shell {
         scenes = std::make_unique<TarnovaScenes>(*app, engine, std::move(options));
     }
 
-    ~Shell() { scenes.reset(); }
+    ~Shell()
+    {
+        // Let the main window's load end, so that none of its tasks is left suspended.
+        if (const MainWindowModel* model = scenes->mainModel())
+            QTest::qWaitFor([model] { return model->pendingTasks() == 0; }, 10000);
+        scenes.reset();
+    }
 
     QQuickWindow& open(const QString& identifier)
     {
