@@ -158,7 +158,7 @@ double timeToFrame(QQuickWindow& window, const std::function<void()>& change, do
 // Lets icon loads and other posted work end, so that one figure does not carry the last one's tail.
 void calm()
 {
-    QTest::qWaitFor([] { return CaskIconLoader::loadsInFlight() == 0; }, 5000);
+    (void)QTest::qWaitFor([] { return CaskIconLoader::loadsInFlight() == 0; }, 5000);
     QTest::qWait(30);
 }
 
@@ -206,7 +206,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "The window did not load:\n%s\n", qPrintable(errors.join(QLatin1Char('\n'))));
         return 1;
     }
-    QTest::qWaitFor([&] { return model.pendingTasks() == 0; }, 60'000);
+    (void)QTest::qWaitFor([&] { return model.pendingTasks() == 0; }, 60'000);
     calm();
     std::printf("catalogue: %d casks shown, software renderer, window %dx%d\n", model.filteredCount(),
                 window->width(), window->height());

@@ -74,7 +74,7 @@ struct Shell {
     {
         // Let the main window's load end, so that none of its tasks is left suspended.
         if (const MainWindowModel* model = scenes->mainModel())
-            QTest::qWaitFor([model] { return model->pendingTasks() == 0; }, 10000);
+            (void)QTest::qWaitFor([model] { return model->pendingTasks() == 0; }, 10000);
         scenes.reset();
     }
 
