@@ -6,6 +6,7 @@
 #include "LoopbackHttpServer.h"
 #include "TestSupport.h"
 #include "XDisplay.h"
+#include "ProgramUnderTest.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,110 +25,6 @@
 using namespace tarnova::test;
 
 namespace {
-
-constexpr int commandTimeout = Xdotool::commandTimeout;
-
-// One run of the program, on a home folder of its own.
-class Program {
-public:
-    Program(const QByteArray& display, const QString& root)
-        : home_(root + QStringLiteral("/home")), runtime_(root + QStringLiteral("/runtime")),
-          probe_(root + QStringLiteral("/probe"))
-    {
-        QDir().mkpath(home_);
-        QDir().mkpath(runtime_);
-        QFile::setPermissions(runtime_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        environment_ = privateDesktopEnvironment(display, home_, runtime_);
-        environment_.insert(QStringLiteral("TARNOVA_UI_PROBE"), probe_);
-    }
-
-    ~Program()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
-
-    // Runs the program with `arguments` to its end, as a user at a terminal
-    // would; its exit status.
-    int runToEnd(const QStringList& arguments)
-    {
-        QProcess command;
-        command.setProcessEnvironment(environment_);
-        command.start(QStringLiteral(TARNOVA_EXECUTABLE), arguments);
-        if (!command.waitForFinished(commandTimeout))
-            return -1;
-        return command.exitStatus() == QProcess::NormalExit ? command.exitCode() : -1;
-    }
-
-    void start()
-    {
-        process_.setProcessEnvironment(environment_);
-        process_.start(QStringLiteral(TARNOVA_EXECUTABLE), {});
-    }
-
-    QProcess& process() { return process_; }
-    QString home() const { return home_; }
-
-    // The probe's answer to one request; an empty object when there is none.
-    QJsonObject ask(const QString& request)
-    {
-        if (socket_.state() != QLocalSocket::ConnectedState) {
-            socket_.connectToServer(probe_);
-            if (!socket_.waitForConnected(5000))
-                return {};
-        }
-        socket_.write(request.toUtf8() + '\n');
-        while (!socket_.canReadLine())
-            if (!socket_.waitForReadyRead(commandTimeout))
-                return {};
-        return QJsonDocument::fromJson(socket_.readLine()).object();
-    }
-
-    QStringList texts(const QString& window)
-    {
-        QStringList texts;
-        for (const QJsonValue& text : ask(QStringLiteral("texts ") + window).value(QStringLiteral("texts")).toArray())
-            texts.append(text.toString());
-        return texts;
-    }
-
-    // The windows the program has made, by identifier.
-    QHash<QString, QJsonObject> windows()
-    {
-        QHash<QString, QJsonObject> windows;
-        for (const QJsonValue& window : ask(QStringLiteral("windows")).value(QStringLiteral("windows")).toArray())
-            windows.insert(window[QStringLiteral("identifier")].toString(), window.toObject());
-        return windows;
-    }
-
-    QImage picture(const QString& window)
-    {
-        const QByteArray png = QByteArray::fromBase64(
-            ask(QStringLiteral("grab ") + window).value(QStringLiteral("png")).toString().toLatin1());
-        return QImage::fromData(png, "PNG");
-    }
-
-    // Waits for the program to end by itself; its exit status, or -1.
-    int finish()
-    {
-        if (!process_.waitForFinished(commandTimeout)) {
-            process_.kill();
-            process_.waitForFinished();
-            return -1;
-        }
-        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-    }
-
-private:
-    QString home_;
-    QString runtime_;
-    QString probe_;
-    QProcessEnvironment environment_;
-    QProcess process_;
-    QLocalSocket socket_;
-};
 
 // How many different colours the picture holds, sampled on a grid.
 int colourCount(const QImage& image)
@@ -156,7 +53,7 @@ private Q_SLOTS:
 private:
     // Starts the program with the catalogue at `apiBaseURL` and waits for
     // its main window; the window's identifier, or what went wrong.
-    QString startWithCatalogueAt(Program& program, const QString& apiBaseURL, QString& windowId);
+    QString startWithCatalogueAt(ProgramUnderTest& program, const QString& apiBaseURL, QString& windowId);
 
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<Xdotool> xdotool_;
@@ -196,7 +93,7 @@ void tst_ApplicationStart::init()
     QVERIFY(root_->isValid());
 }
 
-QString tst_ApplicationStart::startWithCatalogueAt(Program& program, const QString& apiBaseURL, QString& windowId)
+QString tst_ApplicationStart::startWithCatalogueAt(ProgramUnderTest& program, const QString& apiBaseURL, QString& windowId)
 {
     // As the README tells people who mirror the catalogue.
     const QList<std::pair<QString, QString>> settings{
@@ -207,7 +104,7 @@ QString tst_ApplicationStart::startWithCatalogueAt(Program& program, const QStri
         if (program.runToEnd({QStringLiteral("--set-default"), key, value}) != 0)
             return QStringLiteral("--set-default failed");
     program.start();
-    if (!program.process().waitForStarted(commandTimeout))
+    if (!program.process().waitForStarted(Xdotool::commandTimeout))
         return QStringLiteral("the program did not start");
     const std::optional<QString> window = xdotool_->waitForWindow(QStringLiteral("^Tarnova$"), program.process());
     if (!window)
@@ -220,7 +117,7 @@ QString tst_ApplicationStart::startWithCatalogueAt(Program& program, const QStri
 
 void tst_ApplicationStart::opensItsMainWindow()
 {
-    Program program(server_->display(), root_->path());
+    ProgramUnderTest program(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
     QString window;
     const QString started = startWithCatalogueAt(program, api_->baseUrl().toString(), window);
     QVERIFY2(started.isEmpty(), qPrintable(started));
@@ -239,7 +136,7 @@ void tst_ApplicationStart::opensItsMainWindow()
 
 void tst_ApplicationStart::showsTheServedCatalogue()
 {
-    Program program(server_->display(), root_->path());
+    ProgramUnderTest program(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
     QString window;
     const QString started = startWithCatalogueAt(program, api_->baseUrl().toString(), window);
     QVERIFY2(started.isEmpty(), qPrintable(started));
@@ -259,7 +156,7 @@ void tst_ApplicationStart::showsTheErrorViewWithoutAServer()
         LoopbackHttpServer closed;
         nowhere = closed.baseUrl();
     }
-    Program program(server_->display(), root_->path());
+    ProgramUnderTest program(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
     QString window;
     const QString started = startWithCatalogueAt(program, nowhere.toString(), window);
     QVERIFY2(started.isEmpty(), qPrintable(started));
@@ -272,7 +169,7 @@ void tst_ApplicationStart::showsTheErrorViewWithoutAServer()
 
 void tst_ApplicationStart::keysOpenSettingsAndQuit()
 {
-    Program program(server_->display(), root_->path());
+    ProgramUnderTest program(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
     QString window;
     const QString started = startWithCatalogueAt(program, api_->baseUrl().toString(), window);
     QVERIFY2(started.isEmpty(), qPrintable(started));
@@ -288,7 +185,7 @@ void tst_ApplicationStart::keysOpenSettingsAndQuit()
 
 void tst_ApplicationStart::closingTheMainWindowQuits()
 {
-    Program program(server_->display(), root_->path());
+    ProgramUnderTest program(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
     QString window;
     const QString started = startWithCatalogueAt(program, api_->baseUrl().toString(), window);
     QVERIFY2(started.isEmpty(), qPrintable(started));

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+namespace tarnova::test {
+
+// One run of the built program on a home folder of its own (under `root`),
+// in the X server `display`. What it shows is read through its read-only
+// probe: texts, windows and a picture of a window.
+class ProgramUnderTest {
+public:
+    ProgramUnderTest(const QString& executable, const QByteArray& display, const QString& root);
+    ~ProgramUnderTest();
+    ProgramUnderTest(const ProgramUnderTest&) = delete;
+    ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
+
+    // Runs the program with `arguments` to its end, as a user at a terminal
+    // would; its exit status, or -1 when it crashed or took too long.
+    int runToEnd(const QStringList& arguments);
+
+    void start(const QStringList& arguments = {});
+
+    QProcess& process() { return process_; }
+    QProcessEnvironment& environment() { return environment_; }
+    QString home() const { return home_; }
+    QString runtime() const { return runtime_; }
+
+    // The probe's answer to one request; an empty object when there is none.
+    QJsonObject ask(const QString& request);
+    QStringList texts(const QString& window);
+    // The windows the program has made, by identifier.
+    QHash<QString, QJsonObject> windows();
+    QImage picture(const QString& window);
+
+    // Waits for the program to end by itself; its exit status, or -1 when
+    // it crashed or did not end in time (it is then killed).
+    int finish(int timeout = 30000);
+
+private:
+    QString executable_;
+    QString home_;
+    QString runtime_;
+    QString probe_;
+    QProcessEnvironment environment_;
+    QProcess process_;
+    QLocalSocket socket_;
+};
+
+} // namespace tarnova::test
