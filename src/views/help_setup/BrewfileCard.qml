@@ -44,6 +44,7 @@ GlassPanelModifier {
             description: root.model.exportDescription
             note: root.model.exportNote
             noteIsFailure: root.model.exportNoteIsFailure
+            warning: root.model.exportLeftOut
             buttonTitle: Localized.text("shelfSetup.brewfile.export.button")
             buttonBackground: Colors.accentFill
             buttonBorder: Colors.accentStroke

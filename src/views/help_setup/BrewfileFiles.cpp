@@ -2,13 +2,73 @@
 
 #include "BrewfileFormat.h"
 
+#include "homebrew/HomebrewToken.h"
 #include "support/Localizable.h"
+#include "support/UniqueFileDescriptor.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tarnova {
+
+namespace {
+
+// Names left out of an export are listed only while the line stays short.
+constexpr qsizetype listedLeftOutLimit = 5;
+constexpr qsizetype listedNameLength = 40;
+
+// Reads up to `limit` bytes; nothing when a read fails.
+std::optional<QByteArray> readUpTo(int fd, qint64 limit)
+{
+    QByteArray bytes;
+    bytes.resize(limit);
+    qint64 filled = 0;
+    while (filled < limit) {
+        const ssize_t count = ::read(fd, bytes.data() + filled, size_t(limit - filled));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return std::nullopt;
+        if (count == 0)
+            break;
+        filled += count;
+    }
+    bytes.truncate(filled);
+    return bytes;
+}
+
+// A token as the page may show it: a name from a mirror can hold line breaks
+// and any length, and must not reshape the note it is listed in.
+QString shownToken(const QString& token)
+{
+    QString shown = token.left(listedNameLength);
+    if (!shown.isEmpty() && shown.back().isHighSurrogate())
+        shown.chop(1);
+    for (QChar& c : shown) {
+        switch (c.category()) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            c = QChar::ReplacementCharacter;
+            break;
+        default:
+            break;
+        }
+    }
+    if (shown.size() < token.size())
+        shown += u'\u2026';
+    return u'\u201C' + shown + u'\u201D';
+}
+
+} // namespace
 
 QString abbreviatingWithTildeInPath(const QString& path, const QString& homePath)
 {
@@ -24,21 +84,32 @@ QString abbreviatingWithTildeInPath(const QString& path, const QString& homePath
     return path;
 }
 
-std::optional<QString> readBrewfileText(const QString& path)
+BrewfileTextReading readBrewfileText(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // One byte past the limit tells a file that is too large, whatever its
-    // reported size (special files report none).
-    const QByteArray bytes = file.read(maximumBrewfileSize + 1);
-    if (bytes.size() > maximumBrewfileSize || file.error() != QFileDevice::NoError)
-        return std::nullopt;
+    // Without O_NONBLOCK, opening a pipe waits for a writer; O_NOCTTY keeps
+    // a terminal from becoming this process's own.
+    const QByteArray name = QFile::encodeName(path);
+    UniqueFileDescriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.isValid())
+        return BrewfileReadFailure::unreadable;
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0)
+        return BrewfileReadFailure::unreadable;
+    if (!S_ISREG(status.st_mode))
+        return BrewfileReadFailure::notRegularFile;
+    if (status.st_size > maximumBrewfileSize)
+        return BrewfileReadFailure::tooLarge;
+    // One byte past the limit tells a file that grew since its size was read.
+    const std::optional<QByteArray> bytes = readUpTo(fd.get(), maximumBrewfileSize + 1);
+    if (!bytes)
+        return BrewfileReadFailure::unreadable;
+    if (bytes->size() > maximumBrewfileSize)
+        return BrewfileReadFailure::tooLarge;
     // Stateless, so that a sequence cut off at the end counts as invalid.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
+    QString text = decoder.decode(*bytes);
     if (decoder.hasError())
-        return std::nullopt;
+        return BrewfileReadFailure::notUtf8;
     return text;
 }
 
@@ -55,22 +126,61 @@ bool writeBrewfileText(const QString& path, const QString& text)
     return file.commit();
 }
 
-BrewfileNote exportBrewfile(const QString& path, const QStringList& tokens, const QString& homePath)
+bool brewfileExportReplacesFile(const QString& path)
 {
-    if (!writeBrewfileText(path, makeBrewfileText(tokens)))
-        return {localized(QStringLiteral("shelfSetup.brewfile.export.failed")), true};
-    return {LocalizedStringResource::shelfSetupBrewfileExportSaved(abbreviatingWithTildeInPath(path, homePath),
-                                                                   tokens.size())
-                .toString(),
-            false};
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    if (::lstat(name.constData(), &status) != 0)
+        return false;
+    return !S_ISDIR(status.st_mode);
+}
+
+BrewfileExportOutcome exportBrewfile(const QString& path, const QStringList& tokens, const QString& homePath)
+{
+    // A token from the catalogue is outside input: with a quote or a line
+    // break it would end its line and add one that `brew bundle` runs.
+    QStringList written;
+    QStringList leftOut;
+    for (const QString& token : tokens)
+        (isHomebrewTokenForm(token) ? written : leftOut).append(token);
+
+    if (!writeBrewfileText(path, makeBrewfileText(written)))
+        return {{localized(QStringLiteral("shelfSetup.brewfile.export.failed")), true}, {}};
+    return {{LocalizedStringResource::shelfSetupBrewfileExportSaved(abbreviatingWithTildeInPath(path, homePath),
+                                                                    written.size())
+                 .toString(),
+             false},
+            leftOut};
+}
+
+QString brewfileLeftOutText(const QStringList& leftOutTokens)
+{
+    if (leftOutTokens.isEmpty())
+        return {};
+    const qint64 count = leftOutTokens.size();
+    if (count > listedLeftOutLimit)
+        return localized(QStringLiteral("shelfSetup.brewfile.export.leftOutMany"), {count});
+    QStringList names;
+    for (const QString& token : leftOutTokens)
+        names.append(shownToken(token));
+    const QString listed = names.join(QStringLiteral(", "));
+    if (count == 1)
+        return localized(QStringLiteral("shelfSetup.brewfile.export.leftOutOne"), {listed});
+    return localized(QStringLiteral("shelfSetup.brewfile.export.leftOut"), {count, listed});
 }
 
 BrewfileImportReading readBrewfileForImport(const QString& path, const QString& homePath)
 {
-    const QStringList tokens = parseBrewfileCaskTokens(readBrewfileText(path).value_or(QString()));
+    const BrewfileTextReading reading = readBrewfileText(path);
+    const QString shownPath = abbreviatingWithTildeInPath(path, homePath);
+    const auto* failure = std::get_if<BrewfileReadFailure>(&reading);
+    if (failure && *failure == BrewfileReadFailure::notRegularFile)
+        return {{}, {}, BrewfileNote{localized(QStringLiteral("shelfSetup.brewfile.import.notAFile"), {shownPath}), true}};
+    const QString* text = std::get_if<QString>(&reading);
+    const QStringList tokens = parseBrewfileCaskTokens(text ? *text : QString());
     if (tokens.isEmpty())
         return {{}, {}, BrewfileNote{localized(QStringLiteral("shelfSetup.brewfile.import.empty")), true}};
-    return {abbreviatingWithTildeInPath(path, homePath), tokens, std::nullopt};
+    return {shownPath, tokens, std::nullopt};
 }
 
 } // namespace tarnova

@@ -13,6 +13,8 @@ Item {
     // Empty: no note.
     property string note
     property bool noteIsFailure: false
+    // A warning under the note; empty: none.
+    property string warning
     property string buttonTitle
     property color buttonBackground: Colors.whiteOverlay50
     property color buttonBorder: Colors.whiteOverlay90
@@ -64,6 +66,17 @@ Item {
                 wrapMode: Text.Wrap
                 font: Fonts.nunito11Semibold
                 color: root.noteIsFailure ? Colors.amberText : Colors.sageText
+            }
+
+            Text {
+                objectName: "rowWarning"
+                Layout.fillWidth: true
+                visible: root.warning !== ""
+                text: root.warning
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Fonts.nunito11Semibold
+                color: Colors.amberText
             }
         }
 

@@ -4,6 +4,12 @@
 #include "support/CrashReporter.h"
 #include "support/Localizable.h"
 
+#include <QFileInfo>
+#include <QFuture>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QCoroFuture>
+
 namespace tarnova {
 
 ShelfSetupModel::ShelfSetupModel(QObject* parent) : QObject(parent) {}
@@ -91,21 +97,77 @@ void ShelfSetupModel::endChoosing()
     endModalAppHangPause();
 }
 
+QString ShelfSetupModel::replaceQuestion() const
+{
+    if (!pendingExport_)
+        return {};
+    return localized(QStringLiteral("shelfSetup.brewfile.export.replaceQuestion"),
+                     {QFileInfo(*pendingExport_).fileName()});
+}
+
 void ShelfSetupModel::exportChosen(const QUrl& file)
 {
     endChoosing();
     if (!file.isLocalFile())
         return;
-    exportNote_ = exportBrewfile(file.toLocalFile(), exportTokens(), homePath());
+    const QString path = file.toLocalFile();
+    // Qt's own save dialog never asks, and it offers ~/Brewfile, where a
+    // user's hand-written Brewfile with its taps and formulae usually lives.
+    if (brewfileExportReplacesFile(path)) {
+        pendingExport_ = path;
+        Q_EMIT replaceQuestionChanged();
+        return;
+    }
+    writeExport(path);
+}
+
+void ShelfSetupModel::replaceConfirmed()
+{
+    if (!pendingExport_)
+        return;
+    const QString path = *std::exchange(pendingExport_, std::nullopt);
+    Q_EMIT replaceQuestionChanged();
+    writeExport(path);
+}
+
+void ShelfSetupModel::replaceDeclined()
+{
+    if (!pendingExport_)
+        return;
+    pendingExport_.reset();
+    Q_EMIT replaceQuestionChanged();
+}
+
+void ShelfSetupModel::writeExport(const QString& path)
+{
+    BrewfileExportOutcome outcome = exportBrewfile(path, exportTokens(), homePath());
+    exportNote_ = std::move(outcome.note);
+    exportLeftOut_ = brewfileLeftOutText(outcome.leftOutTokens);
     Q_EMIT notesChanged();
 }
 
 void ShelfSetupModel::importChosen(const QUrl& file)
 {
+    importFile(file);
+}
+
+QCoro::Task<> ShelfSetupModel::importFile(QUrl file)
+{
     endChoosing();
     if (!file.isLocalFile())
-        return;
-    const BrewfileImportReading reading = readBrewfileForImport(file.toLocalFile(), homePath());
+        co_return;
+    QPointer<ShelfSetupModel> self(this);
+    const quint64 generation = ++importGeneration_;
+    // A pipe, a device or a slow disk must never stall the window.
+    QFuture<BrewfileImportReading> reading = QtConcurrent::run(&readBrewfileForImport, file.toLocalFile(), homePath());
+    const BrewfileImportReading read = co_await reading;
+    if (!self || generation != importGeneration_)
+        co_return;
+    showImport(read);
+}
+
+void ShelfSetupModel::showImport(const BrewfileImportReading& reading)
+{
     if (reading.note) {
         importNote_ = reading.note;
         Q_EMIT notesChanged();

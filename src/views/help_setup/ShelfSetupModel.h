@@ -5,6 +5,7 @@
 #include "BrewfileImportSheetModel.h"
 #include "CatalogViewModelForeign.h"
 
+#include <QCoroTask>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -29,6 +30,8 @@ class ShelfSetupModel : public QObject {
     // Empty when there is no note.
     Q_PROPERTY(QString exportNote READ exportNote NOTIFY notesChanged)
     Q_PROPERTY(bool exportNoteIsFailure READ exportNoteIsFailure NOTIFY notesChanged)
+    // Names the casks the last export left out; empty when it wrote them all.
+    Q_PROPERTY(QString exportLeftOut READ exportLeftOut NOTIFY notesChanged)
     Q_PROPERTY(QString importNote READ importNote NOTIFY notesChanged)
     Q_PROPERTY(bool importNoteIsFailure READ importNoteIsFailure NOTIFY notesChanged)
     // Where both file dialogs open: the home folder.
@@ -39,6 +42,10 @@ class ShelfSetupModel : public QObject {
     // sheet lives on until the next one replaces it, so that views still
     // holding it never see it vanish.
     Q_PROPERTY(tarnova::BrewfileImportSheetModel* importSheet READ importSheet NOTIFY importSheetChanged)
+    // An export waits for the user to say whether it may replace the file
+    // already at the chosen place; the question names that file.
+    Q_PROPERTY(bool asksToReplace READ asksToReplace NOTIFY replaceQuestionChanged)
+    Q_PROPERTY(QString replaceQuestion READ replaceQuestion NOTIFY replaceQuestionChanged)
 public:
     static inline const QString exportFileName = QStringLiteral("Brewfile");
 
@@ -53,6 +60,9 @@ public:
     bool exportNoteIsFailure() const { return exportNote_ && exportNote_->isFailure; }
     QString importNote() const { return importNote_ ? importNote_->message : QString(); }
     bool importNoteIsFailure() const { return importNote_ && importNote_->isFailure; }
+    QString exportLeftOut() const { return exportLeftOut_; }
+    bool asksToReplace() const { return pendingExport_.has_value(); }
+    QString replaceQuestion() const;
     const std::optional<BrewfileNote>& exportNoteValue() const { return exportNote_; }
     const std::optional<BrewfileNote>& importNoteValue() const { return importNote_; }
     QString homePath() const;
@@ -69,28 +79,42 @@ public:
     Q_INVOKABLE void choosingStarted();
     // The dialog closed without a file: nothing changes.
     Q_INVOKABLE void choosingCancelled();
-    // Writes the Brewfile to the chosen file and notes how it went.
+    // Writes the Brewfile to the chosen file and notes how it went; first
+    // asks whether to replace a file already there.
     Q_INVOKABLE void exportChosen(const QUrl& file);
-    // Reads the chosen file; shows the import sheet when it lists casks,
-    // else notes that it holds nothing to import.
+    // The answers to that question: Replace writes, Cancel leaves the file be.
+    Q_INVOKABLE void replaceConfirmed();
+    Q_INVOKABLE void replaceDeclined();
+    // Reads the chosen file off the GUI thread; shows the import sheet when
+    // it lists casks, else notes that it holds nothing to import.
     Q_INVOKABLE void importChosen(const QUrl& file);
+    // The same, ending when the file has been read and its outcome shown.
+    QCoro::Task<> importFile(QUrl file);
     // The sheet was dismissed.
     Q_INVOKABLE void closeImportSheet();
 
 Q_SIGNALS:
     void viewModelChanged();
+    void replaceQuestionChanged();
     void exportDescriptionChanged();
     void notesChanged();
     void importSheetChanged();
 
 private:
     void endChoosing();
+    void writeExport(const QString& path);
+    void showImport(const BrewfileImportReading& reading);
     void presentPlan(BrewfileImportPlan plan);
 
     QPointer<CaskCatalogViewModel> viewModel_;
     QMetaObject::Connection snapshotConnection_;
     std::optional<BrewfileNote> exportNote_;
     std::optional<BrewfileNote> importNote_;
+    QString exportLeftOut_;
+    // The chosen file an export would replace, while the user decides.
+    std::optional<QString> pendingExport_;
+    // Only the last import chosen shows its outcome.
+    quint64 importGeneration_ = 0;
     BrewfileImportSheetModel* importSheet_ = nullptr;
     BrewfileImportSheetModel* lastSheet_ = nullptr;
     bool choosing_ = false;

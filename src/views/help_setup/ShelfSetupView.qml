@@ -100,6 +100,8 @@ Item {
         objectName: "exportDialog"
         title: Localized.text("shelfSetup.brewfile.export.title")
         fileMode: FileDialog.SaveFile
+        // The page asks before replacing a file, whichever dialog runs.
+        options: FileDialog.DontConfirmOverwrite
         acceptLabel: Localized.text("Save")
         // Also when the page was built before it was put in its window.
         parentWindow: root.Window.window
@@ -133,6 +135,25 @@ Item {
                     required property BrewfileImportSheetModel modelData
                     sheet: modelData
                     services: root.services
+                }
+            }
+        }
+    }
+
+    SheetPopup {
+        id: replacePopup
+        objectName: "replaceQuestionPopup"
+        shown: root.sheetsCanOpen && shelfModel.asksToReplace
+        onDismissRequested: shelfModel.replaceDeclined()
+
+        Column {
+            Repeater {
+                model: replacePopup.shown ? 1 : 0
+
+                BrewfileReplaceQuestion {
+                    question: shelfModel.replaceQuestion
+                    onReplaceRequested: shelfModel.replaceConfirmed()
+                    onCancelRequested: shelfModel.replaceDeclined()
                 }
             }
         }

@@ -7,6 +7,7 @@
 #include "../../operations/LiveMachine.h"
 
 #include "ShelfSetupFixture.h"
+#include "TaskWaiting.h"
 
 #include "views/cask/CaskViewServices.h"
 #include "views/help_setup/ShelfSetupModel.h"
@@ -78,7 +79,7 @@ BrewfileImportSheetModel* tst_BrewfileImportEndToEnd::importAndStart(ShelfSetupM
 {
     const QString path = machine.harness.home() + QStringLiteral("/Brewfile");
     writeFile(path, brewfile);
-    page.importChosen(QUrl::fromLocalFile(path));
+    waitForTask(page.importFile(QUrl::fromLocalFile(path)));
     BrewfileImportSheetModel* sheet = page.importSheet();
     if (!sheet)
         return nullptr;

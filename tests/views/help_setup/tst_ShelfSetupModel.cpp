@@ -4,6 +4,8 @@
 
 #include "ShelfSetupFixture.h"
 #include "FileTree.h"
+#include "SpecialFile.h"
+#include "TaskWaiting.h"
 
 #include "support/CrashReporter.h"
 #include "views/help_setup/AdoptIgnoreModel.h"
@@ -11,6 +13,7 @@
 #include "views/help_setup/ShelfSetupModel.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 using namespace tarnova;
@@ -39,10 +42,15 @@ private Q_SLOTS:
 
     void exportWritesEveryAppOnThisMachine();
     void exportThatCannotBeWritten();
+    void exportOverAFileAsksFirst_data();
+    void exportOverAFileAsksFirst();
+    void exportNamesTheCasksItLeavesOut();
     void exportedFileImportsAsNothingNew();
     void importWithoutCasks_data();
     void importWithoutCasks();
     void importPresentsTheSheetAndClearsTheNote();
+    void importOfWhatIsNotAFileNeverStallsTheWindow_data();
+    void importOfWhatIsNotAFileNeverStallsTheWindow();
     void cancelledDialogChangesNothing();
     void dialogsPauseHangTracking();
     void descriptionFollowsTheMachine();
@@ -66,14 +74,19 @@ void tst_ShelfSetupModel::exportWritesEveryAppOnThisMachine()
     ShelfSetupModel page;
     page.setViewModel(fixture.viewModel());
     QSignalSpy notes(&page, &ShelfSetupModel::notesChanged);
+    QSignalSpy questions(&page, &ShelfSetupModel::replaceQuestionChanged);
 
     page.exportChosen(QUrl::fromLocalFile(fixture.homePath() + QStringLiteral("/Brewfile")));
 
     // Homebrew's, those placed by hand (ignored or not) and the package installer's, sorted.
     QCOMPARE(QString::fromUtf8(readFile(fixture.homePath() + QStringLiteral("/Brewfile"))), everyPresentApp);
     QCOMPARE(page.exportNoteValue(), (BrewfileNote{QStringLiteral("Saved 7 casks to ~/Brewfile."), false}));
+    QCOMPARE(page.exportLeftOut(), QString());
     QCOMPARE(page.importNoteValue(), std::nullopt);
     QCOMPARE(notes.size(), 1);
+    // Nothing was there to replace: no question.
+    QCOMPARE(questions.size(), 0);
+    QVERIFY(!page.asksToReplace());
 }
 
 void tst_ShelfSetupModel::exportThatCannotBeWritten()
@@ -94,6 +107,84 @@ void tst_ShelfSetupModel::exportThatCannotBeWritten()
     QCOMPARE(readFile(saved.toLocalFile()), written);
 }
 
+void tst_ShelfSetupModel::exportOverAFileAsksFirst_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("Replace") << true;
+}
+
+void tst_ShelfSetupModel::exportOverAFileAsksFirst()
+{
+    QFETCH(bool, replace);
+    ShelfSetupFixture fixture;
+    ShelfSetupModel page;
+    page.setViewModel(fixture.viewModel());
+    // What `brew bundle dump` keeps in ~/Brewfile.
+    const QByteArray usersBrewfile("tap \"homebrew/bundle\"\nbrew \"git\"\nbrew \"jq\"\ncask \"iterm2\"\n"
+                                   "mas \"Things 3\", id: 904280696\n");
+    const QUrl file = fixture.writeHomeFile(QStringLiteral("Brewfile"), QString::fromUtf8(usersBrewfile));
+    QSignalSpy notes(&page, &ShelfSetupModel::notesChanged);
+    QSignalSpy questions(&page, &ShelfSetupModel::replaceQuestionChanged);
+
+    page.exportChosen(file);
+
+    QVERIFY(page.asksToReplace());
+    QCOMPARE(page.replaceQuestion(), QStringLiteral("\u201CBrewfile\u201D already exists. Do you want to replace it?"));
+    QCOMPARE(questions.size(), 1);
+    QCOMPARE(readFile(file.toLocalFile()), usersBrewfile);
+    QCOMPARE(notes.size(), 0);
+
+    if (replace)
+        page.replaceConfirmed();
+    else
+        page.replaceDeclined();
+
+    QVERIFY(!page.asksToReplace());
+    QCOMPARE(page.replaceQuestion(), QString());
+    QCOMPARE(questions.size(), 2);
+    if (replace) {
+        QCOMPARE(QString::fromUtf8(readFile(file.toLocalFile())), everyPresentApp);
+        QCOMPARE(page.exportNoteValue(), (BrewfileNote{QStringLiteral("Saved 7 casks to ~/Brewfile."), false}));
+        QCOMPARE(notes.size(), 1);
+    } else {
+        QCOMPARE(readFile(file.toLocalFile()), usersBrewfile);
+        QCOMPARE(page.exportNoteValue(), std::nullopt);
+        QCOMPARE(notes.size(), 0);
+    }
+    QCOMPARE(filesBelow(fixture.homePath()), QStringList{QStringLiteral("Brewfile")});
+
+    // An answer with no question pending does nothing.
+    page.replaceConfirmed();
+    page.replaceDeclined();
+    QCOMPARE(questions.size(), 2);
+    QCOMPARE(notes.size(), replace ? 1 : 0);
+}
+
+void tst_ShelfSetupModel::exportNamesTheCasksItLeavesOut()
+{
+    ShelfSetupFixture fixture;
+    // A mirror serves the catalogue; these arrive as installed by a package.
+    fixture.addInstalledCasks({QStringLiteral("evil\"\nsystem \"touch pwned\"\n#"), QStringLiteral("..")});
+    ShelfSetupModel page;
+    page.setViewModel(fixture.viewModel());
+    QCOMPARE(page.exportTokens().size(), 9);
+
+    page.exportChosen(QUrl::fromLocalFile(fixture.homePath() + QStringLiteral("/Brewfile")));
+
+    QCOMPARE(QString::fromUtf8(readFile(fixture.homePath() + QStringLiteral("/Brewfile"))), everyPresentApp);
+    QCOMPARE(page.exportNoteValue(), (BrewfileNote{QStringLiteral("Saved 7 casks to ~/Brewfile."), false}));
+    QCOMPARE(page.exportLeftOut(),
+             QStringLiteral("2 casks weren't exported because their names aren't valid cask names: "
+                            "\u201Cevil\"\uFFFDsystem \"touch pwned\"\uFFFD#\u201D, \u201C..\u201D."));
+
+    // A later export that fails says nothing of what it would have left out.
+    fixture.writeHomeFile(QStringLiteral("notAFolder"), QStringLiteral("a file\n"));
+    page.exportChosen(QUrl::fromLocalFile(fixture.homePath() + QStringLiteral("/notAFolder/Brewfile")));
+    QVERIFY(page.exportNoteIsFailure());
+    QCOMPARE(page.exportLeftOut(), QString());
+}
+
 void tst_ShelfSetupModel::exportedFileImportsAsNothingNew()
 {
     ShelfSetupFixture fixture;
@@ -101,7 +192,7 @@ void tst_ShelfSetupModel::exportedFileImportsAsNothingNew()
     page.setViewModel(fixture.viewModel());
     const QUrl file = QUrl::fromLocalFile(fixture.homePath() + QStringLiteral("/Brewfile"));
     page.exportChosen(file);
-    page.importChosen(file);
+    waitForTask(page.importFile(file));
     QVERIFY(page.importSheet());
     QCOMPARE(page.importSheet()->plan().newEntries.size(), 0);
     QCOMPARE(page.importSheet()->plan().skippedEntries.size(), 7);
@@ -124,7 +215,7 @@ void tst_ShelfSetupModel::importWithoutCasks()
     page.setViewModel(fixture.viewModel());
     const QString path = fixture.homePath() + QStringLiteral("/Brewfile");
     writeFile(path, content);
-    page.importChosen(QUrl::fromLocalFile(path));
+    waitForTask(page.importFile(QUrl::fromLocalFile(path)));
     QCOMPARE(page.importNoteValue(), (BrewfileNote{QStringLiteral("This Brewfile lists no casks."), true}));
     QCOMPARE(page.importSheet(), nullptr);
     QCOMPARE(page.exportNoteValue(), std::nullopt);
@@ -136,10 +227,10 @@ void tst_ShelfSetupModel::importPresentsTheSheetAndClearsTheNote()
     ShelfSetupModel page;
     page.setViewModel(fixture.viewModel());
     QSignalSpy sheets(&page, &ShelfSetupModel::importSheetChanged);
-    page.importChosen(fixture.writeHomeFile(QStringLiteral("Empty"), QString()));
+    waitForTask(page.importFile(fixture.writeHomeFile(QStringLiteral("Empty"), QString())));
     QVERIFY(page.importNoteValue());
 
-    page.importChosen(fixture.writeHomeFile(QStringLiteral("Brewfile"), ShelfSetupFixture::sampleBrewfile()));
+    waitForTask(page.importFile(fixture.writeHomeFile(QStringLiteral("Brewfile"), ShelfSetupFixture::sampleBrewfile())));
     QCOMPARE(page.importNoteValue(), std::nullopt);
     QPointer<BrewfileImportSheetModel> first = page.importSheet();
     QVERIFY(first);
@@ -152,12 +243,46 @@ void tst_ShelfSetupModel::importPresentsTheSheetAndClearsTheNote()
     QCOMPARE(sheets.size(), 2);
 
     // The same file again: a new plan and a new sheet, choosing again.
-    page.importChosen(fixture.writeHomeFile(QStringLiteral("Brewfile"), ShelfSetupFixture::sampleBrewfile()));
+    waitForTask(page.importFile(fixture.writeHomeFile(QStringLiteral("Brewfile"), ShelfSetupFixture::sampleBrewfile())));
     QVERIFY(page.importSheet());
     QVERIFY(page.importSheet() != first);
     QVERIFY(page.importSheet()->plan().id != first->plan().id);
     QCOMPARE(page.importSheet()->phase(), BrewfileImportSheetModel::Preview);
     QTRY_VERIFY(!first);
+}
+
+void tst_ShelfSetupModel::importOfWhatIsNotAFileNeverStallsTheWindow_data()
+{
+    test::addSpecialFileRows();
+}
+
+void tst_ShelfSetupModel::importOfWhatIsNotAFileNeverStallsTheWindow()
+{
+    QFETCH(SpecialFileKind, kind);
+    ShelfSetupFixture fixture;
+    ShelfSetupModel page;
+    page.setViewModel(fixture.viewModel());
+    const QString path = fixture.homePath() + QStringLiteral("/Brewfile");
+    SpecialFile special(kind, path);
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    ticker.start(0);
+
+    // Reading on the window's thread would never come back from here.
+    page.importChosen(QUrl::fromLocalFile(path));
+
+    QTRY_VERIFY(page.importNoteValue() && ticks > 0);
+    QCOMPARE(page.importNoteValue(),
+             (BrewfileNote{QStringLiteral("\u201C~/Brewfile\u201D can't be imported because it isn't a file: folders, "
+                                          "pipes and devices can't be read as a Brewfile."),
+                           true}));
+    QCOMPARE(page.importSheet(), nullptr);
+
+    // A Brewfile chosen next imports as ever, and its sheet replaces the note.
+    waitForTask(page.importFile(fixture.writeHomeFile(QStringLiteral("Casks"), QStringLiteral("cask \"firefox\"\n"))));
+    QCOMPARE(page.importNoteValue(), std::nullopt);
+    QVERIFY(page.importSheet());
 }
 
 void tst_ShelfSetupModel::cancelledDialogChangesNothing()
@@ -166,9 +291,10 @@ void tst_ShelfSetupModel::cancelledDialogChangesNothing()
     ShelfSetupModel page;
     page.setViewModel(fixture.viewModel());
     page.exportChosen(QUrl::fromLocalFile(fixture.homePath() + QStringLiteral("/Brewfile")));
-    page.importChosen(fixture.writeHomeFile(QStringLiteral("Empty"), QString()));
+    waitForTask(page.importFile(fixture.writeHomeFile(QStringLiteral("Empty"), QString())));
     const auto exportNote = page.exportNoteValue();
     const auto importNote = page.importNoteValue();
+    QVERIFY(exportNote && importNote);
 
     page.choosingStarted();
     page.choosingCancelled();

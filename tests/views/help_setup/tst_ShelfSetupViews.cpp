@@ -8,6 +8,9 @@
 #include "support/CrashReporter.h"
 #include "views/help_setup/ShelfSetupModel.h"
 
+#include "FileTree.h"
+
+#include <QAccessible>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -34,6 +37,7 @@ private Q_SLOTS:
     void sheetWithNothingNewOffersDone();
     void pickerIgnoresAndTheCardRestores();
     void exportOffersABrewfileInTheHomeFolder();
+    void exportOverAFileAsksInThePage();
 
 private:
     void show();
@@ -231,6 +235,44 @@ void tst_ShelfSetupViews::exportOffersABrewfileInTheHomeFolder()
     QMetaObject::invokeMethod(dialog, "reject");
     QTRY_COMPARE(adapter.modalCount(), before);
     QCOMPARE(shelf().exportNoteValue(), std::nullopt);
+}
+
+void tst_ShelfSetupViews::exportOverAFileAsksInThePage()
+{
+    const QByteArray usersBrewfile("tap \"homebrew/bundle\"\nbrew \"git\"\n");
+    const QUrl file = fixture_->writeHomeFile(QStringLiteral("Brewfile"), QString::fromUtf8(usersBrewfile));
+    window_->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+
+    shelf().exportChosen(file);
+    QTRY_VERIFY(popupVisible(QStringLiteral("replaceQuestionPopup")));
+    QCOMPARE(item(QStringLiteral("replaceQuestion"))->property("text").toString(),
+             QStringLiteral("\u201CBrewfile\u201D already exists. Do you want to replace it?"));
+    for (const auto& [name, title] : {std::pair{"replaceButton", "Replace"}, std::pair{"replaceCancelButton", "Cancel"}}) {
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(item(QString::fromLatin1(name)));
+        QVERIFY(button);
+        QCOMPARE(button->text(QAccessible::Name), QString::fromLatin1(title));
+    }
+
+    press(QStringLiteral("replaceCancelButton"));
+    QTRY_VERIFY(!popupVisible(QStringLiteral("replaceQuestionPopup")));
+    QCOMPARE(readFile(file.toLocalFile()), usersBrewfile);
+    QCOMPARE(shelf().exportNoteValue(), std::nullopt);
+
+    // Escape declines too.
+    shelf().exportChosen(file);
+    QTRY_VERIFY(popupVisible(QStringLiteral("replaceQuestionPopup")));
+    QTest::keyClick(window_.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!popupVisible(QStringLiteral("replaceQuestionPopup")));
+    QCOMPARE(readFile(file.toLocalFile()), usersBrewfile);
+
+    shelf().exportChosen(file);
+    QTRY_VERIFY(popupVisible(QStringLiteral("replaceQuestionPopup")));
+    press(QStringLiteral("replaceButton"));
+    QTRY_VERIFY(!popupVisible(QStringLiteral("replaceQuestionPopup")));
+    QVERIFY(readFile(file.toLocalFile()).startsWith("cask \"docker\"\n"));
+    QQuickItem* note = item(QStringLiteral("exportRow"))->findChild<QQuickItem*>(QStringLiteral("rowNote"));
+    QTRY_COMPARE(note->property("text").toString(), QStringLiteral("Saved 7 casks to ~/Brewfile."));
 }
 
 QTEST_MAIN(tst_ShelfSetupViews)

@@ -5,7 +5,7 @@ import Tarnova.Views.HelpSetup
 import Tarnova.Views.Fixtures
 
 GalleryPage {
-    title: "BrewfileRow: resting, with a saved note, with a failure note, narrow"
+    title: "BrewfileRow: resting, with a saved note, with casks left out, with a failure note, narrow"
 
     GallerySample {
         label: "no note"
@@ -30,6 +30,24 @@ GalleryPage {
             title: "Export"
             description: "Save all 7 apps on this Mac, however they were installed, to a Brewfile you can keep or use on another Mac."
             note: "Saved 7 casks to ~/Brewfile."
+            buttonTitle: "Export…"
+            buttonBackground: Colors.accentFill
+            buttonBorder: Colors.accentStroke
+            buttonForeground: Colors.accentText
+        }
+    }
+
+    GallerySample {
+        label: "saved, with casks left out"
+        stretch: true
+        sampleWidth: 600
+
+        BrewfileRow {
+            Layout.fillWidth: true
+            title: "Export"
+            description: "Save all 9 apps on this Mac, however they were installed, to a Brewfile you can keep or use on another Mac."
+            note: "Saved 7 casks to ~/Brewfile."
+            warning: "2 casks weren't exported because their names aren't valid cask names: “evil\uFFFDsystem”, “”."
             buttonTitle: "Export…"
             buttonBackground: Colors.accentFill
             buttonBorder: Colors.accentStroke

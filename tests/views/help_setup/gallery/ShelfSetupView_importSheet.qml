@@ -5,6 +5,8 @@ import Tarnova.Views.HelpSetupFixtures
 ShelfSetupScene {
     id: scene
 
+    readonly property bool ready: scene.page.shelf.importSheet !== null
+
     implicitHeight: 720
     Component.onCompleted: scene.page.shelf.importChosen(scene.fixture.writeHomeFile("Brewfile", scene.fixture.sampleBrewfileText()))
 }

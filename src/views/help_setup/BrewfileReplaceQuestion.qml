@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Layouts
+import Tarnova.Views.Cask
+import Tarnova.Views.HelpSetup
+
+// Asks whether an export may replace the file already at the chosen place.
+// The question comes finished from the page's model; the buttons only answer.
+Item {
+    id: root
+
+    property string question
+
+    signal replaceRequested()
+    signal cancelRequested()
+
+    implicitWidth: 400
+    implicitHeight: column.implicitHeight + 2 * column.y
+
+    SheetSurface {
+        anchors.fill: parent
+    }
+
+    ColumnLayout {
+        id: column
+        x: 22
+        y: 22
+        width: root.width - 2 * x
+        spacing: 8
+
+        Text {
+            objectName: "replaceQuestion"
+            Layout.fillWidth: true
+            text: root.question
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Fonts.nunito13Heavy
+            color: Colors.ink
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 6
+            spacing: 8
+
+            Item {
+                Layout.fillWidth: true
+            }
+
+            PillButton {
+                objectName: "replaceCancelButton"
+                title: Localized.text("Cancel")
+                Accessible.name: title
+                onClicked: root.cancelRequested()
+            }
+
+            PillButton {
+                objectName: "replaceButton"
+                title: Localized.text("Replace")
+                Accessible.name: title
+                backgroundColor: Colors.accentFill
+                borderColor: Colors.accentStroke
+                foregroundColor: Colors.accentText
+                onClicked: root.replaceRequested()
+            }
+        }
+    }
+}
