@@ -197,8 +197,12 @@ QQuickWindow* TarnovaScenes::createSettingsWindow()
         options.webPages = opener_;
     settingsModel_ = new SettingsWindowModel(app_.settingsSection(), app_.updaterService(), app_.localHomebrew(),
                                              app_.defaults(), std::move(options));
-    return createWithModel(settingsSceneID, QStringLiteral("SettingsWindow.qml"), QStringLiteral("settings"),
-                           settingsModel_);
+    QQuickWindow* window = createWithModel(settingsSceneID, QStringLiteral("SettingsWindow.qml"),
+                                           QStringLiteral("settings"), settingsModel_);
+    // Closing only hides the window; its panes read their state again when it comes back.
+    if (window)
+        connect(window, &QWindow::visibleChanged, settingsModel_, &SettingsWindowModel::setWindowVisible);
+    return window;
 }
 
 QQuickWindow* TarnovaScenes::createWithModel(const QString& identifier, const QString& file, const QString& property,

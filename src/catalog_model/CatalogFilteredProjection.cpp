@@ -4,7 +4,10 @@
 
 #include "catalog/CategoryService.h"
 
+#include <unicode/ucol.h>
+
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -255,9 +258,49 @@ CaskPointers pagePointers(const CatalogFilteredProjectionInput& input)
 
 } // namespace
 
-CatalogNameCollator::CatalogNameCollator(const QLocale& locale) : collator_(locale)
+CatalogNameCollator::CatalogNameCollator(const QLocale& locale)
 {
-    collator_.setCaseSensitivity(Qt::CaseInsensitive);
+    // Qt's collator compares the C locale's keys by code points, case and
+    // all, and ICU's own default there is the POSIX order, which is no better.
+    const QByteArray name = locale.language() == QLocale::C ? QByteArray("root") : locale.name().toUtf8();
+    UErrorCode status = U_ZERO_ERROR;
+    collator_ = ucol_open(name.constData(), &status);
+    if (U_FAILURE(status)) {
+        status = U_ZERO_ERROR;
+        collator_ = ucol_open("root", &status);
+    }
+    // Secondary strength: "Zephyr" equals "zephyr", "é" still differs from "e".
+    if (collator_)
+        ucol_setStrength(collator_, UCOL_SECONDARY);
+}
+
+CatalogNameCollator::~CatalogNameCollator()
+{
+    if (collator_)
+        ucol_close(collator_);
+}
+
+int CatalogNameCollator::compare(const QString& a, const QString& b) const
+{
+    if (!collator_)
+        return QString::compare(a, b, Qt::CaseInsensitive);
+    return ucol_strcoll(collator_, reinterpret_cast<const UChar*>(a.utf16()), int32_t(a.size()),
+                        reinterpret_cast<const UChar*>(b.utf16()), int32_t(b.size()));
+}
+
+QByteArray CatalogNameCollator::sortKey(const QString& name) const
+{
+    if (!collator_)
+        return name.toCaseFolded().toUtf8();
+    const auto* text = reinterpret_cast<const UChar*>(name.utf16());
+    // Most names fit; a longer one is measured and written again.
+    std::array<uint8_t, 256> buffer;
+    const int32_t length = ucol_getSortKey(collator_, text, int32_t(name.size()), buffer.data(), int32_t(buffer.size()));
+    if (length <= int32_t(buffer.size()))
+        return QByteArray(reinterpret_cast<const char*>(buffer.data()), length);
+    QByteArray key(length, Qt::Uninitialized);
+    ucol_getSortKey(collator_, text, int32_t(name.size()), reinterpret_cast<uint8_t*>(key.data()), length);
+    return key;
 }
 
 QList<Cask> CatalogFilteredProjectionInput::pageCasks() const
@@ -302,7 +345,7 @@ CatalogNameRanks makeCatalogNameRanks(const QList<Cask>& casks)
     // Sort keys turn every later comparison into a byte comparison.
     const CatalogNameCollator collator;
     struct Entry {
-        QCollatorSortKey key;
+        QByteArray key;
         const Cask* cask;
     };
     std::vector<Entry> entries;
@@ -310,13 +353,13 @@ CatalogNameRanks makeCatalogNameRanks(const QList<Cask>& casks)
     for (const Cask& cask : casks)
         entries.push_back({collator.sortKey(cask.displayName()), &cask});
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.key.compare(b.key) < 0; });
+                     [](const Entry& a, const Entry& b) { return a.key < b.key; });
 
     QHash<QString, qsizetype> ranks;
     ranks.reserve(casks.size());
     qsizetype rank = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0 && entries[i - 1].key.compare(entries[i].key) != 0)
+        if (i > 0 && entries[i - 1].key != entries[i].key)
             rank = qsizetype(i);
         if (!ranks.contains(entries[i].cask->token))
             ranks.insert(entries[i].cask->token, rank);

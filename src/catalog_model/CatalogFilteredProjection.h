@@ -11,12 +11,15 @@
 #include "support/CatalogVocabulary.h"
 #include "support/SidebarSelection.h"
 
-#include <QCollator>
+#include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QLocale>
 #include <QSet>
 #include <QString>
+
+struct UCollator;
 
 namespace tarnova {
 
@@ -76,15 +79,22 @@ struct CatalogFilteredProjectionInput {
     QList<Cask> filteredCasks() const;
 };
 
-// Compares display names case-insensitively under a locale (the user's by default).
+// Compares display names case-insensitively, accents apart, under a locale
+// (the user's by default). The C locale is no language, so names are
+// compared by the Unicode root collation rather than by code points.
 class CatalogNameCollator {
 public:
     explicit CatalogNameCollator(const QLocale& locale = QLocale());
-    int compare(const QString& a, const QString& b) const { return collator_.compare(a, b); }
-    QCollatorSortKey sortKey(const QString& name) const { return collator_.sortKey(name); }
+    ~CatalogNameCollator();
+    CatalogNameCollator(const CatalogNameCollator&) = delete;
+    CatalogNameCollator& operator=(const CatalogNameCollator&) = delete;
+
+    int compare(const QString& a, const QString& b) const;
+    // Byte strings that compare as their names do.
+    QByteArray sortKey(const QString& name) const;
 
 private:
-    QCollator collator_;
+    UCollator* collator_ = nullptr;
 };
 
 // The Homebrew installation dates by token; casks without one are left out.

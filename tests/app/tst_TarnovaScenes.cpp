@@ -258,12 +258,18 @@ void tst_TarnovaScenes::settingsWindowIsMadeOnce()
     QCOMPARE(settings->title(), QStringLiteral("Tarnova Settings"));
     QCOMPARE(settings->size(), QSize(650, 560));
     QCOMPARE(settings->minimumSize(), settings->maximumSize());
+    // The panes learn whether the window is on screen.
+    auto* model = settings->property("settings").value<SettingsWindowModel*>();
+    QVERIFY(model);
+    QVERIFY(model->windowVisible() && model->general()->shown());
 
     settings->close();
+    QVERIFY(!model->windowVisible() && !model->general()->shown());
     shell.app->settingsSection().setSection(SettingsSection::privacy);
     shell.scenes->openSettings();
     QCOMPARE(created.size(), 1);
     QVERIFY(QTest::qWaitForWindowExposed(settings));
+    QVERIFY(model->windowVisible());
     QQuickItem* panes = findItem(*settings, QStringLiteral("panes"));
     QVERIFY(panes);
     QCOMPARE(panes->property("currentIndex").toInt(), tabIndex(SettingsSection::privacy));

@@ -71,6 +71,7 @@ class tst_CatalogFilteredProjection : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QStringLiteral("en_US"))); }
+    void cleanup() { QLocale::setDefault(QLocale(QStringLiteral("en_US"))); }
     void pages_data();
     void pages();
     void featuredKeepsTheHundredMostInstalled_data();
@@ -82,6 +83,8 @@ private Q_SLOTS:
     void nameRanksAreCompetitionRanks();
     void sorts_data();
     void sorts();
+    void nameOrderUnderTheLocale_data();
+    void nameOrderUnderTheLocale();
     void datesTableMissing_data();
     void datesTableMissing();
     void pageThenSearchThenSort();
@@ -256,6 +259,47 @@ void tst_CatalogFilteredProjection::sorts()
     input.addedDates.clear();
     input.installedDates.clear();
     QCOMPARE(tokensOf(sortCatalogCasks(option, input.casks, input)), tokens);
+}
+
+void tst_CatalogFilteredProjection::nameOrderUnderTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("tokens");
+    const QStringList latin{"alpha", "beta", "eclair", "eclair-acute", "orn", "pixel", "zephyr-a", "zephyr-b"};
+    QTest::newRow("American English") << "en_US" << latin;
+    QTest::newRow("Swedish: Ö after Z") << "sv_SE"
+                                       << QStringList{"alpha", "beta", "eclair", "eclair-acute", "pixel", "zephyr-a",
+                                                      "zephyr-b", "orn"};
+    // What LANG=C, LANG=C.UTF-8 and no LANG at all give the program.
+    QTest::newRow("C") << "C" << latin;
+    QTest::newRow("C.UTF-8") << "C.UTF-8" << latin;
+    QTest::newRow("POSIX") << "POSIX" << latin;
+}
+
+void tst_CatalogFilteredProjection::nameOrderUnderTheLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, tokens);
+    QLocale::setDefault(QLocale(locale));
+    CatalogFilteredProjectionInput input;
+    input.casks = {catalogCask(QStringLiteral("zephyr-a"), QStringLiteral("Zephyr")),
+                   catalogCask(QStringLiteral("beta"), QStringLiteral("beta")),
+                   catalogCask(QStringLiteral("orn"), QStringLiteral("\u00d6rn")),
+                   catalogCask(QStringLiteral("eclair-acute"), QStringLiteral("\u00c9clair")),
+                   catalogCask(QStringLiteral("alpha"), QStringLiteral("Alpha")),
+                   catalogCask(QStringLiteral("zephyr-b"), QStringLiteral("zephyr")),
+                   catalogCask(QStringLiteral("pixel"), QStringLiteral("Pixel")),
+                   catalogCask(QStringLiteral("eclair"), QStringLiteral("eclair"))};
+    input.nameRanks = makeCatalogNameRanks(input.casks);
+    QCOMPARE(tokensOf(sortCatalogCasks(SortOption::nameAZ, input.casks, input)), tokens);
+    const auto rank = [&](int position) { return *input.nameRanks.find(input.casks[position]); };
+    // Case alone makes no difference; an accent does.
+    QCOMPARE(rank(0), rank(5));
+    QVERIFY(rank(3) != rank(7));
+
+    // Names compared one by one, as for a cask the ranks do not know, agree.
+    input.nameRanks = {};
+    QCOMPARE(tokensOf(sortCatalogCasks(SortOption::nameAZ, input.casks, input)), tokens);
 }
 
 void tst_CatalogFilteredProjection::datesTableMissing_data()

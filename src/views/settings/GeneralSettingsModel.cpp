@@ -102,8 +102,11 @@ void GeneralSettingsModel::setShown(bool shown)
         return;
     shown_ = shown;
     emit shownChanged();
-    if (shown_)
-        refreshAppManagement();
+    if (!shown_)
+        return;
+    // The registry may have changed while the pane was away (another tool, or the user's desktop settings).
+    setLaunchAtLoginValue(loginItemManager_->isEnabled());
+    refreshAppManagement();
 }
 
 void GeneralSettingsModel::openAppManagementSettings()

@@ -48,9 +48,11 @@ class GeneralSettingsModel : public QObject {
     Q_PROPERTY(bool appManagementIsPositive READ appManagementIsPositive NOTIFY appManagementChanged)
     Q_PROPERTY(bool offersAppManagementSettings READ offersAppManagementSettings NOTIFY appManagementChanged)
     Q_PROPERTY(QString appManagementDescription READ appManagementDescription CONSTANT)
-    // Whether the General pane is on screen: the permission is measured when
-    // it comes into view and each time the application becomes active while it is.
-    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
+    // Whether the General pane is on screen (the settings window's model
+    // says): coming into view reads launch at login again and measures the
+    // permission, which is measured again each time the application becomes
+    // active while the pane is shown.
+    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
 public:
     // Missing collaborators are replaced by the live ones.
     explicit GeneralSettingsModel(std::unique_ptr<LoginItemManaging> loginItemManager = {},

@@ -4,16 +4,13 @@ import Tarnova.Views.Settings
 
 // The General pane: launch at login, the Adopt Apps page, removing app data
 // on uninstall, and the App Management permission. Every change takes
-// effect at once. The permission is measured when the pane is shown and
-// again whenever the application becomes active while it is.
+// effect at once. The settings window's model tells the pane's model when
+// the pane is on screen.
 SettingsForm {
     id: root
 
     required property GeneralSettingsModel model
     required property GeneralPreferences preferences
-
-    onVisibleChanged: root.model.shown = root.visible
-    Component.onCompleted: root.model.shown = root.visible
 
     FormSection {
         title: Localized.text("Startup")

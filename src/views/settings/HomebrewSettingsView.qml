@@ -16,8 +16,6 @@ SettingsForm {
     required property HomebrewStatusModel model
     readonly property HomebrewLocationSettingsModel location: root.model.location
 
-    onVisibleChanged: if (root.visible) root.model.shown()
-
     FormSection {
         title: Localized.text("Status")
 

@@ -56,7 +56,7 @@ public:
     HomebrewLocationSettingsModel* location() const { return location_; }
 
     // The pane came into view: show what is stored now.
-    Q_INVOKABLE void shown();
+    void shown();
     Q_INVOKABLE void openHomebrewWebsite();
 
 Q_SIGNALS:

@@ -26,6 +26,28 @@ SettingsWindowModel::SettingsWindowModel(SettingsSelection& selection, UpdaterSe
                                     options.repositoryURL.value_or(HelpLinks::shared().repositoryURL),
                                     options.issueReportURL.value_or(HelpLinks::shared().issueReportURL), webPages,
                                     this);
+    connect(&selection_, &SettingsSelection::sectionChanged, this, &SettingsWindowModel::updatePaneOnScreen);
+}
+
+void SettingsWindowModel::setWindowVisible(bool visible)
+{
+    if (windowVisible_ == visible)
+        return;
+    windowVisible_ = visible;
+    emit windowVisibleChanged();
+    updatePaneOnScreen();
+}
+
+void SettingsWindowModel::updatePaneOnScreen()
+{
+    const std::optional<SettingsSection> onScreen =
+        windowVisible_ ? std::optional(selection_.section()) : std::nullopt;
+    if (onScreen == paneOnScreen_)
+        return;
+    paneOnScreen_ = onScreen;
+    general_->setShown(onScreen == SettingsSection::general);
+    if (onScreen == SettingsSection::homebrew)
+        homebrew_->shown();
 }
 
 } // namespace tarnova

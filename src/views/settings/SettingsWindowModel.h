@@ -51,6 +51,9 @@ class SettingsWindowModel : public QObject {
     Q_PROPERTY(tarnova::AppearanceSettingsModel* appearance READ appearance CONSTANT)
     Q_PROPERTY(tarnova::UpdaterService* updater READ updater CONSTANT)
     Q_PROPERTY(tarnova::AboutSettingsModel* about READ about CONSTANT)
+    // Whether the window is on screen; the window reports it. A closed window
+    // is only hidden, so its panes would otherwise keep what they last showed.
+    Q_PROPERTY(bool windowVisible READ windowVisible WRITE setWindowVisible NOTIFY windowVisibleChanged)
 public:
     SettingsWindowModel(SettingsSelection& selection, UpdaterService& updater, LocalHomebrewService& localHomebrew,
                         UserDefaults& defaults, SettingsWindowOptions options = {}, QObject* parent = nullptr);
@@ -63,8 +66,19 @@ public:
     AppearanceSettingsModel* appearance() const { return appearance_; }
     UpdaterService* updater() const { return &updater_; }
     AboutSettingsModel* about() const { return about_; }
+    bool windowVisible() const { return windowVisible_; }
+    // A pane comes on screen when the window is shown on its tab or its tab
+    // is chosen in the shown window: it then reads what is stored and what
+    // the system holds, dropping edits that were never applied. Only the
+    // pane on screen counts as shown.
+    void setWindowVisible(bool visible);
+
+Q_SIGNALS:
+    void windowVisibleChanged();
 
 private:
+    void updatePaneOnScreen();
+
     SettingsSelection& selection_;
     UpdaterService& updater_;
     GeneralSettingsModel* general_;
@@ -73,6 +87,8 @@ private:
     PrivacySettingsModel* privacy_;
     AppearanceSettingsModel* appearance_;
     AboutSettingsModel* about_;
+    bool windowVisible_ = false;
+    std::optional<SettingsSection> paneOnScreen_;
 };
 
 } // namespace tarnova

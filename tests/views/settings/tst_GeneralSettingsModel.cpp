@@ -76,6 +76,7 @@ private Q_SLOTS:
     void statusPresentation_data();
     void statusPresentation();
     void measuredWhenShownAndOnReturnWhileShown();
+    void launchAtLoginReadAgainWhenShown();
     void descriptionFitsTheSystem();
 
 private:
@@ -211,6 +212,23 @@ void tst_GeneralSettingsModel::measuredWhenShownAndOnReturnWhileShown()
     model.setShown(false);
     activation.becomeActive();
     QCOMPARE(permission.probes, 2);
+}
+
+void tst_GeneralSettingsModel::launchAtLoginReadAgainWhenShown()
+{
+    auto manager = std::make_unique<RegistryStandIn>(false, RegistryStandIn::Answer::accept);
+    RegistryStandIn& registry = *manager;
+    GeneralSettingsModel model(std::move(manager), std::make_unique<PermissionStandIn>());
+    model.setShown(true);
+    model.setShown(false);
+
+    // Turned on elsewhere (the desktop's own settings) while the pane was away.
+    registry.setEnabled(true);
+    QVERIFY(!model.launchAtLogin());
+    QSignalSpy changes(&model, &GeneralSettingsModel::launchAtLoginChanged);
+    model.setShown(true);
+    QVERIFY(model.launchAtLogin());
+    QCOMPARE(changes.size(), 1);
 }
 
 void tst_GeneralSettingsModel::descriptionFitsTheSystem()
