@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QScopedValueRollback>
+#include <QWindow>
 
 namespace tarnova {
 namespace {
@@ -101,6 +102,15 @@ void applyAppTheme(const QString& theme)
         state.desktopFollower = QObject::connect(&appearance, &Appearance::isDarkChanged, &appearance, followDesktop);
         return;
     }
+}
+
+void adoptApplicationPalette(QWindow& window)
+{
+    // Without a palette of ours the style's own stays, as it always did.
+    if (!QCoreApplication::testAttribute(Qt::AA_SetPalette))
+        return;
+    QEvent change(QEvent::ApplicationPaletteChange);
+    QCoreApplication::sendEvent(&window, &change);
 }
 
 AppTheme appliedAppearance()

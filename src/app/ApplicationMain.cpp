@@ -1,5 +1,6 @@
 #include "ApplicationMain.h"
 
+#include "SingleApplicationInstance.h"
 #include "TarnovaApp.h"
 #include "TarnovaScenes.h"
 #include "UiProbe.h"
@@ -7,6 +8,8 @@
 #include <QApplication>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Tarnova_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_CaskPlugin)
@@ -23,6 +26,17 @@ int applicationMain(int& argc, char** argv, const ApplicationStarted& started)
     QApplication::setOrganizationName(QStringLiteral("Tarnova"));
     QApplication::setDesktopFileName(QStringLiteral("tarnova"));
 
+    // Before any service exists: a second copy only hands over to the first.
+    SingleApplicationInstance instance(SingleApplicationInstance::systemFolder());
+    if (instance.role() == SingleApplicationInstance::Role::secondary) {
+        if (instance.bringRunningCopyForward())
+            return 0;
+        std::fprintf(stderr, "tarnova: already running, but %s\n", qPrintable(instance.problem()));
+        return 1;
+    }
+    if (!instance.problem().isEmpty())
+        std::fprintf(stderr, "tarnova: %s; a second start will not find this one\n", qPrintable(instance.problem()));
+
     SystemTarnovaAppFactory factory;
     TarnovaApp app(factory);
     QQmlEngine engine;
@@ -33,6 +47,8 @@ int applicationMain(int& argc, char** argv, const ApplicationStarted& started)
             qCritical("%s", qPrintable(error));
         return 1;
     }
+    QObject::connect(&instance, &SingleApplicationInstance::activationRequested, &scenes,
+                     [&scenes] { scenes.openWindow(TarnovaScenes::mainSceneID); });
     UiProbe::startFromEnvironment(scenes, &scenes);
     if (started)
         started(app, scenes);

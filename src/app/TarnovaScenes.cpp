@@ -112,6 +112,7 @@ QQuickWindow* TarnovaScenes::create(const QString& identifier, const QString& fi
         return nullptr;
     }
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+    adoptApplicationPalette(*window);
     windows_.insert(identifier, window);
     Q_EMIT windowCreated(identifier, window);
     return window;

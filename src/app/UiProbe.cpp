@@ -3,6 +3,7 @@
 #include "TarnovaScenes.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +11,9 @@
 #include <QLocalSocket>
 #include <QQuickItem>
 #include <QRectF>
+
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace tarnova {
 namespace {
@@ -42,26 +46,62 @@ void collectTexts(const QQuickItem& item, const QRectF& visibleArea, QJsonArray&
 
 } // namespace
 
+namespace {
+
+// What sits at the path, links included, by device and inode.
+std::optional<std::pair<dev_t, ino_t>> fileIdentity(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return std::pair(info.st_dev, info.st_ino);
+}
+
+} // namespace
+
 UiProbe* UiProbe::startFromEnvironment(TarnovaScenes& scenes, QObject* parent)
 {
     const QString path = qEnvironmentVariable(environmentVariable);
     if (path.isEmpty())
         return nullptr;
-    return new UiProbe(scenes, path, parent);
+    auto* probe = new UiProbe(scenes, path, parent);
+    if (!probe->isListening()) {
+        std::fprintf(stderr, "%s: %s; running without the probe\n", environmentVariable, qPrintable(probe->problem()));
+        delete probe;
+        return nullptr;
+    }
+    return probe;
 }
 
 UiProbe::UiProbe(TarnovaScenes& scenes, const QString& socketPath, QObject* parent)
     : QObject(parent), scenes_(scenes), server_(new QLocalServer(this))
 {
+    // The socket would take the place of whatever is there, and take it away at quit.
+    if (fileIdentity(socketPath)) {
+        problem_ = QStringLiteral("%1 exists").arg(socketPath);
+        return;
+    }
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    server_->listen(socketPath);
+    if (!server_->listen(socketPath)) {
+        problem_ = QStringLiteral("cannot listen at %1: %2").arg(socketPath, server_->errorString());
+        return;
+    }
+    socketPath_ = socketPath;
+    socket_ = fileIdentity(socketPath);
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection())
             serve(socket);
     });
 }
 
-UiProbe::~UiProbe() = default;
+UiProbe::~UiProbe()
+{
+    // Closing removes the file at the path; one put there meanwhile in place
+    // of the socket is not the probe's to remove, so the server is left open
+    // until the process ends.
+    if (server_->isListening() && fileIdentity(socketPath_) != socket_)
+        server_->setParent(nullptr);
+}
 
 bool UiProbe::isListening() const
 {

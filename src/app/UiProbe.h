@@ -5,6 +5,10 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+#include <sys/types.h>
+#include <utility>
+
 class QLocalServer;
 class QLocalSocket;
 
@@ -19,7 +23,9 @@ class TarnovaScenes;
 //   "windows"             every window: identifier, title, visible, active, size;
 //   "texts <identifier>"  the texts that show in that window's visible area;
 //   "grab <identifier>"   that window's picture as base64-encoded PNG.
-// Without the variable no socket is opened.
+// Without the variable no socket is opened, and a path where something
+// already is is refused: the probe never replaces or removes a file it did
+// not make.
 class UiProbe : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +37,8 @@ public:
     ~UiProbe() override;
 
     bool isListening() const;
+    // Why it does not listen; empty when it does.
+    QString problem() const { return problem_; }
     // The answer to one request line.
     QJsonObject answer(const QString& request) const;
 
@@ -39,6 +47,10 @@ private:
 
     TarnovaScenes& scenes_;
     QLocalServer* server_ = nullptr;
+    QString problem_;
+    QString socketPath_;
+    // The socket's file as it was made.
+    std::optional<std::pair<dev_t, ino_t>> socket_;
 };
 
 } // namespace tarnova

@@ -235,4 +235,10 @@ void UserDefaults::sync()
     settings_->sync();
 }
 
+QSettings::Status UserDefaults::status() const
+{
+    QMutexLocker locker(&mutex_);
+    return settings_->status();
+}
+
 } // namespace tarnova

@@ -51,6 +51,9 @@ public:
     void registerDefaults(const QVariantMap& defaults);
     // Writes pending changes to disk.
     void sync();
+    // Whether the file could be read (when the store was made) and written
+    // (at the last sync): AccessError or FormatError, else NoError.
+    QSettings::Status status() const;
 
 Q_SIGNALS:
     void valueChanged(const QString& key);

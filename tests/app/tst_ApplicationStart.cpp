@@ -9,6 +9,7 @@
 #include "ProgramUnderTest.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
@@ -49,6 +50,8 @@ private Q_SLOTS:
     void showsTheErrorViewWithoutAServer();
     void keysOpenSettingsAndQuit();
     void closingTheMainWindowQuits();
+    void aSecondStartBringsTheFirstForward();
+    void theProbeLeavesAFileAtItsPathAlone();
 
 private:
     // Starts the program with the catalogue at `apiBaseURL` and waits for
@@ -72,13 +75,7 @@ void tst_ApplicationStart::initTestCase()
 
     api_ = std::make_unique<LoopbackHttpServer>();
     QVERIFY(api_->isListening());
-    api_->setRoute(QStringLiteral("/api/cask.json"), {200, readFixture(QStringLiteral("catalog_model/cask.json")), {}});
-    api_->setRoute(QStringLiteral("/api/analytics/cask-install/365d.json"),
-                   {200, readFixture(QStringLiteral("catalog_model/analytics-cask-install-365d.json")), {}});
-    // Newer category data than the built-in copy, naming a category of its own.
-    api_->setRoute(QStringLiteral("/metadata/categories.json"), {200, readFixture(QStringLiteral("app/categories.json")), {}});
-    api_->setRoute(QStringLiteral("/metadata/added_dates.json"),
-                   {200, readFixture(QStringLiteral("catalog_model/added_dates.json")), {}});
+    serveFixtureCatalogue(*api_);
 }
 
 void tst_ApplicationStart::cleanupTestCase()
@@ -103,16 +100,7 @@ QString tst_ApplicationStart::startWithCatalogueAt(ProgramUnderTest& program, co
     for (const auto& [key, value] : settings)
         if (program.runToEnd({QStringLiteral("--set-default"), key, value}) != 0)
             return QStringLiteral("--set-default failed");
-    program.start();
-    if (!program.process().waitForStarted(Xdotool::commandTimeout))
-        return QStringLiteral("the program did not start");
-    const std::optional<QString> window = xdotool_->waitForWindow(QStringLiteral("^Tarnova$"), program.process());
-    if (!window)
-        return program.process().state() == QProcess::NotRunning
-                   ? QStringLiteral("the program ended without a window: ") + program.process().readAllStandardError()
-                   : QStringLiteral("the main window did not show");
-    windowId = *window;
-    return xdotool_->focus(windowId) ? QString() : QStringLiteral("the main window did not take the focus");
+    return startAndFocusMainWindow(program, *xdotool_, &windowId);
 }
 
 void tst_ApplicationStart::opensItsMainWindow()
@@ -191,6 +179,61 @@ void tst_ApplicationStart::closingTheMainWindowQuits()
     QVERIFY2(started.isEmpty(), qPrintable(started));
     QVERIFY(requestWindowClose(server_->display(), window.toUInt()));
     QCOMPARE(program.finish(), 0);
+}
+
+void tst_ApplicationStart::aSecondStartBringsTheFirstForward()
+{
+    ProgramUnderTest first(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
+    QString window;
+    const QString started = startWithCatalogueAt(first, api_->baseUrl().toString(), window);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    // Another window in front, so that coming forward shows.
+    QVERIFY(xdotool_->run({QStringLiteral("key"), QStringLiteral("ctrl+comma")}));
+    QTRY_VERIFY_WITH_TIMEOUT(first.windows().value(QStringLiteral("settings")).value(QStringLiteral("active")).toBool(), 30000);
+    QVERIFY(!first.windows().value(QStringLiteral("main")).value(QStringLiteral("active")).toBool());
+
+    // The settings commands still run beside it.
+    QCOMPARE(first.runToEnd({QStringLiteral("--set-default"), QStringLiteral("viewMode"), QStringLiteral("grid")}), 0);
+
+    // The same home and session: the second start hands over and ends.
+    ProgramUnderTest second(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
+    second.start();
+    QCOMPARE(second.finish(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(first.windows().value(QStringLiteral("main")).value(QStringLiteral("active")).toBool(), 30000);
+    QCOMPARE(first.process().state(), QProcess::Running);
+
+    // Once the first has ended (here without a chance to clean up), a start is a first start again.
+    first.process().kill();
+    QCOMPARE(first.finish(), -1);
+    // The probe's socket stayed behind too, and the probe rightly keeps off a path that is taken.
+    QVERIFY(QFile::remove(root_->filePath(QStringLiteral("probe"))));
+    ProgramUnderTest next(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
+    next.start();
+    QVERIFY(xdotool_->waitForWindow(QStringLiteral("^Tarnova$"), next.process()));
+    QTRY_VERIFY_WITH_TIMEOUT(next.windows().value(QStringLiteral("main")).value(QStringLiteral("visible")).toBool(), 30000);
+}
+
+void tst_ApplicationStart::theProbeLeavesAFileAtItsPathAlone()
+{
+    ProgramUnderTest program(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
+    const QString path = root_->filePath(QStringLiteral("notes.txt"));
+    const QByteArray notes("a file of the user's, not a socket\n");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(notes), notes.size());
+    }
+    program.environment().insert(QStringLiteral("TARNOVA_UI_PROBE"), path);
+    QString window;
+    const QString started = startWithCatalogueAt(program, api_->baseUrl().toString(), window);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    QVERIFY(xdotool_->run({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+    QCOMPARE(program.finish(), 0);
+
+    QVERIFY(program.process().readAllStandardError().contains(path.toUtf8()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), notes);
 }
 
 QTEST_GUILESS_MAIN(tst_ApplicationStart)

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "ViewTestSupport.h"
 
+#include "app/ApplicationAppearance.h"
 #include "app/TarnovaCommands.h"
 #include "app/TarnovaScenes.h"
 #include "catalog_model/CaskCatalogViewModel.h"
@@ -17,6 +18,7 @@
 
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
@@ -103,6 +105,8 @@ private Q_SLOTS:
     void becomingActiveStartsTheUpdaterOnce();
     void appearingTellsTheCoordinatorAboutOperations();
     void themeFollowsTheSetting();
+    void aForcedThemeReachesTheMenuBar_data();
+    void aForcedThemeReachesTheMenuBar();
     void helpMenuOpensTheHelpWindowOnItsTopic();
     void helpWindowSharesTheApplicationsTopic();
     void helpPagesReachTheOtherWindows();
@@ -182,6 +186,30 @@ void tst_TarnovaScenes::themeFollowsTheSetting()
     QCOMPARE(shell.factory.appliedThemes, (QStringList{"System", "System"}));
     shell.factory.defaults->setValue(TarnovaApp::appThemeKey, QStringLiteral("Dark"));
     QCOMPARE(shell.factory.appliedThemes, (QStringList{"System", "System", "Dark"}));
+}
+
+void tst_TarnovaScenes::aForcedThemeReachesTheMenuBar_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("Dark") << "Dark" << true;
+    QTest::newRow("Light") << "Light" << false;
+}
+
+void tst_TarnovaScenes::aForcedThemeReachesTheMenuBar()
+{
+    QFETCH(QString, theme);
+    QFETCH(bool, dark);
+    Shell shell;
+    // As at start: the theme is applied before the first window is made.
+    applyAppTheme(theme);
+    const auto restore = qScopeGuard([] { applyAppTheme(QStringLiteral("System")); });
+    QQuickWindow& window = shell.open(TarnovaScenes::mainSceneID);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The strip at the top, between the menus' titles and the window's edge.
+    const QImage picture = window.grabWindow();
+    const QColor strip = picture.pixelColor(picture.width() - 40, 3);
+    QVERIFY2((strip.lightness() < 128) == dark, qPrintable(strip.name()));
 }
 
 void tst_TarnovaScenes::helpMenuOpensTheHelpWindowOnItsTopic()

@@ -38,9 +38,8 @@ MainWindowModel::MainWindowModel(CaskCatalogViewModel& catalog, ViewMode default
                                           : std::make_shared<SystemApplicationActivationNotifier>()),
       focusedValues_(dependencies.focusedValues), caskViews_(dependencies.caskViews),
       maintenance_(dependencies.maintenance),
-      viewMode_(defaultViewMode)
+      viewMode_(storedViewMode())
 {
-    readStoredViewMode();
     if (caskViews_)
         caskViews_->setInfoRowsBuilder(&catalogueInfoRows);
     const CaskListModel::EntryProvider provider = [this](const Cask& cask) { return caskEntry(cask); };
@@ -125,10 +124,15 @@ void MainWindowModel::observeCatalog()
 
 // --- Stored state ------------------------------------------------------------------
 
-void MainWindowModel::readStoredViewMode()
+ViewMode MainWindowModel::storedViewMode() const
 {
     const std::optional<QString> stored = catalog_.defaults().stringValue(viewModeKey);
-    const ViewMode mode = stored ? viewModeFromRaw(*stored).value_or(defaultViewMode_) : defaultViewMode_;
+    return stored ? viewModeFromRaw(*stored).value_or(defaultViewMode_) : defaultViewMode_;
+}
+
+void MainWindowModel::readStoredViewMode()
+{
+    const ViewMode mode = storedViewMode();
     if (mode == viewMode_)
         return;
     viewMode_ = mode;

@@ -281,6 +281,10 @@ private:
     void handleViewModeChange(ViewMode mode);
     void handleSearchTextChange(const QString& text);
     void setShowsResultsHeader(bool shows);
+    // The mode the user default holds, else the creator's default. The
+    // window starts in it without an event: only a change is reported.
+    ViewMode storedViewMode() const;
+    // Follows a change of the user default.
     void readStoredViewMode();
     void updateLayout();
     void updateLists();

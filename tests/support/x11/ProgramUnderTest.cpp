@@ -1,5 +1,7 @@
 #include "ProgramUnderTest.h"
 
+#include "LoopbackHttpServer.h"
+#include "TestSupport.h"
 #include "XDisplay.h"
 
 #include <QDir>
@@ -93,6 +95,35 @@ int ProgramUnderTest::finish(int timeout)
         return -1;
     }
     return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+}
+
+void serveFixtureCatalogue(LoopbackHttpServer& server)
+{
+    server.setRoute(QStringLiteral("/api/cask.json"), {200, readFixture(QStringLiteral("catalog_model/cask.json")), {}});
+    const QByteArray month = readFixture(QStringLiteral("catalog_model/analytics-cask-install-30d.json"));
+    server.setRoute(QStringLiteral("/api/analytics/cask-install/30d.json"), {200, month, {}});
+    server.setRoute(QStringLiteral("/api/analytics/cask-install/90d.json"), {200, month, {}});
+    server.setRoute(QStringLiteral("/api/analytics/cask-install/365d.json"),
+                    {200, readFixture(QStringLiteral("catalog_model/analytics-cask-install-365d.json")), {}});
+    // Newer category data than the built-in copy, naming a category of its own.
+    server.setRoute(QStringLiteral("/metadata/categories.json"), {200, readFixture(QStringLiteral("app/categories.json")), {}});
+    server.setRoute(QStringLiteral("/metadata/added_dates.json"),
+                    {200, readFixture(QStringLiteral("catalog_model/added_dates.json")), {}});
+}
+
+QString startAndFocusMainWindow(ProgramUnderTest& program, const Xdotool& xdotool, QString* windowId)
+{
+    program.start();
+    if (!program.process().waitForStarted(commandTimeout))
+        return QStringLiteral("the program did not start");
+    const std::optional<QString> window = xdotool.waitForWindow(QStringLiteral("^Tarnova$"), program.process());
+    if (!window)
+        return program.process().state() == QProcess::NotRunning
+                   ? QStringLiteral("the program ended without a window: ") + program.process().readAllStandardError()
+                   : QStringLiteral("the main window did not show");
+    if (windowId)
+        *windowId = *window;
+    return xdotool.focus(*window) ? QString() : QStringLiteral("the main window did not take the focus");
 }
 
 } // namespace tarnova::test

@@ -12,6 +12,9 @@
 
 namespace tarnova::test {
 
+class LoopbackHttpServer;
+class Xdotool;
+
 // One run of the built program on a home folder of its own (under `root`),
 // in the X server `display`. What it shows is read through its read-only
 // probe: texts, windows and a picture of a window.
@@ -53,5 +56,14 @@ private:
     QProcess process_;
     QLocalSocket socket_;
 };
+
+// Serves what the start tests' program loads: the fixture catalogue with its
+// counts for every period, and newer category and added-date lists under
+// "/metadata/".
+void serveFixtureCatalogue(LoopbackHttpServer& server);
+
+// Starts the program and waits until its main window shows and holds the
+// focus; empty, or what went wrong. `windowId` receives the window's X id.
+QString startAndFocusMainWindow(ProgramUnderTest& program, const Xdotool& xdotool, QString* windowId = nullptr);
 
 } // namespace tarnova::test

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void updateAllAndGreedy();
     void viewAllLeadsToTheSectionsPage();
     void viewModeIsStoredAndPublishedWhileFocused();
+    void startsInTheStoredViewModeWithoutAnEvent_data();
+    void startsInTheStoredViewModeWithoutAnEvent();
     void activationRefreshesOnlyAStaleCatalogue();
     void turningAdoptAppsOffLeavesItsPage();
     void retryAfterAFailedLoad();
@@ -379,6 +381,50 @@ void tst_MainWindowModel::viewModeIsStoredAndPublishedWhileFocused()
     // A stored text that is no view mode counts as none.
     defaults.setValue(MainWindowModel::viewModeKey, QStringLiteral("cards"));
     QCOMPARE(window.viewMode(), ViewMode::grid);
+}
+
+void tst_MainWindowModel::startsInTheStoredViewModeWithoutAnEvent_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<ViewMode>("defaultMode");
+    QTest::addColumn<ViewMode>("expected");
+    QTest::newRow("nothing stored") << QVariant() << ViewMode::grid << ViewMode::grid;
+    QTest::newRow("grid") << QVariant(QStringLiteral("grid")) << ViewMode::grid << ViewMode::grid;
+    QTest::newRow("list") << QVariant(QStringLiteral("list")) << ViewMode::grid << ViewMode::list;
+    QTest::newRow("grid over a list default") << QVariant(QStringLiteral("grid")) << ViewMode::list << ViewMode::grid;
+    QTest::newRow("no view mode") << QVariant(QStringLiteral("List")) << ViewMode::grid << ViewMode::grid;
+    QTest::newRow("not text") << QVariant(2) << ViewMode::list << ViewMode::list;
+}
+
+void tst_MainWindowModel::startsInTheStoredViewModeWithoutAnEvent()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(ViewMode, defaultMode);
+    QFETCH(ViewMode, expected);
+    MainWindowMachine machine;
+    machine.load();
+    // The machine's own window would report the stored value as a change.
+    machine.window.reset();
+    AnalyticsTrail trail;
+    // As the next start finds what an earlier one stored.
+    machine.harness->defaults().setValue(MainWindowModel::viewModeKey, stored);
+    MainWindowDependencies dependencies;
+    dependencies.searchSignalTimer = machine.searchSignalTimer;
+    dependencies.activation = machine.activation;
+    MainWindowModel window(*machine.harness, defaultMode, dependencies);
+
+    QCOMPARE(window.viewMode(), expected);
+    QCOMPARE(window.viewModeRawValue(), rawValue(expected));
+    // A list shows one cask a row; a grid as many cards as fit.
+    QCOMPARE(window.revealedCasks()->columns() == 1, expected == ViewMode::list);
+    QCOMPARE(count(trail, QStringLiteral("View.modeChanged")), 0);
+
+    // Only a change made after the start is reported.
+    const ViewMode other = expected == ViewMode::list ? ViewMode::grid : ViewMode::list;
+    window.setViewMode(other);
+    QCOMPARE(window.viewMode(), other);
+    QCOMPARE(trail.events(QStringLiteral("View.modeChanged")),
+             (QList<QVariantMap>{{{QStringLiteral("mode"), rawValue(other)}}}));
 }
 
 void tst_MainWindowModel::activationRefreshesOnlyAStaleCatalogue()

@@ -1,0 +1,336 @@
+// The built program started on the settings users leave behind: every
+// stored value it reads at start, written by the program's own settings
+// store, then a start in a real X server with the catalogue from a server on
+// this machine. Whatever was stored, the main window shows, the program keeps
+// running and quits cleanly. The settings commands are run against settings
+// files they cannot use.
+
+#include "LoopbackHttpServer.h"
+#include "ProgramUnderTest.h"
+#include "XDisplay.h"
+
+#include "support/UserDefaults.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace tarnova;
+using namespace tarnova::test;
+
+namespace {
+
+enum class Damage { none, corrupt, truncated };
+
+const QString settingsFile = QStringLiteral("/.config/Tarnova/defaults.cbor");
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// "%ROOT%" and "%API%" in stored texts name the row's folder and the loopback server.
+QVariant substituted(const QVariant& value, const QString& root, const QString& api)
+{
+    if (value.metaType() != QMetaType::fromType<QString>())
+        return value;
+    return value.toString().replace(QStringLiteral("%ROOT%"), root).replace(QStringLiteral("%API%"), api);
+}
+
+// A `brew` that answers "--version" as Homebrew does and does nothing else.
+bool writeFakeBrewPrefix(const QString& prefix)
+{
+    const QString brew = prefix + QStringLiteral("/bin/brew");
+    return writeFile(brew, "#!/bin/sh\n"
+                           "if [ \"$1\" = --version ]; then\n"
+                           "  printf 'Homebrew 4.0.1\\nHomebrew/homebrew-core N/A\\n'\n"
+                           "fi\n"
+                           "exit 0\n")
+           && QFile::setPermissions(brew, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+} // namespace
+
+class tst_ApplicationStoredStates : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void startsOnWhatWasStored_data();
+    void startsOnWhatWasStored();
+    void settingsCommandsSayWhenNothingWasWritten_data();
+    void settingsCommandsSayWhenNothingWasWritten();
+
+private:
+    // Ctrl+Q in the main window; the exit status.
+    int quitByKey(ProgramUnderTest& program);
+
+    std::unique_ptr<XvfbServer> server_;
+    std::unique_ptr<Xdotool> xdotool_;
+    std::unique_ptr<LoopbackHttpServer> api_;
+    QString deadProxy_;
+};
+
+void tst_ApplicationStoredStates::initTestCase()
+{
+    QVERIFY2(QFileInfo(QStringLiteral(TARNOVA_EXECUTABLE)).isExecutable(), TARNOVA_EXECUTABLE);
+    // One server for every row; large enough for the main window at its first size.
+    server_ = std::make_unique<XvfbServer>(1600, 1000);
+    QVERIFY2(server_->error().isEmpty(), qPrintable(server_->error()));
+    xdotool_ = std::make_unique<Xdotool>(server_->display());
+    QVERIFY2(xdotool_->error().isEmpty(), qPrintable(xdotool_->error()));
+
+    api_ = std::make_unique<LoopbackHttpServer>();
+    QVERIFY(api_->isListening());
+    serveFixtureCatalogue(*api_);
+
+    // A settings file the program cannot read leaves it on its default
+    // addresses; a proxy on this machine where nothing listens keeps those
+    // requests here (loopback is never proxied).
+    LoopbackHttpServer closed;
+    deadProxy_ = closed.baseUrl().toString();
+}
+
+void tst_ApplicationStoredStates::cleanupTestCase()
+{
+    server_.reset();
+}
+
+void tst_ApplicationStoredStates::startsOnWhatWasStored_data()
+{
+    QTest::addColumn<QVariantMap>("stored");
+    QTest::addColumn<Damage>("damage");
+    // Keys pressed in an earlier run, which leaves its own state behind.
+    QTest::addColumn<QString>("earlierRunKey");
+    // Whether the served catalogue shows, or the error view.
+    QTest::addColumn<bool>("catalogue");
+    // "dark" or "light": how the menu bar strip must look; empty: either.
+    QTest::addColumn<QString>("menuBar");
+
+    const auto row = [](const char* name, QVariantMap stored, const QString& menuBar = {}) {
+        QTest::newRow(name) << stored << Damage::none << QString() << true << menuBar;
+    };
+    const QString viewMode = QStringLiteral("viewMode");
+    row("view mode grid", {{viewMode, QStringLiteral("grid")}});
+    row("view mode list", {{viewMode, QStringLiteral("list")}});
+    QTest::newRow("list chosen by key in an earlier run")
+        << QVariantMap() << Damage::none << QStringLiteral("ctrl+2") << true << QString();
+    QTest::newRow("sidebar hidden by key in an earlier run")
+        << QVariantMap() << Damage::none << QStringLiteral("ctrl+alt+s") << true << QString();
+
+    const QString theme = QStringLiteral("appTheme");
+    row("theme System", {{theme, QStringLiteral("System")}});
+    row("theme Light", {{theme, QStringLiteral("Light")}}, QStringLiteral("light"));
+    row("theme Dark", {{theme, QStringLiteral("Dark")}}, QStringLiteral("dark"));
+    row("theme Dark with a list", {{theme, QStringLiteral("Dark")}, {viewMode, QStringLiteral("list")}},
+        QStringLiteral("dark"));
+    row("theme of no known name", {{theme, QStringLiteral("dark")}});
+
+    const QString textSize = QStringLiteral("catalogTextSize");
+    row("text size standard", {{textSize, QStringLiteral("standard")}});
+    row("text size largest", {{textSize, QStringLiteral("largest")}});
+
+    const QString adopt = QStringLiteral("showAdoptApps");
+    row("Show Adopt Apps on", {{adopt, true}});
+    row("Show Adopt Apps off", {{adopt, false}});
+
+    const QString period = QStringLiteral("analyticsPeriod");
+    row("analytics period 30d", {{period, QStringLiteral("30d")}});
+    row("analytics period 90d", {{period, QStringLiteral("90d")}});
+    row("analytics period 365d", {{period, QStringLiteral("365d")}});
+
+    const QString window = QStringLiteral("recentlyAddedWindow");
+    row("recently added 30 days", {{window, 30}});
+    row("recently added 60 days", {{window, 60}});
+    row("recently added 90 days", {{window, 90}});
+
+    const QString prefix = QStringLiteral("customBrewPrefix");
+    row("custom brew prefix valid", {{prefix, QStringLiteral("%ROOT%/homebrew")}});
+    row("custom brew prefix without brew", {{prefix, QStringLiteral("%ROOT%/home")}});
+    row("custom brew prefix missing", {{prefix, QStringLiteral("%ROOT%/nowhere")}});
+
+    row("makers' sources set", {{QStringLiteral("metadataReleaseAssetBaseURL"), QStringLiteral("%API%/metadata/")},
+                                {QStringLiteral("iconMirrorBaseURL"), QStringLiteral("%API%/icons/")},
+                                {QStringLiteral("iconRepositoryBaseURL"), QStringLiteral("%API%/repository/")},
+                                {QStringLiteral("fallbackIconArchiveBaseURL"), QStringLiteral("%API%/archive/")}});
+    row("makers' sources unset", {});
+
+    row("consents withheld", {{QStringLiteral("analyticsEnabled"), false}, {QStringLiteral("crashReportingEnabled"), false}});
+    const QDateTime earlier = QDateTime::currentDateTimeUtc().addDays(-3);
+    row("the other settings", {{QStringLiteral("greedyUpdates"), true},
+                               {QStringLiteral("zapOnUninstall"), true},
+                               {QStringLiteral("adoptIgnoredDates"), QVariantMap{{QStringLiteral("firefox"), earlier}}},
+                               {QStringLiteral("maintenanceLastChecked"), earlier},
+                               {QStringLiteral("maintenanceAdvisoryCount"), 3},
+                               {QStringLiteral("NSInitialToolTipDelay"), 100},
+                               {QStringLiteral("automaticallyChecksForUpdates"), false},
+                               {QStringLiteral("lastUpdateCheckDate"), earlier}});
+    row("values of other types", {{viewMode, 2},
+                                  {theme, true},
+                                  {textSize, 3},
+                                  {adopt, QStringLiteral("no")},
+                                  {period, 30},
+                                  {window, QStringLiteral("30d")},
+                                  {prefix, 5},
+                                  {QStringLiteral("adoptIgnoredDates"), QStringLiteral("firefox")},
+                                  {QStringLiteral("maintenanceLastChecked"), QStringLiteral("yesterday")}});
+
+    QTest::newRow("corrupt settings file") << QVariantMap{{viewMode, QStringLiteral("list")}} << Damage::corrupt
+                                           << QString() << false << QString();
+    QTest::newRow("truncated settings file") << QVariantMap{{viewMode, QStringLiteral("list")}} << Damage::truncated
+                                             << QString() << false << QString();
+}
+
+int tst_ApplicationStoredStates::quitByKey(ProgramUnderTest& program)
+{
+    if (!xdotool_->run({QStringLiteral("key"), QStringLiteral("ctrl+q")}))
+        return -1;
+    return program.finish();
+}
+
+void tst_ApplicationStoredStates::startsOnWhatWasStored()
+{
+    QFETCH(QVariantMap, stored);
+    QFETCH(Damage, damage);
+    QFETCH(QString, earlierRunKey);
+    QFETCH(bool, catalogue);
+    QFETCH(QString, menuBar);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(writeFakeBrewPrefix(root.filePath(QStringLiteral("homebrew"))));
+    ProgramUnderTest program(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root.path());
+    for (const char* variable : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY"})
+        program.environment().insert(QString::fromLatin1(variable), deadProxy_);
+    program.environment().remove(QStringLiteral("no_proxy"));
+    program.environment().remove(QStringLiteral("NO_PROXY"));
+
+    const QString path = program.home() + settingsFile;
+    {
+        // As the program itself stores them.
+        UserDefaults defaults(path);
+        const QString api = api_->baseUrl().toString();
+        defaults.setValue(QStringLiteral("homebrewAPIBaseURL"), api);
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+            defaults.setValue(it.key(), substituted(it.value(), root.path(), api));
+        defaults.sync();
+        QCOMPARE(defaults.status(), QSettings::NoError);
+    }
+    const QByteArray written = fileBytes(path);
+    QVERIFY(!written.isEmpty());
+    if (damage == Damage::corrupt)
+        QVERIFY(writeFile(path, QByteArray("\xff\x00not what the store writes", 27)));
+    if (damage == Damage::truncated)
+        QVERIFY(writeFile(path, written.left(written.size() / 2)));
+
+    if (!earlierRunKey.isEmpty()) {
+        const QString started = startAndFocusMainWindow(program, *xdotool_);
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        // The View menu acts on the main window once it is the focused one.
+        QTRY_VERIFY_WITH_TIMEOUT(program.windows().value(QStringLiteral("main")).value(QStringLiteral("active")).toBool(), 30000);
+        QVERIFY(xdotool_->run({QStringLiteral("key"), earlierRunKey}));
+        if (earlierRunKey == u"ctrl+2")
+            QTRY_VERIFY_WITH_TIMEOUT(fileBytes(path).contains("list"), 30000);
+        QCOMPARE(quitByKey(program), 0);
+    }
+
+    const QString started = startAndFocusMainWindow(program, *xdotool_);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    // The first load has ended: the catalogue, or the view that says why there is none.
+    const QString loaded = catalogue ? QStringLiteral("Mozilla Firefox") : QStringLiteral("Update");
+    QTRY_VERIFY_WITH_TIMEOUT(program.texts(QStringLiteral("main")).contains(loaded), 60000);
+    QCOMPARE(program.process().state(), QProcess::Running);
+    const QJsonObject main = program.windows().value(QStringLiteral("main"));
+    QVERIFY(main.value(QStringLiteral("visible")).toBool());
+
+    if (!menuBar.isEmpty()) {
+        const QImage picture = program.picture(QStringLiteral("main"));
+        QVERIFY(!picture.isNull());
+        // The strip at the top, to the right of the menus' titles.
+        const QColor strip = picture.pixelColor(picture.width() - 40, 3);
+        QVERIFY2((strip.lightness() < 128) == (menuBar == u"dark"), qPrintable(strip.name()));
+    }
+
+    QCOMPARE(quitByKey(program), 0);
+}
+
+void tst_ApplicationStoredStates::settingsCommandsSayWhenNothingWasWritten_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("written");
+
+    const QStringList set{QStringLiteral("--set-default"), QStringLiteral("viewMode"), QStringLiteral("list")};
+    const QStringList remove{QStringLiteral("--remove-default"), QStringLiteral("appTheme")};
+    QTest::newRow("set, nothing in the way") << QString() << set << true;
+    QTest::newRow("remove, nothing in the way") << QString() << remove << true;
+    QTest::newRow("set, a file where the folder goes") << QStringLiteral("file for folder") << set << false;
+    QTest::newRow("set, corrupt file") << QStringLiteral("corrupt") << set << false;
+    QTest::newRow("remove, corrupt file") << QStringLiteral("corrupt") << remove << false;
+    QTest::newRow("set, truncated file") << QStringLiteral("truncated") << set << false;
+}
+
+void tst_ApplicationStoredStates::settingsCommandsSayWhenNothingWasWritten()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, written);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString home = root.filePath(QStringLiteral("home"));
+    const QString path = home + settingsFile;
+    {
+        UserDefaults defaults(path);
+        defaults.setValue(QStringLiteral("appTheme"), QStringLiteral("Dark"));
+        defaults.sync();
+    }
+    // Tests run as root, whom permission bits do not stop: a file where the
+    // settings folder belongs makes the write fail for anyone.
+    QString kept = path;
+    if (obstacle == u"file for folder") {
+        kept = QFileInfo(path).absolutePath();
+        QVERIFY(QDir(kept).removeRecursively());
+        QVERIFY(writeFile(kept, "not a folder\n"));
+    } else if (obstacle == u"corrupt") {
+        QVERIFY(writeFile(path, "\xa3 half a map"));
+    } else if (obstacle == u"truncated") {
+        QVERIFY(writeFile(path, fileBytes(path).chopped(3)));
+    }
+    const QByteArray before = fileBytes(kept);
+
+    QProcess command;
+    command.setProcessEnvironment(privateDesktopEnvironment(server_->display(), home, root.filePath(QStringLiteral("run"))));
+    command.start(QStringLiteral(TARNOVA_EXECUTABLE), arguments);
+    QVERIFY(command.waitForFinished(Xdotool::commandTimeout));
+    QCOMPARE(command.exitStatus(), QProcess::NormalExit);
+    const QByteArray errors = command.readAllStandardError();
+    if (written) {
+        QCOMPARE(command.exitCode(), 0);
+        QVERIFY2(errors.isEmpty(), errors.constData());
+        QVERIFY(fileBytes(path) != before);
+        return;
+    }
+    QVERIFY(command.exitCode() != 0);
+    QVERIFY2(errors.contains("nothing was written") && errors.contains(QFile::encodeName(kept)), errors.constData());
+    QCOMPARE(fileBytes(kept), before);
+}
+
+QTEST_GUILESS_MAIN(tst_ApplicationStoredStates)
+#include "tst_ApplicationStoredStates.moc"
