@@ -401,6 +401,7 @@ QCoro::Task<> MaintenanceViewModel::cleanCategory(DiskCategoryID category)
 
     failedRows_.remove(category);
     timedOutRows_.remove(category);
+    refusedRows_.remove(category);
     Q_EMIT failedRowsChanged();
     setRowState(category, TaskState::running);
 
@@ -417,8 +418,15 @@ QCoro::Task<MaintenanceCommandOutcome> MaintenanceViewModel::performClean(DiskCa
     switch (category) {
     case DiskCategoryID::cache: {
         auto removing = probe_->removeContents(folders_.homebrewCache);
-        const bool removed = co_await removing;
-        co_return removed ? MaintenanceCommandOutcome::succeeded : MaintenanceCommandOutcome::failed;
+        switch (co_await removing) {
+        case FolderRemoval::removed:
+            co_return MaintenanceCommandOutcome::succeeded;
+        case FolderRemoval::refused:
+            co_return MaintenanceCommandOutcome::refused;
+        case FolderRemoval::failed:
+            break;
+        }
+        co_return MaintenanceCommandOutcome::failed;
     }
     case DiskCategoryID::oldVersions:
     case DiskCategoryID::orphans: {
@@ -452,6 +460,8 @@ void MaintenanceViewModel::applyCleanResult(DiskCategoryID category, Maintenance
     failedRows_.insert(category);
     if (outcome == MaintenanceCommandOutcome::timedOut)
         timedOutRows_.insert(category);
+    if (outcome == MaintenanceCommandOutcome::refused)
+        refusedRows_.insert(category);
     Q_EMIT failedRowsChanged();
 }
 

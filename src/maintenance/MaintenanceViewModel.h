@@ -97,6 +97,7 @@ class MaintenanceViewModel : public QObject {
     Q_PROPERTY(tarnova::MaintenanceViewModel::RowStates rowStates READ rowStates NOTIFY rowStatesChanged)
     Q_PROPERTY(tarnova::DiskCategorySet failedRows READ failedRows NOTIFY failedRowsChanged)
     Q_PROPERTY(tarnova::DiskCategorySet timedOutRows READ timedOutRows NOTIFY failedRowsChanged)
+    Q_PROPERTY(tarnova::DiskCategorySet refusedRows READ refusedRows NOTIFY failedRowsChanged)
     Q_PROPERTY(QStringList orphanFormulae READ orphanFormulae NOTIFY orphanFormulaeChanged)
     Q_PROPERTY(tarnova::CachedInstallers cachedInstallers READ cachedInstallers NOTIFY cachedInstallersChanged)
     Q_PROPERTY(tarnova::DiskCategorySet expandedRows READ expandedRows WRITE setExpandedRows
@@ -156,6 +157,8 @@ public:
     const DiskCategorySet& failedRows() const { return failedRows_; }
     // Those of them whose clean-up was stopped at its time limit.
     const DiskCategorySet& timedOutRows() const { return timedOutRows_; }
+    // Those of them whose folder was refused as no cache of Homebrew's.
+    const DiskCategorySet& refusedRows() const { return refusedRows_; }
     const QStringList& orphanFormulae() const { return orphanFormulae_; }
     const CachedInstallers& cachedInstallers() const { return cachedInstallers_; }
     const DiskCategorySet& expandedRows() const { return expandedRows_; }
@@ -283,6 +286,7 @@ private:
     RowStates rowStates_;
     DiskCategorySet failedRows_;
     DiskCategorySet timedOutRows_;
+    DiskCategorySet refusedRows_;
     QStringList orphanFormulae_;
     CachedInstallers cachedInstallers_;
     DiskCategorySet expandedRows_;

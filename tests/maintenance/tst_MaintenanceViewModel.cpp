@@ -148,6 +148,7 @@ private Q_SLOTS:
     void cleanedRowsStayCleaned();
     void cleanUpRefusedOrWaitingBesideACaskOperation();
     void caskOperationWaitsForACleanUp();
+    void cacheCleanUpLeavesTheHomeFolderAlone();
     void foldersAndPrefix();
 };
 
@@ -691,6 +692,44 @@ void tst_MaintenanceViewModel::caskOperationWaitsForACleanUp()
                                          QStringLiteral("install start"), QStringLiteral("install end")}));
     QCOMPARE(model.rowState(DiskCategoryID::oldVersions), TaskState::done);
     QVERIFY(!HomebrewGlobalTurn::shared().isBusy());
+}
+
+void tst_MaintenanceViewModel::cacheCleanUpLeavesTheHomeFolderAlone()
+{
+    // HOMEBREW_CACHE set to the home folder: brew itself has put its
+    // downloads there, beside the user's own files.
+    Machine machine;
+    const QString home = machine.harness.local.home();
+    machine.probe = std::make_shared<SystemMaintenanceProbe>(Machine::quickLimits(1min), HomebrewGlobalTurn::shared(),
+                                                             nullptr, home);
+    machine.folders.homebrewCache = home;
+    writeFile(home + QStringLiteral("/Documents/letter.txt"), pages(1));
+    writeFile(home + QStringLiteral("/.ssh/id_ed25519"), "secret");
+    writeFile(home + QStringLiteral("/downloads/abc--keka.dmg"), pages(2));
+    link(home + QStringLiteral("/downloads/abc--keka.dmg"), home + QStringLiteral("/keka--1.4.dmg"));
+    const QStringList files = filesBelow(home);
+    MaintenanceViewModel& model = machine.start();
+    waitForTask(model.scanDisk());
+    const DiskBytes measured = model.diskBytes();
+    QVERIFY(measured.value(DiskCategoryID::cache) > 0);
+
+    waitForTask(model.cleanCategory(DiskCategoryID::cache));
+    QCOMPARE(filesBelow(home), files);
+    QCOMPARE(model.rowState(DiskCategoryID::cache), TaskState::idle);
+    QVERIFY(model.failedRows().contains(DiskCategoryID::cache));
+    QVERIFY(model.refusedRows().contains(DiskCategoryID::cache));
+    QVERIFY(!model.timedOutRows().contains(DiskCategoryID::cache));
+    QCOMPARE(model.diskBytes(), measured);
+    QCOMPARE(model.cachedInstallers().size(), 1);
+
+    // Pressed again, it is refused again; a failure of another kind is no refusal.
+    waitForTask(model.cleanCategory(DiskCategoryID::cache));
+    QCOMPARE(filesBelow(home), files);
+    QVERIFY(model.refusedRows().contains(DiskCategoryID::cache));
+    writeFile(machine.fake(QStringLiteral("cleanup.status")), "1");
+    waitForTask(model.cleanCategory(DiskCategoryID::oldVersions));
+    QVERIFY(model.failedRows().contains(DiskCategoryID::oldVersions));
+    QVERIFY(!model.refusedRows().contains(DiskCategoryID::oldVersions));
 }
 
 void tst_MaintenanceViewModel::foldersAndPrefix()
