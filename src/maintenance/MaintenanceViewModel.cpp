@@ -38,6 +38,11 @@ MaintenanceViewModel::MaintenanceViewModel(LocalHomebrewService& localHomebrew, 
             &MaintenanceViewModel::homebrewPrefixPathChanged);
     connect(&localHomebrew_, &LocalHomebrewService::customBrewPrefixChanged, this,
             &MaintenanceViewModel::homebrewPrefixPathChanged);
+    connect(&localHomebrew_, &LocalHomebrewService::brewVersionChanged, this,
+            &MaintenanceViewModel::followBrewVersion);
+    connect(&localHomebrew_, &LocalHomebrewService::brewVersionReadingChanged, this,
+            &MaintenanceViewModel::followBrewVersion);
+    followBrewVersion();
 }
 
 MaintenanceViewModel::~MaintenanceViewModel() = default;
@@ -69,6 +74,22 @@ void MaintenanceViewModel::toggleExpandedRow(DiskCategoryID category)
     if (!rows.remove(category))
         rows.insert(category);
     setExpandedRows(rows);
+}
+
+void MaintenanceViewModel::followBrewVersion()
+{
+    // A Homebrew update clears the version and reads it again: until that
+    // read ends, the card keeps what it knew instead of calling `brew` missing.
+    const bool reading = localHomebrew_.brewVersionReading();
+    OptionalPath shown = localHomebrew_.brewVersion();
+    if (!shown && reading)
+        shown = shownBrewVersion_;
+    const bool checking = !shown && reading;
+    if (shown == shownBrewVersion_ && checking == checkingBrew_)
+        return;
+    shownBrewVersion_ = shown;
+    checkingBrew_ = checking;
+    Q_EMIT shownBrewVersionChanged();
 }
 
 void MaintenanceViewModel::setDoctorRunning(bool running)

@@ -110,6 +110,9 @@ class MaintenanceViewModel : public QObject {
     Q_PROPERTY(QString statusSummaryText READ statusSummaryText NOTIFY statusSummaryLineChanged)
     Q_PROPERTY(tarnova::OptionalCount reclaimableBytes READ reclaimableBytes NOTIFY diskBytesChanged)
     Q_PROPERTY(tarnova::OptionalPath homebrewPrefixPath READ homebrewPrefixPath NOTIFY homebrewPrefixPathChanged)
+    // What the Homebrew card says of `brew`.
+    Q_PROPERTY(tarnova::OptionalPath shownBrewVersion READ shownBrewVersion NOTIFY shownBrewVersionChanged)
+    Q_PROPERTY(bool checkingBrew READ checkingBrew NOTIFY shownBrewVersionChanged)
 
 public:
     enum class TaskState { idle, running, done };
@@ -179,6 +182,13 @@ public:
     OptionalCount reclaimableBytes() const;
     // The prefix of the located `brew`; none without one, or when none can be resolved.
     OptionalPath homebrewPrefixPath() const;
+    // The version of `brew` the Homebrew card shows: the service's, or while
+    // the service reads it again (after a Homebrew update, say), the last one
+    // it read. None only once a finished read found no `brew`, or while a
+    // first read runs (then checkingBrew()).
+    const OptionalPath& shownBrewVersion() const { return shownBrewVersion_; }
+    // No version to show yet, but one is being read: not a missing `brew`.
+    bool checkingBrew() const { return checkingBrew_; }
 
     // --- Collaborators -----------------------------------------------------------
 
@@ -236,10 +246,12 @@ Q_SIGNALS:
     void healthSummaryTextChanged();
     void statusSummaryLineChanged();
     void homebrewPrefixPathChanged();
+    void shownBrewVersionChanged();
 
 private:
     template <typename T, typename Signal>
     void assign(T& field, const T& value, Signal changed);
+    void followBrewVersion();
     void setDoctorRunning(bool running);
     void setAdvisoryCount(const OptionalCount& count);
     void setLastChecked(const OptionalDateTimeValue& date);
@@ -290,6 +302,8 @@ private:
     QStringList orphanFormulae_;
     CachedInstallers cachedInstallers_;
     DiskCategorySet expandedRows_;
+    OptionalPath shownBrewVersion_;
+    bool checkingBrew_ = false;
 };
 
 } // namespace tarnova
