@@ -86,8 +86,9 @@ QCoro::Task<> scanDiskUsage(std::shared_ptr<MaintenanceProbing> probe, DiskScanI
 // The summed sizes of the folders, measured at once.
 QCoro::Task<qint64> totalDirectorySize(std::shared_ptr<MaintenanceProbing> probe, QStringList folders);
 
-// How a maintenance command ended.
-enum class MaintenanceCommandOutcome { succeeded, failed, timedOut };
+// How a clean-up ended. Refused: the cache folder was no cache of
+// Homebrew's, and nothing was touched.
+enum class MaintenanceCommandOutcome { succeeded, failed, timedOut, refused };
 
 // Exit 0 succeeded; no start, or another status, failed; stopped at the time limit timed out.
 MaintenanceCommandOutcome commandOutcome(const std::optional<BrewProbeResult>& run);

@@ -1,18 +1,21 @@
 #include "MaintenanceFileOperations.h"
 
+#include "FolderWalk.h"
+
 #include "installed/DirectoryListing.h"
 #include "support/UniqueFileDescriptor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tarnova {
 
@@ -26,81 +29,48 @@ qint64 allocatedBytes(const struct stat& status)
     return static_cast<qint64>(status.st_blocks) * 512;
 }
 
-// A copy that stays out of tools other threads start meanwhile.
-int duplicate(int descriptor)
-{
-    return ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-}
-
-// The names inside an open folder, read before anything is removed from it.
-// Takes over the descriptor (a duplicate, so the caller's own stays usable).
-std::optional<QList<QByteArray>> entryNames(int folder)
-{
-    DIR* directory = folder >= 0 ? ::fdopendir(folder) : nullptr;
-    if (!directory) {
-        if (folder >= 0)
-            ::close(folder);
-        return std::nullopt;
-    }
-    QList<QByteArray> names;
-    while (const dirent* entry = ::readdir(directory)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names.append(name);
-    }
-    ::closedir(directory);
-    return names;
-}
-
-// Entries are reached relative to their folder's descriptor, and folders
-// are opened with O_NOFOLLOW: a folder swapped for a link while the walk
-// runs makes the walk stop there instead of leaving the tree.
-qint64 sizeBelow(int folder)
-{
-    const std::optional<QList<QByteArray>> entries = entryNames(duplicate(folder));
-    if (!entries)
-        return 0;
-    qint64 total = 0;
-    for (const QByteArray& name : *entries) {
-        struct stat status {};
-        if (::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (S_ISREG(status.st_mode)) {
-            total += allocatedBytes(status);
-        } else if (S_ISDIR(status.st_mode)) {
-            const UniqueFileDescriptor child(::openat(folder, name.constData(), folderFlags | O_NOFOLLOW));
-            if (child.get() >= 0)
-                total += sizeBelow(child.get());
-        }
-    }
-    return total;
-}
-
-bool removeEntry(int folder, const QByteArray& name);
-
+// Removes everything below the open folder; true when all of it went.
 bool removeEntriesOf(int folder)
 {
-    const std::optional<QList<QByteArray>> entries = entryNames(duplicate(folder));
-    if (!entries)
-        return false;
     bool removedAll = true;
-    for (const QByteArray& name : *entries)
-        removedAll = removeEntry(folder, name) && removedAll;
-    return removedAll;
+    const auto note = [&removedAll](int result) {
+        if (result != 0 && errno != ENOENT)
+            removedAll = false;
+    };
+    const FolderWalkVisitor removal{
+        .entry = [&note](int parent, const char* name, const struct stat&) { note(::unlinkat(parent, name, 0)); },
+        .leftFolder = [&note](int parent, const char* name) { note(::unlinkat(parent, name, AT_REMOVEDIR)); },
+        .missed = [&removedAll] { removedAll = false; },
+    };
+    return walkFolder(folder, removal) && removedAll;
 }
 
-bool removeEntry(int folder, const QByteArray& name)
+bool isHexadecimal(QByteArrayView text)
 {
-    struct stat status {};
-    if (::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT;
-    if (!S_ISDIR(status.st_mode))
-        return ::unlinkat(folder, name.constData(), 0) == 0 || errno == ENOENT;
-    const UniqueFileDescriptor child(::openat(folder, name.constData(), folderFlags | O_NOFOLLOW));
-    if (child.get() < 0)
-        return false;
-    const bool emptied = removeEntriesOf(child.get());
-    return ::unlinkat(folder, name.constData(), AT_REMOVEDIR) == 0 && emptied;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    });
+}
+
+// The home folder and every folder above it, as the files they are, so that
+// a link or a second spelling of one of them is known too. The root is
+// always among them.
+QList<std::pair<dev_t, ino_t>> homeAndAbove(const QString& homeFolder)
+{
+    QList<std::pair<dev_t, ino_t>> folders;
+    QStringList spellings{QStringLiteral("/")};
+    if (QDir::isAbsolutePath(homeFolder))
+        spellings << QDir::cleanPath(homeFolder) << QFileInfo(homeFolder).canonicalFilePath();
+    for (QString path : spellings) {
+        while (!path.isEmpty()) {
+            struct stat status {};
+            if (::stat(QFile::encodeName(path).constData(), &status) == 0)
+                folders.append({status.st_dev, status.st_ino});
+            const QString parent = QFileInfo(path).path();
+            path = parent == path ? QString() : parent;
+        }
+    }
+    return folders;
 }
 
 // The size of what a cache link points at, when it points at something.
@@ -145,7 +115,19 @@ QList<CachedInstaller> listCachedInstallers(const QString& cacheDirectory)
 qint64 measureDirectorySize(const QString& folder)
 {
     const UniqueFileDescriptor descriptor(::open(QFile::encodeName(folder).constData(), folderFlags));
-    return descriptor.get() >= 0 ? sizeBelow(descriptor.get()) : 0;
+    if (!descriptor.isValid())
+        return 0;
+    qint64 total = 0;
+    const FolderWalkVisitor measurement{
+        .entry = [&total](int, const char*, const struct stat& status) {
+            if (S_ISREG(status.st_mode))
+                total += allocatedBytes(status);
+        },
+        .leftFolder = {},
+        .missed = {},
+    };
+    walkFolder(descriptor.get(), measurement);
+    return total;
 }
 
 bool isRemovableFolderPath(const QString& folder)
@@ -153,6 +135,45 @@ bool isRemovableFolderPath(const QString& folder)
     // A relative path would be read against whatever the working folder is.
     return !folder.isEmpty() && QDir::isAbsolutePath(folder) && QDir::cleanPath(folder) != QLatin1String("/")
         && QFileInfo(folder).canonicalFilePath() != QLatin1String("/");
+}
+
+bool isHomebrewCacheEntry(int folder, const QByteArray& name)
+{
+    struct stat status {};
+    if (::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (S_ISDIR(status.st_mode))
+        return name == "downloads" || name == "Cask" || name == "api" || name == "bootsnap";
+    const qsizetype separator = name.indexOf("--");
+    if (S_ISLNK(status.st_mode))
+        return separator > 0 && separator + 2 < name.size();
+    // The SHA-256 of the download's address, in hexadecimal.
+    return S_ISREG(status.st_mode) && separator == 64 && isHexadecimal(QByteArrayView(name).first(64))
+        && name.size() > 66;
+}
+
+FolderRemoval emptyHomebrewCache(const QString& folder, const QString& homeFolder)
+{
+    if (!isRemovableFolderPath(folder))
+        return FolderRemoval::refused;
+    // Everything below goes through this descriptor: the folder judged is the folder emptied.
+    const UniqueFileDescriptor descriptor(::open(QFile::encodeName(folder).constData(), folderFlags));
+    struct stat status {};
+    if (!descriptor.isValid() || ::fstat(descriptor.get(), &status) != 0)
+        return FolderRemoval::failed;
+    if (homeAndAbove(homeFolder).contains(std::pair(status.st_dev, status.st_ino)))
+        return FolderRemoval::refused;
+    const std::optional<QList<QByteArray>> entries = folderEntryNames(descriptor.get());
+    if (!entries)
+        return FolderRemoval::failed;
+    if (entries->isEmpty())
+        return FolderRemoval::removed;
+    const bool homebrews = std::any_of(entries->begin(), entries->end(), [&descriptor](const QByteArray& name) {
+        return isHomebrewCacheEntry(descriptor.get(), name);
+    });
+    if (!homebrews)
+        return FolderRemoval::refused;
+    return removeEntriesOf(descriptor.get()) ? FolderRemoval::removed : FolderRemoval::failed;
 }
 
 bool removeFolderContents(const QString& folder)

@@ -2,6 +2,7 @@
 
 #include "MaintenanceProbing.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -27,5 +28,17 @@ qint64 measureDirectorySize(const QString& folder);
 bool removeFolderContents(const QString& folder);
 // Whether removeFolderContents would touch the folder at all.
 bool isRemovableFolderPath(const QString& folder);
+
+// Whether an entry directly inside a folder is one that Homebrew keeps in its
+// cache: its folders "downloads", "Cask", "api" and "bootsnap", a download
+// named "<sha-256>--<name>", or a link named "<name>--<version>" to one.
+bool isHomebrewCacheEntry(int folder, const QByteArray& name);
+
+// Empties Homebrew's download cache as removeFolderContents does, but refuses
+// (touching nothing) the home folder, any folder above it and the root, links
+// resolved, and a folder that holds entries yet none of Homebrew's own: a
+// mistyped HOMEBREW_CACHE must not cost the user their files. An empty
+// folder counts as emptied.
+FolderRemoval emptyHomebrewCache(const QString& folder, const QString& homeFolder);
 
 } // namespace tarnova

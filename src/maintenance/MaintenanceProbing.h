@@ -36,6 +36,16 @@ struct CachedInstaller {
     bool operator==(const CachedInstaller&) const = default;
 };
 
+// How emptying Homebrew's download cache ended.
+enum class FolderRemoval {
+    removed,
+    // Something stayed, or the folder could not be read.
+    failed,
+    // Nothing was touched: the folder is the home folder or one above it, or
+    // holds nothing that Homebrew keeps in its cache.
+    refused,
+};
+
 // The maintenance page's only way to the system: tool runs under the global
 // turn, and the folder measurements and removals of the disk card. Nothing
 // throws; a failure is an absent or neutral result.
@@ -50,8 +60,9 @@ public:
                                                             std::optional<ProbeEnvironment> overrides) = 0;
     // Bytes the regular files below the folder occupy; 0 when it cannot be read.
     virtual QCoro::Task<qint64> directorySize(QString folder) = 0;
-    // Removes every entry directly inside the folder; true when all went.
-    virtual QCoro::Task<bool> removeContents(QString folder) = 0;
+    // Empties Homebrew's download cache: removes every entry directly inside
+    // the folder, unless it is refused as no cache of Homebrew's.
+    virtual QCoro::Task<FolderRemoval> removeContents(QString folder) = 0;
 };
 
 // Homebrew's download cache: HOMEBREW_CACHE when it names an absolute folder,

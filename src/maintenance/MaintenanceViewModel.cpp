@@ -38,6 +38,11 @@ MaintenanceViewModel::MaintenanceViewModel(LocalHomebrewService& localHomebrew, 
             &MaintenanceViewModel::homebrewPrefixPathChanged);
     connect(&localHomebrew_, &LocalHomebrewService::customBrewPrefixChanged, this,
             &MaintenanceViewModel::homebrewPrefixPathChanged);
+    connect(&localHomebrew_, &LocalHomebrewService::brewVersionChanged, this,
+            &MaintenanceViewModel::followBrewVersion);
+    connect(&localHomebrew_, &LocalHomebrewService::brewVersionReadingChanged, this,
+            &MaintenanceViewModel::followBrewVersion);
+    followBrewVersion();
 }
 
 MaintenanceViewModel::~MaintenanceViewModel() = default;
@@ -69,6 +74,22 @@ void MaintenanceViewModel::toggleExpandedRow(DiskCategoryID category)
     if (!rows.remove(category))
         rows.insert(category);
     setExpandedRows(rows);
+}
+
+void MaintenanceViewModel::followBrewVersion()
+{
+    // A Homebrew update clears the version and reads it again: until that
+    // read ends, the card keeps what it knew instead of calling `brew` missing.
+    const bool reading = localHomebrew_.brewVersionReading();
+    OptionalPath shown = localHomebrew_.brewVersion();
+    if (!shown && reading)
+        shown = shownBrewVersion_;
+    const bool checking = !shown && reading;
+    if (shown == shownBrewVersion_ && checking == checkingBrew_)
+        return;
+    shownBrewVersion_ = shown;
+    checkingBrew_ = checking;
+    Q_EMIT shownBrewVersionChanged();
 }
 
 void MaintenanceViewModel::setDoctorRunning(bool running)
@@ -401,6 +422,7 @@ QCoro::Task<> MaintenanceViewModel::cleanCategory(DiskCategoryID category)
 
     failedRows_.remove(category);
     timedOutRows_.remove(category);
+    refusedRows_.remove(category);
     Q_EMIT failedRowsChanged();
     setRowState(category, TaskState::running);
 
@@ -417,8 +439,15 @@ QCoro::Task<MaintenanceCommandOutcome> MaintenanceViewModel::performClean(DiskCa
     switch (category) {
     case DiskCategoryID::cache: {
         auto removing = probe_->removeContents(folders_.homebrewCache);
-        const bool removed = co_await removing;
-        co_return removed ? MaintenanceCommandOutcome::succeeded : MaintenanceCommandOutcome::failed;
+        switch (co_await removing) {
+        case FolderRemoval::removed:
+            co_return MaintenanceCommandOutcome::succeeded;
+        case FolderRemoval::refused:
+            co_return MaintenanceCommandOutcome::refused;
+        case FolderRemoval::failed:
+            break;
+        }
+        co_return MaintenanceCommandOutcome::failed;
     }
     case DiskCategoryID::oldVersions:
     case DiskCategoryID::orphans: {
@@ -452,6 +481,8 @@ void MaintenanceViewModel::applyCleanResult(DiskCategoryID category, Maintenance
     failedRows_.insert(category);
     if (outcome == MaintenanceCommandOutcome::timedOut)
         timedOutRows_.insert(category);
+    if (outcome == MaintenanceCommandOutcome::refused)
+        refusedRows_.insert(category);
     Q_EMIT failedRowsChanged();
 }
 

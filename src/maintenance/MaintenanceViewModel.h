@@ -97,6 +97,7 @@ class MaintenanceViewModel : public QObject {
     Q_PROPERTY(tarnova::MaintenanceViewModel::RowStates rowStates READ rowStates NOTIFY rowStatesChanged)
     Q_PROPERTY(tarnova::DiskCategorySet failedRows READ failedRows NOTIFY failedRowsChanged)
     Q_PROPERTY(tarnova::DiskCategorySet timedOutRows READ timedOutRows NOTIFY failedRowsChanged)
+    Q_PROPERTY(tarnova::DiskCategorySet refusedRows READ refusedRows NOTIFY failedRowsChanged)
     Q_PROPERTY(QStringList orphanFormulae READ orphanFormulae NOTIFY orphanFormulaeChanged)
     Q_PROPERTY(tarnova::CachedInstallers cachedInstallers READ cachedInstallers NOTIFY cachedInstallersChanged)
     Q_PROPERTY(tarnova::DiskCategorySet expandedRows READ expandedRows WRITE setExpandedRows
@@ -109,6 +110,9 @@ class MaintenanceViewModel : public QObject {
     Q_PROPERTY(QString statusSummaryText READ statusSummaryText NOTIFY statusSummaryLineChanged)
     Q_PROPERTY(tarnova::OptionalCount reclaimableBytes READ reclaimableBytes NOTIFY diskBytesChanged)
     Q_PROPERTY(tarnova::OptionalPath homebrewPrefixPath READ homebrewPrefixPath NOTIFY homebrewPrefixPathChanged)
+    // What the Homebrew card says of `brew`.
+    Q_PROPERTY(tarnova::OptionalPath shownBrewVersion READ shownBrewVersion NOTIFY shownBrewVersionChanged)
+    Q_PROPERTY(bool checkingBrew READ checkingBrew NOTIFY shownBrewVersionChanged)
 
 public:
     enum class TaskState { idle, running, done };
@@ -156,6 +160,8 @@ public:
     const DiskCategorySet& failedRows() const { return failedRows_; }
     // Those of them whose clean-up was stopped at its time limit.
     const DiskCategorySet& timedOutRows() const { return timedOutRows_; }
+    // Those of them whose folder was refused as no cache of Homebrew's.
+    const DiskCategorySet& refusedRows() const { return refusedRows_; }
     const QStringList& orphanFormulae() const { return orphanFormulae_; }
     const CachedInstallers& cachedInstallers() const { return cachedInstallers_; }
     const DiskCategorySet& expandedRows() const { return expandedRows_; }
@@ -176,6 +182,13 @@ public:
     OptionalCount reclaimableBytes() const;
     // The prefix of the located `brew`; none without one, or when none can be resolved.
     OptionalPath homebrewPrefixPath() const;
+    // The version of `brew` the Homebrew card shows: the service's, or while
+    // the service reads it again (after a Homebrew update, say), the last one
+    // it read. None only once a finished read found no `brew`, or while a
+    // first read runs (then checkingBrew()).
+    const OptionalPath& shownBrewVersion() const { return shownBrewVersion_; }
+    // No version to show yet, but one is being read: not a missing `brew`.
+    bool checkingBrew() const { return checkingBrew_; }
 
     // --- Collaborators -----------------------------------------------------------
 
@@ -233,10 +246,12 @@ Q_SIGNALS:
     void healthSummaryTextChanged();
     void statusSummaryLineChanged();
     void homebrewPrefixPathChanged();
+    void shownBrewVersionChanged();
 
 private:
     template <typename T, typename Signal>
     void assign(T& field, const T& value, Signal changed);
+    void followBrewVersion();
     void setDoctorRunning(bool running);
     void setAdvisoryCount(const OptionalCount& count);
     void setLastChecked(const OptionalDateTimeValue& date);
@@ -283,9 +298,12 @@ private:
     RowStates rowStates_;
     DiskCategorySet failedRows_;
     DiskCategorySet timedOutRows_;
+    DiskCategorySet refusedRows_;
     QStringList orphanFormulae_;
     CachedInstallers cachedInstallers_;
     DiskCategorySet expandedRows_;
+    OptionalPath shownBrewVersion_;
+    bool checkingBrew_ = false;
 };
 
 } // namespace tarnova

@@ -7,6 +7,7 @@
 #include "support/ProcessHandle.h"
 
 #include <QCoroFuture>
+#include <QDir>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QPromise>
@@ -42,8 +43,11 @@ QCoro::Task<bool> finishesWithin(QFuture<T> future, std::chrono::milliseconds li
 } // namespace
 
 SystemMaintenanceProbe::SystemMaintenanceProbe(MaintenanceRunLimits limits, HomebrewGlobalTurn& globalTurn,
-                                               QThreadPool* filePool)
-    : limits_(std::move(limits)), globalTurn_(globalTurn), filePool_(filePool ? filePool : sharedFilePool())
+                                               QThreadPool* filePool, std::optional<QString> homeFolder)
+    : limits_(std::move(limits)),
+      globalTurn_(globalTurn),
+      filePool_(filePool ? filePool : sharedFilePool()),
+      homeFolder_(homeFolder ? std::move(*homeFolder) : QDir::homePath())
 {
 }
 
@@ -132,9 +136,10 @@ QCoro::Task<qint64> SystemMaintenanceProbe::directorySize(QString folder)
     co_return co_await measuring;
 }
 
-QCoro::Task<bool> SystemMaintenanceProbe::removeContents(QString folder)
+QCoro::Task<FolderRemoval> SystemMaintenanceProbe::removeContents(QString folder)
 {
-    QFuture<bool> removing = QtConcurrent::run(filePool_, [folder] { return removeFolderContents(folder); });
+    QFuture<FolderRemoval> removing
+        = QtConcurrent::run(filePool_, [folder, home = homeFolder_] { return emptyHomebrewCache(folder, home); });
     co_return co_await removing;
 }
 

@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <optional>
 
 class QThreadPool;
 
@@ -33,15 +34,17 @@ struct MaintenanceRunLimits {
 // of its own, never on the GUI thread. Call it from the GUI thread.
 class SystemMaintenanceProbe final : public MaintenanceProbing {
 public:
+    // The home folder is the one the cache clean-up never empties, nor any
+    // folder above it; none: the user's own.
     explicit SystemMaintenanceProbe(MaintenanceRunLimits limits = {},
                                     HomebrewGlobalTurn& globalTurn = HomebrewGlobalTurn::shared(),
-                                    QThreadPool* filePool = nullptr);
+                                    QThreadPool* filePool = nullptr, std::optional<QString> homeFolder = {});
 
     QCoro::Task<QList<CachedInstaller>> cachedInstallers(QString cacheDirectory) override;
     QCoro::Task<std::optional<BrewProbeResult>> run(QString executable, QStringList arguments,
                                                     std::optional<ProbeEnvironment> overrides) override;
     QCoro::Task<qint64> directorySize(QString folder) override;
-    QCoro::Task<bool> removeContents(QString folder) override;
+    QCoro::Task<FolderRemoval> removeContents(QString folder) override;
 
     // The file work's pool shared by every live probe: created on first use
     // and never torn down, so that a measurement on a hung volume cannot
@@ -53,6 +56,7 @@ private:
     MaintenanceRunLimits limits_;
     HomebrewGlobalTurn& globalTurn_;
     QThreadPool* filePool_;
+    QString homeFolder_;
     // Parent of the stops of runs past their limit: their pending steps end
     // with the probe.
     QObject stops_;

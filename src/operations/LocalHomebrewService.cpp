@@ -93,6 +93,7 @@ LocalHomebrewService::LocalHomebrewService(UserDefaults& defaults, LocalHomebrew
                                                     : std::make_shared<HomebrewInstallationScanner>();
     brewBinaryProvider_ = std::move(dependencies.brewBinaryProvider);
     brewVersionProvider_ = std::move(dependencies.brewVersionProvider);
+    brewVersionDue_ = static_cast<bool>(brewVersionProvider_);
     applicationActivation_ = dependencies.applicationActivation
         ? std::move(dependencies.applicationActivation)
         : std::make_shared<SystemApplicationActivationNotifier>();
@@ -169,7 +170,18 @@ QCoro::Task<> LocalHomebrewService::setCustomBrewPrefix(std::optional<QString> p
 
 void LocalHomebrewService::clearBrewVersion()
 {
+    // Due before it is gone, so that no observer takes the gap for a missing `brew`.
+    if (brewVersionProvider_)
+        changeBrewVersionReading([this] { brewVersionDue_ = true; });
     setBrewVersion(std::nullopt);
+}
+
+void LocalHomebrewService::changeBrewVersionReading(const std::function<void()>& change)
+{
+    const bool before = brewVersionReading();
+    change();
+    if (brewVersionReading() != before)
+        Q_EMIT brewVersionReadingChanged();
 }
 
 void LocalHomebrewService::setBrewVersion(const std::optional<QString>& version)
@@ -203,10 +215,16 @@ void LocalHomebrewService::publish(InstallationSnapshot snapshot)
 QCoro::Task<> LocalHomebrewService::refresh()
 {
     if (!brewVersion_ && brewVersionProvider_) {
+        changeBrewVersionReading([this] { ++brewVersionReads_; });
         auto probing = brewVersionProvider_();
         const std::optional<QString> version = co_await probing;
         if (version)
             setBrewVersion(version);
+        // Only now may no version mean no `brew`.
+        changeBrewVersionReading([this] {
+            --brewVersionReads_;
+            brewVersionDue_ = false;
+        });
     }
 
     // A registration during the scan changes what belongs to which cask: scan again with it.

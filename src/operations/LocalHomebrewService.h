@@ -44,6 +44,7 @@ class LocalHomebrewService final : public QObject, public HomebrewSettingsApplyi
                    NOTIFY installationSnapshotChanged)
     Q_PROPERTY(qint64 catalogStateRevision READ catalogStateRevision NOTIFY catalogStateRevisionChanged)
     Q_PROPERTY(std::optional<QString> brewVersion READ brewVersion NOTIFY brewVersionChanged)
+    Q_PROPERTY(bool brewVersionReading READ brewVersionReading NOTIFY brewVersionReadingChanged)
     Q_PROPERTY(std::optional<QString> customBrewPrefix READ customBrewPrefix NOTIFY customBrewPrefixChanged)
     Q_PROPERTY(bool greedyUpdates READ greedyUpdates WRITE setGreedyUpdates NOTIFY greedyUpdatesChanged)
     Q_PROPERTY(bool zapOnUninstall READ zapOnUninstall WRITE setZapOnUninstall NOTIFY zapOnUninstallChanged)
@@ -61,6 +62,10 @@ public:
     // adopt-ignore settings; the catalogue projections key their caches on it.
     qint64 catalogStateRevision() const { return catalogStateRevision_; }
     const std::optional<QString>& brewVersion() const { return brewVersion_; }
+    // The version of `brew` is still to be read (never read, or cleared to
+    // be read again) or being read: while this holds, no version does not
+    // mean that there is no `brew`.
+    bool brewVersionReading() const { return brewVersionDue_ || brewVersionReads_ > 0; }
     std::optional<QString> customBrewPrefix() const override { return customBrewPrefix_; }
     bool greedyUpdates() const { return greedyUpdates_; }
     bool zapOnUninstall() const { return zapOnUninstall_; }
@@ -185,6 +190,7 @@ Q_SIGNALS:
     void installationSnapshotChanged();
     void catalogStateRevisionChanged();
     void brewVersionChanged();
+    void brewVersionReadingChanged();
     void customBrewPrefixChanged();
     void greedyUpdatesChanged();
     void zapOnUninstallChanged();
@@ -194,6 +200,8 @@ private:
     void raiseCatalogStateRevision();
     void publish(InstallationSnapshot snapshot);
     void setBrewVersion(const std::optional<QString>& version);
+    // Changes what brewVersionReading() tells, and says so when it changes.
+    void changeBrewVersionReading(const std::function<void()>& change);
     void setCrashReportContext(const InstalledSoftwareScanRequest& request) const;
     std::optional<LocalCaskInstallation> installation(const QString& token) const;
     QString displayName(const QString& token) const;
@@ -233,6 +241,8 @@ private:
     std::shared_ptr<ApplicationActivationNotifying> applicationActivation_;
 
     std::optional<QString> brewVersion_;
+    bool brewVersionDue_ = false;
+    int brewVersionReads_ = 0;
     std::optional<QString> customBrewPrefix_;
     bool greedyUpdates_ = false;
     bool zapOnUninstall_ = false;

@@ -111,7 +111,7 @@ public:
         co_await arriving;
         co_return co_await probe_->directorySize(folder);
     }
-    QCoro::Task<bool> removeContents(QString folder) override { return probe_->removeContents(folder); }
+    QCoro::Task<FolderRemoval> removeContents(QString folder) override { return probe_->removeContents(folder); }
 
 private:
     std::shared_ptr<MaintenanceProbing> probe_;

@@ -119,6 +119,40 @@ public:
     std::unique_ptr<MaintenanceViewModel> model;
 };
 
+// Reads of the version of `brew` that wait until the test answers them.
+class HeldVersionReads {
+public:
+    BrewVersionProvider provider()
+    {
+        return [this] { return read(); };
+    }
+    // Lets every waiting read end with `version`, and later ones at once.
+    void answer(const std::optional<QString>& version)
+    {
+        answer_ = version;
+        answered_ = true;
+        for (const auto& read : waiting_)
+            read->fire();
+        waiting_.clear();
+    }
+    qsizetype waiting() const { return waiting_.size(); }
+    void hold() { answered_ = false; }
+
+private:
+    QCoro::Task<std::optional<QString>> read()
+    {
+        if (!answered_) {
+            DeferredEvent& event = *waiting_.emplace_back(std::make_unique<DeferredEvent>());
+            co_await event.wait();
+        }
+        co_return answer_;
+    }
+
+    std::deque<std::unique_ptr<DeferredEvent>> waiting_;
+    std::optional<QString> answer_;
+    bool answered_ = false;
+};
+
 // A queued cask operation, as the store holds one.
 void markQueued(CaskOperationStore& store, const QString& token)
 {
@@ -148,6 +182,9 @@ private Q_SLOTS:
     void cleanedRowsStayCleaned();
     void cleanUpRefusedOrWaitingBesideACaskOperation();
     void caskOperationWaitsForACleanUp();
+    void cacheCleanUpLeavesTheHomeFolderAlone();
+    void homebrewCardWhileBrewIsRead_data();
+    void homebrewCardWhileBrewIsRead();
     void foldersAndPrefix();
 };
 
@@ -691,6 +728,112 @@ void tst_MaintenanceViewModel::caskOperationWaitsForACleanUp()
                                          QStringLiteral("install start"), QStringLiteral("install end")}));
     QCOMPARE(model.rowState(DiskCategoryID::oldVersions), TaskState::done);
     QVERIFY(!HomebrewGlobalTurn::shared().isBusy());
+}
+
+void tst_MaintenanceViewModel::cacheCleanUpLeavesTheHomeFolderAlone()
+{
+    // HOMEBREW_CACHE set to the home folder: brew itself has put its
+    // downloads there, beside the user's own files.
+    Machine machine;
+    const QString home = machine.harness.local.home();
+    machine.probe = std::make_shared<SystemMaintenanceProbe>(Machine::quickLimits(1min), HomebrewGlobalTurn::shared(),
+                                                             nullptr, home);
+    machine.folders.homebrewCache = home;
+    writeFile(home + QStringLiteral("/Documents/letter.txt"), pages(1));
+    writeFile(home + QStringLiteral("/.ssh/id_ed25519"), "secret");
+    writeFile(home + QStringLiteral("/downloads/abc--keka.dmg"), pages(2));
+    link(home + QStringLiteral("/downloads/abc--keka.dmg"), home + QStringLiteral("/keka--1.4.dmg"));
+    const QStringList files = filesBelow(home);
+    MaintenanceViewModel& model = machine.start();
+    waitForTask(model.scanDisk());
+    const DiskBytes measured = model.diskBytes();
+    QVERIFY(measured.value(DiskCategoryID::cache) > 0);
+
+    waitForTask(model.cleanCategory(DiskCategoryID::cache));
+    QCOMPARE(filesBelow(home), files);
+    QCOMPARE(model.rowState(DiskCategoryID::cache), TaskState::idle);
+    QVERIFY(model.failedRows().contains(DiskCategoryID::cache));
+    QVERIFY(model.refusedRows().contains(DiskCategoryID::cache));
+    QVERIFY(!model.timedOutRows().contains(DiskCategoryID::cache));
+    QCOMPARE(model.diskBytes(), measured);
+    QCOMPARE(model.cachedInstallers().size(), 1);
+
+    // Pressed again, it is refused again; a failure of another kind is no refusal.
+    waitForTask(model.cleanCategory(DiskCategoryID::cache));
+    QCOMPARE(filesBelow(home), files);
+    QVERIFY(model.refusedRows().contains(DiskCategoryID::cache));
+    writeFile(machine.fake(QStringLiteral("cleanup.status")), "1");
+    waitForTask(model.cleanCategory(DiskCategoryID::oldVersions));
+    QVERIFY(model.failedRows().contains(DiskCategoryID::oldVersions));
+    QVERIFY(!model.refusedRows().contains(DiskCategoryID::oldVersions));
+}
+
+void tst_MaintenanceViewModel::homebrewCardWhileBrewIsRead_data()
+{
+    QTest::addColumn<OptionalText>("known");
+    QTest::addColumn<OptionalText>("found");
+    QTest::addColumn<OptionalText>("shownWhileHeld");
+    QTest::addColumn<bool>("checkingWhileHeld");
+
+    const OptionalText none;
+    const OptionalText old(QStringLiteral("4.5.0"));
+    const OptionalText updated(QStringLiteral("4.6.0"));
+    // Read again after a Homebrew update: the card keeps what it knew.
+    QTest::newRow("update, then a newer brew") << old << updated << old << false;
+    QTest::newRow("update, then no brew: missing only then") << old << none << old << false;
+    // Nothing known yet: looking for it, not missing.
+    QTest::newRow("first read finds brew") << none << old << none << true;
+    QTest::newRow("first read finds none") << none << none << none << true;
+}
+
+void tst_MaintenanceViewModel::homebrewCardWhileBrewIsRead()
+{
+    QFETCH(OptionalText, known);
+    QFETCH(OptionalText, found);
+    QFETCH(OptionalText, shownWhileHeld);
+    QFETCH(bool, checkingWhileHeld);
+
+    Machine machine;
+    HeldVersionReads reads;
+    machine.harness.local.runner->answer = [](const QStringList&) { return BrewProcessResult{0, {}, false}; };
+    machine.latestReleaseTag = [](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+    MaintenanceViewModel& model
+        = machine.start([&reads](LocalHomebrewDependencies& d) { d.brewVersionProvider = reads.provider(); });
+    LocalHomebrewService& service = *machine.harness.local;
+    QVERIFY(model.checkingBrew());
+    QCOMPARE(model.shownBrewVersion(), OptionalText());
+
+    if (known) {
+        reads.answer(known);
+        waitForTask(service.refresh());
+        QCOMPARE(model.shownBrewVersion(), known);
+        QVERIFY(!model.checkingBrew());
+        reads.hold();
+    }
+    // Every state the card is told of, from here on.
+    QList<std::pair<OptionalText, bool>> told;
+    connect(&model, &MaintenanceViewModel::shownBrewVersionChanged, this,
+            [&] { told.append({model.shownBrewVersion(), model.checkingBrew()}); });
+    bool done = false;
+    markingDone(known ? model.updateHomebrew() : service.refresh(), &done);
+
+    QTRY_COMPARE(reads.waiting(), 1);
+    QVERIFY(!done);
+    QCOMPARE(service.brewVersion(), OptionalText()); // the service itself has cleared it
+    if (known)
+        QCOMPARE(model.homebrewState(), TaskState::running);
+    QCOMPARE(model.shownBrewVersion(), shownWhileHeld);
+    QCOMPARE(model.checkingBrew(), checkingWhileHeld);
+    QVERIFY(told.isEmpty());
+
+    reads.answer(found);
+    QTRY_VERIFY(done);
+    QCOMPARE(model.shownBrewVersion(), found);
+    QVERIFY(!model.checkingBrew());
+    // Straight from what it knew to what the read found, with no moment of "missing" between.
+    QCOMPARE(told, (QList<std::pair<OptionalText, bool>>{{found, false}}));
+    if (known)
+        QCOMPARE(model.homebrewState(), TaskState::done);
 }
 
 void tst_MaintenanceViewModel::foldersAndPrefix()

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/resource.h>
 
 using namespace tarnova;
 using namespace tarnova::test;
@@ -21,6 +22,7 @@ using namespace std::chrono_literals;
 using OptionalString = std::optional<QString>;
 using Installers = QList<CachedInstaller>;
 Q_DECLARE_METATYPE(OptionalString)
+Q_DECLARE_METATYPE(FolderRemoval)
 
 namespace {
 
@@ -36,6 +38,30 @@ QCoro::Task<> record(MaintenanceProbing& probe, QString executable, QStringList 
     run.result = co_await running;
     run.done = true;
 }
+
+// The name Homebrew gives a download: the SHA-256 of its address, "--", the file's name.
+QString downloadName(const QString& file)
+{
+    return QString(64, u'a') + QStringLiteral("--") + file;
+}
+
+// Lowers the process's open-file limit for one test, and restores it however the test ends.
+class OpenFileLimit {
+public:
+    explicit OpenFileLimit(rlim_t soft)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = std::min(soft, saved_.rlim_max);
+        lowered_ = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~OpenFileLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+    bool lowered() const { return lowered_; }
+
+private:
+    rlimit saved_{};
+    bool lowered_ = false;
+};
 
 } // namespace
 
@@ -58,6 +84,9 @@ private Q_SLOTS:
     void removeContentsLeavesLinkedFoldersAlone();
     void removeContentsRefuses_data();
     void removeContentsRefuses();
+    void cacheCleanUpRefusesWhatIsNoCache_data();
+    void cacheCleanUpRefusesWhatIsNoCache();
+    void treesDeeperThanTheDescriptorLimit();
 };
 
 void tst_SystemMaintenanceProbe::initTestCase()
@@ -301,15 +330,15 @@ void tst_SystemMaintenanceProbe::removeContentsLeavesLinkedFoldersAlone()
     link(root.filePath(QStringLiteral("gone")), folder + QStringLiteral("/dangling"));
 
     SystemMaintenanceProbe probe;
-    QVERIFY(waitForTask(probe.removeContents(folder)));
+    QCOMPARE(waitForTask(probe.removeContents(folder)), FolderRemoval::removed);
     QVERIFY(QFileInfo(folder).isDir());
     QCOMPARE(filesBelow(folder), QStringList());
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList());
     QCOMPARE(filesBelow(outside), (QStringList{QStringLiteral("inner/keep.txt"), QStringLiteral("keep.txt")}));
 
-    QVERIFY(waitForTask(probe.removeContents(folder))); // now empty
-    QVERIFY(!waitForTask(probe.removeContents(root.filePath(QStringLiteral("missing")))));
+    QCOMPARE(waitForTask(probe.removeContents(folder)), FolderRemoval::removed); // now empty
+    QCOMPARE(waitForTask(probe.removeContents(root.filePath(QStringLiteral("missing")))), FolderRemoval::failed);
 }
 
 void tst_SystemMaintenanceProbe::removeContentsRefuses_data()
@@ -342,6 +371,108 @@ void tst_SystemMaintenanceProbe::removeContentsRefuses()
         QDir::setCurrent(previous);
         QCOMPARE(filesBelow(root.filePath(QStringLiteral("outside"))).isEmpty(), removable);
     }
+}
+
+void tst_SystemMaintenanceProbe::cacheCleanUpRefusesWhatIsNoCache_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<FolderRemoval>("result");
+
+    // The home folder and the one above it hold Homebrew's entries too, as
+    // they would once brew itself had used them as its cache: where they
+    // are is what refuses them.
+    QTest::newRow("the home folder") << "<root>/home" << FolderRemoval::refused;
+    QTest::newRow("the home folder spelt otherwise") << "<root>/home/./Documents/.." << FolderRemoval::refused;
+    QTest::newRow("a link to the home folder") << "<root>/home-link" << FolderRemoval::refused;
+    QTest::newRow("a link to a link to the home folder") << "<root>/home-link-link" << FolderRemoval::refused;
+    QTest::newRow("the folder above the home folder") << "<root>" << FolderRemoval::refused;
+    QTest::newRow("the root") << "/" << FolderRemoval::refused;
+    QTest::newRow("unrelated files only") << "<root>/projects" << FolderRemoval::refused;
+    QTest::newRow("a cache") << "<root>/cache" << FolderRemoval::removed;
+    QTest::newRow("a cache reached through a link") << "<root>/cache-link" << FolderRemoval::removed;
+    QTest::newRow("a cache of API files only") << "<root>/api-only" << FolderRemoval::removed;
+    QTest::newRow("a cache of one download") << "<root>/one-download" << FolderRemoval::removed;
+    QTest::newRow("an empty folder: nothing to remove") << "<root>/empty" << FolderRemoval::removed;
+    QTest::newRow("a missing folder") << "<root>/missing" << FolderRemoval::failed;
+}
+
+void tst_SystemMaintenanceProbe::cacheCleanUpRefusesWhatIsNoCache()
+{
+    QFETCH(QString, folder);
+    QFETCH(FolderRemoval, result);
+    QTemporaryDir root;
+    const auto path = [&root](const char* name) { return root.filePath(QString::fromUtf8(name)); };
+    const QString home = path("home");
+    writeFile(home + QStringLiteral("/Documents/letter.txt"), "Dear Ada");
+    writeFile(home + QStringLiteral("/.ssh/id_ed25519"), "secret");
+    writeFile(home + QStringLiteral("/downloads/") + downloadName(QStringLiteral("keka-1.4.dmg")), pages(1));
+    writeFile(path("Cask/vlc--3.0.dmg"), pages(1));
+    link(home, path("home-link"));
+    link(path("home-link"), path("home-link-link"));
+    writeFile(path("projects/notes.txt"), "notes");
+    writeFile(path("projects/api-notes/plan.md"), "plan");
+    writeFile(path("projects/downloads.txt"), "a file, not the folder");
+    writeFile(path("projects/notes--draft.txt"), "a file named with two dashes, not a download");
+    const QString download = path("cache/downloads/") + downloadName(QStringLiteral("Firefox 131.0.dmg"));
+    writeFile(download, pages(2));
+    link(download, path("cache/firefox--131.0.dmg"));
+    writeFile(path("cache/api/cask.jws.json"), "{}");
+    writeFile(path("cache/.cleaned"));
+    link(path("cache"), path("cache-link"));
+    writeFile(path("api-only/api/formula.jws.json"), "{}");
+    writeFile(path("one-download/") + downloadName(QStringLiteral("wget-1.21.tar.gz")), pages(1));
+    QDir().mkpath(path("empty"));
+
+    folder.replace(QLatin1String("<root>"), root.path());
+    const QString target = QFileInfo(folder).canonicalFilePath();
+    const QString emptied = QDir(QFileInfo(root.path()).canonicalFilePath()).relativeFilePath(target) + u'/';
+    QStringList expected = filesBelow(root.path());
+    if (result == FolderRemoval::removed)
+        expected.removeIf([&emptied](const QString& file) { return file.startsWith(emptied); });
+
+    SystemMaintenanceProbe probe({}, HomebrewGlobalTurn::shared(), nullptr, home);
+    QCOMPARE(waitForTask(probe.removeContents(folder)), result);
+    QCOMPARE(filesBelow(root.path()), expected);
+    if (result == FolderRemoval::removed)
+        QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+}
+
+void tst_SystemMaintenanceProbe::treesDeeperThanTheDescriptorLimit()
+{
+    QTemporaryDir root;
+    const QString cache = root.filePath(QStringLiteral("cache"));
+    const QString outside = root.filePath(QStringLiteral("outside"));
+    writeFile(outside + QStringLiteral("/keep.txt"), pages(8));
+    // Far deeper than the limit below allows folders to be open at once.
+    constexpr int depth = 300;
+    QString folder = cache + QStringLiteral("/downloads");
+    qint64 expected = 0;
+    for (int level = 0; level < depth; ++level) {
+        folder += QStringLiteral("/d");
+        if (level % 50 == 0 || level == depth - 1) {
+            writeFile(folder + QStringLiteral("/f"), pages(1 + level / 50));
+            expected += allocated(folder + QStringLiteral("/f"));
+        }
+        if (level == 200)
+            link(outside, folder + QStringLiteral("/outside-link"));
+    }
+    QVERIFY(QFileInfo(folder + QStringLiteral("/f")).isFile());
+
+    SystemMaintenanceProbe probe;
+    {
+        OpenFileLimit limit(64);
+        QVERIFY(limit.lowered());
+        const qint64 measured = waitForTask(probe.directorySize(cache));
+        const FolderRemoval removal = waitForTask(probe.removeContents(cache));
+        QCOMPARE(measured, expected);
+        QCOMPARE(removal, FolderRemoval::removed);
+    }
+    QVERIFY(QFileInfo(cache).isDir());
+    QCOMPARE(QDir(cache).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
+    // The link inside went, never what it pointed at.
+    QCOMPARE(filesBelow(outside), QStringList{QStringLiteral("keep.txt")});
 }
 
 QTEST_GUILESS_MAIN(tst_SystemMaintenanceProbe)

@@ -96,6 +96,7 @@ DiskRowFacts DiskUsageCardModel::facts(DiskCategoryID category) const
     row.state = viewModel_->rowState(category);
     row.failed = viewModel_->failedRows().contains(category);
     row.timedOut = viewModel_->timedOutRows().contains(category);
+    row.refused = viewModel_->refusedRows().contains(category);
     if (category == DiskCategoryID::orphans)
         row.orphanFormulae = viewModel_->orphanFormulae();
     if (category == DiskCategoryID::apps)

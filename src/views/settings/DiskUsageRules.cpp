@@ -98,6 +98,8 @@ bool isCleanable(DiskCategoryID category)
 
 QString rowDetailText(const DiskRowFacts& row)
 {
+    if (row.failed && row.refused)
+        return localized(QStringLiteral("maintenance.disk.refused"));
     if (row.failed)
         return localized(row.timedOut ? QStringLiteral("maintenance.disk.timedOut")
                                       : QStringLiteral("maintenance.disk.failed"));

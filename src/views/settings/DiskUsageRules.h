@@ -50,12 +50,14 @@ struct DiskRowFacts {
     QStringList orphanFormulae;
     // The applications row counts them.
     qint64 installedCaskCount = 0;
+    // The failed clean-up left a folder alone that was no cache of Homebrew's.
+    bool refused = false;
 
     bool cleanedOut() const { return isCleanable(category) && bytes == 0; }
 };
 
-// Each by the first rule that applies: failed (or stopped at its limit),
-// cleaned, measured empty, else the category's description.
+// Each by the first rule that applies: failed (or stopped at its limit, or
+// refused), cleaned, measured empty, else the category's description.
 QString rowDetailText(const DiskRowFacts& row);
 ColorToken rowDetailColor(const DiskRowFacts& row);
 // "…" before a measurement, nothing for an empty cleanable row, else the size.

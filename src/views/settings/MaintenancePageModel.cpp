@@ -53,7 +53,8 @@ void MaintenancePageModel::setViewModel(MaintenanceViewModel* viewModel)
               &MaintenanceViewModel::advisoriesExpandedChanged, &MaintenanceViewModel::healthSummaryTextChanged,
               &MaintenanceViewModel::homebrewStateChanged, &MaintenanceViewModel::homebrewFailedChanged,
               &MaintenanceViewModel::syncStateChanged, &MaintenanceViewModel::brewFreshnessChanged,
-              &MaintenanceViewModel::collectionFreshnessChanged, &MaintenanceViewModel::homebrewPrefixPathChanged})
+              &MaintenanceViewModel::collectionFreshnessChanged, &MaintenanceViewModel::homebrewPrefixPathChanged,
+              &MaintenanceViewModel::shownBrewVersionChanged})
             connect(viewModel_, signal, this, &MaintenancePageModel::changed);
         CaskCatalogViewModel& catalog = viewModel_->catalog();
         connect(&catalog, &CaskCatalogViewModel::lastLoadedAtChanged, this, &MaintenancePageModel::changed);
@@ -123,7 +124,8 @@ QString MaintenancePageModel::homebrewDetail() const
 {
     if (!viewModel_)
         return {};
-    return homebrewWidgetDetail(viewModel_->localHomebrew().brewVersion(), viewModel_->homebrewPrefixPath());
+    return homebrewWidgetDetail(viewModel_->shownBrewVersion(), viewModel_->homebrewPrefixPath(),
+                                viewModel_->checkingBrew());
 }
 
 MaintenanceStatusLine MaintenancePageModel::homebrewStatus() const
@@ -148,7 +150,7 @@ MaintenancePageModel::WidgetAction MaintenancePageModel::homebrewAction() const
 bool MaintenancePageModel::homebrewButtonEnabled() const
 {
     return viewModel_
-        && homebrewUpdateEnabled(viewModel_->localHomebrew().brewVersion(),
+        && homebrewUpdateEnabled(viewModel_->shownBrewVersion(),
                                  viewModel_->localHomebrew().operationStore()->hasActiveOperations());
 }
 

@@ -35,10 +35,12 @@ MaintenanceWidgetAction widgetAction(TaskState state, const Freshness& freshness
 
 } // namespace
 
-QString homebrewWidgetDetail(const std::optional<QString>& brewVersion, const std::optional<QString>& prefix)
+QString homebrewWidgetDetail(const std::optional<QString>& brewVersion, const std::optional<QString>& prefix,
+                             bool checking)
 {
     if (!brewVersion)
-        return localized(QStringLiteral("maintenance.widget.homebrew.missing"));
+        return localized(checking ? QStringLiteral("maintenance.widget.homebrew.checking")
+                                  : QStringLiteral("maintenance.widget.homebrew.missing"));
     return LocalizedStringResource::maintenanceWidgetHomebrewDetail(*brewVersion, prefix.value_or(QStringLiteral("?")))
         .toString();
 }

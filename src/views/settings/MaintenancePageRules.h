@@ -30,8 +30,11 @@ struct MaintenanceStatusLine {
     bool operator==(const MaintenanceStatusLine&) const = default;
 };
 
-// "Version <version> · <prefix>" ("?" for an unknown prefix), or that Homebrew is missing.
-QString homebrewWidgetDetail(const std::optional<QString>& brewVersion, const std::optional<QString>& prefix);
+// "Version <version> · <prefix>" ("?" for an unknown prefix); without a
+// version, that Homebrew is being looked for while `checking`, else that it
+// is missing.
+QString homebrewWidgetDetail(const std::optional<QString>& brewVersion, const std::optional<QString>& prefix,
+                             bool checking);
 // A failed update, else the freshness: unknown, current or newer.
 MaintenanceStatusLine homebrewStatusLine(bool updateFailed, const Freshness& freshness);
 // By the update's state; while idle, the up-to-date pill when current, else the button.

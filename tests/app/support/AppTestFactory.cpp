@@ -158,7 +158,7 @@ public:
         co_return std::nullopt;
     }
     QCoro::Task<qint64> directorySize(QString) override { co_return 0; }
-    QCoro::Task<bool> removeContents(QString) override { co_return false; }
+    QCoro::Task<FolderRemoval> removeContents(QString) override { co_return FolderRemoval::failed; }
 };
 
 } // namespace

@@ -35,6 +35,7 @@ void tst_DiskUsageRules::row_data()
     QTest::addColumn<TaskState>("state");
     QTest::addColumn<bool>("failed");
     QTest::addColumn<bool>("timedOut");
+    QTest::addColumn<bool>("refused");
     QTest::addColumn<QString>("detail");
     QTest::addColumn<ColorToken>("color");
     QTest::addColumn<QString>("size");
@@ -46,39 +47,45 @@ void tst_DiskUsageRules::row_data()
     const QString cacheDescription = localized(QStringLiteral("maintenance.disk.cache.desc"));
     const QString failed = localized(QStringLiteral("maintenance.disk.failed"));
     // A cleanable row in its usual situations.
-    QTest::newRow("not measured yet") << cache << OptionalBytes() << TaskState::idle << false << false
+    QTest::newRow("not measured yet") << cache << OptionalBytes() << TaskState::idle << false << false << false
                                       << cacheDescription << ColorToken::inkFaint << "…" << spacer << 0.8;
-    QTest::newRow("measured, idle") << cache << OptionalBytes(1500000) << TaskState::idle << false << false
+    QTest::newRow("measured, idle") << cache << OptionalBytes(1500000) << TaskState::idle << false << false << false
                                     << cacheDescription << ColorToken::inkFaint << "1.5 MB" << cleanButton << 0.8;
-    QTest::newRow("measured at 0") << cache << OptionalBytes(0) << TaskState::idle << false << false
+    QTest::newRow("measured at 0") << cache << OptionalBytes(0) << TaskState::idle << false << false << false
                                    << localized(QStringLiteral("maintenance.disk.cache.empty")) << ColorToken::sageText
                                    << "" << allClean << 0.8;
-    QTest::newRow("clean-up running") << cache << OptionalBytes(1500000) << TaskState::running << false << false
-                                      << cacheDescription << ColorToken::inkFaint << "1.5 MB" << working << 0.8;
-    QTest::newRow("cleaned") << cache << OptionalBytes(0) << TaskState::done << false << false
+    QTest::newRow("clean-up running")
+        << cache << OptionalBytes(1500000) << TaskState::running << false << false << false << cacheDescription
+        << ColorToken::inkFaint << "1.5 MB" << working << 0.8;
+    QTest::newRow("cleaned") << cache << OptionalBytes(0) << TaskState::done << false << false << false
                              << localized(QStringLiteral("maintenance.disk.cache.done")) << ColorToken::sageText << ""
                              << allClean << 0.22;
-    QTest::newRow("last clean-up failed") << cache << OptionalBytes(1500000) << TaskState::idle << true << false
-                                          << failed << ColorToken::amberText << "1.5 MB" << cleanButton << 0.8;
+    QTest::newRow("last clean-up failed")
+        << cache << OptionalBytes(1500000) << TaskState::idle << true << false << false << failed
+        << ColorToken::amberText << "1.5 MB" << cleanButton << 0.8;
     QTest::newRow("last clean-up stopped at its limit")
-        << oldVersions << OptionalBytes(1500000) << TaskState::idle << true << true
+        << oldVersions << OptionalBytes(1500000) << TaskState::idle << true << true << false
         << localized(QStringLiteral("maintenance.disk.timedOut")) << ColorToken::amberText << "1.5 MB" << cleanButton
         << 0.85;
+    QTest::newRow("the folder was refused as no cache of Homebrew's")
+        << cache << OptionalBytes(1500000) << TaskState::idle << true << false << true
+        << localized(QStringLiteral("maintenance.disk.refused")) << ColorToken::amberText << "1.5 MB" << cleanButton
+        << 0.8;
     QTest::newRow("failed and measured at 0: the failure is told")
-        << imageCache << OptionalBytes(0) << TaskState::idle << true << false << failed << ColorToken::amberText << ""
-        << allClean << 0.5;
+        << imageCache << OptionalBytes(0) << TaskState::idle << true << false << false << failed
+        << ColorToken::amberText << "" << allClean << 0.5;
     // The applications: never a clean-up, and 0 is a size like any other.
     QTest::newRow("applications unmeasured")
-        << apps << OptionalBytes() << TaskState::idle << false << false
+        << apps << OptionalBytes() << TaskState::idle << false << false << false
         << LocalizedStringResource::maintenanceDiskAppsDesc(3).toString() << ColorToken::inkFaint << "…" << spacer
         << 0.55;
-    QTest::newRow("applications at 0") << apps << OptionalBytes(0) << TaskState::idle << false << false
+    QTest::newRow("applications at 0") << apps << OptionalBytes(0) << TaskState::idle << false << false << false
                                        << LocalizedStringResource::maintenanceDiskAppsDesc(3).toString()
                                        << ColorToken::inkFaint << "0 bytes" << spacer << 0.55;
     // The orphans describe themselves with the formulae, even before their size is known.
-    QTest::newRow("orphans listed, unmeasured") << orphans << OptionalBytes() << TaskState::idle << false << false
-                                                << "gpatch, pkg-config" << ColorToken::inkFaint << "…" << spacer
-                                                << 0.75;
+    QTest::newRow("orphans listed, unmeasured")
+        << orphans << OptionalBytes() << TaskState::idle << false << false << false << "gpatch, pkg-config"
+        << ColorToken::inkFaint << "…" << spacer << 0.75;
 }
 
 void tst_DiskUsageRules::row()
@@ -88,7 +95,8 @@ void tst_DiskUsageRules::row()
     QFETCH(TaskState, state);
     QFETCH(bool, failed);
     QFETCH(bool, timedOut);
-    DiskRowFacts facts{category, bytes, state, failed, timedOut, {}, 3};
+    QFETCH(bool, refused);
+    DiskRowFacts facts{category, bytes, state, failed, timedOut, {}, 3, refused};
     if (category == DiskCategoryID::orphans)
         facts.orphanFormulae = {QStringLiteral("gpatch"), QStringLiteral("pkg-config")};
 

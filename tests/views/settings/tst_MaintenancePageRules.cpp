@@ -107,15 +107,21 @@ void tst_MaintenancePageRules::collectionWidget()
 
 void tst_MaintenancePageRules::details()
 {
-    QCOMPARE(homebrewWidgetDetail(QStringLiteral("4.6.3"), QStringLiteral("/home/linuxbrew/.linuxbrew")),
+    QCOMPARE(homebrewWidgetDetail(QStringLiteral("4.6.3"), QStringLiteral("/home/linuxbrew/.linuxbrew"), false),
              LocalizedStringResource::maintenanceWidgetHomebrewDetail(QStringLiteral("4.6.3"),
                                                                      QStringLiteral("/home/linuxbrew/.linuxbrew"))
                  .toString());
-    QCOMPARE(homebrewWidgetDetail(QStringLiteral("4.6.3"), std::nullopt),
+    QCOMPARE(homebrewWidgetDetail(QStringLiteral("4.6.3"), std::nullopt, false),
              LocalizedStringResource::maintenanceWidgetHomebrewDetail(QStringLiteral("4.6.3"), QStringLiteral("?"))
                  .toString());
-    QCOMPARE(homebrewWidgetDetail(std::nullopt, QStringLiteral("/opt/homebrew")),
+    QCOMPARE(homebrewWidgetDetail(std::nullopt, QStringLiteral("/opt/homebrew"), false),
              localized(QStringLiteral("maintenance.widget.homebrew.missing")));
+    // While `brew` is being looked for, it is not said to be missing.
+    QCOMPARE(homebrewWidgetDetail(std::nullopt, QStringLiteral("/opt/homebrew"), true),
+             localized(QStringLiteral("maintenance.widget.homebrew.checking")));
+    QCOMPARE(homebrewWidgetDetail(QStringLiteral("4.6.3"), std::nullopt, true),
+             LocalizedStringResource::maintenanceWidgetHomebrewDetail(QStringLiteral("4.6.3"), QStringLiteral("?"))
+                 .toString());
     QVERIFY(homebrewUpdateEnabled(QStringLiteral("4.6.3"), false));
     QVERIFY(!homebrewUpdateEnabled(QStringLiteral("4.6.3"), true));
     QVERIFY(!homebrewUpdateEnabled(std::nullopt, false));
