@@ -101,7 +101,7 @@ Item {
         title: Localized.text("shelfSetup.brewfile.export.title")
         fileMode: FileDialog.SaveFile
         // The page asks before replacing a file, whichever dialog runs.
-        options: FileDialog.DontConfirmOverwrite
+        options: FileDialog.DontConfirmOverwrite // qmllint disable
         acceptLabel: Localized.text("Save")
         // Also when the page was built before it was put in its window.
         parentWindow: root.Window.window
