@@ -33,6 +33,8 @@ private Q_SLOTS:
     void clickOutsideATextFieldDropsItsFocus();
     void sidebarAndViewModeSwitch();
     void sortMenuChoosesAndCloses();
+    void menusCloseOnEscapeOrAClickOutside_data();
+    void menusCloseOnEscapeOrAClickOutside();
     void updateAllAsksFirst();
     void retryFromTheErrorView();
     void sidebarLeadsToTheUtilityPages();
@@ -41,6 +43,12 @@ private:
     QQuickWindow* show(const QString& scenario, QSize size = QSize(1360, 880));
     QQuickItem* item(const QString& name) const { return findItem(*window_, name); }
     static void clickCentre(QQuickItem* item) { click(*item, QPointF(item->width() / 2, item->height() / 2)); }
+    // Whether the keyboard focus is on `item` or inside it.
+    bool holdsFocus(const QQuickItem* item) const
+    {
+        const QQuickItem* focused = window_->activeFocusItem();
+        return focused && (focused == item || item->isAncestorOf(focused));
+    }
     MainWindowModel& model() const { return *fixture_->model(); }
 
     std::unique_ptr<ScopedAppearance> appearance_;
@@ -182,6 +190,58 @@ void tst_MainWindowView::sortMenuChoosesAndCloses()
     clickCentre(row);
     QCOMPARE(model().catalog().sortOption(), SortOption::nameAZ);
     QVERIFY(!menu->property("menuShown").toBool());
+}
+
+void tst_MainWindowView::menusCloseOnEscapeOrAClickOutside_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("menuName");
+    QTest::addColumn<bool>("escape");
+    for (const auto& [scenario, menu] : {std::pair{"category", "sortMenu"}, std::pair{"topCharts", "periodMenu"},
+                                         std::pair{"recentlyAdded", "windowMenu"}}) {
+        QTest::addRow("%s, Escape", menu) << scenario << menu << true;
+        QTest::addRow("%s, click outside", menu) << scenario << menu << false;
+    }
+}
+
+void tst_MainWindowView::menusCloseOnEscapeOrAClickOutside()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QString, menuName);
+    QFETCH(bool, escape);
+    QVERIFY(show(scenario));
+    QQuickItem* menu = item(menuName);
+    QVERIFY(menu && menu->isVisible());
+    const int sort = model().sortOption();
+    const int period = model().analyticsPeriod();
+    const int window = model().recentlyAddedWindow();
+
+    // The open menu takes the keyboard, away from the pill that opened it.
+    clickCentre(menu);
+    QVERIFY(menu->property("menuShown").toBool());
+    QQuickItem* row = nullptr;
+    QTRY_VERIFY((row = item(QStringLiteral("menuRow0"))) && row->isVisible());
+    QQuickItem* popover = row->parentItem()->parentItem();
+    QTRY_VERIFY(holdsFocus(popover));
+
+    if (escape)
+        QTest::keyClick(window_.get(), Qt::Key_Escape);
+    else
+        clickCentre(item(QStringLiteral("topBarTitle")));
+    QTRY_VERIFY(!menu->property("menuShown").toBool());
+    QTRY_VERIFY(!row->isVisible());
+    // The keyboard goes back to the pill; nothing was chosen.
+    QVERIFY(holdsFocus(menu));
+    QCOMPARE(model().sortOption(), sort);
+    QCOMPARE(model().analyticsPeriod(), period);
+    QCOMPARE(model().recentlyAddedWindow(), window);
+
+    // It opens again with the next press.
+    clickCentre(menu);
+    QTRY_VERIFY(row->isVisible());
+    QTest::keyClick(window_.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!menu->property("menuShown").toBool());
+    fixture_->machine().settle();
 }
 
 void tst_MainWindowView::updateAllAsksFirst()
