@@ -79,6 +79,7 @@ void MainWindowModel::observeCatalog()
         handleSidebarChange(page());
         Q_EMIT pageStateChanged();
         updateLists();
+        updateUpdateAllOffer();
     });
     connect(catalog, &CaskCatalogViewModel::searchTextChanged, this, [this] {
         handleSearchTextChange(catalog_.searchText());
@@ -311,9 +312,13 @@ bool MainWindowModel::showsWindowMenu() const
     return page() == SidebarSelection::discover(DiscoverItem::recentlyAdded);
 }
 
-bool MainWindowModel::offersUpdateAll() const
+void MainWindowModel::updateUpdateAllOffer()
 {
-    return page() == SidebarSelection::library(LibraryItem::updates) && updateAllCount() > 0;
+    const bool offers = page() == SidebarSelection::library(LibraryItem::updates) && updateAllCount() > 0;
+    if (offers == offersUpdateAll_)
+        return;
+    offersUpdateAll_ = offers;
+    Q_EMIT offersUpdateAllChanged();
 }
 
 bool MainWindowModel::isUpdatingAll() const
@@ -406,6 +411,7 @@ void MainWindowModel::updateLibrary()
     // Local states moved: what the cards show of them may have too.
     revealedCasks_->refresh();
     browseSections_->refresh();
+    updateUpdateAllOffer();
     Q_EMIT libraryStateChanged();
     Q_EMIT housePickChanged();
 }

@@ -98,7 +98,7 @@ class MainWindowModel : public QObject {
     Q_PROPERTY(bool showsWindowMenu READ showsWindowMenu NOTIFY pageStateChanged)
     // The window's number of days.
     Q_PROPERTY(int recentlyAddedWindow READ recentlyAddedWindow NOTIFY pageStateChanged)
-    Q_PROPERTY(bool offersUpdateAll READ offersUpdateAll NOTIFY libraryStateChanged)
+    Q_PROPERTY(bool offersUpdateAll READ offersUpdateAll NOTIFY offersUpdateAllChanged)
     Q_PROPERTY(int updateAllCount READ updateAllCount NOTIFY libraryStateChanged)
     Q_PROPERTY(bool isUpdatingAll READ isUpdatingAll NOTIFY operationsChanged)
     Q_PROPERTY(bool isUpdatingHomebrew READ isUpdatingHomebrew NOTIFY operationsChanged)
@@ -191,7 +191,8 @@ public:
     int analyticsPeriod() const { return static_cast<int>(catalog_.analyticsPeriod()); }
     bool showsWindowMenu() const;
     int recentlyAddedWindow() const { return static_cast<int>(rawValue(catalog_.recentlyAddedWindow())); }
-    bool offersUpdateAll() const;
+    // The Updates page while something can be updated: follows the page as well as the library.
+    bool offersUpdateAll() const { return offersUpdateAll_; }
     int updateAllCount() const { return static_cast<int>(updatableTokens().size()); }
     bool isUpdatingAll() const;
     bool isUpdatingHomebrew() const;
@@ -271,6 +272,7 @@ Q_SIGNALS:
     void searchTextChanged();
     void filteredCountChanged();
     void libraryStateChanged();
+    void offersUpdateAllChanged();
     void operationsChanged();
     void housePickChanged();
     void revealStateChanged();
@@ -285,6 +287,7 @@ private:
     void updateLayout();
     void updateLists();
     void updateLibrary();
+    void updateUpdateAllOffer();
     void updateStatusBar();
     void publishFocusedValues();
     // Runs a task the window starts and drops, counted in pendingTasks.
@@ -306,6 +309,7 @@ private:
     qreal detailWidth_ = initialDetailWidth;
     bool windowActive_ = false;
     int filteredCount_ = 0;
+    bool offersUpdateAll_ = false;
     int pendingTasks_ = 0;
 
     SidebarModel* sidebar_ = nullptr;

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void resultsHeaderAndSearchFocus();
     void filterChoicesReportAndStore();
     void updateAllAndGreedy();
+    void updateAllFollowsThePage();
     void viewAllLeadsToTheSectionsPage();
     void viewModeIsStoredAndPublishedWhileFocused();
     void activationRefreshesOnlyAStaleCatalogue();
@@ -39,6 +40,11 @@ namespace {
 int count(const AnalyticsTrail& trail, const QString& event)
 {
     return int(trail.events(event).size());
+}
+
+QMetaMethod notifySignal(const QObject& object, const char* property)
+{
+    return object.metaObject()->property(object.metaObject()->indexOfProperty(property)).notifySignal();
 }
 
 } // namespace
@@ -320,6 +326,30 @@ void tst_MainWindowModel::updateAllAndGreedy()
     QCOMPARE(local.defaults().boolValue(QStringLiteral("greedyUpdates")), std::optional<bool>(true));
     // Greedy also lists the casks that update themselves.
     QVERIFY(window.updateAllCount() > 2);
+}
+
+void tst_MainWindowModel::updateAllFollowsThePage()
+{
+    // Updates are waiting before the Updates page is opened.
+    MainWindowMachine machine;
+    machine.load();
+    MainWindowModel& window = *machine.window;
+    QCOMPARE(window.updateAllCount(), 2);
+    QVERIFY(!window.offersUpdateAll());
+    // The signal the bar's binding listens to.
+    QCOMPARE(notifySignal(window, "offersUpdateAll"), QMetaMethod::fromSignal(&MainWindowModel::offersUpdateAllChanged));
+    QSignalSpy told(&window, &MainWindowModel::offersUpdateAllChanged);
+
+    // The page alone brings Update All, and the bar hears of it.
+    window.selectPage(SidebarSelection::library(LibraryItem::updates));
+    QVERIFY(window.offersUpdateAll());
+    QCOMPARE(told.count(), 1);
+    // Nothing moved for it: not told again.
+    window.setSortOption(static_cast<int>(SortOption::nameZA));
+    QCOMPARE(told.count(), 1);
+    window.selectPage(SidebarSelection::library(LibraryItem::installed));
+    QVERIFY(!window.offersUpdateAll());
+    QCOMPARE(told.count(), 2);
 }
 
 void tst_MainWindowModel::viewAllLeadsToTheSectionsPage()

@@ -35,6 +35,7 @@ private Q_SLOTS:
     void sortMenuChoosesAndCloses();
     void menusCloseOnEscapeOrAClickOutside_data();
     void menusCloseOnEscapeOrAClickOutside();
+    void updateAllShowsAsTheUpdatesPageOpens();
     void updateAllAsksFirst();
     void retryFromTheErrorView();
     void sidebarLeadsToTheUtilityPages();
@@ -43,6 +44,7 @@ private:
     QQuickWindow* show(const QString& scenario, QSize size = QSize(1360, 880));
     QQuickItem* item(const QString& name) const { return findItem(*window_, name); }
     static void clickCentre(QQuickItem* item) { click(*item, QPointF(item->width() / 2, item->height() / 2)); }
+    void clickSidebarRow(const SidebarSelection& page) { clickCentre(item(page.id().prepend(QStringLiteral("sidebarRow_")))); }
     // Whether the keyboard focus is on `item` or inside it.
     bool holdsFocus(const QQuickItem* item) const
     {
@@ -241,6 +243,21 @@ void tst_MainWindowView::menusCloseOnEscapeOrAClickOutside()
     QTRY_VERIFY(row->isVisible());
     QTest::keyClick(window_.get(), Qt::Key_Escape);
     QTRY_VERIFY(!menu->property("menuShown").toBool());
+    fixture_->machine().settle();
+}
+
+void tst_MainWindowView::updateAllShowsAsTheUpdatesPageOpens()
+{
+    // Updates are waiting before the page is opened.
+    QVERIFY(show(QStringLiteral("browse")));
+    QQuickItem* button = item(QStringLiteral("updateAllButton"));
+    QVERIFY(button && !button->isVisible());
+    QVERIFY(model().updateAllCount() > 0);
+    clickSidebarRow(SidebarSelection::library(LibraryItem::updates));
+    QVERIFY(button->isVisible() && button->isEnabled());
+    QVERIFY(item(QStringLiteral("greedyToggle"))->isVisible());
+    clickSidebarRow(SidebarSelection::library(LibraryItem::installed));
+    QVERIFY(!button->isVisible());
     fixture_->machine().settle();
 }
 
