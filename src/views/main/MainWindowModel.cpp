@@ -80,6 +80,7 @@ void MainWindowModel::observeCatalog()
         Q_EMIT pageStateChanged();
         updateLists();
         updateUpdateAllOffer();
+        Q_EMIT selectedPageChanged();
     });
     connect(catalog, &CaskCatalogViewModel::searchTextChanged, this, [this] {
         handleSearchTextChange(catalog_.searchText());

@@ -72,8 +72,10 @@ class MainWindowModel : public QObject {
     Q_PROPERTY(bool windowActive READ windowActive WRITE setWindowActive NOTIFY windowActiveChanged)
 
     // --- The page and its bars
-    // The page's identifier, as SidebarSelection::id writes it.
-    Q_PROPERTY(QString selectedPage READ selectedPage NOTIFY pageStateChanged)
+    // The page's identifier, as SidebarSelection::id writes it. Told only
+    // once the lists hold the new page, so that a view going back to its top
+    // on a page change does so over the new page's content.
+    Q_PROPERTY(QString selectedPage READ selectedPage NOTIFY selectedPageChanged)
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageStateChanged)
     Q_PROPERTY(bool isUtilityPage READ isUtilityPage NOTIFY pageStateChanged)
     Q_PROPERTY(bool isBrowseLanding READ isBrowseLanding NOTIFY pageStateChanged)
@@ -266,6 +268,7 @@ Q_SIGNALS:
     void detailWidthChanged();
     void windowActiveChanged();
     void pageStateChanged();
+    void selectedPageChanged();
     // Also on every page change; the maintenance summary changes on its own
     // while the page is built, and must not rebuild the page.
     void utilitySummaryChanged();

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void filterChoicesReportAndStore();
     void updateAllAndGreedy();
     void updateAllFollowsThePage();
+    void onlyAPageChangeTakesTheListsToTheTop_data();
+    void onlyAPageChangeTakesTheListsToTheTop();
     void viewAllLeadsToTheSectionsPage();
     void viewModeIsStoredAndPublishedWhileFocused();
     void activationRefreshesOnlyAStaleCatalogue();
@@ -107,8 +109,7 @@ void tst_MainWindowModel::revealsTwoHundredAtATime()
     QCOMPARE(list.columns(), 1);
     QCOMPARE(list.rowCount(), 312);
     // Other casks take the rows held in place, and only the surplus rows go,
-    // so that the views keep their rows; the view is told to go to the top.
-    QSignalSpy replaced(&list, &CaskListModel::replaced);
+    // so that the views keep their rows.
     QSignalSpy removals(&list, &QAbstractItemModel::rowsRemoved);
     resets.clear();
     window.selectPage(SidebarSelection::category(QStringLiteral("developer-tools")));
@@ -116,7 +117,6 @@ void tst_MainWindowModel::revealsTwoHundredAtATime()
     QCOMPARE(list.caskCount(), window.filteredCount());
     QCOMPARE(list.rowCount(), window.filteredCount());
     QCOMPARE(resets.count(), 0);
-    QCOMPARE(replaced.count(), 1);
     QCOMPARE(removals.count(), 1);
     QCOMPARE(list.entry(0).value(QStringLiteral("token")).toString(),
              machine.harness->revealedCasks().first().token);
@@ -350,6 +350,63 @@ void tst_MainWindowModel::updateAllFollowsThePage()
     window.selectPage(SidebarSelection::library(LibraryItem::installed));
     QVERIFY(!window.offersUpdateAll());
     QCOMPARE(told.count(), 2);
+}
+
+void tst_MainWindowModel::onlyAPageChangeTakesTheListsToTheTop_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("change");
+    QTest::newRow("sort") << SidebarSelection::discover(DiscoverItem::topCharts).id() << "sort";
+    QTest::newRow("search") << SidebarSelection::discover(DiscoverItem::topCharts).id() << "search";
+    QTest::newRow("period") << SidebarSelection::discover(DiscoverItem::topCharts).id() << "period";
+    QTest::newRow("window") << SidebarSelection::discover(DiscoverItem::recentlyAdded).id() << "window";
+    QTest::newRow("reveal") << SidebarSelection::discover(DiscoverItem::topCharts).id() << "reveal";
+}
+
+void tst_MainWindowModel::onlyAPageChangeTakesTheListsToTheTop()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, change);
+    MainWindowMachine machine;
+    machine.load();
+    MainWindowModel& window = *machine.window;
+    window.selectPage(page);
+    const CaskListModel& list = *window.revealedCasks();
+    const QList<Cask> before = list.casks();
+    QCOMPARE(notifySignal(window, "selectedPage"), QMetaMethod::fromSignal(&MainWindowModel::selectedPageChanged));
+    QSignalSpy told(&window, &MainWindowModel::selectedPageChanged);
+
+    // The same page with other casks, or more of them: the views keep their place.
+    if (change == QLatin1String("sort")) {
+        window.setSortOption(static_cast<int>(SortOption::nameZA));
+    } else if (change == QLatin1String("search")) {
+        machine.search(QStringLiteral("e"));
+    } else if (change == QLatin1String("period")) {
+        // The month's counts rank the casks the other way round.
+        machine.reverseCounts();
+        window.selectAnalyticsPeriod(static_cast<int>(AnalyticsPeriod::days30));
+        QTRY_COMPARE(window.pendingTasks(), 0);
+    } else if (change == QLatin1String("window")) {
+        window.selectRecentlyAddedWindow(90);
+    } else {
+        window.revealMore();
+    }
+    QVERIFY(list.casks() != before);
+    QCOMPARE(told.count(), 0);
+
+    // Another page: told once, when the lists already show it.
+    QStringList shown;
+    connect(&window, &MainWindowModel::selectedPageChanged, &window, [&] {
+        shown = {list.casks().isEmpty() ? QString() : list.casks().first().token,
+                 window.housePick().value(QStringLiteral("token")).toString()};
+    });
+    window.selectPage(SidebarSelection::discover(DiscoverItem::browse));
+    QCOMPARE(told.count(), 1);
+    QVERIFY(!shown.last().isEmpty());
+    QCOMPARE(shown.last(), window.housePick().value(QStringLiteral("token")).toString());
+    window.selectPage(SidebarSelection::library(LibraryItem::installed));
+    QCOMPARE(told.count(), 2);
+    QCOMPARE(shown, (QStringList{machine.harness->revealedCasks().first().token, QString()}));
 }
 
 void tst_MainWindowModel::viewAllLeadsToTheSectionsPage()

@@ -9,6 +9,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest>
 
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_CaskPlugin)
@@ -35,6 +36,10 @@ private Q_SLOTS:
     void sortMenuChoosesAndCloses();
     void menusCloseOnEscapeOrAClickOutside_data();
     void menusCloseOnEscapeOrAClickOutside();
+    void aReplacedListKeepsItsPlace_data();
+    void aReplacedListKeepsItsPlace();
+    void browseStartsAtTheHousePickWhenComingBack_data();
+    void browseStartsAtTheHousePickWhenComingBack();
     void updateAllShowsAsTheUpdatesPageOpens();
     void updateAllAsksFirst();
     void retryFromTheErrorView();
@@ -51,6 +56,8 @@ private:
         const QQuickItem* focused = window_->activeFocusItem();
         return focused && (focused == item || item->isAncestorOf(focused));
     }
+    // How far a list is scrolled below its top, once it has laid out.
+    static qreal scrolled(QQuickItem* list);
     MainWindowModel& model() const { return *fixture_->model(); }
 
     std::unique_ptr<ScopedAppearance> appearance_;
@@ -194,6 +201,13 @@ void tst_MainWindowView::sortMenuChoosesAndCloses()
     QVERIFY(!menu->property("menuShown").toBool());
 }
 
+qreal tst_MainWindowView::scrolled(QQuickItem* list)
+{
+    QQuickTest::qWaitForPolish(list->window());
+    return list->property("contentY").toReal() - list->property("originY").toReal()
+        + list->property("topMargin").toReal();
+}
+
 void tst_MainWindowView::menusCloseOnEscapeOrAClickOutside_data()
 {
     QTest::addColumn<QString>("scenario");
@@ -243,6 +257,87 @@ void tst_MainWindowView::menusCloseOnEscapeOrAClickOutside()
     QTRY_VERIFY(row->isVisible());
     QTest::keyClick(window_.get(), Qt::Key_Escape);
     QTRY_VERIFY(!menu->property("menuShown").toBool());
+    fixture_->machine().settle();
+}
+
+void tst_MainWindowView::aReplacedListKeepsItsPlace_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("sort") << "sort";
+    QTest::newRow("search") << "search";
+    QTest::newRow("period") << "period";
+}
+
+void tst_MainWindowView::aReplacedListKeepsItsPlace()
+{
+    QFETCH(QString, change);
+    QVERIFY(show(QStringLiteral("topCharts")));
+    QQuickItem* list = nullptr;
+    QTRY_VERIFY((list = item(QStringLiteral("caskList"))) && list->isVisible());
+    QTRY_VERIFY(list->property("contentHeight").toReal() > 4000);
+    list->setProperty("contentY", 1500);
+    const qreal before = scrolled(list);
+    QVERIFY(before > 1000);
+    const QList<Cask> casks = model().revealedCasks()->casks();
+
+    if (change == QLatin1String("sort")) {
+        model().setSortOption(static_cast<int>(SortOption::nameZA));
+    } else if (change == QLatin1String("search")) {
+        fixture_->machine().search(QStringLiteral("a"));
+    } else {
+        fixture_->machine().reverseCounts();
+        model().selectAnalyticsPeriod(static_cast<int>(AnalyticsPeriod::days30));
+        QTRY_COMPARE(model().pendingTasks(), 0);
+    }
+    QVERIFY(model().revealedCasks()->casks() != casks);
+    QCOMPARE(scrolled(list), before);
+
+    // Another page starts at its top.
+    clickSidebarRow(SidebarSelection::category(QStringLiteral("developer-tools")));
+    QTRY_COMPARE(scrolled(list), 0.0);
+    fixture_->machine().settle();
+}
+
+void tst_MainWindowView::browseStartsAtTheHousePickWhenComingBack_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("pickName");
+    QTest::newRow("cards") << "browse" << "heroCard";
+    QTest::newRow("rows") << "list" << "housePickRow";
+}
+
+void tst_MainWindowView::browseStartsAtTheHousePickWhenComingBack()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QString, pickName);
+    QVERIFY(show(scenario));
+    QQuickItem* landing = nullptr;
+    QTRY_VERIFY((landing = item(QStringLiteral("landingList"))) && landing->isVisible());
+    QQuickItem* pick = item(pickName);
+    QTRY_VERIFY(pick && pick->isVisible());
+    const auto pickAtTop = [&] {
+        QQuickTest::qWaitForPolish(landing->window());
+        const qreal y = pick->mapToItem(landing, QPointF(0, 0)).y();
+        return pick->isVisible() && y >= 0 && y < 10;
+    };
+    QVERIFY(pickAtTop());
+
+    // Away from Browse, and back: the page starts at its top, house pick first.
+    clickSidebarRow(SidebarSelection::library(LibraryItem::installed));
+    QTRY_VERIFY(item(QStringLiteral("caskList")) && item(QStringLiteral("caskList"))->isVisible());
+    clickSidebarRow(SidebarSelection::discover(DiscoverItem::browse));
+    QTRY_VERIFY(landing->isVisible());
+    QVERIFY(pickAtTop());
+
+    // The same after scrolling down it.
+    landing->setProperty("contentY", 900);
+    QVERIFY(scrolled(landing) > 500);
+    clickSidebarRow(SidebarSelection::discover(DiscoverItem::topCharts));
+    QTRY_VERIFY(!landing->isVisible());
+    clickSidebarRow(SidebarSelection::discover(DiscoverItem::browse));
+    QTRY_VERIFY(landing->isVisible());
+    QVERIFY(pickAtTop());
+    QCOMPARE(scrolled(landing), 0.0);
     fixture_->machine().settle();
 }
 
