@@ -20,16 +20,27 @@ void ScrollResetTrigger::setTrigger(const QVariant& trigger)
     hasTrigger_ = true;
     trigger_ = trigger;
     Q_EMIT triggerChanged();
-    if (!first && !atTop_)
+    if (!first && !atTop())
         Q_EMIT resetRequested();
 }
 
-void ScrollResetTrigger::setAtTop(bool atTop)
+void ScrollResetTrigger::setPosition(qreal position)
 {
-    if (atTop == atTop_)
+    if (position == position_)
         return;
-    atTop_ = atTop;
-    Q_EMIT atTopChanged();
+    position_ = position;
+    Q_EMIT positionChanged();
+}
+
+void ScrollResetTrigger::moveTop(qreal top, qreal position)
+{
+    if (top == top_)
+        return;
+    const bool wasAtTop = isAtTop(position, top_, 0);
+    top_ = top;
+    Q_EMIT topChanged();
+    if (wasAtTop && position != top_)
+        Q_EMIT resetRequested();
 }
 
 void RevealTrigger::setInView(bool inView)

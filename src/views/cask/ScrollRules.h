@@ -15,29 +15,42 @@ bool reachesViewport(qreal itemY, qreal itemHeight, qreal viewportHeight);
 
 // Asks for a jump to the top when the trigger changes while the scroll view is
 // not at its top. The first value (the view appearing) and a value equal to
-// the held one ask for nothing.
+// the held one ask for nothing. A view resting at its top is also kept there
+// when its top moves, as when a header above the first row is filled in or
+// grows after the page's content changed.
 class ScrollResetTrigger : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant trigger READ trigger WRITE setTrigger NOTIFY triggerChanged)
-    Q_PROPERTY(bool atTop READ atTop WRITE setAtTop NOTIFY atTopChanged)
+    // The scroll view's offset, and the offset at which it shows its top (the
+    // origin less the top margin).
+    Q_PROPERTY(qreal position READ position WRITE setPosition NOTIFY positionChanged)
+    Q_PROPERTY(qreal top READ top NOTIFY topChanged)
 public:
     using QObject::QObject;
 
     QVariant trigger() const { return trigger_; }
     void setTrigger(const QVariant& trigger);
-    bool atTop() const { return atTop_; }
-    void setAtTop(bool atTop);
+    qreal position() const { return position_; }
+    void setPosition(qreal position);
+    qreal top() const { return top_; }
+    // The top moved; `position` is the offset at this moment, which may be
+    // ahead of the one last told (a list view moves its origin while it
+    // scrolls, before it tells of the new offset).
+    Q_INVOKABLE void moveTop(qreal top, qreal position);
+    bool atTop() const { return isAtTop(position_, top_, 0); }
 
 Q_SIGNALS:
     void triggerChanged();
-    void atTopChanged();
+    void positionChanged();
+    void topChanged();
     void resetRequested();
 
 private:
     QVariant trigger_;
     bool hasTrigger_ = false;
-    bool atTop_ = true;
+    qreal position_ = 0;
+    qreal top_ = 0;
 };
 
 // Tells when a strip comes into view: each time `inView` turns true,

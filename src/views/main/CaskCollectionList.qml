@@ -44,13 +44,6 @@ ListView {
         onReveal: collectionView.mainWindow.revealMore()
     }
 
-    Connections {
-        target: collectionView.mainWindow.revealedCasks
-        function onReplaced() {
-            collectionView.positionViewAtBeginning()
-        }
-    }
-
     ResetScrollOnChange {
         flickable: collectionView
         trigger: collectionView.mainWindow.selectedPage

@@ -88,7 +88,6 @@ void CaskListModel::setCasks(const QList<Cask>& casks)
             endInsertRows();
         if (const int kept = std::min(oldRows, newRows); kept > 0)
             Q_EMIT dataChanged(index(0), index(kept - 1));
-        Q_EMIT replaced();
     } else if (casks.size() > held) {
         const int oldRows = rowsFor(held);
         const int newRows = rowsFor(casks.size());

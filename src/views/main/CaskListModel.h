@@ -49,8 +49,6 @@ public:
 Q_SIGNALS:
     void columnsChanged();
     void caskCountChanged();
-    // The casks were replaced by others (not grown at the end): a view starts again at the top.
-    void replaced();
 
 private:
     int rowsFor(qsizetype casks) const;

@@ -78,6 +78,8 @@ void MainWindowModel::observeCatalog()
         handleSidebarChange(page());
         Q_EMIT pageStateChanged();
         updateLists();
+        updateUpdateAllOffer();
+        Q_EMIT selectedPageChanged();
     });
     connect(catalog, &CaskCatalogViewModel::searchTextChanged, this, [this] {
         handleSearchTextChange(catalog_.searchText());
@@ -315,9 +317,13 @@ bool MainWindowModel::showsWindowMenu() const
     return page() == SidebarSelection::discover(DiscoverItem::recentlyAdded);
 }
 
-bool MainWindowModel::offersUpdateAll() const
+void MainWindowModel::updateUpdateAllOffer()
 {
-    return page() == SidebarSelection::library(LibraryItem::updates) && updateAllCount() > 0;
+    const bool offers = page() == SidebarSelection::library(LibraryItem::updates) && updateAllCount() > 0;
+    if (offers == offersUpdateAll_)
+        return;
+    offersUpdateAll_ = offers;
+    Q_EMIT offersUpdateAllChanged();
 }
 
 bool MainWindowModel::isUpdatingAll() const
@@ -410,6 +416,7 @@ void MainWindowModel::updateLibrary()
     // Local states moved: what the cards show of them may have too.
     revealedCasks_->refresh();
     browseSections_->refresh();
+    updateUpdateAllOffer();
     Q_EMIT libraryStateChanged();
     Q_EMIT housePickChanged();
 }

@@ -72,8 +72,10 @@ class MainWindowModel : public QObject {
     Q_PROPERTY(bool windowActive READ windowActive WRITE setWindowActive NOTIFY windowActiveChanged)
 
     // --- The page and its bars
-    // The page's identifier, as SidebarSelection::id writes it.
-    Q_PROPERTY(QString selectedPage READ selectedPage NOTIFY pageStateChanged)
+    // The page's identifier, as SidebarSelection::id writes it. Told only
+    // once the lists hold the new page, so that a view going back to its top
+    // on a page change does so over the new page's content.
+    Q_PROPERTY(QString selectedPage READ selectedPage NOTIFY selectedPageChanged)
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageStateChanged)
     Q_PROPERTY(bool isUtilityPage READ isUtilityPage NOTIFY pageStateChanged)
     Q_PROPERTY(bool isBrowseLanding READ isBrowseLanding NOTIFY pageStateChanged)
@@ -98,7 +100,7 @@ class MainWindowModel : public QObject {
     Q_PROPERTY(bool showsWindowMenu READ showsWindowMenu NOTIFY pageStateChanged)
     // The window's number of days.
     Q_PROPERTY(int recentlyAddedWindow READ recentlyAddedWindow NOTIFY pageStateChanged)
-    Q_PROPERTY(bool offersUpdateAll READ offersUpdateAll NOTIFY libraryStateChanged)
+    Q_PROPERTY(bool offersUpdateAll READ offersUpdateAll NOTIFY offersUpdateAllChanged)
     Q_PROPERTY(int updateAllCount READ updateAllCount NOTIFY libraryStateChanged)
     Q_PROPERTY(bool isUpdatingAll READ isUpdatingAll NOTIFY operationsChanged)
     Q_PROPERTY(bool isUpdatingHomebrew READ isUpdatingHomebrew NOTIFY operationsChanged)
@@ -191,7 +193,8 @@ public:
     int analyticsPeriod() const { return static_cast<int>(catalog_.analyticsPeriod()); }
     bool showsWindowMenu() const;
     int recentlyAddedWindow() const { return static_cast<int>(rawValue(catalog_.recentlyAddedWindow())); }
-    bool offersUpdateAll() const;
+    // The Updates page while something can be updated: follows the page as well as the library.
+    bool offersUpdateAll() const { return offersUpdateAll_; }
     int updateAllCount() const { return static_cast<int>(updatableTokens().size()); }
     bool isUpdatingAll() const;
     bool isUpdatingHomebrew() const;
@@ -265,12 +268,14 @@ Q_SIGNALS:
     void detailWidthChanged();
     void windowActiveChanged();
     void pageStateChanged();
+    void selectedPageChanged();
     // Also on every page change; the maintenance summary changes on its own
     // while the page is built, and must not rebuild the page.
     void utilitySummaryChanged();
     void searchTextChanged();
     void filteredCountChanged();
     void libraryStateChanged();
+    void offersUpdateAllChanged();
     void operationsChanged();
     void housePickChanged();
     void revealStateChanged();
@@ -289,6 +294,7 @@ private:
     void updateLayout();
     void updateLists();
     void updateLibrary();
+    void updateUpdateAllOffer();
     void updateStatusBar();
     void publishFocusedValues();
     // Runs a task the window starts and drops, counted in pendingTasks.
@@ -310,6 +316,7 @@ private:
     qreal detailWidth_ = initialDetailWidth;
     bool windowActive_ = false;
     int filteredCount_ = 0;
+    bool offersUpdateAll_ = false;
     int pendingTasks_ = 0;
 
     SidebarModel* sidebar_ = nullptr;

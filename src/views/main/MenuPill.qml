@@ -38,9 +38,21 @@ Item {
         x: Math.round((pill.width - width) / 2)
         width: root.menuWidth
         padding: 8
-        visible: root.menuShown
+        // A menu whose pill is hidden (the period and window menus share their flag) never opens.
+        visible: root.menuShown && root.visible
+        // The open menu holds the keyboard, so that Escape reaches it.
+        focus: true
         closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent
-        onClosed: root.menuShown = false
+        // Whether the keyboard was in the menu, to hand it back to the pill when it closes.
+        property bool heldFocus: false
+        onActiveFocusChanged: if (activeFocus) heldFocus = true
+        onClosed: {
+            root.menuShown = false;
+            if (heldFocus && root.visible) {
+                heldFocus = false;
+                pill.forceActiveFocus();
+            }
+        }
 
         background: GlassPanelModifier {
             radius: 12

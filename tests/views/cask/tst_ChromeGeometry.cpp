@@ -22,6 +22,7 @@ private Q_SLOTS:
     void atTop_data();
     void atTop();
     void resetAsksOnlyForARealChangeAwayFromTheTop();
+    void aViewRestingAtItsTopStaysThereWhenTheTopMoves();
     void revealFiresEachTimeTheStripComesIntoView();
 };
 
@@ -140,16 +141,43 @@ void tst_ChromeGeometry::resetAsksOnlyForARealChangeAwayFromTheTop()
 {
     ScrollResetTrigger trigger;
     QSignalSpy reset(&trigger, &ScrollResetTrigger::resetRequested);
-    trigger.setAtTop(false);
+    trigger.setPosition(400);
     trigger.setTrigger(QStringLiteral("installed"));
     QCOMPARE(reset.count(), 0);
     trigger.setTrigger(QStringLiteral("installed"));
     QCOMPARE(reset.count(), 0);
     trigger.setTrigger(QStringLiteral("updates"));
     QCOMPARE(reset.count(), 1);
-    trigger.setAtTop(true);
+    trigger.setPosition(0.5);
     trigger.setTrigger(QStringLiteral("installed"));
     QCOMPARE(reset.count(), 1);
+}
+
+void tst_ChromeGeometry::aViewRestingAtItsTopStaysThereWhenTheTopMoves()
+{
+    ScrollResetTrigger trigger;
+    QSignalSpy reset(&trigger, &ScrollResetTrigger::resetRequested);
+    trigger.setTrigger(QStringLiteral("browse"));
+    // A header filled in above the first row: the view follows the top up.
+    trigger.moveTop(-76, 0);
+    QCOMPARE(reset.count(), 1);
+    trigger.setPosition(-76);
+    // It grows once more as it lays out.
+    trigger.moveTop(-91, -76);
+    QCOMPARE(reset.count(), 2);
+    QCOMPARE(trigger.top(), -91.0);
+    // Scrolled down, the view keeps its place when the top moves, also
+    // while the new offset has not been told yet.
+    trigger.moveTop(-40, 600);
+    trigger.setPosition(600);
+    trigger.moveTop(-76, 600);
+    QCOMPARE(reset.count(), 2);
+    // A view already at its new top asks for nothing.
+    trigger.moveTop(-120, -120);
+    QCOMPARE(reset.count(), 2);
+    // A header that goes: the view follows the top down.
+    trigger.moveTop(0, -120);
+    QCOMPARE(reset.count(), 3);
 }
 
 void tst_ChromeGeometry::revealFiresEachTimeTheStripComesIntoView()

@@ -27,6 +27,9 @@ private Q_SLOTS:
     void resultsHeaderAndSearchFocus();
     void filterChoicesReportAndStore();
     void updateAllAndGreedy();
+    void updateAllFollowsThePage();
+    void onlyAPageChangeTakesTheListsToTheTop_data();
+    void onlyAPageChangeTakesTheListsToTheTop();
     void viewAllLeadsToTheSectionsPage();
     void viewModeIsStoredAndPublishedWhileFocused();
     void startsInTheStoredViewModeWithoutAnEvent_data();
@@ -41,6 +44,11 @@ namespace {
 int count(const AnalyticsTrail& trail, const QString& event)
 {
     return int(trail.events(event).size());
+}
+
+QMetaMethod notifySignal(const QObject& object, const char* property)
+{
+    return object.metaObject()->property(object.metaObject()->indexOfProperty(property)).notifySignal();
 }
 
 } // namespace
@@ -103,8 +111,7 @@ void tst_MainWindowModel::revealsTwoHundredAtATime()
     QCOMPARE(list.columns(), 1);
     QCOMPARE(list.rowCount(), 312);
     // Other casks take the rows held in place, and only the surplus rows go,
-    // so that the views keep their rows; the view is told to go to the top.
-    QSignalSpy replaced(&list, &CaskListModel::replaced);
+    // so that the views keep their rows.
     QSignalSpy removals(&list, &QAbstractItemModel::rowsRemoved);
     resets.clear();
     window.selectPage(SidebarSelection::category(QStringLiteral("developer-tools")));
@@ -112,7 +119,6 @@ void tst_MainWindowModel::revealsTwoHundredAtATime()
     QCOMPARE(list.caskCount(), window.filteredCount());
     QCOMPARE(list.rowCount(), window.filteredCount());
     QCOMPARE(resets.count(), 0);
-    QCOMPARE(replaced.count(), 1);
     QCOMPARE(removals.count(), 1);
     QCOMPARE(list.entry(0).value(QStringLiteral("token")).toString(),
              machine.harness->revealedCasks().first().token);
@@ -322,6 +328,87 @@ void tst_MainWindowModel::updateAllAndGreedy()
     QCOMPARE(local.defaults().boolValue(QStringLiteral("greedyUpdates")), std::optional<bool>(true));
     // Greedy also lists the casks that update themselves.
     QVERIFY(window.updateAllCount() > 2);
+}
+
+void tst_MainWindowModel::updateAllFollowsThePage()
+{
+    // Updates are waiting before the Updates page is opened.
+    MainWindowMachine machine;
+    machine.load();
+    MainWindowModel& window = *machine.window;
+    QCOMPARE(window.updateAllCount(), 2);
+    QVERIFY(!window.offersUpdateAll());
+    // The signal the bar's binding listens to.
+    QCOMPARE(notifySignal(window, "offersUpdateAll"), QMetaMethod::fromSignal(&MainWindowModel::offersUpdateAllChanged));
+    QSignalSpy told(&window, &MainWindowModel::offersUpdateAllChanged);
+
+    // The page alone brings Update All, and the bar hears of it.
+    window.selectPage(SidebarSelection::library(LibraryItem::updates));
+    QVERIFY(window.offersUpdateAll());
+    QCOMPARE(told.count(), 1);
+    // Nothing moved for it: not told again.
+    window.setSortOption(static_cast<int>(SortOption::nameZA));
+    QCOMPARE(told.count(), 1);
+    window.selectPage(SidebarSelection::library(LibraryItem::installed));
+    QVERIFY(!window.offersUpdateAll());
+    QCOMPARE(told.count(), 2);
+}
+
+void tst_MainWindowModel::onlyAPageChangeTakesTheListsToTheTop_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("change");
+    QTest::newRow("sort") << SidebarSelection::discover(DiscoverItem::topCharts).id() << "sort";
+    QTest::newRow("search") << SidebarSelection::discover(DiscoverItem::topCharts).id() << "search";
+    QTest::newRow("period") << SidebarSelection::discover(DiscoverItem::topCharts).id() << "period";
+    QTest::newRow("window") << SidebarSelection::discover(DiscoverItem::recentlyAdded).id() << "window";
+    QTest::newRow("reveal") << SidebarSelection::discover(DiscoverItem::topCharts).id() << "reveal";
+}
+
+void tst_MainWindowModel::onlyAPageChangeTakesTheListsToTheTop()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, change);
+    MainWindowMachine machine;
+    machine.load();
+    MainWindowModel& window = *machine.window;
+    window.selectPage(page);
+    const CaskListModel& list = *window.revealedCasks();
+    const QList<Cask> before = list.casks();
+    QCOMPARE(notifySignal(window, "selectedPage"), QMetaMethod::fromSignal(&MainWindowModel::selectedPageChanged));
+    QSignalSpy told(&window, &MainWindowModel::selectedPageChanged);
+
+    // The same page with other casks, or more of them: the views keep their place.
+    if (change == QLatin1String("sort")) {
+        window.setSortOption(static_cast<int>(SortOption::nameZA));
+    } else if (change == QLatin1String("search")) {
+        machine.search(QStringLiteral("e"));
+    } else if (change == QLatin1String("period")) {
+        // The month's counts rank the casks the other way round.
+        machine.reverseCounts();
+        window.selectAnalyticsPeriod(static_cast<int>(AnalyticsPeriod::days30));
+        QTRY_COMPARE(window.pendingTasks(), 0);
+    } else if (change == QLatin1String("window")) {
+        window.selectRecentlyAddedWindow(90);
+    } else {
+        window.revealMore();
+    }
+    QVERIFY(list.casks() != before);
+    QCOMPARE(told.count(), 0);
+
+    // Another page: told once, when the lists already show it.
+    QStringList shown;
+    connect(&window, &MainWindowModel::selectedPageChanged, &window, [&] {
+        shown = {list.casks().isEmpty() ? QString() : list.casks().first().token,
+                 window.housePick().value(QStringLiteral("token")).toString()};
+    });
+    window.selectPage(SidebarSelection::discover(DiscoverItem::browse));
+    QCOMPARE(told.count(), 1);
+    QVERIFY(!shown.last().isEmpty());
+    QCOMPARE(shown.last(), window.housePick().value(QStringLiteral("token")).toString());
+    window.selectPage(SidebarSelection::library(LibraryItem::installed));
+    QCOMPARE(told.count(), 2);
+    QCOMPARE(shown, (QStringList{machine.harness->revealedCasks().first().token, QString()}));
 }
 
 void tst_MainWindowModel::viewAllLeadsToTheSectionsPage()

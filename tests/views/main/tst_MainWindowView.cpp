@@ -9,6 +9,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest>
 
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_CaskPlugin)
@@ -33,6 +34,13 @@ private Q_SLOTS:
     void clickOutsideATextFieldDropsItsFocus();
     void sidebarAndViewModeSwitch();
     void sortMenuChoosesAndCloses();
+    void menusCloseOnEscapeOrAClickOutside_data();
+    void menusCloseOnEscapeOrAClickOutside();
+    void aReplacedListKeepsItsPlace_data();
+    void aReplacedListKeepsItsPlace();
+    void browseStartsAtTheHousePickWhenComingBack_data();
+    void browseStartsAtTheHousePickWhenComingBack();
+    void updateAllShowsAsTheUpdatesPageOpens();
     void updateAllAsksFirst();
     void retryFromTheErrorView();
     void sidebarLeadsToTheUtilityPages();
@@ -41,6 +49,15 @@ private:
     QQuickWindow* show(const QString& scenario, QSize size = QSize(1360, 880));
     QQuickItem* item(const QString& name) const { return findItem(*window_, name); }
     static void clickCentre(QQuickItem* item) { click(*item, QPointF(item->width() / 2, item->height() / 2)); }
+    void clickSidebarRow(const SidebarSelection& page) { clickCentre(item(page.id().prepend(QStringLiteral("sidebarRow_")))); }
+    // Whether the keyboard focus is on `item` or inside it.
+    bool holdsFocus(const QQuickItem* item) const
+    {
+        const QQuickItem* focused = window_->activeFocusItem();
+        return focused && (focused == item || item->isAncestorOf(focused));
+    }
+    // How far a list is scrolled below its top, once it has laid out.
+    static qreal scrolled(QQuickItem* list);
     MainWindowModel& model() const { return *fixture_->model(); }
 
     std::unique_ptr<ScopedAppearance> appearance_;
@@ -182,6 +199,161 @@ void tst_MainWindowView::sortMenuChoosesAndCloses()
     clickCentre(row);
     QCOMPARE(model().catalog().sortOption(), SortOption::nameAZ);
     QVERIFY(!menu->property("menuShown").toBool());
+}
+
+qreal tst_MainWindowView::scrolled(QQuickItem* list)
+{
+    QQuickTest::qWaitForPolish(list->window());
+    return list->property("contentY").toReal() - list->property("originY").toReal()
+        + list->property("topMargin").toReal();
+}
+
+void tst_MainWindowView::menusCloseOnEscapeOrAClickOutside_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("menuName");
+    QTest::addColumn<bool>("escape");
+    for (const auto& [scenario, menu] : {std::pair{"category", "sortMenu"}, std::pair{"topCharts", "periodMenu"},
+                                         std::pair{"recentlyAdded", "windowMenu"}}) {
+        QTest::addRow("%s, Escape", menu) << scenario << menu << true;
+        QTest::addRow("%s, click outside", menu) << scenario << menu << false;
+    }
+}
+
+void tst_MainWindowView::menusCloseOnEscapeOrAClickOutside()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QString, menuName);
+    QFETCH(bool, escape);
+    QVERIFY(show(scenario));
+    QQuickItem* menu = item(menuName);
+    QVERIFY(menu && menu->isVisible());
+    const int sort = model().sortOption();
+    const int period = model().analyticsPeriod();
+    const int window = model().recentlyAddedWindow();
+
+    // The open menu takes the keyboard, away from the pill that opened it.
+    clickCentre(menu);
+    QVERIFY(menu->property("menuShown").toBool());
+    QQuickItem* row = nullptr;
+    QTRY_VERIFY((row = item(QStringLiteral("menuRow0"))) && row->isVisible());
+    QQuickItem* popover = row->parentItem()->parentItem();
+    QTRY_VERIFY(holdsFocus(popover));
+
+    if (escape)
+        QTest::keyClick(window_.get(), Qt::Key_Escape);
+    else
+        clickCentre(item(QStringLiteral("topBarTitle")));
+    QTRY_VERIFY(!menu->property("menuShown").toBool());
+    QTRY_VERIFY(!row->isVisible());
+    // The keyboard goes back to the pill; nothing was chosen.
+    QVERIFY(holdsFocus(menu));
+    QCOMPARE(model().sortOption(), sort);
+    QCOMPARE(model().analyticsPeriod(), period);
+    QCOMPARE(model().recentlyAddedWindow(), window);
+
+    // It opens again with the next press.
+    clickCentre(menu);
+    QTRY_VERIFY(row->isVisible());
+    QTest::keyClick(window_.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!menu->property("menuShown").toBool());
+    fixture_->machine().settle();
+}
+
+void tst_MainWindowView::aReplacedListKeepsItsPlace_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("sort") << "sort";
+    QTest::newRow("search") << "search";
+    QTest::newRow("period") << "period";
+}
+
+void tst_MainWindowView::aReplacedListKeepsItsPlace()
+{
+    QFETCH(QString, change);
+    QVERIFY(show(QStringLiteral("topCharts")));
+    QQuickItem* list = nullptr;
+    QTRY_VERIFY((list = item(QStringLiteral("caskList"))) && list->isVisible());
+    QTRY_VERIFY(list->property("contentHeight").toReal() > 4000);
+    list->setProperty("contentY", 1500);
+    const qreal before = scrolled(list);
+    QVERIFY(before > 1000);
+    const QList<Cask> casks = model().revealedCasks()->casks();
+
+    if (change == QLatin1String("sort")) {
+        model().setSortOption(static_cast<int>(SortOption::nameZA));
+    } else if (change == QLatin1String("search")) {
+        fixture_->machine().search(QStringLiteral("a"));
+    } else {
+        fixture_->machine().reverseCounts();
+        model().selectAnalyticsPeriod(static_cast<int>(AnalyticsPeriod::days30));
+        QTRY_COMPARE(model().pendingTasks(), 0);
+    }
+    QVERIFY(model().revealedCasks()->casks() != casks);
+    QCOMPARE(scrolled(list), before);
+
+    // Another page starts at its top.
+    clickSidebarRow(SidebarSelection::category(QStringLiteral("developer-tools")));
+    QTRY_COMPARE(scrolled(list), 0.0);
+    fixture_->machine().settle();
+}
+
+void tst_MainWindowView::browseStartsAtTheHousePickWhenComingBack_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("pickName");
+    QTest::newRow("cards") << "browse" << "heroCard";
+    QTest::newRow("rows") << "list" << "housePickRow";
+}
+
+void tst_MainWindowView::browseStartsAtTheHousePickWhenComingBack()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QString, pickName);
+    QVERIFY(show(scenario));
+    QQuickItem* landing = nullptr;
+    QTRY_VERIFY((landing = item(QStringLiteral("landingList"))) && landing->isVisible());
+    QQuickItem* pick = item(pickName);
+    QTRY_VERIFY(pick && pick->isVisible());
+    const auto pickAtTop = [&] {
+        QQuickTest::qWaitForPolish(landing->window());
+        const qreal y = pick->mapToItem(landing, QPointF(0, 0)).y();
+        return pick->isVisible() && y >= 0 && y < 10;
+    };
+    QVERIFY(pickAtTop());
+
+    // Away from Browse, and back: the page starts at its top, house pick first.
+    clickSidebarRow(SidebarSelection::library(LibraryItem::installed));
+    QTRY_VERIFY(item(QStringLiteral("caskList")) && item(QStringLiteral("caskList"))->isVisible());
+    clickSidebarRow(SidebarSelection::discover(DiscoverItem::browse));
+    QTRY_VERIFY(landing->isVisible());
+    QVERIFY(pickAtTop());
+
+    // The same after scrolling down it.
+    landing->setProperty("contentY", 900);
+    QVERIFY(scrolled(landing) > 500);
+    clickSidebarRow(SidebarSelection::discover(DiscoverItem::topCharts));
+    QTRY_VERIFY(!landing->isVisible());
+    clickSidebarRow(SidebarSelection::discover(DiscoverItem::browse));
+    QTRY_VERIFY(landing->isVisible());
+    QVERIFY(pickAtTop());
+    QCOMPARE(scrolled(landing), 0.0);
+    fixture_->machine().settle();
+}
+
+void tst_MainWindowView::updateAllShowsAsTheUpdatesPageOpens()
+{
+    // Updates are waiting before the page is opened.
+    QVERIFY(show(QStringLiteral("browse")));
+    QQuickItem* button = item(QStringLiteral("updateAllButton"));
+    QVERIFY(button && !button->isVisible());
+    QVERIFY(model().updateAllCount() > 0);
+    clickSidebarRow(SidebarSelection::library(LibraryItem::updates));
+    QVERIFY(button->isVisible() && button->isEnabled());
+    QVERIFY(item(QStringLiteral("greedyToggle"))->isVisible());
+    clickSidebarRow(SidebarSelection::library(LibraryItem::installed));
+    QVERIFY(!button->isVisible());
+    fixture_->machine().settle();
 }
 
 void tst_MainWindowView::updateAllAsksFirst()
