@@ -37,14 +37,18 @@ Item {
         y: pill.height + 6
         x: Math.round((pill.width - width) / 2)
         width: root.menuWidth
+        // A template popup has no size of its own: without this it is 0 high and its panel never shows.
+        implicitHeight: implicitContentHeight + topPadding + bottomPadding
         padding: 8
-        visible: root.menuShown
+        // The period and window menus share one flag; only the one whose pill shows opens.
+        visible: root.menuShown && root.visible
         closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent
         onClosed: root.menuShown = false
 
+        // Opaque, as the rows would otherwise be read against the cards behind.
         background: GlassPanelModifier {
             radius: 12
-            surface: Colors.sheetSurface
+            surface: Colors.surfaceSolid
             shadow: Colors.shadowStrong
         }
 
