@@ -44,6 +44,19 @@ void collectTexts(const QQuickItem& item, const QRectF& visibleArea, QJsonArray&
         collectTexts(*child, visibleArea, texts);
 }
 
+// The first shown item, depth first, named `name` or showing it as its text.
+const QQuickItem* findShown(const QQuickItem& item, const QString& name)
+{
+    if (!item.isVisible() || item.opacity() <= 0)
+        return nullptr;
+    if (item.objectName() == name || item.property("text") == QVariant(name))
+        return &item;
+    for (const QQuickItem* child : item.childItems())
+        if (const QQuickItem* found = findShown(*child, name))
+            return found;
+    return nullptr;
+}
+
 } // namespace
 
 namespace {
@@ -143,6 +156,17 @@ QJsonObject UiProbe::answer(const QString& request) const
         QJsonArray texts;
         collectTexts(*window->contentItem(), QRectF(0, 0, window->width(), window->height()), texts);
         return {{QStringLiteral("texts"), texts}};
+    }
+    if (command == u"locate") {
+        const QString name = request.section(u' ', 2);
+        const QQuickItem* found = findShown(*window->contentItem(), name);
+        if (!found)
+            return {{QStringLiteral("error"), QStringLiteral("no such item")}};
+        const QRectF area = found->mapRectToScene(QRectF(0, 0, found->width(), found->height()));
+        return {{QStringLiteral("x"), area.x()},
+                {QStringLiteral("y"), area.y()},
+                {QStringLiteral("width"), area.width()},
+                {QStringLiteral("height"), area.height()}};
     }
     if (command == u"grab") {
         QByteArray png;

@@ -22,7 +22,10 @@ class TarnovaScenes;
 // JSON. It reads and never changes anything:
 //   "windows"             every window: identifier, title, visible, active, size;
 //   "texts <identifier>"  the texts that show in that window's visible area;
-//   "grab <identifier>"   that window's picture as base64-encoded PNG.
+//   "grab <identifier>"   that window's picture as base64-encoded PNG;
+//   "locate <identifier> <name>"  where the first shown item whose object
+//                         name or text is <name> lies in that window, so that
+//                         a driver can point at it.
 // Without the variable no socket is opened, and a path where something
 // already is is refused: the probe never replaces or removes a file it did
 // not make.

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void closingTheMainWindowQuits();
     void aSecondStartBringsTheFirstForward();
     void theProbeLeavesAFileAtItsPathAlone();
+    void drawsTheSortMenusPanel();
 
 private:
     // Starts the program with the catalogue at `apiBaseURL` and waits for
@@ -234,6 +235,39 @@ void tst_ApplicationStart::theProbeLeavesAFileAtItsPathAlone()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), notes);
+}
+
+void tst_ApplicationStart::drawsTheSortMenusPanel()
+{
+    // The program draws with Qt's default renderer here, not in software as
+    // the view tests do: its popups must show their panels all the same.
+    ProgramUnderTest program(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
+    QString window;
+    const QString started = startWithCatalogueAt(program, api_->baseUrl().toString(), window);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    const QString main = QStringLiteral("main");
+    QRectF pill;
+    QTRY_VERIFY_WITH_TIMEOUT(!(pill = program.locate(main, QStringLiteral("sidebarRow_discover.Top Charts"))).isEmpty(),
+                             20000);
+    const auto clickAt = [&](const QRectF& area) {
+        return xdotool_->run({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                              QString::number(int(area.center().x())), QString::number(int(area.center().y())),
+                              QStringLiteral("click"), QStringLiteral("1")})
+            && xdotool_->run({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("999")});
+    };
+    QVERIFY(clickAt(pill));
+    QTRY_VERIFY_WITH_TIMEOUT(!(pill = program.locate(main, QStringLiteral("sortMenu"))).isEmpty(), 20000);
+    const QImage closed = program.picture(main);
+
+    QVERIFY(clickAt(pill));
+    QRectF lastRow;
+    QTRY_VERIFY_WITH_TIMEOUT(!(lastRow = program.locate(main, QStringLiteral("menuRow2"))).isEmpty(), 20000);
+    // Just under the last row lies the panel's padding, and nothing else of the menu.
+    const QPoint underRows = QPointF(lastRow.center().x(), lastRow.bottom() + 4).toPoint();
+    const auto distance = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(distance(program.picture(main).pixel(underRows), closed.pixel(underRows)) > 6, 10000);
 }
 
 QTEST_GUILESS_MAIN(tst_ApplicationStart)

@@ -10,6 +10,9 @@ T.AbstractButton {
 
     property int actionStyle: ActionStyle.Install
     property bool fullWidth: false
+    readonly property ActionStyle style: ActionStyle {
+        kind: root.actionStyle
+    }
 
     implicitWidth: implicitContentWidth
     implicitHeight: implicitContentHeight
@@ -17,6 +20,8 @@ T.AbstractButton {
     hoverEnabled: true
     opacity: enabled ? (pressed ? 0.7 : 1) : 0.45
     containmentMask: hitShape
+    // Named by the title its capsule shows.
+    Accessible.name: style.title
 
     contentItem: ActionCapsuleLabel {
         actionStyle: root.actionStyle

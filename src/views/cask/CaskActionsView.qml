@@ -144,6 +144,7 @@ Item {
                     CircleGlyphButton {
                         objectName: slot.name
                         enabled: slot.isEnabled
+                        Accessible.name: Localized.text("Uninstall")
                         onClicked: actions.trigger(slot.index)
                     }
                 }

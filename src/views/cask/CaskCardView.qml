@@ -90,6 +90,8 @@ GlassPanelModifier {
                     hoverEnabled: true
                     implicitWidth: categoryText.implicitWidth
                     implicitHeight: categoryText.implicitHeight
+                    Accessible.role: Accessible.Link
+                    Accessible.name: root.categoryName
                     onClicked: root.selectCategory(root.categoryId)
 
                     Text {

@@ -243,6 +243,10 @@ Item {
         onActivated: root.model.searchFocused = true
     }
 
+    FocusRing {
+        parent: root.Window.contentItem
+    }
+
     ResignFocusOnOutsideClick {
         isFocused: root.model.searchFocused
         onResign: root.model.searchFocused = false

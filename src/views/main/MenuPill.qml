@@ -37,6 +37,8 @@ Item {
         y: pill.height + 6
         x: Math.round((pill.width - width) / 2)
         width: root.menuWidth
+        // A template popup has no size of its own: without this it is 0 high and its panel never shows.
+        implicitHeight: implicitContentHeight + topPadding + bottomPadding
         padding: 8
         // A menu whose pill is hidden (the period and window menus share their flag) never opens.
         visible: root.menuShown && root.visible
@@ -54,9 +56,10 @@ Item {
             }
         }
 
+        // Opaque, as the rows would otherwise be read against the cards behind.
         background: GlassPanelModifier {
             radius: 12
-            surface: Colors.sheetSurface
+            surface: Colors.surfaceSolid
             shadow: Colors.shadowStrong
         }
 

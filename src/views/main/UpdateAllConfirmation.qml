@@ -14,6 +14,8 @@ T.Popup {
     parent: T.Overlay.overlay
     anchors.centerIn: parent
     width: 340
+    // A template popup has no size of its own: without this it is 0 high and its panel never shows.
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
     modal: true
     padding: 20
     closePolicy: T.Popup.CloseOnEscape
@@ -32,7 +34,7 @@ T.Popup {
         spacing: 14
 
         Text {
-            width: parent.width
+            width: root.availableWidth
             text: Localized.text("Update All Apps?")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -41,7 +43,7 @@ T.Popup {
         }
 
         Text {
-            width: parent.width
+            width: root.availableWidth
             text: root.message
             textFormat: Text.PlainText
             wrapMode: Text.Wrap

@@ -25,7 +25,8 @@ Rectangle {
         anchors.centerIn: parent
 
         Repeater {
-            model: [{"mode": "grid", "symbol": "square.grid.2x2"}, {"mode": "list", "symbol": "list.bullet"}]
+            model: [{"mode": "grid", "symbol": "square.grid.2x2", "title": Localized.text("Grid")},
+                    {"mode": "list", "symbol": "list.bullet", "title": Localized.text("List")}]
 
             T.AbstractButton {
                 id: button
@@ -35,7 +36,7 @@ Rectangle {
                 implicitWidth: 34
                 implicitHeight: 22
                 opacity: pressed ? 0.7 : 1
-                Accessible.name: modelData.mode
+                Accessible.name: modelData.title
                 containmentMask: hitShape
                 onClicked: root.chosen(modelData.mode)
 

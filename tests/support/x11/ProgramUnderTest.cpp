@@ -87,6 +87,13 @@ QImage ProgramUnderTest::picture(const QString& window)
     return QImage::fromData(png, "PNG");
 }
 
+QRectF ProgramUnderTest::locate(const QString& window, const QString& name)
+{
+    const QJsonObject area = ask(QStringLiteral("locate %1 %2").arg(window, name));
+    return QRectF(area.value(QStringLiteral("x")).toDouble(), area.value(QStringLiteral("y")).toDouble(),
+                  area.value(QStringLiteral("width")).toDouble(), area.value(QStringLiteral("height")).toDouble());
+}
+
 int ProgramUnderTest::finish(int timeout)
 {
     if (!process_.waitForFinished(timeout)) {

@@ -7,6 +7,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,9 @@ public:
     // The windows the program has made, by identifier.
     QHash<QString, QJsonObject> windows();
     QImage picture(const QString& window);
+    // Where the first shown item named `name` (its object name or its text)
+    // lies in the window; empty while there is none.
+    QRectF locate(const QString& window, const QString& name);
 
     // Waits for the program to end by itself; its exit status, or -1 when
     // it crashed or did not end in time (it is then killed).

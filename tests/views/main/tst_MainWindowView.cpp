@@ -2,8 +2,11 @@
 #include "ViewTestSupport.h"
 
 #include "AnalyticsTrail.h"
+#include "views/cask/KeyboardFocusRing.h"
 #include "views/main/KeyboardShortcuts.h"
 
+#include <QAccessible>
+#include <QImage>
 #include <QKeySequence>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -20,6 +23,33 @@ Q_IMPORT_QML_PLUGIN(Tarnova_Views_MainFixturesPlugin)
 
 using namespace tarnova;
 using namespace tarnova::test;
+
+namespace {
+
+// How far apart two colours are, summed over the channels.
+int colourDistance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+// The background of a popup declared under `owner`, in scene coordinates.
+QRectF popupPanel(QQuickItem& owner, const QString& popupName)
+{
+    const QObject* popup = owner.findChild<QObject*>(popupName);
+    const auto* background = popup ? popup->property("background").value<QQuickItem*>() : nullptr;
+    if (!background || !background->isVisible())
+        return {};
+    return background->mapRectToScene(QRectF(0, 0, background->width(), background->height()));
+}
+
+// The name a screen reader reads for the item.
+QString accessibleName(QQuickItem& item)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&item);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+} // namespace
 
 // The main window in a real offscreen window, used with the keyboard and
 // the mouse: the search shortcut, the focus rule for clicks outside a text
@@ -44,6 +74,8 @@ private Q_SLOTS:
     void updateAllAsksFirst();
     void retryFromTheErrorView();
     void sidebarLeadsToTheUtilityPages();
+    void menusAndTheConfirmationDrawTheirPanels();
+    void tabReachesNamedControlsAndShowsThem();
 
 private:
     QQuickWindow* show(const QString& scenario, QSize size = QSize(1360, 880));
@@ -406,6 +438,82 @@ void tst_MainWindowView::sidebarLeadsToTheUtilityPages()
     QTRY_VERIFY(item(QStringLiteral("landingList")));
     QVERIFY(!item(QStringLiteral("maintenancePage")));
     fixture_->machine().settle();
+}
+
+void tst_MainWindowView::menusAndTheConfirmationDrawTheirPanels()
+{
+    // A popup of the templates is as high as it is told: without an
+    // implicit height its panel had none and its rows lay bare on the page.
+    QVERIFY(show(QStringLiteral("updates")));
+    QQuickItem* sortMenu = item(QStringLiteral("sortMenu"));
+    QVERIFY(sortMenu);
+    const QImage closed = window_->grabWindow();
+    clickCentre(sortMenu);
+    QRectF panel;
+    QTRY_VERIFY(!(panel = popupPanel(*sortMenu, QStringLiteral("menuPopover"))).isEmpty());
+    QVERIFY(panel.height() > 3 * item(QStringLiteral("menuRow0"))->height());
+    // Below the last row, in the panel's padding.
+    const QPoint underRows = QPointF(panel.center().x(), panel.bottom() - 4).toPoint();
+    QTRY_VERIFY(colourDistance(window_->grabWindow().pixel(underRows), closed.pixel(underRows)) > 6);
+    clickCentre(sortMenu);
+    QTRY_VERIFY(!sortMenu->property("menuShown").toBool());
+
+    QQuickItem* topBar = item(QStringLiteral("topBar"));
+    clickCentre(item(QStringLiteral("updateAllButton")));
+    QTRY_VERIFY(!(panel = popupPanel(*topBar, QStringLiteral("updateAllConfirmation"))).isEmpty());
+    QVERIFY(panel.height() > item(QStringLiteral("confirmUpdateAll"))->height() * 2);
+    const QImage asked = window_->grabWindow();
+    const QPoint inside = QPointF(panel.left() + 8, panel.center().y()).toPoint();
+    const QPoint outside = QPointF(panel.left() - 30, panel.center().y()).toPoint();
+    QVERIFY(colourDistance(asked.pixel(inside), asked.pixel(outside)) > 30);
+    clickCentre(item(QStringLiteral("cancelUpdateAll")));
+}
+
+void tst_MainWindowView::tabReachesNamedControlsAndShowsThem()
+{
+    // Low enough that the second row of cards starts below the fold.
+    QVERIFY(show(QStringLiteral("topCharts"), QSize(1100, 420)));
+    QQuickItem* ring = item(QStringLiteral("focusRing"));
+    QVERIFY(ring);
+    QVERIFY(!ring->property("focusRingVisible").toBool());
+    auto* list = qobject_cast<QQuickItem*>(item(QStringLiteral("caskList")));
+    QVERIFY(list);
+
+    QList<QQuickItem*> visited;
+    bool scrolled = false;
+    for (int stop = 0; stop < 200; ++stop) {
+        QTest::keyClick(window_.get(), Qt::Key_Tab);
+        QQuickItem* focused = window_->activeFocusItem();
+        QVERIFY(focused);
+        if (visited.contains(focused))
+            break;
+        visited.append(focused);
+        const QString where = QStringLiteral("stop %1: %2 \"%3\"")
+                                  .arg(stop)
+                                  .arg(QString::fromLatin1(focused->metaObject()->className()), focused->objectName());
+        QVERIFY2(!accessibleName(*focused).isEmpty(), qPrintable(where + QStringLiteral(" has no accessible name")));
+        QTRY_VERIFY2(ring->property("focusRingVisible").toBool() && ring->isVisible(), qPrintable(where));
+        QCOMPARE(ring->property("target").value<QQuickItem*>(), focused);
+        // The ring covers the item, wherever the lists scrolled it to.
+        const QRectF area = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
+        const qreal outset = KeyboardFocusRing::outset;
+        QTRY_COMPARE(ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height())),
+                     area.adjusted(-outset, -outset, outset, outset));
+        for (QQuickItem* ancestor = focused->parentItem(); ancestor; ancestor = ancestor->parentItem()) {
+            if (!ancestor->inherits("QQuickFlickable"))
+                continue;
+            const QRectF viewport = ancestor->mapRectToScene(QRectF(0, 0, ancestor->width(), ancestor->height()));
+            QVERIFY2(viewport.adjusted(-0.5, -0.5, 0.5, 0.5).contains(area), qPrintable(where + QStringLiteral(" is out of view")));
+        }
+        scrolled = scrolled || list->property("contentY").toReal() > list->property("originY").toReal();
+    }
+    // Every card's controls were stops, and reaching the lower ones scrolled the list.
+    QVERIFY(visited.size() > 20);
+    QVERIFY(scrolled);
+
+    // A click hides the ring until the keyboard moves the focus again.
+    clickCentre(item(QStringLiteral("topBarTitle")));
+    QTRY_VERIFY(!ring->property("focusRingVisible").toBool());
 }
 
 QTEST_MAIN(tst_MainWindowView)

@@ -1,0 +1,28 @@
+import QtQuick
+import Tarnova.Views.Cask
+import Tarnova.Views.Fixtures
+
+GalleryPage {
+    id: page
+
+    title: "FocusRing: around the control Tab focused"
+
+    GallerySample {
+        label: "a capsule button and an icon button; the first has the focus"
+        sampleWidth: 320
+
+        ActionCapsuleButton {
+            id: focused
+            actionStyle: ActionStyle.Install
+            Component.onCompleted: focused.forceActiveFocus(Qt.TabFocusReason)
+        }
+
+        ActionCapsuleIconButton {
+            actionStyle: ActionStyle.Open
+        }
+    }
+
+    FocusRing {
+        parent: page
+    }
+}
