@@ -2,6 +2,7 @@
 
 #include "TarnovaApp.h"
 #include "TarnovaScenes.h"
+#include "TerminationSignals.h"
 #include "UiProbe.h"
 
 #include <QApplication>
@@ -22,9 +23,14 @@ int applicationMain(int& argc, char** argv, const ApplicationStarted& started)
     QApplication::setApplicationName(QStringLiteral("Tarnova"));
     QApplication::setOrganizationName(QStringLiteral("Tarnova"));
     QApplication::setDesktopFileName(QStringLiteral("tarnova"));
+    // From here on a signal to end waits for the event loop, which asks
+    // first, like the window's close button, whenever something runs.
+    TerminationSignals terminationSignals;
 
     SystemTarnovaAppFactory factory;
     TarnovaApp app(factory);
+    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &app,
+                     [&app] { app.terminationCoordinator().requestApplicationTermination(); });
     QQmlEngine engine;
     TarnovaScenes scenes(app, engine);
     scenes.openWindow(TarnovaScenes::mainSceneID);
