@@ -96,23 +96,12 @@ void tst_ApplicationStart::init()
 QString tst_ApplicationStart::startWithCatalogueAt(ProgramUnderTest& program, const QString& apiBaseURL, QString& windowId)
 {
     // As the README tells people who mirror the catalogue.
-    const QList<std::pair<QString, QString>> settings{
-        {QStringLiteral("homebrewAPIBaseURL"), apiBaseURL},
-        {QStringLiteral("metadataReleaseAssetBaseURL"), apiBaseURL + QStringLiteral("/metadata/")},
-    };
-    for (const auto& [key, value] : settings)
-        if (program.runToEnd({QStringLiteral("--set-default"), key, value}) != 0)
-            return QStringLiteral("--set-default failed");
-    program.start();
-    if (!program.process().waitForStarted(Xdotool::commandTimeout))
-        return QStringLiteral("the program did not start");
-    const std::optional<QString> window = xdotool_->waitForWindow(QStringLiteral("^Tarnova$"), program.process());
-    if (!window)
-        return program.process().state() == QProcess::NotRunning
-                   ? QStringLiteral("the program ended without a window: ") + program.process().readAllStandardError()
-                   : QStringLiteral("the main window did not show");
-    windowId = *window;
-    return xdotool_->focus(windowId) ? QString() : QStringLiteral("the main window did not take the focus");
+    return program.startWithSettings(
+        {
+            {QStringLiteral("homebrewAPIBaseURL"), apiBaseURL},
+            {QStringLiteral("metadataReleaseAssetBaseURL"), apiBaseURL + QStringLiteral("/metadata/")},
+        },
+        *xdotool_, windowId);
 }
 
 void tst_ApplicationStart::opensItsMainWindow()

@@ -48,6 +48,24 @@ void ProgramUnderTest::start(const QStringList& arguments)
     process_.start(executable_, arguments);
 }
 
+QString ProgramUnderTest::startWithSettings(const QList<std::pair<QString, QString>>& settings,
+                                           const Xdotool& xdotool, QString& windowId)
+{
+    for (const auto& [key, value] : settings)
+        if (runToEnd({QStringLiteral("--set-default"), key, value}) != 0)
+            return QStringLiteral("--set-default failed");
+    start();
+    if (!process_.waitForStarted(commandTimeout))
+        return QStringLiteral("the program did not start");
+    const std::optional<QString> window = xdotool.waitForWindow(QStringLiteral("^Tarnova$"), process_);
+    if (!window)
+        return process_.state() == QProcess::NotRunning
+                   ? QStringLiteral("the program ended without a window: ") + process_.readAllStandardError()
+                   : QStringLiteral("the main window did not show");
+    windowId = *window;
+    return xdotool.focus(windowId) ? QString() : QStringLiteral("the main window did not take the focus");
+}
+
 QJsonObject ProgramUnderTest::ask(const QString& request)
 {
     if (socket_.state() != QLocalSocket::ConnectedState) {

@@ -10,7 +10,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace tarnova::test {
+
+class Xdotool;
 
 // One run of the built program on a home folder of its own (under `root`),
 // in the X server `display`. What it shows is read through its read-only
@@ -27,6 +31,11 @@ public:
     int runToEnd(const QStringList& arguments);
 
     void start(const QStringList& arguments = {});
+    // Stores each setting (key, value) as a user would with "--set-default",
+    // starts the program and waits until its main window shows and holds
+    // the focus; sets `windowId`. What went wrong, if anything.
+    QString startWithSettings(const QList<std::pair<QString, QString>>& settings, const Xdotool& xdotool,
+                              QString& windowId);
 
     QProcess& process() { return process_; }
     QProcessEnvironment& environment() { return environment_; }
