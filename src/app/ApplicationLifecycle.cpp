@@ -2,7 +2,7 @@
 
 #include "ApplicationTerminationCoordinator.h"
 
-#include "homebrew/ChildOutputHandOff.h"
+#include "support/ChildOutputHandOff.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -30,7 +30,8 @@ ApplicationLifecycle::ApplicationLifecycle(ApplicationTerminationCoordinator& de
     if (!application)
         return;
     application->installEventFilter(this);
-    // However the event loop ends, `brew` runs under way are left to finish.
+    // However the event loop ends, `brew` runs and maintenance commands
+    // under way are left to finish.
     connect(application, &QCoreApplication::aboutToQuit, this, [] { keepChildrenRunningAfterExit(); });
     if (auto* gui = qobject_cast<QGuiApplication*>(application)) {
         connect(gui, &QGuiApplication::applicationStateChanged, this, &ApplicationLifecycle::applicationStateChanged);

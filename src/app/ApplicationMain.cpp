@@ -3,6 +3,7 @@
 #include "SingleApplicationInstance.h"
 #include "TarnovaApp.h"
 #include "TarnovaScenes.h"
+#include "TerminationSignals.h"
 #include "UiProbe.h"
 
 #include <QApplication>
@@ -25,6 +26,9 @@ int applicationMain(int& argc, char** argv, const ApplicationStarted& started)
     QApplication::setApplicationName(QStringLiteral("Tarnova"));
     QApplication::setOrganizationName(QStringLiteral("Tarnova"));
     QApplication::setDesktopFileName(QStringLiteral("tarnova"));
+    // From here on a signal to end waits for the event loop, which asks
+    // first, like the window's close button, whenever something runs.
+    TerminationSignals terminationSignals;
 
     // Before any service exists: a second copy only hands over to the first.
     SingleApplicationInstance instance(SingleApplicationInstance::systemFolder());
@@ -39,6 +43,8 @@ int applicationMain(int& argc, char** argv, const ApplicationStarted& started)
 
     SystemTarnovaAppFactory factory;
     TarnovaApp app(factory);
+    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &app,
+                     [&app] { app.terminationCoordinator().requestApplicationTermination(); });
     QQmlEngine engine;
     TarnovaScenes scenes(app, engine);
     scenes.openWindow(TarnovaScenes::mainSceneID);

@@ -10,6 +10,7 @@
 #include "catalog/DownloadMetadataProvider.h"
 #include "catalog_model/CaskCatalogViewModel.h"
 #include "homebrew/CaskOperationStore.h"
+#include "homebrew/HomebrewGlobalTurn.h"
 #include "operations/LocalHomebrewService.h"
 #include "views/cask/CaskViewServices.h"
 #include "views/main/FocusedValues.h"
@@ -164,8 +165,10 @@ void TarnovaScenes::mainWindowAppeared()
 {
     LocalHomebrewService& localHomebrew = app_.localHomebrew();
     // Read at the moment of asking, so a queued operation counts at once.
+    // A maintenance command (`brew cleanup`, `autoremove`, `doctor`) holds
+    // the global turn while it runs, and is work under way as well.
     app_.terminationCoordinator().hasActiveOperations = [&localHomebrew] {
-        return localHomebrew.operationStore()->hasActiveOperations();
+        return localHomebrew.operationStore()->hasActiveOperations() || HomebrewGlobalTurn::shared().isBusy();
     };
     app_.factory().applyAppTheme(app_.selectedTheme());
 }

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <sys/stat.h>
+#include <functional>
 
 namespace tarnova {
 namespace {
@@ -30,18 +31,23 @@ bool isShown(const QQuickItem& item)
     return true;
 }
 
-void collectTexts(const QQuickItem& item, const QRectF& visibleArea, QJsonArray& texts)
+// Calls `found` with each text that shows in the visible area, and where it
+// shows, in the order the items stack; stops once `found` says so.
+bool forEachShownText(const QQuickItem& item, const QRectF& visibleArea,
+                      const std::function<bool(const QString&, const QRectF&)>& found)
 {
     if (!item.isVisible() || item.opacity() <= 0)
-        return;
+        return true;
     const QVariant text = item.property("text");
     if (text.metaType() == QMetaType::fromType<QString>() && !text.toString().isEmpty() && isShown(item)) {
         const QRectF area = item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
-        if (area.intersects(visibleArea))
-            texts.append(text.toString());
+        if (area.intersects(visibleArea) && !found(text.toString(), area))
+            return false;
     }
     for (const QQuickItem* child : item.childItems())
-        collectTexts(*child, visibleArea, texts);
+        if (!forEachShownText(*child, visibleArea, found))
+            return false;
+    return true;
 }
 
 // The first shown item, depth first, named `name` or showing it as its text.
@@ -152,9 +158,13 @@ QJsonObject UiProbe::answer(const QString& request) const
     QQuickWindow* window = scenes_.window(identifier);
     if (!window)
         return {{QStringLiteral("error"), QStringLiteral("no such window")}};
+    const QRectF visibleArea(0, 0, window->width(), window->height());
     if (command == u"texts") {
         QJsonArray texts;
-        collectTexts(*window->contentItem(), QRectF(0, 0, window->width(), window->height()), texts);
+        forEachShownText(*window->contentItem(), visibleArea, [&texts](const QString& text, const QRectF&) {
+            texts.append(text);
+            return true;
+        });
         return {{QStringLiteral("texts"), texts}};
     }
     if (command == u"locate") {
@@ -167,6 +177,20 @@ QJsonObject UiProbe::answer(const QString& request) const
                 {QStringLiteral("y"), area.y()},
                 {QStringLiteral("width"), area.width()},
                 {QStringLiteral("height"), area.height()}};
+    }
+    if (command == u"where") {
+        const QString wanted = request.section(u' ', 2);
+        QJsonObject where{{QStringLiteral("error"), QStringLiteral("no such text")}};
+        forEachShownText(*window->contentItem(), visibleArea, [&](const QString& text, const QRectF& area) {
+            if (text != wanted)
+                return true;
+            where = {{QStringLiteral("x"), area.x()},
+                     {QStringLiteral("y"), area.y()},
+                     {QStringLiteral("width"), area.width()},
+                     {QStringLiteral("height"), area.height()}};
+            return false;
+        });
+        return where;
     }
     if (command == u"grab") {
         QByteArray png;

@@ -22,6 +22,9 @@ class TarnovaScenes;
 // JSON. It reads and never changes anything:
 //   "windows"             every window: identifier, title, visible, active, size;
 //   "texts <identifier>"  the texts that show in that window's visible area;
+//   "where <identifier> <text>"  where the first of them that reads <text>
+//                         shows, in window coordinates, so that a test can
+//                         click it through the X server;
 //   "grab <identifier>"   that window's picture as base64-encoded PNG;
 //   "locate <identifier> <name>"  where the first shown item whose object
 //                         name or text is <name> lies in that window, so that

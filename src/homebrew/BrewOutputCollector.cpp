@@ -1,8 +1,9 @@
 #include "BrewOutputCollector.h"
 
-#include "ChildOutputHandOff.h"
 #include "DiagnosticLineFilter.h"
 #include "GraphemeText.h"
+
+#include "support/ChildOutputHandOff.h"
 
 #include <QByteArrayView>
 #include <QRegularExpression>

@@ -1,5 +1,6 @@
 #include "ToolRunner.h"
 
+#include "support/ChildOutputHandOff.h"
 #include "support/ProcessHandle.h"
 #include "support/UniqueFileDescriptor.h"
 
@@ -55,9 +56,9 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes)
     return text;
 }
 
-// Lets every tool run under way end at once when the application goes away:
-// the flag refuses new runs, and the pipe, written once and never read,
-// wakes the runs that wait.
+// Lets every tool run under way be given up at once when the application
+// goes away: the flag refuses new runs, and the pipe, written once and never
+// read, wakes the runs that wait.
 struct ToolRunShutdown {
     std::atomic<bool> abandoned{false};
     UniqueFileDescriptor wakeRead;
@@ -145,14 +146,17 @@ int millisecondsUntil(Clock::time_point when, Clock::time_point now)
     return static_cast<int>(std::min<qint64>(left, std::numeric_limits<int>::max()));
 }
 
-// Kills a tool that overstayed and reaps it. A tool stuck where even SIGKILL
-// cannot reach it (a hung file system) is left behind rather than waited for.
+// Kills a tool that overstayed, with whatever it started in its process
+// group, and reaps it. A tool stuck where even SIGKILL cannot reach it (a
+// hung file system) is left behind rather than waited for.
 void killAndReap(ProcessHandle* handle, pid_t pid)
 {
     if (handle)
         handle->signal(SIGKILL);
     else
         ::kill(pid, SIGKILL);
+    // The tool leads its group, and is not reaped yet: the group is surely its own.
+    ::kill(-pid, SIGKILL);
     const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(2);
     while (!reapIfEnded(handle, pid)) {
         const Clock::time_point now = Clock::now();
@@ -167,13 +171,52 @@ void killAndReap(ProcessHandle* handle, pid_t pid)
     }
 }
 
+// The read end of a tool's output. While the tool may outlive the
+// application, it is listed for the hand-off, so that a reader takes over
+// when this process ends first.
+class ToolOutput {
+public:
+    ToolOutput(UniqueFileDescriptor fd, bool listed) : fd_(std::move(fd)), listed_(listed && fd_.isValid())
+    {
+        if (listed_)
+            registerChildOutput(fd_.get());
+    }
+    ToolOutput(const ToolOutput&) = delete;
+    ToolOutput& operator=(const ToolOutput&) = delete;
+    ~ToolOutput() { reset(); }
+
+    int get() const { return fd_.get(); }
+    bool isValid() const { return fd_.isValid(); }
+    // Taken off the list first, so that a hand-off never copies a number
+    // that is closed, or already names something else.
+    void reset()
+    {
+        if (listed_)
+            unregisterChildOutput(fd_.get());
+        listed_ = false;
+        fd_.reset();
+    }
+
+private:
+    UniqueFileDescriptor fd_;
+    bool listed_;
+};
+
+// Whether a tool given up as the application goes away is left to finish.
+bool outlivesApplication(const ToolRunLimits& limits, Clock::time_point started, Clock::time_point now)
+{
+    return limits.outlivesApplicationWithin && now - started < *limits.outlivesApplicationWithin;
+}
+
 // Reads the tool's output until it has exited and the pipe is at its end,
 // the grace period after the exit is over, or the time is up. Nothing when
-// the tool had to be killed.
+// the tool had to be killed, or was left to finish on its own.
 std::optional<ToolRunResult> collectRun(pid_t pid, const std::shared_ptr<ProcessHandle>& handle,
-                                        UniqueFileDescriptor output, const ToolRunLimits& limits)
+                                        UniqueFileDescriptor readEnd, const ToolRunLimits& limits)
 {
     ToolRunShutdown& shutdown = toolRunShutdown();
+    const Clock::time_point started = Clock::now();
+    ToolOutput output(std::move(readEnd), limits.outlivesApplicationWithin.has_value());
     const int exitDescriptor = handle ? handle->exitDescriptor() : -1;
     const int flags = ::fcntl(output.get(), F_GETFL);
     if (flags >= 0)
@@ -198,6 +241,12 @@ std::optional<ToolRunResult> collectRun(pid_t pid, const std::shared_ptr<Process
                 readUntil = now + limits.exitGracePeriod;
             if (now >= *readUntil)
                 break;
+        }
+        if (now < deadline && shutdown.abandoned && !waitStatus && outlivesApplication(limits, started, now)) {
+            // Someone must read what it still prints once this process is gone.
+            if (output.isValid())
+                keepChildrenRunningAfterExit();
+            return std::nullopt;
         }
         if (shutdown.abandoned || now >= deadline) {
             if (!waitStatus)
@@ -306,6 +355,7 @@ std::optional<ToolRunResult> runToolSynchronously(const QString& executable, con
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0)
         return std::nullopt;
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDOUT_FILENO);
     if (mergeStandardError)
         posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDERR_FILENO);
@@ -313,7 +363,10 @@ std::optional<ToolRunResult> runToolSynchronously(const QString& executable, con
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
     // The tool starts with no blocked signals and default handlers, whatever
-    // this process or the calling thread set up for itself.
+    // this process or the calling thread set up for itself, and in a session
+    // of its own: an interrupt typed at the program's terminal, or that
+    // terminal's hang-up, is the program's to answer, and must not end a
+    // maintenance command half-way.
     posix_spawnattr_t attributes;
     if (posix_spawnattr_init(&attributes) != 0) {
         posix_spawn_file_actions_destroy(&actions);
@@ -325,7 +378,7 @@ std::optional<ToolRunResult> runToolSynchronously(const QString& executable, con
     sigfillset(&allSignals);
     posix_spawnattr_setsigmask(&attributes, &noSignals);
     posix_spawnattr_setsigdefault(&attributes, &allSignals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
 
     pid_t pid = -1;
     const int spawnError = posix_spawn(&pid, path.constData(), &actions, &attributes, argvArray.data(),

@@ -34,6 +34,12 @@ struct ToolRunLimits {
     // on its way; a background descendant that keeps the pipe open does not
     // hold the run any longer.
     std::chrono::milliseconds exitGracePeriod = std::chrono::milliseconds(200);
+    // What becomes of the tool when the application goes away meanwhile.
+    // None: it is killed, as nobody waits for its answer any more. A tool
+    // that changes things (a maintenance command) gives its caller's own
+    // limit: it is left to finish after the program has ended, with its
+    // output read and dropped, unless it has already run longer than that.
+    std::optional<std::chrono::milliseconds> outlivesApplicationWithin;
 };
 
 // Receives a tool's process right after it started, on the thread of the
@@ -48,7 +54,9 @@ QHash<QString, QString> mergedProcessEnvironment(const QHash<QString, QString>& 
 // (and standard error when merged; otherwise that goes to the null device).
 // Without overrides the tool inherits the process environment unchanged.
 // Gives nothing when the tool cannot start, and when it runs past the time
-// limit (it is killed then) or the application is going away.
+// limit (it is killed then) or the application is going away. The tool runs
+// in a session of its own, with nothing to read, so that the terminal the
+// program was started from cannot interrupt or hang it up.
 //
 // Blocks the calling thread while the tool runs: never call it on the GUI
 // thread; run it on toolRunPool(). `onStart` lets a caller with a stop of
@@ -63,8 +71,8 @@ std::optional<ToolRunResult> runToolSynchronously(const QString& executable, con
 // maintenance commands), apart from Qt's global pool so that the short
 // blocking steps there (askpass files, launching and cancelling `brew`)
 // never queue behind a slow tool. When the application object goes away,
-// the tool runs under way are ended and the pool is drained, so quitting
-// never waits on a hung tool.
+// the tool runs under way are given up (see ToolRunLimits for what becomes
+// of each tool) and the pool is drained, so quitting never waits on a tool.
 QThreadPool* toolRunPool();
 
 // The version `brew --version` reports: the last word of its first non-empty

@@ -88,8 +88,12 @@ QCoro::Task<std::optional<BrewProbeResult>> SystemMaintenanceProbe::run(QString 
     QFuture<std::shared_ptr<ProcessHandle>> starting = started->future();
     started->start();
     // The tool runner's own limit lies past the stop's grace, so it only
-    // ends what the stop could not.
-    const ToolRunLimits toolLimits{limits.timeLimit + limits.stopGrace};
+    // ends what the stop could not. A command under way when the program
+    // quits is left to finish, as a cask operation's `brew` run is: killing
+    // `brew cleanup` half-way would leave its work half done. Only one past
+    // its limit, which the stop would have ended, is not.
+    ToolRunLimits toolLimits{limits.timeLimit + limits.stopGrace};
+    toolLimits.outlivesApplicationWithin = limits.timeLimit;
     QFuture<std::optional<ToolRunResult>> running
         = QtConcurrent::run(toolRunPool(), [started, executable, arguments, overrides, toolLimits] {
               bool announced = false;

@@ -31,7 +31,9 @@ struct MaintenanceRunLimits {
 // The live probe. Tool runs wait for the process-wide global turn that cask
 // operations take too, so maintenance and cask operations never run `brew`
 // side by side; the tools run on toolRunPool() and the file work on a pool
-// of its own, never on the GUI thread. Call it from the GUI thread.
+// of its own, never on the GUI thread. A command under way when the program
+// quits finishes on its own unless it has passed its time limit. Call it
+// from the GUI thread.
 class SystemMaintenanceProbe final : public MaintenanceProbing {
 public:
     // The home folder is the one the cache clean-up never empties, nor any

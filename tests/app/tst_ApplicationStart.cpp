@@ -94,14 +94,12 @@ void tst_ApplicationStart::init()
 QString tst_ApplicationStart::startWithCatalogueAt(ProgramUnderTest& program, const QString& apiBaseURL, QString& windowId)
 {
     // As the README tells people who mirror the catalogue.
-    const QList<std::pair<QString, QString>> settings{
-        {QStringLiteral("homebrewAPIBaseURL"), apiBaseURL},
-        {QStringLiteral("metadataReleaseAssetBaseURL"), apiBaseURL + QStringLiteral("/metadata/")},
-    };
-    for (const auto& [key, value] : settings)
-        if (program.runToEnd({QStringLiteral("--set-default"), key, value}) != 0)
-            return QStringLiteral("--set-default failed");
-    return startAndFocusMainWindow(program, *xdotool_, &windowId);
+    return program.startWithSettings(
+        {
+            {QStringLiteral("homebrewAPIBaseURL"), apiBaseURL},
+            {QStringLiteral("metadataReleaseAssetBaseURL"), apiBaseURL + QStringLiteral("/metadata/")},
+        },
+        *xdotool_, windowId);
 }
 
 void tst_ApplicationStart::opensItsMainWindow()

@@ -1,8 +1,10 @@
 // Quitting: the delegate's question, the quit confirmation as the user
-// meets it, and every way of quitting going through the delegate.
+// meets it, and every way of quitting going through the delegate, the
+// signals that ask the program to end included.
 
 #include "app/ApplicationLifecycle.h"
 #include "app/ApplicationTerminationCoordinator.h"
+#include "app/TerminationSignals.h"
 
 #include "support/CrashReporter.h"
 
@@ -13,11 +15,23 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
+
 using namespace tarnova;
 
 Q_DECLARE_METATYPE(TerminateReply)
 
 namespace {
+
+using SignalHandler = void (*)(int);
+
+// What the process does with the signal now.
+SignalHandler disposition(int signalNumber)
+{
+    struct sigaction current {};
+    ::sigaction(signalNumber, nullptr, &current);
+    return current.sa_handler;
+}
 
 // Answers the next modal alert once it shows, the way a user would:
 // with the button titled `button`, or with Escape when that is empty.
@@ -103,6 +117,10 @@ private Q_SLOTS:
     void sessionManagerAsksOnlyWhileSomethingRuns_data();
     void sessionManagerAsksOnlyWhileSomethingRuns();
     void activationReachesTheCrashReporter();
+    void signalsBecomeRequests_data();
+    void signalsBecomeRequests();
+    void signalsGoThroughTheDelegate();
+    void signalHandlersComeAndGo();
 };
 
 void tst_ApplicationTermination::initTestCase()
@@ -282,6 +300,98 @@ void tst_ApplicationTermination::activationReachesTheCrashReporter()
     QVERIFY(adapter.isApplicationActive());
     coordinator.applicationWillResignActive();
     QVERIFY(!adapter.isApplicationActive());
+}
+
+void tst_ApplicationTermination::signalsBecomeRequests_data()
+{
+    QTest::addColumn<int>("signalNumber");
+
+    QTest::newRow("SIGTERM: logout, shutdown, kill") << int(SIGTERM);
+    QTest::newRow("SIGHUP: the terminal closed") << int(SIGHUP);
+    QTest::newRow("SIGINT: Ctrl+C at the terminal") << int(SIGINT);
+}
+
+void tst_ApplicationTermination::signalsBecomeRequests()
+{
+    QFETCH(int, signalNumber);
+
+    TerminationSignals terminationSignals;
+    QVERIFY(terminationSignals.isInstalled());
+    QSignalSpy requested(&terminationSignals, &TerminationSignals::terminationRequested);
+    // Without the handler this would end the test run.
+    QCOMPARE(::raise(signalNumber), 0);
+    QVERIFY(requested.wait());
+    QCOMPARE(requested.size(), 1);
+    QCOMPARE(requested.at(0).at(0).toInt(), signalNumber);
+}
+
+void tst_ApplicationTermination::signalsGoThroughTheDelegate()
+{
+    // Wired as the program wires them.
+    ScriptedDelegate delegate;
+    ApplicationLifecycle lifecycle(delegate.coordinator);
+    TerminationSignals terminationSignals;
+    int requests = 0;
+    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &lifecycle, [&] {
+        ++requests;
+        delegate.coordinator.requestApplicationTermination();
+    });
+
+    // The same signal again while the question is open is part of the
+    // request that opened it: one question, and "Keep Running" keeps the program.
+    delegate.active = true;
+    delegate.coordinator.presentQuitConfirmation = [&] {
+        ++delegate.confirmations;
+        ::raise(SIGTERM);
+        QCoreApplication::processEvents();
+        return false;
+    };
+    QCOMPARE(::raise(SIGTERM), 0);
+    QTRY_COMPARE(delegate.confirmations, 1);
+    // Whatever is still on its way would arrive here.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(requests, 1);
+    QCOMPARE(delegate.confirmations, 1);
+    QVERIFY(!lifecycle.isTerminating());
+
+    // A later signal is a new request. Nothing running: the event loop
+    // ends with status 0, without a question.
+    delegate.active = false;
+    QCOMPARE(runEventLoop([] { ::raise(SIGHUP); }), 0);
+    QCOMPARE(requests, 2);
+    QCOMPARE(delegate.confirmations, 1);
+    QVERIFY(lifecycle.isTerminating());
+}
+
+void tst_ApplicationTermination::signalHandlersComeAndGo()
+{
+    const auto before = disposition(SIGTERM);
+    // As `nohup` starts a program.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction hangUp {};
+    ::sigaction(SIGHUP, &ignore, &hangUp);
+    const auto restore = qScopeGuard([&hangUp] { ::sigaction(SIGHUP, &hangUp, nullptr); });
+    {
+        TerminationSignals terminationSignals;
+        QVERIFY(terminationSignals.isInstalled());
+        QVERIFY(disposition(SIGTERM) != before);
+        QVERIFY(disposition(SIGTERM) != SIG_DFL);
+        QVERIFY(disposition(SIGHUP) == SIG_IGN);
+        // One per process.
+        const TerminationSignals second;
+        QVERIFY(!second.isInstalled());
+    }
+    QVERIFY(disposition(SIGTERM) == before);
+    QVERIFY(disposition(SIGHUP) == SIG_IGN);
+
+    // Made again, it answers again, and nothing from before comes along.
+    TerminationSignals again;
+    QSignalSpy requested(&again, &TerminationSignals::terminationRequested);
+    QCOMPARE(::raise(SIGINT), 0);
+    QVERIFY(requested.wait());
+    QCOMPARE(requested.size(), 1);
 }
 
 QTEST_MAIN(tst_ApplicationTermination)

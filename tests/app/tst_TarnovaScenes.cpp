@@ -3,6 +3,8 @@
 // between the menus, the help window and the settings window.
 
 #include "AppTestFactory.h"
+#include "FakeBrew.h"
+#include "FifoGate.h"
 #include "SettingsStandIns.h"
 #include "TestSupport.h"
 #include "ViewTestSupport.h"
@@ -12,6 +14,7 @@
 #include "app/TarnovaScenes.h"
 #include "catalog_model/CaskCatalogViewModel.h"
 #include "homebrew/CaskOperationStore.h"
+#include "maintenance/SystemMaintenanceProbe.h"
 #include "operations/LocalHomebrewService.h"
 #include "support/CrashReporter.h"
 #include "views/settings/LoginItemManaging.h"
@@ -104,6 +107,7 @@ private Q_SLOTS:
     void closingTheMainWindowAsksToQuit();
     void becomingActiveStartsTheUpdaterOnce();
     void appearingTellsTheCoordinatorAboutOperations();
+    void maintenanceCommandsCountAsOperations();
     void themeFollowsTheSetting();
     void aForcedThemeReachesTheMenuBar_data();
     void aForcedThemeReachesTheMenuBar();
@@ -175,6 +179,32 @@ void tst_TarnovaScenes::appearingTellsTheCoordinatorAboutOperations()
     QVERIFY(QTest::qWaitForWindowExposed(&shell.open(TarnovaScenes::mainSceneID)));
     QVERIFY(coordinator.hasActiveOperations());
     store.apply(CaskOperationEvent::clear(), QStringLiteral("firefox"));
+    QVERIFY(!coordinator.hasActiveOperations());
+}
+
+void tst_TarnovaScenes::maintenanceCommandsCountAsOperations()
+{
+    Shell shell;
+    ApplicationTerminationCoordinator& coordinator = shell.app->terminationCoordinator();
+    QVERIFY(QTest::qWaitForWindowExposed(&shell.open(TarnovaScenes::mainSceneID)));
+    QVERIFY(!coordinator.hasActiveOperations());
+
+    // `brew cleanup` from the maintenance page, through the live probe.
+    FakeBrewBuilder fake;
+    FifoGate gate(fake.filePath(QStringLiteral("gate")));
+    const QString brew = fake.writeBrew("echo > \"$FAKE_BREW_DIR/started\"\nread go < \"$FAKE_BREW_DIR/gate\"\n");
+    SystemMaintenanceProbe probe;
+    bool done = false;
+    [](SystemMaintenanceProbe& probe, QString brew, bool& done) -> QCoro::Task<> {
+        auto running = probe.run(brew, {QStringLiteral("cleanup")}, std::nullopt);
+        co_await running;
+        done = true;
+    }(probe, brew, done);
+    QTRY_VERIFY(QFileInfo::exists(fake.filePath(QStringLiteral("started"))));
+    QVERIFY(coordinator.hasActiveOperations());
+
+    gate.release();
+    QTRY_VERIFY(done);
     QVERIFY(!coordinator.hasActiveOperations());
 }
 

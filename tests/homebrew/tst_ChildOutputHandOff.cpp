@@ -3,7 +3,7 @@
 // runner and ends while the run is under way, as Tarnova does when the user
 // quits during an operation.
 
-#include "homebrew/ChildOutputHandOff.h"
+#include "support/ChildOutputHandOff.h"
 #include "homebrew/SystemBrewProcessRunner.h"
 
 #include "FakeBrew.h"
@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tarnova;
@@ -69,6 +70,7 @@ private Q_SLOTS:
     void runOutlivesTheProgram_data();
     void runOutlivesTheProgram();
     void nothingToHandOff();
+    void eachRunIsHandedOffOnce();
 };
 
 void tst_ChildOutputHandOff::runOutlivesTheProgram_data()
@@ -113,6 +115,36 @@ void tst_ChildOutputHandOff::runOutlivesTheProgram()
 void tst_ChildOutputHandOff::nothingToHandOff()
 {
     QCOMPARE(keepChildrenRunningAfterExit(), std::nullopt);
+}
+
+void tst_ChildOutputHandOff::eachRunIsHandedOffOnce()
+{
+    // The program hands off when its event loop ends, and the tool runs
+    // that start after that hand off again as the application object goes.
+    int first[2];
+    int second[2];
+    QCOMPARE(::pipe(first), 0);
+    QCOMPARE(::pipe(second), 0);
+    registerChildOutput(first[0]);
+    const std::optional<pid_t> firstHelper = keepChildrenRunningAfterExit();
+    QVERIFY(firstHelper);
+    QCOMPARE(keepChildrenRunningAfterExit(), std::nullopt);
+    registerChildOutput(second[0]);
+    const std::optional<pid_t> secondHelper = keepChildrenRunningAfterExit();
+    QVERIFY(secondHelper);
+
+    // Each helper reads until the run's end, then ends itself.
+    for (const int* ends : {first, second}) {
+        unregisterChildOutput(ends[0]);
+        ::close(ends[0]);
+        ::close(ends[1]);
+    }
+    for (const pid_t helper : {*firstHelper, *secondHelper}) {
+        int status = -1;
+        QCOMPARE(::waitpid(helper, &status, 0), helper);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
 }
 
 int main(int argc, char** argv)

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tarnova;
 using namespace tarnova::test;
@@ -63,6 +64,7 @@ private Q_SLOTS:
     void hungToolIsKilledAtTheTimeLimit();
     void readingStopsSoonAfterTheToolExits();
     void startedToolIsHandedOver();
+    void toolIsOutOfTheTerminalsReach();
     void quittingEndsHungToolRuns();
     void brewVersion_data();
     void brewVersion();
@@ -237,6 +239,31 @@ void tst_ToolRunner::startedToolIsHandedOver()
                                [](const std::shared_ptr<ProcessHandle>& started) { started->signal(SIGTERM); });
     QVERIFY(stopped);
     QCOMPARE(stopped->terminationStatus, SIGTERM);
+}
+
+void tst_ToolRunner::toolIsOutOfTheTerminalsReach()
+{
+    // Its own session (an interrupt typed at the program's terminal, or the
+    // terminal's hang-up, goes to the program alone), and nothing to read:
+    // `cat` ends at once, although the program's own input never ends.
+    int input[2];
+    QCOMPARE(::pipe(input), 0);
+    const int savedInput = ::dup(STDIN_FILENO);
+    ::dup2(input[0], STDIN_FILENO);
+    const auto restore = qScopeGuard([&] {
+        ::dup2(savedInput, STDIN_FILENO);
+        for (const int fd : {savedInput, input[0], input[1]})
+            ::close(fd);
+    });
+    const QString tool = writeScript(dir_, QStringLiteral("session"), "echo $$\ncut -d' ' -f6 /proc/$$/stat\ncat");
+    const std::optional<ToolRunResult> result
+        = runToolSynchronously(tool, {}, std::nullopt, false, {.timeLimit = 10s});
+    QVERIFY(result);
+    QCOMPARE(result->terminationStatus, 0);
+    const QStringList lines = result->output.value_or(QString()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(1), lines.at(0));
+    QVERIFY(lines.at(0).toLongLong() != ::getsid(0));
 }
 
 void tst_ToolRunner::quittingEndsHungToolRuns()

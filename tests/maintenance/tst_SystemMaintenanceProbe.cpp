@@ -4,16 +4,22 @@
 
 #include "ChildProcesses.h"
 #include "FakeBrew.h"
+#include "FifoGate.h"
 #include "FileTree.h"
 #include "MaintenanceTrees.h"
 #include "TaskWaiting.h"
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QThreadPool>
 #include <QtConcurrent>
 #include <QtTest>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tarnova;
 using namespace tarnova::test;
@@ -63,6 +69,38 @@ private:
     bool lowered_ = false;
 };
 
+const char* const quitMode = "--run-and-quit";
+
+// The program that starts a maintenance command and quits while it runs:
+// the `brew`, the named pipe it writes its process number into once it
+// runs, and the probe's time limit in milliseconds.
+int runAndQuit(int argc, char** argv)
+{
+    {
+        QCoreApplication application(argc, argv);
+        const QStringList arguments = application.arguments();
+        SystemMaintenanceProbe probe({std::chrono::milliseconds(arguments.at(4).toLongLong()),
+                                      {QStringLiteral("/usr/bin/pgrep"), 20s, 20s}, 20s});
+        RunRecord run;
+        record(probe, arguments.at(2), {QStringLiteral("cleanup")}, std::nullopt, run);
+        // Opening the pipe waits until the command opens it to write.
+        std::FILE* started = std::fopen(argv[3], "r");
+        if (!started)
+            return 3;
+        char pid[32] = {};
+        const bool read = std::fgets(pid, sizeof pid, started) != nullptr;
+        std::fclose(started);
+        if (!read || run.done)
+            return 4;
+        std::fputs(pid, stdout);
+        std::fflush(stdout);
+        // The application object goes here, as it does when the user quits.
+    }
+    // Nothing else runs here: the run's frame, never resumed, is not
+    // reported as a leak.
+    ::_exit(0);
+}
+
 } // namespace
 
 class tst_SystemMaintenanceProbe : public QObject {
@@ -75,6 +113,8 @@ private Q_SLOTS:
     void timeLimitStopsTheTree();
     void runTheProbeCannotStopEndsAtTheToolLimit();
     void limitCountsFromTheStart();
+    void commandOutlivesTheProgram_data();
+    void commandOutlivesTheProgram();
     void probeEnvironment_data();
     void probeEnvironment();
     void cacheFolder_data();
@@ -214,6 +254,59 @@ void tst_SystemMaintenanceProbe::limitCountsFromTheStart()
     QTRY_VERIFY(queued.done);
     QVERIFY(blocking.isFinished());
     QCOMPARE(queued.result, (BrewProbeResult{0, QStringLiteral("updated\n"), false}));
+}
+
+void tst_SystemMaintenanceProbe::commandOutlivesTheProgram_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<bool>("finishes");
+
+    QTest::newRow("within its limit, it finishes") << 600000 << true;
+    // Past the limit its stop was under way; the program does not leave it
+    // running for good.
+    QTest::newRow("past its limit, it is stopped") << 0 << false;
+}
+
+void tst_SystemMaintenanceProbe::commandOutlivesTheProgram()
+{
+    QFETCH(int, limit);
+    QFETCH(bool, finishes);
+
+    // Once let go, the command writes more than a pipe holds: it finishes
+    // only while somebody reads.
+    FakeBrewBuilder fake;
+    const QString brew = fake.writeBrew(R"sh(trap 'echo signal > "$FAKE_BREW_DIR/ended-early"; exit 1' HUP INT TERM PIPE
+echo $$ > "$FAKE_BREW_DIR/started"
+read go < "$FAKE_BREW_DIR/gate"
+i=0
+while [ $i -lt 2000 ]; do echo "Removing: /home/linuxbrew/.linuxbrew/Cellar/wget/1.$i... (1.2MB)"; i=$((i+1)); done
+echo done > "$FAKE_BREW_DIR/finished"
+)sh");
+    const QString started = fake.filePath(QStringLiteral("started"));
+    QCOMPARE(::mkfifo(QFile::encodeName(started).constData(), 0600), 0);
+    FifoGate gate(fake.filePath(QStringLiteral("gate")));
+
+    QProcess program;
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QString::fromLatin1(quitMode), brew, started, QString::number(limit)});
+    const bool ended = program.waitForFinished(30000);
+    ProcessSweeper sweeper;
+    const qint64 pid = program.readAllStandardOutput().trimmed().toLongLong();
+    sweeper.add(pid);
+    QVERIFY(ended);
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(pid > 0);
+
+    if (!finishes) {
+        QVERIFY(processIsGone(pid));
+        return;
+    }
+    QVERIFY(!processIsGone(pid));
+    gate.release();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(fake.filePath(QStringLiteral("finished"))), 20000);
+    QVERIFY(!QFileInfo::exists(fake.filePath(QStringLiteral("ended-early"))));
+    QTRY_VERIFY(processIsGone(pid));
 }
 
 void tst_SystemMaintenanceProbe::probeEnvironment_data()
@@ -475,5 +568,12 @@ void tst_SystemMaintenanceProbe::treesDeeperThanTheDescriptorLimit()
     QCOMPARE(filesBelow(outside), QStringList{QStringLiteral("keep.txt")});
 }
 
-QTEST_GUILESS_MAIN(tst_SystemMaintenanceProbe)
+int main(int argc, char** argv)
+{
+    if (argc == 5 && qstrcmp(argv[1], quitMode) == 0)
+        return runAndQuit(argc, argv);
+    QCoreApplication application(argc, argv);
+    tst_SystemMaintenanceProbe test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_SystemMaintenanceProbe.moc"

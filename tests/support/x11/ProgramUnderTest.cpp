@@ -50,6 +50,15 @@ void ProgramUnderTest::start(const QStringList& arguments)
     process_.start(executable_, arguments);
 }
 
+QString ProgramUnderTest::startWithSettings(const QList<std::pair<QString, QString>>& settings,
+                                           const Xdotool& xdotool, QString& windowId)
+{
+    for (const auto& [key, value] : settings)
+        if (runToEnd({QStringLiteral("--set-default"), key, value}) != 0)
+            return QStringLiteral("--set-default failed");
+    return startAndFocusMainWindow(*this, xdotool, &windowId);
+}
+
 QJsonObject ProgramUnderTest::ask(const QString& request)
 {
     if (socket_.state() != QLocalSocket::ConnectedState) {

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace tarnova::test {
 
 class LoopbackHttpServer;
@@ -31,6 +33,11 @@ public:
     int runToEnd(const QStringList& arguments);
 
     void start(const QStringList& arguments = {});
+    // Stores each setting (key, value) as a user would with "--set-default",
+    // starts the program and waits until its main window shows and holds
+    // the focus; sets `windowId`. What went wrong, if anything.
+    QString startWithSettings(const QList<std::pair<QString, QString>>& settings, const Xdotool& xdotool,
+                              QString& windowId);
 
     QProcess& process() { return process_; }
     QProcessEnvironment& environment() { return environment_; }

@@ -76,7 +76,8 @@ std::optional<QByteArray> Xdotool::run(const QStringList& arguments, int timeout
     return process.readAllStandardOutput().trimmed();
 }
 
-std::optional<QString> Xdotool::waitForWindow(const QString& namePattern, QProcess& owner, int timeout) const
+std::optional<QString> Xdotool::waitForWindow(const QString& namePattern, QProcess& owner, int timeout,
+                                              const QStringList& known) const
 {
     const QDeadlineTimer deadline(timeout);
     while (!deadline.hasExpired() && owner.state() != QProcess::NotRunning) {
@@ -96,11 +97,14 @@ std::optional<QString> Xdotool::waitForWindow(const QString& namePattern, QProce
             continue;
         }
         const QByteArray found = search.readAllStandardOutput().trimmed();
-        if (search.exitStatus() == QProcess::NormalExit && search.exitCode() == 0 && !found.isEmpty())
-            return QString::fromLatin1(found.split('\n').first());
+        if (search.exitStatus() == QProcess::NormalExit && search.exitCode() == 0) {
+            for (const QByteArray& window : found.split('\n'))
+                if (!window.isEmpty() && !known.contains(QString::fromLatin1(window)))
+                    return QString::fromLatin1(window);
+        }
         // xdotool gives up when a window it looks at vanishes meanwhile, as
         // the windows of an earlier run do while the server tears them
-        // down: look again.
+        // down; and a window already known may be all it finds yet: look again.
     }
     return std::nullopt;
 }

@@ -45,10 +45,10 @@ public:
     // Its standard output, trimmed; none when it failed or took too long.
     std::optional<QByteArray> run(const QStringList& arguments, int timeout = commandTimeout) const;
     // The first visible window whose name matches `namePattern` (a regular
-    // expression), once one shows; none when `owner` ended first or the
-    // time ran out.
-    std::optional<QString> waitForWindow(const QString& namePattern, QProcess& owner,
-                                         int timeout = commandTimeout) const;
+    // expression) and that is not one of `known`, once one shows; none when
+    // `owner` ended first or the time ran out.
+    std::optional<QString> waitForWindow(const QString& namePattern, QProcess& owner, int timeout = commandTimeout,
+                                         const QStringList& known = {}) const;
     // Makes sure the window holds the keyboard focus before keys are sent.
     bool focus(const QString& windowId) const;
 

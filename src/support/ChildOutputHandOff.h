@@ -6,8 +6,9 @@
 
 namespace tarnova {
 
-// The read ends of the output of the `brew` runs under way. A run adds its
-// read end when its collector takes it and removes it before closing it.
+// The read ends of the output of the runs that are to finish even when this
+// process ends first: `brew` runs, and maintenance commands. A run adds its
+// read end when its reader takes it and removes it before closing it.
 void registerChildOutput(int readEnd);
 void unregisterChildOutput(int readEnd);
 
@@ -15,8 +16,10 @@ void unregisterChildOutput(int readEnd);
 // output goes to a small process of its own that reads and drops it until
 // each run ends. Without a reader a run would not finish: closing a
 // pseudo-terminal's master hangs up the session on it, and a pipe without a
-// reader breaks its writer's next write. Returns the helper's process id,
-// or none when no run is under way or the helper cannot be started.
+// reader breaks its writer's next write. A run already handed off is not
+// handed off again, so a later call covers only the runs added since.
+// Returns the helper's process id, or none when there is nothing new to hand
+// off or the helper cannot be started. Safe on any thread.
 std::optional<pid_t> keepChildrenRunningAfterExit();
 
 } // namespace tarnova

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <map>
 #include <poll.h>
-#include <set>
 #include <unistd.h>
 #include <vector>
 
@@ -19,9 +19,10 @@ QMutex& registryMutex()
     return mutex;
 }
 
-std::set<int>& registry()
+// Each read end, and whether a helper holds a copy of it already.
+std::map<int, bool>& registry()
 {
-    static std::set<int> readEnds;
+    static std::map<int, bool> readEnds;
     return readEnds;
 }
 
@@ -68,7 +69,7 @@ std::set<int>& registry()
 void registerChildOutput(int readEnd)
 {
     const QMutexLocker lock(&registryMutex());
-    registry().insert(readEnd);
+    registry().insert_or_assign(readEnd, false);
 }
 
 void unregisterChildOutput(int readEnd)
@@ -82,17 +83,19 @@ std::optional<pid_t> keepChildrenRunningAfterExit()
     // Held across the fork, so that no read end is closed (and its number
     // reused) between the list being taken and the helper holding copies.
     const QMutexLocker lock(&registryMutex());
-    if (registry().empty())
-        return std::nullopt;
     std::vector<pollfd> ends;
-    ends.reserve(registry().size());
-    for (int fd : registry())
-        ends.push_back(pollfd{fd, POLLIN, 0});
+    for (const auto& [fd, handedOff] : registry())
+        if (!handedOff)
+            ends.push_back(pollfd{fd, POLLIN, 0});
+    if (ends.empty())
+        return std::nullopt;
     const pid_t pid = ::fork();
     if (pid == 0)
         drain(ends);
     if (pid < 0)
         return std::nullopt;
+    for (const pollfd& end : ends)
+        registry()[end.fd] = true;
     return pid;
 }
 

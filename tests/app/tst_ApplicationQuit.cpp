@@ -1,0 +1,295 @@
+// Quitting the built program the ways a user or the system does, in a real
+// X server: the window's close button, Ctrl+Q, and the signals a logout
+// (SIGTERM), a closed terminal (SIGHUP) and Ctrl+C there (SIGINT) send.
+// With nothing running it ends at once. With an install under way it asks
+// first, and the install goes on to its end whether the program stays or
+// not. `brew` is a script in a Homebrew prefix of its own, chosen through
+// the stored setting, that installs once the test lets it.
+
+#include "ChildProcesses.h"
+#include "FifoGate.h"
+#include "FileTree.h"
+#include "LoopbackHttpServer.h"
+#include "ProgramUnderTest.h"
+#include "TestSupport.h"
+#include "XDisplay.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+using namespace tarnova::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+enum class Way { closeButton, controlQ, terminate, hangUp, interrupt };
+
+// The one cask the catalogue offers.
+const QString token = QStringLiteral("iterm2");
+
+// Stands in for brew: answers the version probe and installs the cask once
+// the gate opens, writing far more than a pipe holds, so that it finishes
+// only while somebody reads what it prints. A signal that reaches it is
+// noted, as is the end.
+const QByteArray fakeBrew = R"sh(#!/bin/sh
+prefix=$(cd "$(dirname "$0")/.." && pwd)
+if [ "$1" = "--version" ]; then
+    echo 'Homebrew 4.4.2'
+    exit 0
+fi
+if [ "$1 $3" != "install iterm2" ]; then
+    echo "Error: Cask '$3' is unavailable: No Cask with this name exists."
+    exit 1
+fi
+for signal in HUP INT TERM PIPE; do
+    trap "echo $signal > '$prefix/ended-early'; exit 1" $signal
+done
+echo '==> Downloading https://iterm2.com/downloads/stable/iTerm2-3_3_6.zip'
+echo $$ > "$prefix/brew.pid"
+read go < "$prefix/gate"
+echo 'Already downloaded: /home/user/.cache/Homebrew/downloads/iTerm2-3_3_6.zip'
+echo '==> Verifying checksum for Cask iterm2'
+i=0
+while [ $i -lt 1000 ]; do
+    echo "==> Installing Cask iterm2 ($i)"
+    i=$((i+1))
+done
+mkdir -p "$prefix/Caskroom/iterm2/3.3.6" "$prefix/Caskroom/iterm2/.metadata/3.3.6/20260101000000.000/Casks"
+echo '{}' > "$prefix/Caskroom/iterm2/.metadata/3.3.6/20260101000000.000/Casks/iterm2.json"
+echo '{"uninstall_artifacts":[{"app":["iTerm.app"]}]}' > "$prefix/Caskroom/iterm2/.metadata/INSTALL_RECEIPT.json"
+echo "==> Moving App 'iTerm.app' to '/Applications/iTerm.app'"
+echo 'iterm2 was successfully installed!'
+echo done > "$prefix/finished"
+)sh";
+
+const char* wayName(Way way)
+{
+    switch (way) {
+    case Way::closeButton:
+        return "close button";
+    case Way::controlQ:
+        return "Ctrl+Q";
+    case Way::terminate:
+        return "SIGTERM";
+    case Way::hangUp:
+        return "SIGHUP";
+    case Way::interrupt:
+        return "SIGINT";
+    }
+    return "";
+}
+
+const QList<Way> everyWay{Way::closeButton, Way::controlQ, Way::terminate, Way::hangUp, Way::interrupt};
+
+std::optional<int> signalOf(Way way)
+{
+    switch (way) {
+    case Way::terminate:
+        return SIGTERM;
+    case Way::hangUp:
+        return SIGHUP;
+    case Way::interrupt:
+        return SIGINT;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Way)
+
+class tst_ApplicationQuit : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void nothingRunningQuitsAtOnce_data();
+    void nothingRunningQuitsAtOnce();
+    void installUnderWayFinishesEitherWay_data();
+    void installUnderWayFinishesEitherWay();
+
+private:
+    // Starts the program on the prefix and waits for its main window; what
+    // went wrong, if anything.
+    QString start(ProgramUnderTest& program);
+    // Asks the program to end the given way.
+    bool ask(ProgramUnderTest& program, Way way);
+    // Presses the cask's Install button; what went wrong, if anything.
+    QString pressInstall(ProgramUnderTest& program);
+    QString inPrefix(const QString& name) const { return root_->filePath(QStringLiteral("prefix/") + name); }
+
+    std::unique_ptr<XvfbServer> server_;
+    std::unique_ptr<Xdotool> xdotool_;
+    std::unique_ptr<LoopbackHttpServer> api_;
+    std::unique_ptr<QTemporaryDir> root_;
+    QString mainWindow_;
+};
+
+void tst_ApplicationQuit::initTestCase()
+{
+    QVERIFY2(QFileInfo(QStringLiteral(TARNOVA_EXECUTABLE)).isExecutable(), TARNOVA_EXECUTABLE);
+    // `brew` runs that outlive the program come to this process, which reaps them.
+    adoptOrphanedDescendants();
+    server_ = std::make_unique<XvfbServer>(1600, 1000);
+    QVERIFY2(server_->error().isEmpty(), qPrintable(server_->error()));
+    xdotool_ = std::make_unique<Xdotool>(server_->display());
+    QVERIFY2(xdotool_->error().isEmpty(), qPrintable(xdotool_->error()));
+
+    QJsonArray casks;
+    for (const QJsonValue cask : QJsonDocument::fromJson(readFixture(QStringLiteral("catalog_model/cask.json"))).array())
+        if (cask[QStringLiteral("token")].toString() == token)
+            casks.append(cask);
+    QCOMPARE(casks.size(), 1);
+    api_ = std::make_unique<LoopbackHttpServer>();
+    QVERIFY(api_->isListening());
+    api_->setRoute(QStringLiteral("/api/cask.json"), {200, QJsonDocument(casks).toJson(), {}});
+    api_->setRoute(QStringLiteral("/api/analytics/cask-install/365d.json"),
+                   {200, readFixture(QStringLiteral("catalog_model/analytics-cask-install-365d.json")), {}});
+}
+
+void tst_ApplicationQuit::cleanupTestCase()
+{
+    server_.reset();
+}
+
+void tst_ApplicationQuit::init()
+{
+    // A fresh machine for every run, with an empty Caskroom.
+    root_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(root_->isValid());
+    QVERIFY(QDir().mkpath(inPrefix(QStringLiteral("bin"))));
+    QVERIFY(QDir().mkpath(inPrefix(QStringLiteral("Caskroom"))));
+    QFile brew(inPrefix(QStringLiteral("bin/brew")));
+    QVERIFY(brew.open(QIODevice::WriteOnly));
+    brew.write(fakeBrew);
+    brew.close();
+    QVERIFY(brew.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+QString tst_ApplicationQuit::start(ProgramUnderTest& program)
+{
+    return program.startWithSettings({{QStringLiteral("homebrewAPIBaseURL"), api_->baseUrl().toString()},
+                                      {QStringLiteral("customBrewPrefix"), root_->filePath(QStringLiteral("prefix"))}},
+                                     *xdotool_, mainWindow_);
+}
+
+bool tst_ApplicationQuit::ask(ProgramUnderTest& program, Way way)
+{
+    if (const std::optional<int> signal = signalOf(way))
+        return ::kill(pid_t(program.process().processId()), *signal) == 0;
+    if (way == Way::closeButton)
+        return requestWindowClose(server_->display(), mainWindow_.toUInt());
+    return xdotool_->focus(mainWindow_) && xdotool_->run({QStringLiteral("key"), QStringLiteral("ctrl+q")});
+}
+
+QString tst_ApplicationQuit::pressInstall(ProgramUnderTest& program)
+{
+    if (!QTest::qWaitFor([&] { return program.texts(QStringLiteral("main")).contains(QStringLiteral("Install")); },
+                         20000))
+        return QStringLiteral("no Install button: ") + program.texts(QStringLiteral("main")).join(u'|');
+    const QJsonObject where = program.ask(QStringLiteral("where main Install"));
+    if (!where.contains(QStringLiteral("x")))
+        return QStringLiteral("the Install button cannot be found");
+    const int x = int(where[QStringLiteral("x")].toDouble() + where[QStringLiteral("width")].toDouble() / 2);
+    const int y = int(where[QStringLiteral("y")].toDouble() + where[QStringLiteral("height")].toDouble() / 2);
+    if (!xdotool_->run({QStringLiteral("mousemove"), QStringLiteral("--window"), mainWindow_, QString::number(x),
+                        QString::number(y), QStringLiteral("click"), QStringLiteral("1")}))
+        return QStringLiteral("the click did not go out");
+    return QString();
+}
+
+void tst_ApplicationQuit::nothingRunningQuitsAtOnce_data()
+{
+    QTest::addColumn<Way>("way");
+    for (const Way way : everyWay)
+        QTest::newRow(wayName(way)) << way;
+}
+
+void tst_ApplicationQuit::nothingRunningQuitsAtOnce()
+{
+    QFETCH(Way, way);
+
+    ProgramUnderTest program(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
+    const QString started = start(program);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    QVERIFY(ask(program, way));
+    // No question: the program ends by itself, cleanly.
+    QCOMPARE(program.finish(), 0);
+}
+
+void tst_ApplicationQuit::installUnderWayFinishesEitherWay_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<bool>("quit");
+
+    for (const Way way : everyWay) {
+        QTest::addRow("%s, Quit Tarnova", wayName(way)) << way << true;
+        QTest::addRow("%s, Keep Running", wayName(way)) << way << false;
+    }
+}
+
+void tst_ApplicationQuit::installUnderWayFinishesEitherWay()
+{
+    QFETCH(Way, way);
+    QFETCH(bool, quit);
+
+    FifoGate gate(inPrefix(QStringLiteral("gate")), 120s);
+    ProgramUnderTest program(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
+    ProcessSweeper sweeper;
+    sweeper.addFromFile(inPrefix(QStringLiteral("brew.pid")));
+    const QString started = start(program);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    const QString pressed = pressInstall(program);
+    QVERIFY2(pressed.isEmpty(), qPrintable(pressed));
+    QTRY_VERIFY_WITH_TIMEOUT(readProcessIdentifier(inPrefix(QStringLiteral("brew.pid"))) > 0, 20000);
+    const qint64 brew = readProcessIdentifier(inPrefix(QStringLiteral("brew.pid")));
+
+    QVERIFY(ask(program, way));
+    const std::optional<QString> alert = xdotool_->waitForWindow(QStringLiteral("^Tarnova$"), program.process(),
+                                                                 Xdotool::commandTimeout, {mainWindow_});
+    QVERIFY2(alert, "the quit question did not show");
+    // The same signal again while the question is open changes nothing.
+    if (const std::optional<int> signal = signalOf(way))
+        QCOMPARE(::kill(pid_t(program.process().processId()), *signal), 0);
+    QVERIFY(xdotool_->focus(*alert));
+    // Return chooses "Quit Tarnova", Escape "Keep Running".
+    QVERIFY(xdotool_->run({QStringLiteral("key"), quit ? QStringLiteral("Return") : QStringLiteral("Escape")}));
+
+    if (quit) {
+        QCOMPARE(program.finish(), 0);
+        QVERIFY(!processIsGone(brew));
+    } else {
+        // The question is gone and the main window is still there.
+        const auto shownWindows = [this] {
+            return xdotool_
+                ->run({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                       QStringLiteral("^Tarnova$")})
+                .value_or(QByteArray());
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(shownWindows(), mainWindow_.toLatin1(), 20000);
+    }
+    gate.release();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(inPrefix(QStringLiteral("finished"))), 20000);
+    QVERIFY(QFileInfo::exists(inPrefix(QStringLiteral("Caskroom/iterm2/.metadata/INSTALL_RECEIPT.json"))));
+    QVERIFY2(!QFileInfo::exists(inPrefix(QStringLiteral("ended-early"))),
+             readFile(inPrefix(QStringLiteral("ended-early"))).constData());
+    QTRY_VERIFY(processIsGone(brew));
+    if (!quit) {
+        QCOMPARE(program.process().state(), QProcess::Running);
+        QVERIFY(program.windows().value(QStringLiteral("main")).value(QStringLiteral("visible")).toBool());
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_ApplicationQuit)
+#include "tst_ApplicationQuit.moc"
