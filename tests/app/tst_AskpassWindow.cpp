@@ -138,7 +138,15 @@ void tst_AskpassWindow::returnHandsThePasswordToSudo()
     QVERIFY2(started.isEmpty(), qPrintable(started));
     const QString password = QStringLiteral("Zürich horse-Battery 9!");
 
-    QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), password}));
+    // xdotool types a letter the keyboard map lacks by mapping a spare key
+    // for a moment; such letters get a long pause, so that a busy prompt
+    // reads the map before it is put back.
+    static const QRegularExpression runs(QStringLiteral("[\\x{20}-\\x{7e}]+|[^\\x{20}-\\x{7e}]+"));
+    for (const QRegularExpressionMatch& run : runs.globalMatch(password)) {
+        const bool ascii = run.captured().front().unicode() < 0x7f;
+        QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(ascii ? 30 : 400),
+                         run.captured()}));
+    }
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
 
     const Outcome outcome = finish(process);
