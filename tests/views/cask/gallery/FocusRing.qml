@@ -14,7 +14,6 @@ GalleryPage {
         ActionCapsuleButton {
             id: focused
             actionStyle: ActionStyle.Install
-            Component.onCompleted: focused.forceActiveFocus(Qt.TabFocusReason)
         }
 
         ActionCapsuleIconButton {
@@ -24,5 +23,12 @@ GalleryPage {
 
     FocusRing {
         parent: page
+    }
+
+    // Once the ring follows the window's focus, as Tab would move it.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: focused.forceActiveFocus(Qt.TabFocusReason)
     }
 }
