@@ -113,7 +113,8 @@ function(tarnova_add_view_gallery name)
   add_executable(${renderer} ${support}/RenderGalleries.cpp ${imports_file})
   target_link_libraries(${renderer} PRIVATE tarnova_viewtestsupport tarnova_viewtestsupportplugin ${G_LIBS})
   add_test(NAME ${renderer} COMMAND ${renderer} --output ${CMAKE_BINARY_DIR}/screenshots-check/${name})
-  set_tests_properties(${renderer} PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # Rendering every page takes near two minutes on a loaded machine; the limit only catches a hang.
+  set_tests_properties(${renderer} PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   foreach(target ${test} ${renderer})
     target_compile_definitions(${target} PRIVATE TARNOVA_GALLERY_URI="${uri}" TARNOVA_GALLERY_NAME="${name}")
     qt_add_resources(${target} ${name}_gallery PREFIX /gallery/${name} BASE ${CMAKE_CURRENT_SOURCE_DIR}/gallery

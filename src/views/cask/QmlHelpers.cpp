@@ -36,11 +36,6 @@ qreal Metrics::catalogGridWidth(qreal availableWidth) const
     return tarnova::catalogGridWidth(availableWidth);
 }
 
-bool Metrics::isAtTop(qreal contentY, qreal originY, qreal topMargin) const
-{
-    return tarnova::isAtTop(contentY, originY, topMargin);
-}
-
 bool Metrics::reachesViewport(qreal itemY, qreal itemHeight, qreal viewportHeight) const
 {
     return tarnova::reachesViewport(itemY, itemHeight, viewportHeight);

@@ -30,7 +30,6 @@ public:
     using QObject::QObject;
 
     Q_INVOKABLE qreal catalogGridWidth(qreal availableWidth) const;
-    Q_INVOKABLE bool isAtTop(qreal contentY, qreal originY, qreal topMargin) const;
     Q_INVOKABLE bool reachesViewport(qreal itemY, qreal itemHeight, qreal viewportHeight) const;
     // `text` without its first character (a whole character, surrogates included).
     Q_INVOKABLE QString withoutFirstCharacter(const QString& text) const;
