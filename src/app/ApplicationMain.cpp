@@ -5,6 +5,7 @@
 #include "TarnovaScenes.h"
 #include "TerminationSignals.h"
 #include "UiProbe.h"
+#include "support/ApplicationIdentity.h"
 
 #include <QApplication>
 #include <QQmlEngine>
@@ -25,7 +26,9 @@ int applicationMain(int& argc, char** argv, const ApplicationStarted& started)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnova"));
     QApplication::setOrganizationName(QStringLiteral("Tarnova"));
-    QApplication::setDesktopFileName(QStringLiteral("tarnova"));
+    // The X11 window class is the application name, which the desktop
+    // entry's StartupWMClass matches; Wayland takes this name instead.
+    QApplication::setDesktopFileName(applicationId());
     // From here on a signal to end waits for the event loop, which asks
     // first, like the window's close button, whenever something runs.
     TerminationSignals terminationSignals;

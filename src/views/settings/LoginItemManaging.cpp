@@ -44,6 +44,18 @@ bool isOurs(const QHash<QString, QString>& keys)
     return keys.value(SystemLoginItemManager::ownerKey) == QLatin1String("true");
 }
 
+bool isOurs(const QString& path)
+{
+    const std::optional<QHash<QString, QString>> keys = readDesktopEntry(path);
+    return keys && isOurs(*keys);
+}
+
+bool isPresent(const QString& path)
+{
+    const QFileInfo file(path);
+    return file.exists() || file.isSymLink();
+}
+
 // A value of the "string" type: backslashes and control characters escaped.
 QString escapedValue(const QString& value)
 {
@@ -126,6 +138,20 @@ SystemLoginItemManager::SystemLoginItemManager(QString executablePath, QString a
     : executablePath_(executablePath.isEmpty() ? QCoreApplication::applicationFilePath() : std::move(executablePath)),
       autostartDirectory_(std::move(autostartDirectory)), entryFileName_(std::move(entryFileName))
 {
+    adoptEarlierEntry();
+}
+
+void SystemLoginItemManager::adoptEarlierEntry() const
+{
+    const QString earlier = autostartDirectory_ + QLatin1Char('/') + earlierEntryFileName;
+    const QString current = entryPath();
+    if (earlier == current || !isOurs(earlier))
+        return;
+    // A failed move leaves the earlier entry working as it was.
+    if (!isPresent(current))
+        QFile::rename(earlier, current);
+    else if (isOurs(current))
+        QFile::remove(earlier);
 }
 
 QString SystemLoginItemManager::entryPath() const
@@ -151,10 +177,8 @@ bool SystemLoginItemManager::isEnabled() const
 void SystemLoginItemManager::setEnabled(bool enabled)
 {
     const QString path = entryPath();
-    const QFileInfo existing(path);
-    const bool present = existing.exists() || existing.isSymLink();
-    const std::optional<QHash<QString, QString>> keys = present ? readDesktopEntry(path) : std::nullopt;
-    const bool ours = keys && isOurs(*keys);
+    const bool present = isPresent(path);
+    const bool ours = present && isOurs(path);
 
     if (!enabled) {
         if (ours && !QFile::remove(path))

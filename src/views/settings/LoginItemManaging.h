@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ApplicationIdentity.h"
 #include "support/Error.h"
 
 #include <QString>
@@ -54,12 +55,15 @@ QString desktopEntryExecArgument(const QString& argument);
 // user's autostart folder that starts this program. The entry carries a key
 // of ours, so only a file this program wrote is ever replaced or removed.
 // An entry that the desktop has switched off ("Hidden=true", or GNOME's
-// "X-GNOME-Autostart-enabled=false") counts as off.
+// "X-GNOME-Autostart-enabled=false") counts as off. An entry of ours under
+// the file name earlier versions used is moved to the current one first, so
+// that launch at login stays on across the rename.
 class SystemLoginItemManager final : public LoginItemManaging {
 public:
     // The key that marks an entry as this program's.
     static inline const QString ownerKey = QStringLiteral("X-Tarnova-Autostart");
-    static inline const QString defaultEntryFileName = QStringLiteral("tarnova.desktop");
+    static inline const QString defaultEntryFileName = applicationId() + QStringLiteral(".desktop");
+    static inline const QString earlierEntryFileName = QStringLiteral("tarnova.desktop");
 
     // executablePath: what the entry starts (absolute); by default this
     // process's own executable.
@@ -74,6 +78,11 @@ public:
     QString entryContents() const;
 
 private:
+    // Moves an entry of ours from the earlier file name to the current one;
+    // when an entry of ours already has the current name, the earlier one
+    // is a duplicate and goes. A foreign file of either name stays as it is.
+    void adoptEarlierEntry() const;
+
     QString executablePath_;
     QString autostartDirectory_;
     QString entryFileName_;

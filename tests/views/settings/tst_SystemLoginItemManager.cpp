@@ -32,11 +32,15 @@ private Q_SLOTS:
     void enablingAgainRevivesAHiddenEntry();
     void honoursXdgConfigHome();
     void refusesARelativeExecutable();
+    void earlierEntryIsAdopted_data();
+    void earlierEntryIsAdopted();
+    void enablingBesideAForeignEarlierEntry();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
     QString autostart() const { return dir_->filePath(QStringLiteral("config/autostart")); }
-    QString entry() const { return autostart() + QStringLiteral("/tarnova.desktop"); }
+    QString entry() const { return autostart() + QStringLiteral("/io.github.tarnova.Tarnova.desktop"); }
+    QString earlierEntry() const { return autostart() + QStringLiteral("/tarnova.desktop"); }
 };
 
 void tst_SystemLoginItemManager::init()
@@ -91,7 +95,7 @@ void tst_SystemLoginItemManager::enableThenDisable()
     QVERIFY(manager.isEnabled());
     QCOMPARE(manager.entryPath(), entry());
     // Renamed into place: nothing else is left in the folder.
-    QCOMPARE(filesBelow(autostart()), QStringList{QStringLiteral("tarnova.desktop")});
+    QCOMPARE(filesBelow(autostart()), QStringList{QStringLiteral("io.github.tarnova.Tarnova.desktop")});
     const QByteArray contents = readFile(entry());
     QVERIFY(contents.startsWith("[Desktop Entry]\n"));
     QVERIFY(contents.contains("\nType=Application\n"));
@@ -170,10 +174,10 @@ void tst_SystemLoginItemManager::honoursXdgConfigHome()
     test::ScopedEnvironmentVariable variable("XDG_CONFIG_HOME", configHome);
     SystemLoginItemManager manager(executable);
     manager.setEnabled(true);
-    QVERIFY(QFile::exists(configHome + QStringLiteral("/autostart/tarnova.desktop")));
+    QVERIFY(QFile::exists(configHome + QStringLiteral("/autostart/io.github.tarnova.Tarnova.desktop")));
     QVERIFY(manager.isEnabled());
     manager.setEnabled(false);
-    QVERIFY(!QFile::exists(configHome + QStringLiteral("/autostart/tarnova.desktop")));
+    QVERIFY(!QFile::exists(configHome + QStringLiteral("/autostart/io.github.tarnova.Tarnova.desktop")));
 }
 
 void tst_SystemLoginItemManager::refusesARelativeExecutable()
@@ -181,6 +185,67 @@ void tst_SystemLoginItemManager::refusesARelativeExecutable()
     SystemLoginItemManager manager(QStringLiteral("bin/tarnova"), autostart());
     QVERIFY_THROWS_EXCEPTION(LoginItemError, manager.setEnabled(true));
     QVERIFY(!QFile::exists(entry()));
+}
+
+void tst_SystemLoginItemManager::earlierEntryIsAdopted_data()
+{
+    // Contents before and after, under the earlier and the current file
+    // name; a null array is no file.
+    QTest::addColumn<QByteArray>("earlier");
+    QTest::addColumn<QByteArray>("current");
+    QTest::addColumn<QByteArray>("earlierAfter");
+    QTest::addColumn<QByteArray>("currentAfter");
+    QTest::addColumn<bool>("enabled");
+    const QByteArray ours = "[Desktop Entry]\nType=Application\nExec=/usr/bin/tarnova\nX-Tarnova-Autostart=true\n";
+    const QByteArray oursHidden = ours + "Hidden=true\n";
+    const QByteArray oursNewer = "[Desktop Entry]\nExec=/opt/tarnova\nX-Tarnova-Autostart=true\n";
+    const QByteArray foreign = "[Desktop Entry]\nType=Application\nName=Other\nExec=/usr/bin/other\n";
+    const QByteArray none;
+
+    QTest::newRow("ours moves") << ours << none << none << ours << true;
+    QTest::newRow("ours, switched off, moves and stays off") << oursHidden << none << none << oursHidden << false;
+    QTest::newRow("foreign stays") << foreign << none << foreign << none << false;
+    QTest::newRow("ours beside ours: the duplicate goes") << ours << oursNewer << none << oursNewer << true;
+    QTest::newRow("ours beside a foreign current entry") << ours << foreign << ours << foreign << false;
+    QTest::newRow("none") << none << ours << none << ours << true;
+}
+
+void tst_SystemLoginItemManager::earlierEntryIsAdopted()
+{
+    QFETCH(QByteArray, earlier);
+    QFETCH(QByteArray, current);
+    QFETCH(QByteArray, earlierAfter);
+    QFETCH(QByteArray, currentAfter);
+    QFETCH(bool, enabled);
+    QDir().mkpath(autostart());
+    if (!earlier.isNull())
+        writeFile(earlierEntry(), earlier);
+    if (!current.isNull())
+        writeFile(entry(), current);
+
+    SystemLoginItemManager manager(executable, autostart());
+
+    QCOMPARE(manager.isEnabled(), enabled);
+    QCOMPARE(QFile::exists(earlierEntry()), !earlierAfter.isNull());
+    QCOMPARE(QFile::exists(entry()), !currentAfter.isNull());
+    if (!earlierAfter.isNull())
+        QCOMPARE(readFile(earlierEntry()), earlierAfter);
+    if (!currentAfter.isNull())
+        QCOMPARE(readFile(entry()), currentAfter);
+}
+
+void tst_SystemLoginItemManager::enablingBesideAForeignEarlierEntry()
+{
+    const QByteArray foreign = "[Desktop Entry]\nType=Application\nName=Other\nExec=/usr/bin/other\n";
+    writeFile(earlierEntry(), foreign);
+    SystemLoginItemManager manager(executable, autostart());
+
+    manager.setEnabled(true);
+    QVERIFY(manager.isEnabled());
+    manager.setEnabled(false);
+    QVERIFY(!manager.isEnabled());
+    QCOMPARE(readFile(earlierEntry()), foreign);
+    QCOMPARE(filesBelow(autostart()), QStringList{QStringLiteral("tarnova.desktop")});
 }
 
 QTEST_GUILESS_MAIN(tst_SystemLoginItemManager)
