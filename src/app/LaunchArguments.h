@@ -44,8 +44,25 @@ struct DefaultsRequest {
     bool operator==(const DefaultsRequest&) const = default;
 };
 DefaultsRequest defaultsRequest(const QStringList& arguments);
-// How the two options are written, for the usage message.
-QString defaultsUsage();
+
+// What an ordinary start's command line asks for, once askpass mode and the
+// settings options are ruled out: the application, the usage ("--help",
+// "-h"), the version ("--version"), or a usage error for an argument neither
+// this program nor Qt takes. Qt's own options (such as "-platform xcb") and
+// a stray "--askpass-cancel-marker" with its value are left to the
+// application. The usage wins over the version when both are asked for.
+struct LaunchRequest {
+    enum class Kind { application, usage, version, usageError };
+    Kind kind = Kind::application;
+    // For a usage error: the first argument that was not understood.
+    QString unexpectedArgument;
+
+    bool operator==(const LaunchRequest&) const = default;
+};
+LaunchRequest launchRequest(const QStringList& arguments);
+
+// How the program is started, for "--help" and for a usage error.
+QString usage();
 
 // The process's arguments as text, without a Qt application object.
 QStringList commandLineArguments(int argc, const char* const* argv);

@@ -17,13 +17,29 @@ int launchMain(int argc, char** argv)
         return askpassMain(programName, *request);
     const DefaultsRequest defaults = defaultsRequest(arguments);
     if (defaults.usageError) {
-        std::fputs(qPrintable(defaultsUsage()), stderr);
+        std::fputs(qPrintable(usage()), stderr);
         return 2;
     }
     if (defaults.command)
         return defaultsMain(programName, *defaults.command);
-    // A stray "--askpass-cancel-marker" is left to the application, which
-    // ignores it. Linux desktops have no automatic window tabbing to switch off.
+    // Answered before any Qt application object exists, so that they work
+    // without a display.
+    const LaunchRequest launch = launchRequest(arguments);
+    switch (launch.kind) {
+    case LaunchRequest::Kind::usage:
+        std::fputs(qPrintable(usage()), stdout);
+        return 0;
+    case LaunchRequest::Kind::version:
+        std::puts("tarnova " TARNOVA_VERSION);
+        return 0;
+    case LaunchRequest::Kind::usageError:
+        std::fprintf(stderr, "tarnova: unexpected argument: %s\n", qPrintable(launch.unexpectedArgument));
+        std::fputs(qPrintable(usage()), stderr);
+        return 2;
+    case LaunchRequest::Kind::application:
+        break;
+    }
+    // Linux desktops have no automatic window tabbing to switch off.
     return applicationMain(argc, argv);
 }
 

@@ -21,6 +21,7 @@ char* toString(const std::optional<AskpassRequest>& request)
 
 Q_DECLARE_METATYPE(std::optional<AskpassRequest>)
 Q_DECLARE_METATYPE(DefaultsRequest)
+Q_DECLARE_METATYPE(LaunchRequest)
 
 class tst_LaunchArguments : public QObject {
     Q_OBJECT
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void argumentsAreReadAsUtf8();
     void settingsChangesFromArguments_data();
     void settingsChangesFromArguments();
+    void launchRequestFromArguments_data();
+    void launchRequestFromArguments();
 };
 
 void tst_LaunchArguments::askpassRequestFromArguments_data()
@@ -125,6 +128,56 @@ void tst_LaunchArguments::settingsChangesFromArguments()
     QFETCH(DefaultsRequest, expected);
 
     QCOMPARE(defaultsRequest(arguments), expected);
+}
+
+void tst_LaunchArguments::launchRequestFromArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<LaunchRequest>("expected");
+
+    const QString tarnova = QStringLiteral("tarnova");
+    const LaunchRequest application;
+    const LaunchRequest usage{LaunchRequest::Kind::usage, {}};
+    const LaunchRequest version{LaunchRequest::Kind::version, {}};
+    const auto unexpected = [](const QString& argument) {
+        return LaunchRequest{LaunchRequest::Kind::usageError, argument};
+    };
+
+    QTest::newRow("no arguments") << QStringList{tarnova} << application;
+    QTest::newRow("--help") << QStringList{tarnova, "--help"} << usage;
+    QTest::newRow("-h") << QStringList{tarnova, "-h"} << usage;
+    QTest::newRow("--version") << QStringList{tarnova, "--version"} << version;
+    QTest::newRow("usage wins over the version") << QStringList{tarnova, "--version", "--help"} << usage;
+    QTest::newRow("after Qt options") << QStringList{tarnova, "-platform", "xcb", "--version"} << version;
+    QTest::newRow("unknown option") << QStringList{tarnova, "--verbose"} << unexpected("--verbose");
+    QTest::newRow("-?") << QStringList{tarnova, "-?"} << unexpected("-?");
+    QTest::newRow("other case") << QStringList{tarnova, "--Help"} << unexpected("--Help");
+    QTest::newRow("unknown before help") << QStringList{tarnova, "--verbose", "--help"} << unexpected("--verbose");
+    QTest::newRow("stray word") << QStringList{tarnova, "firefox"} << unexpected("firefox");
+    QTest::newRow("settings option not first")
+        << QStringList{tarnova, "-platform", "xcb", "--set-default", "k", "v"} << unexpected("--set-default");
+
+    QTest::newRow("Qt option with its value") << QStringList{tarnova, "-platform", "xcb"} << application;
+    QTest::newRow("Qt option, two hyphens") << QStringList{tarnova, "--platform", "offscreen"} << application;
+    QTest::newRow("Qt option's value looks like an option")
+        << QStringList{tarnova, "-qwindowtitle", "--help"} << application;
+    QTest::newRow("Qt flag") << QStringList{tarnova, "-reverse"} << application;
+    QTest::newRow("Qt option joined to its value") << QStringList{tarnova, "-style=Fusion"} << application;
+    QTest::newRow("session restore") << QStringList{tarnova, "-session", "10d2e3"} << application;
+    QTest::newRow("Qt option without its value") << QStringList{tarnova, "-platform"} << unexpected("-platform");
+    QTest::newRow("joined Qt option without a value") << QStringList{tarnova, "-style="} << unexpected("-style=");
+    QTest::newRow("stray marker option")
+        << QStringList{tarnova, "--askpass-cancel-marker", "/tmp/askpass.cancelled"} << application;
+}
+
+void tst_LaunchArguments::launchRequestFromArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(LaunchRequest, expected);
+
+    const LaunchRequest request = launchRequest(arguments);
+    QCOMPARE(int(request.kind), int(expected.kind));
+    QCOMPARE(request.unexpectedArgument, expected.unexpectedArgument);
 }
 
 QTEST_GUILESS_MAIN(tst_LaunchArguments)
