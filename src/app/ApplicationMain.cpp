@@ -8,6 +8,8 @@
 #include "support/ApplicationIdentity.h"
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QIcon>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -21,6 +23,22 @@ Q_IMPORT_QML_PLUGIN(Tarnova_Views_MainPlugin)
 
 namespace tarnova {
 
+namespace {
+
+// The icon the desktop entry names, from the same pictures, built in so
+// that the windows show it wherever the program was started from.
+QIcon applicationIcon()
+{
+    QIcon icon;
+    QDirIterator pictures(QStringLiteral(":/tarnova/icons"), {applicationId() + QStringLiteral(".png")}, QDir::Files,
+                          QDirIterator::Subdirectories);
+    while (pictures.hasNext())
+        icon.addFile(pictures.next());
+    return icon;
+}
+
+} // namespace
+
 int applicationMain(int& argc, char** argv, const ApplicationStarted& started)
 {
     QApplication application(argc, argv);
@@ -29,6 +47,7 @@ int applicationMain(int& argc, char** argv, const ApplicationStarted& started)
     // The X11 window class is the application name, which the desktop
     // entry's StartupWMClass matches; Wayland takes this name instead.
     QApplication::setDesktopFileName(applicationId());
+    QApplication::setWindowIcon(applicationIcon());
     // From here on a signal to end waits for the event loop, which asks
     // first, like the window's close button, whenever something runs.
     TerminationSignals terminationSignals;
