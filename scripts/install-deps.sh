@@ -15,6 +15,7 @@ packages=(
   qt6-qpa-plugins libgl-dev
   procps xvfb xauth xdg-utils xdotool libxcb1-dev
   dbus-daemon woff2 python3-fonttools fonts-jetbrains-mono
+  desktop-file-utils appstream
 )
 
 missing=()

@@ -137,20 +137,35 @@ QProcessEnvironment privateDesktopEnvironment(const QByteArray& display, const Q
     return environment;
 }
 
-bool requestWindowClose(const QByteArray& display, unsigned windowId)
+namespace {
+
+// A connection to `display`, or none when it cannot be reached.
+xcb_connection_t* connectTo(const QByteArray& display)
 {
     xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
+    if (!xcb_connection_has_error(connection))
+        return connection;
+    xcb_disconnect(connection);
+    return nullptr;
+}
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name, bool onlyIfExists = false)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, onlyIfExists, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return value;
+}
+
+} // namespace
+
+bool requestWindowClose(const QByteArray& display, unsigned windowId)
+{
+    xcb_connection_t* connection = connectTo(display);
+    if (!connection)
         return false;
-    }
-    const auto atom = [connection](const char* name) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return value;
-    };
+    const auto atom = [connection](const char* name) { return internAtom(connection, name); };
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
@@ -167,6 +182,27 @@ bool requestWindowClose(const QByteArray& display, unsigned windowId)
     std::free(error);
     xcb_disconnect(connection);
     return sent;
+}
+
+std::optional<QByteArray> windowProperty(const QByteArray& display, unsigned windowId, const char* name)
+{
+    xcb_connection_t* connection = connectTo(display);
+    if (!connection)
+        return std::nullopt;
+    std::optional<QByteArray> value;
+    if (const xcb_atom_t property = internAtom(connection, name, true); property != XCB_ATOM_NONE) {
+        // Far more than the largest icon set a window carries, in 32-bit units.
+        constexpr uint32_t maximumLength = 1 << 24;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, windowId, property, XCB_GET_PROPERTY_TYPE_ANY, 0, maximumLength),
+            nullptr);
+        if (reply && reply->type != XCB_ATOM_NONE)
+            value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                               xcb_get_property_value_length(reply));
+        std::free(reply);
+    }
+    xcb_disconnect(connection);
+    return value;
 }
 
 } // namespace tarnova::test

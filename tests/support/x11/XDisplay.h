@@ -67,4 +67,9 @@ QProcessEnvironment privateDesktopEnvironment(const QByteArray& display, const Q
 // clicks its close button.
 bool requestWindowClose(const QByteArray& display, unsigned windowId);
 
+// The value of the window's property `name` as the server holds it (a
+// string property's bytes, or 32-bit items in this machine's byte order);
+// none when the window has no such property or the server is out of reach.
+std::optional<QByteArray> windowProperty(const QByteArray& display, unsigned windowId, const char* name);
+
 } // namespace tarnova::test
