@@ -67,9 +67,10 @@ QString BrewAPIClient::HTTPError::errorDescription() const
 }
 
 BrewAPIClient::BrewAPIClient(QNetworkAccessManager* network, std::optional<QUrl> baseURL,
-                             std::chrono::milliseconds retryDelay, std::chrono::milliseconds transferTimeout)
+                             std::chrono::milliseconds retryDelay, std::chrono::milliseconds transferTimeout,
+                             BrewAPIDocumentLimits limits)
     : network_(network), baseURL_(std::move(baseURL)), retryDelay_(retryDelay), transferTimeout_(transferTimeout),
-      decoding_(std::make_unique<CaskDecodingThread>())
+      limits_(limits), decoding_(std::make_unique<CaskDecodingThread>())
 {
     if (!network_) {
         ownNetwork_ = std::make_unique<QNetworkAccessManager>();
@@ -81,7 +82,7 @@ BrewAPIClient::~BrewAPIClient() = default;
 
 QCoro::Task<QList<Cask>> BrewAPIClient::fetchCasks(CancellationToken cancellation)
 {
-    co_return co_await fetchDecodedJSON(address(QStringLiteral("/api/cask.json")),
+    co_return co_await fetchDecodedJSON(address(QStringLiteral("/api/cask.json")), limits_.catalogue,
                                         &CaskDecodingThread::decodeCaskCatalogue, cancellation);
 }
 
@@ -89,7 +90,8 @@ QCoro::Task<CaskAnalyticsResponse> BrewAPIClient::fetchAnalytics(AnalyticsPeriod
                                                                  CancellationToken cancellation)
 {
     const QString path = QStringLiteral("/api/analytics/cask-install/") + rawValue(period) + QStringLiteral(".json");
-    co_return co_await fetchDecodedJSON(address(path), &CaskDecodingThread::decodeCaskAnalytics, cancellation);
+    co_return co_await fetchDecodedJSON(address(path), limits_.installCounts, &CaskDecodingThread::decodeCaskAnalytics,
+                                        cancellation);
 }
 
 QUrl BrewAPIClient::address(const QString& path) const
@@ -102,26 +104,29 @@ QUrl BrewAPIClient::address(const QString& path) const
 }
 
 template <typename T>
-QCoro::Task<T> BrewAPIClient::fetchDecodedJSON(QUrl address, Decode<T> decode, CancellationToken cancellation)
+QCoro::Task<T> BrewAPIClient::fetchDecodedJSON(QUrl address, ResponseLimits limits, Decode<T> decode,
+                                               CancellationToken cancellation)
 {
     try {
-        co_return co_await attempt(address, decode, cancellation);
+        co_return co_await attempt(address, limits, decode, cancellation);
     } catch (const HTTPError& error) {
         if (error.statusCode() < 500 || error.statusCode() > 599)
             throw;
     }
     co_await waitBeforeRetry(cancellation);
-    co_return co_await attempt(address, decode, cancellation);
+    co_return co_await attempt(address, limits, decode, cancellation);
 }
 
 template <typename T>
-QCoro::Task<T> BrewAPIClient::attempt(const QUrl& address, Decode<T> decode, const CancellationToken& cancellation)
+QCoro::Task<T> BrewAPIClient::attempt(const QUrl& address, ResponseLimits limits, Decode<T> decode,
+                                      const CancellationToken& cancellation)
 {
-    QByteArray body = co_await download(address, cancellation);
+    QByteArray body = co_await download(address, limits, cancellation);
     co_return co_await (decoding_.get()->*decode)(std::move(body));
 }
 
-QCoro::Task<QByteArray> BrewAPIClient::download(const QUrl& address, const CancellationToken& cancellation)
+QCoro::Task<QByteArray> BrewAPIClient::download(const QUrl& address, ResponseLimits limits,
+                                                const CancellationToken& cancellation)
 {
     if (!address.isValid() || address.isRelative())
         throw URLError(URLError::badURL, address.toString());
@@ -131,10 +136,22 @@ QCoro::Task<QByteArray> BrewAPIClient::download(const QUrl& address, const Cance
     QNetworkRequest request(address);
     request.setTransferTimeout(static_cast<int>(transferTimeout_.count()));
     const DeleteLaterPointer<QNetworkReply> reply(network_->get(request));
+    const ResponseLimiter* limiter = ResponseLimiter::limit(reply.get(), limits);
     QObject::connect(cancellation.notifier(), &CancellationSignal::cancelled, reply.get(), &QNetworkReply::abort);
     if (cancellation.isCancelled())
         reply->abort();
     co_await reply.get();
+
+    // Both limits end the transfer as an abort would; the detail comes from
+    // the error's own code rather than Qt's "canceled".
+    switch (limiter->breach()) {
+    case ResponseLimitBreach::none:
+        break;
+    case ResponseLimitBreach::bodyTooLarge:
+        throw URLError(URLError::dataLengthExceedsMaximum);
+    case ResponseLimitBreach::tooLong:
+        throw URLError(URLError::timedOut);
+    }
 
     // A status outside 2xx means the server answered; its body is dropped.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

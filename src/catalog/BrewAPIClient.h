@@ -5,6 +5,7 @@
 #include "RemoteSources.h"
 #include "support/CancellationToken.h"
 #include "support/Error.h"
+#include "support/ResponseLimits.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -30,6 +31,13 @@ public:
     // The install counts of one period.
     virtual QCoro::Task<CaskAnalyticsResponse> fetchAnalytics(AnalyticsPeriod period,
                                                               CancellationToken cancellation = {}) = 0;
+};
+
+// The limits of the two Homebrew API documents: about four times what
+// Homebrew publishes (a catalogue of some 15 MB), and time for a slow line.
+struct BrewAPIDocumentLimits {
+    ResponseLimits catalogue{64 * 1024 * 1024, std::chrono::minutes(15)};
+    ResponseLimits installCounts{16 * 1024 * 1024, std::chrono::minutes(15)};
 };
 
 // Fetches and decodes the Homebrew JSON API documents with one GET each,
@@ -70,10 +78,13 @@ public:
     // makes its own on the constructing thread. baseURL: the API origin;
     // without one it is read from the user defaults at each request.
     // transferTimeout: how long a transfer may make no progress before it
-    // fails with URLError::timedOut.
+    // fails with URLError::timedOut. limits: a document that outgrows its cap
+    // fails with URLError::dataLengthExceedsMaximum, one that outlasts its
+    // total time with URLError::timedOut.
     explicit BrewAPIClient(QNetworkAccessManager* network = nullptr, std::optional<QUrl> baseURL = std::nullopt,
                            std::chrono::milliseconds retryDelay = defaultRetryDelay,
-                           std::chrono::milliseconds transferTimeout = RemoteSources::transferTimeout);
+                           std::chrono::milliseconds transferTimeout = RemoteSources::transferTimeout,
+                           BrewAPIDocumentLimits limits = {});
     ~BrewAPIClient() override;
 
     QCoro::Task<QList<Cask>> fetchCasks(CancellationToken cancellation = {}) override;
@@ -85,10 +96,12 @@ private:
     template <typename T>
     using Decode = QCoro::Task<T> (CaskDecodingThread::*)(QByteArray);
     template <typename T>
-    QCoro::Task<T> fetchDecodedJSON(QUrl address, Decode<T> decode, CancellationToken cancellation);
+    QCoro::Task<T> fetchDecodedJSON(QUrl address, ResponseLimits limits, Decode<T> decode,
+                                    CancellationToken cancellation);
     template <typename T>
-    QCoro::Task<T> attempt(const QUrl& address, Decode<T> decode, const CancellationToken& cancellation);
-    QCoro::Task<QByteArray> download(const QUrl& address, const CancellationToken& cancellation);
+    QCoro::Task<T> attempt(const QUrl& address, ResponseLimits limits, Decode<T> decode,
+                           const CancellationToken& cancellation);
+    QCoro::Task<QByteArray> download(const QUrl& address, ResponseLimits limits, const CancellationToken& cancellation);
     QCoro::Task<> waitBeforeRetry(const CancellationToken& cancellation);
     QUrl address(const QString& path) const;
 
@@ -97,6 +110,7 @@ private:
     std::optional<QUrl> baseURL_;
     std::chrono::milliseconds retryDelay_;
     std::chrono::milliseconds transferTimeout_;
+    BrewAPIDocumentLimits limits_;
     std::unique_ptr<CaskDecodingThread> decoding_;
 };
 

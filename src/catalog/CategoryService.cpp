@@ -246,7 +246,8 @@ void detail::registerMetadataResources()
 }
 
 QCoro::Task<std::optional<QByteArray>> detail::downloadReleaseAsset(QUrl baseURL, QString fileName,
-                                                                    QPointer<QNetworkAccessManager> network)
+                                                                    QPointer<QNetworkAccessManager> network,
+                                                                    ResponseLimits limits)
 {
     // An unset source (the default) is never asked; the built-in copy serves.
     if (!baseURL.isValid() || baseURL.isRelative())
@@ -262,11 +263,12 @@ QCoro::Task<std::optional<QByteArray>> detail::downloadReleaseAsset(QUrl baseURL
     request.setTransferTimeout(metadataRequestTimeoutMs);
     QPointer<QNetworkReply> reply = network->get(request);
     QNetworkReply* pending = reply.data();
+    const ResponseLimiter* limiter = ResponseLimiter::limit(pending, limits);
     co_await pending;
     if (!reply)
         co_return std::nullopt;
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError)
+    if (limiter->breach() != ResponseLimitBreach::none || reply->error() != QNetworkReply::NoError)
         co_return std::nullopt;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())

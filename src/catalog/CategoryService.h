@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/Cask.h"
+#include "support/ResponseLimits.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -83,6 +84,9 @@ int compareCodePoints(QStringView a, QStringView b);
 // The download folder of the makers' latest metadata release (a user default).
 QUrl releaseAssetBaseURL();
 
+// A metadata file is some hundred kilobytes; this leaves room to grow.
+inline constexpr ResponseLimits metadataAssetLimits{8 * 1024 * 1024, std::chrono::seconds(60)};
+
 namespace detail {
 // Makes the built-in metadata files of this library readable as resources.
 void registerMetadataResources();
@@ -104,9 +108,10 @@ std::optional<Document> readMetadataFile(const QString& path)
 }
 
 // The body of one release file; nothing on a transport error, a response that
-// is not HTTP, or a status outside 200 to 299.
+// is not HTTP, a status outside 200 to 299, or an answer over the limits.
 QCoro::Task<std::optional<QByteArray>> downloadReleaseAsset(QUrl baseURL, QString fileName,
-                                                            QPointer<QNetworkAccessManager> network);
+                                                            QPointer<QNetworkAccessManager> network,
+                                                            ResponseLimits limits);
 } // namespace detail
 
 // Downloads one file of the latest metadata release and decodes it away from
@@ -114,12 +119,13 @@ QCoro::Task<std::optional<QByteArray>> downloadReleaseAsset(QUrl baseURL, QStrin
 // network client, one is made for the request.
 template <typename Document>
 QCoro::Task<std::optional<Document>> fetchRemoteMetadata(QString fileName, QUrl baseURL = releaseAssetBaseURL(),
-                                                         QNetworkAccessManager* network = nullptr)
+                                                         QNetworkAccessManager* network = nullptr,
+                                                         ResponseLimits limits = metadataAssetLimits)
 {
     // Only named objects are awaited: this compiler may destroy temporaries of
     // an awaiting expression twice.
     QCoro::Task<std::optional<QByteArray>> download =
-        detail::downloadReleaseAsset(std::move(baseURL), std::move(fileName), network);
+        detail::downloadReleaseAsset(std::move(baseURL), std::move(fileName), network, limits);
     std::optional<QByteArray> body = co_await download;
     if (!body)
         co_return std::nullopt;

@@ -282,11 +282,8 @@ QCoro::Task<ImageCacheService::Answer> ImageCacheService::get(QUrl url, std::sha
     QNetworkReply* reply = session_->get(request);
     if (load)
         load->setReply(reply);
-    // No icon is that large: stop reading and count it as a failed transfer.
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > maxIconBytes || total > maxIconBytes)
-            reply->abort();
-    });
+    // No icon is that large or that slow: the limiter's abort counts as a failed transfer.
+    const ResponseLimiter* limiter = ResponseLimiter::limit(reply, iconLimits);
     co_await reply;
     reply->deleteLater();
     if (load)
@@ -297,8 +294,7 @@ QCoro::Task<ImageCacheService::Answer> ImageCacheService::get(QUrl url, std::sha
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || isTransferFailure(reply->error()))
         co_return Answer{};
-    // A body that arrived whole before the limit could stop it.
-    if (reply->bytesAvailable() > maxIconBytes)
+    if (limiter->breach() != ResponseLimitBreach::none)
         co_return Answer{};
     if (status.toInt() == 200) {
         if (std::optional<QImage> image = decodeImage(reply->readAll()))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/Cask.h"
+#include "support/ResponseLimits.h"
 
 #include <QCache>
 #include <QCoroTask>
@@ -47,8 +48,10 @@ public:
     static constexpr double knownTokenMissAge = 900;
     static constexpr double unknownTokenMissAge = 86400;
     static constexpr double fallbackUpgradeAge = 86400;
-    // A larger icon body is refused as a failed transfer.
+    // A larger icon body, or a transfer still going after a minute, is
+    // refused as a failed transfer.
     static constexpr qint64 maxIconBytes = 5 * 1024 * 1024;
+    static constexpr ResponseLimits iconLimits{maxIconBytes, std::chrono::seconds(60)};
     // Icons of command-line casks stored before this instant are fetched anew.
     static QDateTime commandLineIconCutoff();
 

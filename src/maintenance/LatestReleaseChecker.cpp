@@ -44,8 +44,8 @@ bool isPlainName(const QString& name)
 } // namespace
 
 LatestReleaseChecker::LatestReleaseChecker(QNetworkAccessManager* network, std::optional<QUrl> baseURL,
-                                           std::chrono::milliseconds timeout)
-    : network_(network), baseURL_(std::move(baseURL)), timeout_(timeout)
+                                           std::chrono::milliseconds timeout, ResponseLimits limits)
+    : network_(network), baseURL_(std::move(baseURL)), timeout_(timeout), limits_(limits)
 {
     if (!network_) {
         ownNetwork_ = std::make_unique<QNetworkAccessManager>();
@@ -80,9 +80,10 @@ QCoro::Task<std::optional<QString>> LatestReleaseChecker::latestTag(QString owne
     request.setRawHeader("Accept", "application/vnd.github+json");
     request.setTransferTimeout(static_cast<int>(timeout_.count()));
     const DeleteLaterPointer<QNetworkReply> reply(network_->get(request));
+    const ResponseLimiter* limiter = ResponseLimiter::limit(reply.get(), limits_);
     co_await reply.get();
 
-    if (reply->error() != QNetworkReply::NoError
+    if (limiter->breach() != ResponseLimitBreach::none || reply->error() != QNetworkReply::NoError
         || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         co_return std::nullopt;
     const QJsonValue tag = QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1String("tag_name"));

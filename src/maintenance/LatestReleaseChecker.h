@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ResponseLimits.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
@@ -39,18 +41,23 @@ std::optional<QString> metadataAccount();
 class LatestReleaseChecker {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout = std::chrono::seconds(10);
+    // A release document is a few kilobytes.
+    static constexpr ResponseLimits defaultLimits{1024 * 1024, std::chrono::seconds(30)};
 
     // network: the manager that sends the requests; without one the checker
     // makes its own. baseURL: the API origin; without one it is read from
     // the user defaults at each request. timeout: how long a request may go
-    // without progress.
+    // without progress. limits: how large the answer and how long the
+    // whole request may be.
     explicit LatestReleaseChecker(QNetworkAccessManager* network = nullptr, std::optional<QUrl> baseURL = std::nullopt,
-                                  std::chrono::milliseconds timeout = defaultTimeout);
+                                  std::chrono::milliseconds timeout = defaultTimeout,
+                                  ResponseLimits limits = defaultLimits);
     ~LatestReleaseChecker();
 
     // The tag exactly as the release carries it; nothing on any failure (no
-    // network, a timeout, a status other than 200, a body without a string
-    // "tag_name", an owner or repository that is not a plain name).
+    // network, a timeout, an answer over the limits, a status other than 200,
+    // a body without a string "tag_name", an owner or repository that is not
+    // a plain name).
     QCoro::Task<std::optional<QString>> latestTag(QString owner, QString repository);
 
     // The address asked for; nothing when owner or repository is not a
@@ -62,6 +69,7 @@ private:
     QPointer<QNetworkAccessManager> network_;
     std::optional<QUrl> baseURL_;
     std::chrono::milliseconds timeout_;
+    ResponseLimits limits_;
 };
 
 } // namespace tarnova

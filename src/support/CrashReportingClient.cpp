@@ -1,6 +1,7 @@
 #include "CrashReportingClient.h"
 
 #include "HomeFolder.h"
+#include "ResponseLimits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +25,8 @@ namespace {
 constexpr qsizetype maxKeptRecords = 100;
 constexpr qsizetype maxBreadcrumbs = 100;
 constexpr int sendTimeoutMilliseconds = 30'000;
+// The endpoint's answer is never read, but the reply would hold all of it.
+constexpr ResponseLimits answerLimits{64 * 1024, std::chrono::seconds(60)};
 
 template <typename T> void appendBounded(QList<T>& list, T value, qsizetype limit)
 {
@@ -414,6 +417,7 @@ void CrashReportingClient::send(const QString& type, QJsonObject document)
     request.setTransferTimeout(sendTimeoutMilliseconds);
     const QJsonObject sent = withoutHomeFolder(document, QDir::homePath()).toObject();
     QNetworkReply* reply = network_->post(request, QJsonDocument(sent).toJson(QJsonDocument::Compact));
+    ResponseLimiter::limit(reply, answerLimits);
     inFlight_.insert(reply);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         inFlight_.remove(reply);

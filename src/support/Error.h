@@ -62,6 +62,7 @@ public:
         cannotDecodeRawData = -1015,
         cannotParseResponse = -1017,
         secureConnectionFailed = -1200,
+        dataLengthExceedsMaximum = -1103,
     };
 
     explicit URLError(qint64 code, QString detail = {}) : code_(code), detail_(std::move(detail)) {}

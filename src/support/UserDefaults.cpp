@@ -4,6 +4,7 @@
 #include <QCborValue>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -18,6 +19,8 @@ bool readCbor(QIODevice& device, QSettings::SettingsMap& map)
     if (bytes.isEmpty())
         return true;
     QCborParserError error;
+    // The parser bounds its nesting depth, so a file nested past it is
+    // refused as unreadable instead of exhausting the stack.
     const QCborValue root = QCborValue::fromCbor(bytes, &error);
     if (error.error != QCborError::NoError || !root.isMap())
         return false;
@@ -75,11 +78,43 @@ bool isType(const QVariant& value, QMetaType::Type type)
 
 } // namespace
 
-UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
-    : QObject(parent), filePath_(filePath)
+UserDefaults::UserDefaults(const QString& filePath, QObject* parent, std::function<QDateTime()> clock)
+    : QObject(parent), clock_(clock ? std::move(clock) : [] { return QDateTime::currentDateTimeUtc(); })
 {
+    openLocked(filePath);
+}
+
+void UserDefaults::openLocked(const QString& filePath)
+{
+    filePath_ = filePath;
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     settings_ = std::make_unique<QSettings>(filePath, cborFormat());
+    // Read at once: a file that would not parse is known from here on.
+    unreadable_ = settings_->status() == QSettings::FormatError;
+}
+
+void UserDefaults::keepUnreadableFileLocked()
+{
+    if (!unreadable_)
+        return;
+    unreadable_ = false;
+    // The next write replaces the file with the keys set since the start;
+    // whatever the user could still recover from it stays beside it.
+    const QString base = filePath_ + QStringLiteral(".unreadable-")
+        + clock_().toUTC().toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss"));
+    QString kept = base;
+    for (int n = 2; QFileInfo::exists(kept); ++n)
+        kept = base + u'-' + QString::number(n);
+    const bool moved = QFile::rename(filePath_, kept);
+    // Once the file is out of the way the store starts afresh, its read failure behind it.
+    if (moved)
+        settings_ = std::make_unique<QSettings>(filePath_, cborFormat());
+    if (moved || QFile::copy(filePath_, kept))
+        qWarning("tarnova: the settings file %s could not be read; it is kept as %s", qPrintable(filePath_),
+                 qPrintable(kept));
+    else
+        qWarning("tarnova: the settings file %s could not be read, nor kept aside; it will be replaced",
+                 qPrintable(filePath_));
 }
 
 UserDefaults::~UserDefaults()
@@ -108,9 +143,7 @@ void UserDefaults::setStandardFilePath(const QString& filePath)
     if (instance) {
         QMutexLocker locker(&instance->mutex_);
         instance->settings_->sync();
-        instance->filePath_ = filePath;
-        QDir().mkpath(QFileInfo(filePath).absolutePath());
-        instance->settings_ = std::make_unique<QSettings>(filePath, cborFormat());
+        instance->openLocked(filePath);
         instance->registered_.clear();
     }
 }
@@ -206,6 +239,7 @@ void UserDefaults::setValue(const QString& key, const QVariant& value)
         const QVariant old = settings_->value(key);
         if (old.isValid() && old.metaType() == stored.metaType() && old == stored)
             return;
+        keepUnreadableFileLocked();
         settings_->setValue(key, stored);
     }
     Q_EMIT valueChanged(key);
@@ -217,6 +251,7 @@ void UserDefaults::remove(const QString& key)
         QMutexLocker locker(&mutex_);
         if (!settings_->contains(key))
             return;
+        keepUnreadableFileLocked();
         settings_->remove(key);
     }
     Q_EMIT valueChanged(key);

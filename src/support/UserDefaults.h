@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSettings>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -14,10 +15,15 @@ namespace tarnova {
 // value keeps its type (Boolean, integer, double, text, date, list,
 // dictionary), so that "a stored value that is not a Boolean" can be told
 // from a Boolean. Registered defaults answer for keys that hold no value.
+// A file that cannot be read counts as empty; before the first change would
+// replace it, it is kept beside itself under a dated name
+// ("<file>.unreadable-<UTC date and time>"), and a warning names the copy.
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
-    explicit UserDefaults(const QString& filePath, QObject* parent = nullptr);
+    // clock dates a kept unreadable file; empty means the current time.
+    explicit UserDefaults(const QString& filePath, QObject* parent = nullptr,
+                          std::function<QDateTime()> clock = {});
     ~UserDefaults() override;
 
     // The process-wide store. Its file is the application's configuration
@@ -60,11 +66,16 @@ Q_SIGNALS:
 
 private:
     QVariant valueLocked(const QString& key) const;
+    void openLocked(const QString& filePath);
+    void keepUnreadableFileLocked();
 
     QString filePath_;
     mutable QMutex mutex_;
     std::unique_ptr<QSettings> settings_;
     QVariantMap registered_;
+    std::function<QDateTime()> clock_;
+    // The file could not be read and has not been kept aside yet.
+    bool unreadable_ = false;
 };
 
 } // namespace tarnova

@@ -238,6 +238,7 @@ void tst_ApplicationStoredStates::startsOnWhatWasStored()
         QVERIFY(writeFile(path, QByteArray("\xff\x00not what the store writes", 27)));
     if (damage == Damage::truncated)
         QVERIFY(writeFile(path, written.left(written.size() / 2)));
+    const QByteArray damaged = fileBytes(path);
 
     if (!earlierRunKey.isEmpty()) {
         const QString started = startAndFocusMainWindow(program, *xdotool_);
@@ -267,6 +268,20 @@ void tst_ApplicationStoredStates::startsOnWhatWasStored()
         QVERIFY2((strip.lightness() < 128) == (menuBar == u"dark"), qPrintable(strip.name()));
     }
 
+    if (damage != Damage::none) {
+        // A change (the list view) writes the settings: the file it could
+        // not read is kept beside itself, byte for byte, and named once.
+        QTRY_VERIFY_WITH_TIMEOUT(program.windows().value(QStringLiteral("main")).value(QStringLiteral("active")).toBool(), 30000);
+        QVERIFY(xdotool_->run({QStringLiteral("key"), QStringLiteral("ctrl+2")}));
+        QTRY_VERIFY_WITH_TIMEOUT(fileBytes(path).contains("list"), 30000);
+        QCOMPARE(quitByKey(program), 0);
+        const QDir folder = QFileInfo(path).dir();
+        const QStringList kept = folder.entryList({QStringLiteral("defaults.cbor.unreadable-*")});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(fileBytes(folder.filePath(kept.first())), damaged);
+        QCOMPARE(program.process().readAllStandardError().count("could not be read; it is kept as"), 1);
+        return;
+    }
     QCOMPARE(quitByKey(program), 0);
 }
 

@@ -3,6 +3,7 @@
 #include "support/Localizable.h"
 #include "support/UserDefaults.h"
 
+#include "EndlessBodyServer.h"
 #include "TaskWaiting.h"
 #include "LoopbackHttpServer.h"
 #include "StallingServer.h"
@@ -12,7 +13,10 @@
 #include <QtTest>
 
 using namespace tarnova;
+using test::EndlessBodyServer;
 using test::LoopbackHttpServer;
+
+Q_DECLARE_METATYPE(EndlessBodyServer::Body)
 
 namespace {
 
@@ -47,6 +51,10 @@ private Q_SLOTS:
     void stalledTransferTimesOut_data();
     void stalledTransferTimesOut();
     void baseAddressFromTheDefaults();
+    void endlessDocumentEndsAtItsLimit_data();
+    void endlessDocumentEndsAtItsLimit();
+    void documentAtItsCap_data();
+    void documentAtItsCap();
 
 private:
     std::unique_ptr<LoopbackHttpServer> server_;
@@ -238,6 +246,68 @@ void tst_BrewAPIClient::baseAddressFromTheDefaults()
     const auto outcome = test::awaitTask(client.fetchCasks());
     QVERIFY(outcome.value);
     QCOMPARE(server_->requestCount(QStringLiteral("/mirror") + cataloguePath), 1);
+}
+
+void tst_BrewAPIClient::endlessDocumentEndsAtItsLimit_data()
+{
+    QTest::addColumn<bool>("installCounts");
+    QTest::addColumn<EndlessBodyServer::Body>("body");
+    QTest::addColumn<qint64>("code");
+    for (const bool installCounts : {false, true}) {
+        const char* document = installCounts ? "install counts" : "catalogue";
+        QTest::addRow("%s, endless body", document)
+            << installCounts << EndlessBodyServer::Body::flood << qint64(URLError::dataLengthExceedsMaximum);
+        QTest::addRow("%s, a byte at a time", document)
+            << installCounts << EndlessBodyServer::Body::drip << qint64(URLError::timedOut);
+    }
+}
+
+void tst_BrewAPIClient::endlessDocumentEndsAtItsLimit()
+{
+    QFETCH(bool, installCounts);
+    QFETCH(EndlessBodyServer::Body, body);
+    QFETCH(qint64, code);
+    EndlessBodyServer endless(body);
+    // Small caps and short totals on the document asked for; the other keeps the defaults.
+    BrewAPIDocumentLimits limits;
+    (installCounts ? limits.installCounts : limits.catalogue) = {256 * 1024, 300ms};
+    BrewAPIClient client(network_.get(), endless.baseUrl(), noRetryExpected, 10s, limits);
+    const std::exception_ptr failure = installCounts
+        ? test::awaitTask(client.fetchAnalytics(AnalyticsPeriod::days30)).error
+        : test::awaitTask(client.fetchCasks()).error;
+    const auto error = test::exceptionAs<URLError>(failure);
+    QVERIFY(error);
+    QCOMPARE(error->code(), code);
+    QVERIFY(!localizedDescription(*error).isEmpty());
+    QCOMPARE(endless.connections(), 1);
+}
+
+void tst_BrewAPIClient::documentAtItsCap_data()
+{
+    QTest::addColumn<qint64>("overCap");
+    QTest::newRow("at the cap") << qint64(0);
+    QTest::newRow("a byte over") << qint64(1);
+}
+
+void tst_BrewAPIClient::documentAtItsCap()
+{
+    QFETCH(qint64, overCap);
+    server_->setRoute(cataloguePath, ok(catalogue()));
+    BrewAPIDocumentLimits limits;
+    limits.catalogue.maxBodyBytes = catalogue().size() - overCap;
+    BrewAPIClient client(network_.get(), server_->baseUrl(), noRetryExpected, 10s, limits);
+    const auto outcome = test::awaitTask(client.fetchCasks());
+    if (overCap == 0) {
+        QVERIFY(outcome.value.has_value());
+        QVERIFY(!outcome.value->isEmpty());
+    } else {
+        const auto error = outcome.errorAs<URLError>();
+        QVERIFY(error);
+        QCOMPARE(error->code(), qint64(URLError::dataLengthExceedsMaximum));
+    }
+    // The published catalogue is some 15 MB and its install counts far less.
+    QVERIFY(BrewAPIDocumentLimits().catalogue.maxBodyBytes >= 4 * 15'000'000);
+    QVERIFY(BrewAPIDocumentLimits().installCounts.maxBodyBytes >= 4 * 2'000'000);
 }
 
 QTEST_GUILESS_MAIN(tst_BrewAPIClient)

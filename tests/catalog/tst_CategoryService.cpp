@@ -1,5 +1,6 @@
 #include "catalog/CategoryService.h"
 
+#include "EndlessBodyServer.h"
 #include "MetadataReleaseServer.h"
 #include "TestSupport.h"
 #include "catalog/RemoteSources.h"
@@ -16,6 +17,9 @@
 #include <QtTest>
 
 using namespace tarnova;
+
+Q_DECLARE_METATYPE(tarnova::test::EndlessBodyServer::Body)
+Q_DECLARE_METATYPE(tarnova::ResponseLimits)
 
 namespace {
 
@@ -118,6 +122,8 @@ private Q_SLOTS:
     void remoteDownload();
     void remoteRequiresHttp();
     void unsetReleaseFolderAsksNobody();
+    void endlessReleaseFileGivesNothing_data();
+    void endlessReleaseFileGivesNothing();
 };
 
 void tst_CategoryService::builtInCopy()
@@ -519,4 +525,25 @@ void tst_CategoryService::unsetReleaseFolderAsksNobody()
 }
 
 QTEST_GUILESS_MAIN(tst_CategoryService)
+void tst_CategoryService::endlessReleaseFileGivesNothing_data()
+{
+    using Body = test::EndlessBodyServer::Body;
+    QTest::addColumn<Body>("body");
+    QTest::addColumn<ResponseLimits>("limits");
+    QTest::newRow("endless body") << Body::flood << ResponseLimits{64 * 1024, std::chrono::minutes(10)};
+    QTest::newRow("a byte at a time") << Body::drip << ResponseLimits{1024 * 1024, std::chrono::milliseconds(300)};
+}
+
+void tst_CategoryService::endlessReleaseFileGivesNothing()
+{
+    QFETCH(test::EndlessBodyServer::Body, body);
+    QFETCH(ResponseLimits, limits);
+    test::EndlessBodyServer endless(body);
+    const std::optional<CaskCategoryData> remote = QCoro::waitFor(fetchRemoteMetadata<CaskCategoryData>(
+        QStringLiteral("categories.json"), endless.baseUrl(), nullptr, limits));
+    QVERIFY(!remote);
+    QCOMPARE(endless.connections(), 1);
+    QVERIFY(endless.bytesSent() > 0);
+}
+
 #include "tst_CategoryService.moc"

@@ -3,6 +3,7 @@
 // `brew` script in the prefix, real cache folders, and a loopback server
 // standing in for the GitHub REST API.
 
+#include "maintenance/LatestReleaseChecker.h"
 #include "maintenance/MaintenanceViewModel.h"
 #include "maintenance/MaintenanceTexts.h"
 #include "maintenance/SystemMaintenanceProbe.h"
@@ -13,6 +14,7 @@
 
 #include "../catalog_model/CatalogModelHarness.h"
 #include "../installed/InstalledTrees.h"
+#include "EndlessBodyServer.h"
 #include "FifoGate.h"
 #include "FileTree.h"
 #include "LoopbackHttpServer.h"
@@ -176,6 +178,7 @@ private Q_SLOTS:
     void homebrewUpdateRunsOncePerProcess();
     void syncCollectionLoadsOnce();
     void releaseFreshnessAgainstTheServer();
+    void endlessReleaseAnswersKeepNothing();
     void scanStoresSixMeasurementsInOrder();
     void cleanCategory_data();
     void cleanCategory();
@@ -478,6 +481,33 @@ void tst_MaintenanceViewModel::releaseFreshnessAgainstTheServer()
     waitForTask(model.refreshFreshness(false));
     QCOMPARE(requests(), std::pair(4, 4));
     QCOMPARE(model.brewFreshness(), Freshness::current());
+}
+
+void tst_MaintenanceViewModel::endlessReleaseAnswersKeepNothing()
+{
+    // Homebrew's release floods, the metadata's drips: each ends at its limit.
+    EndlessBodyServer flood(EndlessBodyServer::Body::flood);
+    EndlessBodyServer drip(EndlessBodyServer::Body::drip);
+    LatestReleaseChecker floodChecker(nullptr, flood.baseUrl(), 10s, {64 * 1024, 10min});
+    LatestReleaseChecker dripChecker(nullptr, drip.baseUrl(), 10s, {1024 * 1024, 300ms});
+    Machine machine;
+    machine.latestReleaseTag = [&](QString owner, QString repository) {
+        return (owner == ReleaseSources::homebrewOwner ? floodChecker : dripChecker).latestTag(owner, repository);
+    };
+    MaintenanceViewModel& model = machine.start();
+    UserDefaults& defaults = machine.harness.local.defaults;
+
+    waitForTask(model.refreshFreshness(false));
+    QCOMPARE(std::pair(flood.connections(), drip.connections()), std::pair(1, 1));
+    QVERIFY(!defaults.contains(ReleaseFreshnessKeys::checkedAt));
+    QVERIFY(!defaults.contains(ReleaseFreshnessKeys::latestBrewTag));
+    QVERIFY(!defaults.contains(ReleaseFreshnessKeys::latestCollectionTag));
+    QCOMPARE(model.brewFreshness(), Freshness::unknown());
+    QCOMPARE(model.collectionFreshness(), Freshness::unknown());
+
+    // Nothing started the hour, so the next look asks again.
+    waitForTask(model.refreshFreshness(false));
+    QCOMPARE(std::pair(flood.connections(), drip.connections()), std::pair(2, 2));
 }
 
 void tst_MaintenanceViewModel::scanStoresSixMeasurementsInOrder()

@@ -3,6 +3,7 @@
 
 #include "support/UserDefaults.h"
 
+#include "EndlessBodyServer.h"
 #include "FileTree.h"
 #include "LoopbackHttpServer.h"
 #include "TaskWaiting.h"
@@ -21,6 +22,8 @@ using Response = LoopbackHttpServer::Response;
 Q_DECLARE_METATYPE(OptionalBool)
 Q_DECLARE_METATYPE(OptionalString)
 Q_DECLARE_METATYPE(Freshness)
+Q_DECLARE_METATYPE(ResponseLimits)
+Q_DECLARE_METATYPE(EndlessBodyServer::Body)
 
 namespace tarnova {
 char* toString(const Freshness& freshness)
@@ -57,6 +60,8 @@ private Q_SLOTS:
     void failedRequestsGiveNoTag_data();
     void failedRequestsGiveNoTag();
     void stalledRequestTimesOut();
+    void endlessAnswerGivesNoTag_data();
+    void endlessAnswerGivesNoTag();
     void namesThatWouldChangeThePathAskNothing();
     void sourcesComeFromTheSettings();
 };
@@ -216,6 +221,28 @@ void tst_ReleaseFreshness::stalledRequestTimesOut()
     LatestReleaseChecker checker(nullptr, QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort())), 200ms);
     QCOMPARE(waitForTask(checker.latestTag(QStringLiteral("Homebrew"), QStringLiteral("brew"))), OptionalString());
     QCOMPARE(LatestReleaseChecker::defaultTimeout, 10s);
+}
+
+void tst_ReleaseFreshness::endlessAnswerGivesNoTag_data()
+{
+    QTest::addColumn<EndlessBodyServer::Body>("body");
+    QTest::addColumn<ResponseLimits>("limits");
+    // The flood outgrows the cap long before its total time; the drip never
+    // lacks progress long enough for the transfer timeout and never grows.
+    QTest::newRow("endless body") << EndlessBodyServer::Body::flood << ResponseLimits{64 * 1024, 10min};
+    QTest::newRow("a byte at a time") << EndlessBodyServer::Body::drip << ResponseLimits{1024 * 1024, 300ms};
+}
+
+void tst_ReleaseFreshness::endlessAnswerGivesNoTag()
+{
+    QFETCH(EndlessBodyServer::Body, body);
+    QFETCH(ResponseLimits, limits);
+    EndlessBodyServer endless(body);
+    LatestReleaseChecker checker(nullptr, endless.baseUrl(), 10s, limits);
+    QCOMPARE(waitForTask(checker.latestTag(QStringLiteral("Homebrew"), QStringLiteral("brew"))), OptionalString());
+    QVERIFY(endless.bytesSent() > 0);
+    QCOMPARE(endless.connections(), 1);
+    QCOMPARE(LatestReleaseChecker::defaultLimits, (ResponseLimits{1024 * 1024, 30s}));
 }
 
 void tst_ReleaseFreshness::namesThatWouldChangeThePathAskNothing()

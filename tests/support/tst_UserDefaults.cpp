@@ -1,10 +1,46 @@
 #include "support/UserDefaults.h"
 
+#include <QCborMap>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace tarnova;
+
+namespace {
+
+QByteArray readableFile()
+{
+    QCborMap map;
+    map.insert(QStringLiteral("updateFeedURL"), QStringLiteral("https://example.org/releases/latest"));
+    map.insert(QStringLiteral("zapOnUninstall"), true);
+    map.insert(QStringLiteral("lastUpdateCheckDate"), QCborValue(QDateTime(QDate(2025, 2, 1), QTime(8, 0), Qt::UTC)));
+    return map.toCborValue().toCbor();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Files beside the settings file, other than itself.
+QStringList keptFiles(const QTemporaryDir& dir)
+{
+    QStringList names = QDir(dir.path()).entryList(QDir::Files);
+    names.removeAll(QStringLiteral("defaults.cbor"));
+    return names;
+}
+
+} // namespace
 
 class tst_UserDefaults : public QObject {
     Q_OBJECT
@@ -15,6 +51,10 @@ private Q_SLOTS:
     void registeredDefaultsAnswerOnlyForAbsentKeys();
     void changeSignalOnlyForRealChanges();
     void corruptFileReadsAsEmpty();
+    void unreadableFileIsKeptAside_data();
+    void unreadableFileIsKeptAside();
+    void readableFileIsNeverKept_data();
+    void readableFileIsNeverKept();
 };
 
 void tst_UserDefaults::valuesKeepTheirTypeAcrossReopen_data()
@@ -108,8 +148,84 @@ void tst_UserDefaults::corruptFileReadsAsEmpty()
     file.close();
     UserDefaults defaults(path);
     QVERIFY(!defaults.value(QStringLiteral("anything")).isValid());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be read; it is kept as")));
     defaults.setValue(QStringLiteral("k"), true);
     QCOMPARE(defaults.boolValue(QStringLiteral("k")), true);
+}
+
+void tst_UserDefaults::unreadableFileIsKeptAside_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("cut in half") << readableFile().left(readableFile().size() / 2);
+    // Valid CBOR: a map whose one value is an array nested 100,000 deep. A
+    // reader without a depth bound would exhaust the stack on it.
+    const QByteArray deep = "\xa1\x61k" + QByteArray(100'000, '\x81') + '\x01';
+    QTest::newRow("nested 100,000 deep") << deep;
+    QTest::newRow("not a map") << QCborValue(QStringLiteral("text")).toCbor();
+}
+
+void tst_UserDefaults::unreadableFileIsKeptAside()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.cbor"));
+    writeBytes(path, bytes);
+    const QDateTime now(QDate(2026, 12, 15), QTime(1, 40), Qt::UTC);
+    const QString kept = path + QStringLiteral(".unreadable-2026-12-15T01-40-00");
+    {
+        UserDefaults defaults(path, nullptr, [now] { return now; });
+        QCOMPARE(defaults.status(), QSettings::FormatError);
+        QVERIFY(!defaults.contains(QStringLiteral("zapOnUninstall")));
+        // Reading and registering leave the file as it is.
+        defaults.registerDefaults({{QStringLiteral("zapOnUninstall"), false}});
+        defaults.sync();
+        QVERIFY(keptFiles(dir).isEmpty());
+        QCOMPARE(readBytes(path), bytes);
+
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QStringLiteral("tarnova: the settings file %1 could not be read; it is kept as %2")
+                                            .arg(path, kept)));
+        defaults.setValue(QStringLiteral("automaticallyChecksForUpdates"), false);
+        QCOMPARE(keptFiles(dir), QStringList{QFileInfo(kept).fileName()});
+        QCOMPARE(readBytes(kept), bytes);
+
+        // Said once: later changes write over the new file without a word.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("settings file")));
+        defaults.setValue(QStringLiteral("zapOnUninstall"), true);
+        defaults.remove(QStringLiteral("zapOnUninstall"));
+        defaults.sync();
+        QCOMPARE(defaults.status(), QSettings::NoError);
+    }
+    UserDefaults reopened(path);
+    QCOMPARE(reopened.status(), QSettings::NoError);
+    QCOMPARE(reopened.boolValue(QStringLiteral("automaticallyChecksForUpdates")), false);
+    QCOMPARE(readBytes(kept), bytes);
+    QCOMPARE(keptFiles(dir).size(), 1);
+}
+
+void tst_UserDefaults::readableFileIsNeverKept_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("settings") << readableFile();
+    QTest::newRow("empty") << QByteArray();
+}
+
+void tst_UserDefaults::readableFileIsNeverKept()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.cbor"));
+    writeBytes(path, bytes);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("settings file")));
+    {
+        UserDefaults defaults(path);
+        QCOMPARE(defaults.status(), QSettings::NoError);
+        defaults.setValue(QStringLiteral("automaticallyChecksForUpdates"), false);
+    }
+    QVERIFY(keptFiles(dir).isEmpty());
+    UserDefaults reopened(path);
+    QCOMPARE(reopened.boolValue(QStringLiteral("automaticallyChecksForUpdates")), false);
+    QCOMPARE(reopened.contains(QStringLiteral("zapOnUninstall")), !bytes.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_UserDefaults)

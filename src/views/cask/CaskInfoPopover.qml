@@ -27,22 +27,28 @@ T.Popup {
     focus: true
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
 
-    onOpened: info.loadDownloadSize()
-    onClosed: info.forgetDownloadSize()
-
-    CaskInfoModel {
-        id: info
-        services: root.services
-        cask: root.cask
-        categoryId: root.categoryId
-        categoryName: root.categoryName
-        subcategoryNames: root.subcategoryNames
-        rows: root.rows
+    // The table and its model exist only while the popover shows: a closed
+    // popover keeps no rows and no laid-out text, which for a cask with long
+    // texts runs to megabytes. Each opening builds them anew, and asks once
+    // for the download size; closing drops an answer still on its way. The
+    // component is not bound: a loader of this Qt cannot make a bound one,
+    // so it reaches the popover by id.
+    Loader {
+        objectName: "caskInfoContent"
         active: root.visible
-    }
 
-    CaskInfoTable {
-        model: info
+        sourceComponent: CaskInfoTable {
+            model: CaskInfoModel {
+                id: info
+                services: root.services // qmllint disable unqualified
+                cask: root.cask // qmllint disable unqualified
+                categoryId: root.categoryId // qmllint disable unqualified
+                categoryName: root.categoryName // qmllint disable unqualified
+                subcategoryNames: root.subcategoryNames // qmllint disable unqualified
+                rows: root.rows // qmllint disable unqualified
+                Component.onCompleted: info.loadDownloadSize()
+            }
+        }
     }
 
     background: Item {

@@ -133,6 +133,7 @@ QCoro::Task<UpdateCheckOutcome> SystemSoftwareUpdater::requestLatestRelease(QUrl
 
     const DeleteLaterPointer<QNetworkReply> reply(network_.get(request));
     pendingReply_ = reply.get();
+    const ResponseLimiter* limiter = ResponseLimiter::limit(reply.get(), options_.responseLimits);
     bool redirectRefused = false;
     QNetworkReply* pending = reply.get();
     connect(pending, &QNetworkReply::redirected, pending, [pending, feed, &redirectRefused](const QUrl& target) {
@@ -149,6 +150,14 @@ QCoro::Task<UpdateCheckOutcome> SystemSoftwareUpdater::requestLatestRelease(QUrl
 
     if (redirectRefused)
         co_return UpdateCheckFailed{UpdateCheckFailure::feedAddressNotAllowed};
+    switch (limiter->breach()) {
+    case ResponseLimitBreach::none:
+        break;
+    case ResponseLimitBreach::bodyTooLarge:
+        co_return UpdateCheckFailed{UpdateCheckFailure::malformedFeed};
+    case ResponseLimitBreach::tooLong:
+        co_return UpdateCheckFailed{UpdateCheckFailure::unreachable};
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
         co_return UpdateCheckFailed{UpdateCheckFailure::httpStatus, status.toInt()};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ResponseLimits.h"
 #include "views/settings/SoftwareUpdater.h"
 #include "views/settings/WebPageOpening.h"
 
@@ -24,6 +25,8 @@ struct SoftwareUpdateOptions {
     std::chrono::milliseconds checkInterval = std::chrono::hours(24);
     // The clock of the last-check date; empty means the current time.
     std::function<QDateTime()> clock;
+    // A release document is a few kilobytes; the whole request ends within a minute.
+    ResponseLimits responseLimits{1024 * 1024, std::chrono::seconds(60)};
 };
 
 // This program's version: the application's own when it names one, else the build's.

@@ -109,6 +109,13 @@ void WarningCollector::watch(QQmlEngine& engine)
     });
 }
 
+void renderOffscreenInSoftware()
+{
+    qputenv("QT_QUICK_BACKEND", "software");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 void configureEngine(QQmlEngine& engine)
 {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

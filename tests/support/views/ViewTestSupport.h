@@ -62,6 +62,11 @@ public:
     void watch(QQmlEngine& engine);
 };
 
+// For a program that draws views without a screen (benches): Qt Quick's
+// software renderer, offscreen unless a platform is named. Call before the
+// application object is made.
+void renderOffscreenInSoftware();
+
 // Points an engine at the resource folder where the static QML modules live.
 void configureEngine(QQmlEngine& engine);
 

@@ -3,6 +3,7 @@
 #include "ViewTestSupport.h"
 
 #include "operations/LocalHomebrewService.h"
+#include "views/cask/CaskInfoModel.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void recoveryButtonClearsThenRunsTheRecovery();
     void menuItems_data();
     void menuItems();
+    void closedPopoverHoldsNothing();
     void categoryLinkPassesTheMainId();
     void openWithoutTheApplicationTellsOfIt();
     void copyCommandCopiesIt();
@@ -222,6 +224,37 @@ void tst_CaskViewsInteraction::menuItems()
         QTRY_VERIFY(info->property("opened").toBool());
     else
         QVERIFY(!info->property("visible").toBool());
+}
+
+void tst_CaskViewsInteraction::closedPopoverHoldsNothing()
+{
+    show(R"(Item { x: 600; y: 10; width: 24; height: 24
+              CaskInfoPopover { objectName: "popover"; services: fixture.services; cask: fixture.cask("adoptable");
+                                rows: [{ property: "Caveats", value: "Run it once by hand." }] } })");
+    auto* popover = window_->findChild<QObject*>(QStringLiteral("popover"));
+    QVERIFY(popover);
+    auto* content = window_->findChild<QQuickItem*>(QStringLiteral("caskInfoContent"));
+    QVERIFY(content);
+    QVERIFY(!popover->findChild<CaskInfoModel*>());
+    QVERIFY(!item(QStringLiteral("infoValue")));
+
+    for (int opening = 0; opening < 2; ++opening) {
+        QMetaObject::invokeMethod(popover, "open");
+        QTRY_VERIFY(popover->property("opened").toBool());
+        const QPointer<CaskInfoModel> model = popover->findChild<CaskInfoModel*>();
+        QVERIFY(model);
+        QCOMPARE(model->shownRows().size(), 1);
+        const QPointer<QQuickItem> value = item(QStringLiteral("infoValue"));
+        QVERIFY(value);
+        QCOMPARE(value->property("text").toString(), QStringLiteral("Run it once by hand."));
+
+        QMetaObject::invokeMethod(popover, "close");
+        QTRY_VERIFY(!popover->property("visible").toBool());
+        QCOMPARE(content->property("status").toInt(), 0); // Loader.Null
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(!model && !value);
+        QVERIFY(!popover->findChild<CaskInfoModel*>());
+    }
 }
 
 void tst_CaskViewsInteraction::categoryLinkPassesTheMainId()

@@ -2,6 +2,7 @@
 
 #include "support/UserDefaults.h"
 
+#include "EndlessBodyServer.h"
 #include "FileTree.h"
 #include "LoopbackHttpServer.h"
 #include "TestSupport.h"
@@ -16,6 +17,8 @@ using namespace tarnova;
 using Response = tarnova::test::LoopbackHttpServer::Response;
 
 Q_DECLARE_METATYPE(tarnova::UpdateCheckOutcome)
+Q_DECLARE_METATYPE(tarnova::ResponseLimits)
+Q_DECLARE_METATYPE(tarnova::test::EndlessBodyServer::Body)
 
 namespace {
 
@@ -49,6 +52,8 @@ private Q_SLOTS:
     void checks_data();
     void checks();
     void stalledFeedEndsAtTheTimeLimit();
+    void endlessFeedEndsAtItsLimit_data();
+    void endlessFeedEndsAtItsLimit();
     void withoutFeedNothingIsRequested();
     void feedAddressMustBeSafe();
     void backgroundChecksAnnounceAVersionOnce();
@@ -57,7 +62,8 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<SystemSoftwareUpdater> makeUpdater(std::chrono::milliseconds timeout = std::chrono::seconds(10),
-                                                       std::chrono::milliseconds interval = std::chrono::hours(24));
+                                                       std::chrono::milliseconds interval = std::chrono::hours(24),
+                                                       ResponseLimits limits = SoftwareUpdateOptions().responseLimits);
     // Starts a check and waits until the updater may check again.
     void checkAndWait(SystemSoftwareUpdater& updater, bool userInitiated = true);
     void setFeed(const QString& address) { UserDefaults::standard().setValue(SystemSoftwareUpdater::feedURLKey, address); }
@@ -85,11 +91,12 @@ void tst_SystemSoftwareUpdater::cleanup()
 }
 
 std::unique_ptr<SystemSoftwareUpdater> tst_SystemSoftwareUpdater::makeUpdater(std::chrono::milliseconds timeout,
-                                                                              std::chrono::milliseconds interval)
+                                                                              std::chrono::milliseconds interval,
+                                                                              ResponseLimits limits)
 {
     return std::make_unique<SystemSoftwareUpdater>(std::make_unique<PageRecorder>(opened_),
                                                    SoftwareUpdateOptions{runningVersion, timeout, interval,
-                                                                         clock_->clock()});
+                                                                         clock_->clock(), limits});
 }
 
 void tst_SystemSoftwareUpdater::checkAndWait(SystemSoftwareUpdater& updater, bool userInitiated)
@@ -178,6 +185,43 @@ void tst_SystemSoftwareUpdater::stalledFeedEndsAtTheTimeLimit()
     QTRY_COMPARE(held.size(), 2);
     leaving.reset();
     QTRY_VERIFY(!held.last() || held.last()->state() == QAbstractSocket::UnconnectedState);
+}
+
+void tst_SystemSoftwareUpdater::endlessFeedEndsAtItsLimit_data()
+{
+    using Body = test::EndlessBodyServer::Body;
+    QTest::addColumn<Body>("body");
+    QTest::addColumn<ResponseLimits>("limits");
+    QTest::addColumn<UpdateCheckOutcome>("expected");
+    // The flood outgrows the cap long before its total time; the drip never
+    // lacks progress long enough for the transfer timeout and never grows.
+    QTest::newRow("endless body") << Body::flood << ResponseLimits{64 * 1024, std::chrono::minutes(10)}
+                                  << UpdateCheckOutcome(UpdateCheckFailed{UpdateCheckFailure::malformedFeed});
+    QTest::newRow("a byte at a time") << Body::drip << ResponseLimits{1024 * 1024, std::chrono::milliseconds(300)}
+                                      << UpdateCheckOutcome(UpdateCheckFailed{UpdateCheckFailure::unreachable});
+}
+
+void tst_SystemSoftwareUpdater::endlessFeedEndsAtItsLimit()
+{
+    QFETCH(test::EndlessBodyServer::Body, body);
+    QFETCH(ResponseLimits, limits);
+    QFETCH(UpdateCheckOutcome, expected);
+    test::EndlessBodyServer endless(body);
+    setFeed(endless.baseUrl().toString() + QStringLiteral("/latest"));
+
+    const auto updater = makeUpdater(std::chrono::seconds(10), std::chrono::hours(24), limits);
+    QSignalSpy found(updater.get(), &SoftwareUpdater::updateFound);
+    updater->startUpdater();
+    checkAndWait(*updater);
+    QCOMPARE(updater->lastCheckOutcome(), expected);
+    QVERIFY(endless.bytesSent() > 0);
+    // Fails as any unanswered check does: nothing announced or kept, and the next check asks again.
+    QCOMPARE(found.size(), 0);
+    QVERIFY(opened_.isEmpty());
+    QCOMPARE(UserDefaults::standard().stringValue(SystemSoftwareUpdater::announcedVersionKey), std::nullopt);
+    checkAndWait(*updater);
+    QCOMPARE(endless.connections(), 2);
+    QCOMPARE(updater->lastCheckOutcome(), expected);
 }
 
 void tst_SystemSoftwareUpdater::withoutFeedNothingIsRequested()
