@@ -6,6 +6,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include <malloc.h>
+
 #include <exception>
 #include <optional>
 
@@ -42,6 +44,9 @@ QCoro::Task<> complete(std::shared_ptr<QueuedCall<T>> call, QCoro::Task<T> task)
     } catch (...) {
         failure = std::current_exception();
     }
+    // The body and the transfer's buffers were freed on this thread, into its
+    // own heap arena, which the allocator does not give back by itself.
+    malloc_trim(0);
     auto outcome = [&]() -> T {
         if (failure)
             std::rethrow_exception(failure);
