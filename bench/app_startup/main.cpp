@@ -14,37 +14,22 @@
 #include "catalog_model/CaskCatalogViewModel.h"
 #include "support/UserDefaults.h"
 
-#include "LoopbackHttpServer.h"
+#include "BenchCatalogue.h"
+#include "FrameClock.h"
+#include "IconLoading.h"
+#include "PlainQuickProgram.h"
 #include "ResidentMemory.h"
 
-#include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
-#include <QGuiApplication>
-#include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QPainter>
-#include <QPointer>
-#include <QProcess>
-#include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <QCoroTask>
-
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <ctime>
-#include <functional>
 #include <memory>
 
 using namespace tarnova;
@@ -68,148 +53,21 @@ icons as Image items. Figures are medians over the runs:
 
 Runs on the platform Qt picks (offscreen when there is no display).)";
 
-constexpr int casksServed = 1000;
 constexpr int iconsShown = 500;
-constexpr int iconSide = 128;
+// Icons are served for the first casks of the document: more than the first
+// casks shown, which the catalogue filter thins out.
+constexpr int iconsServed = iconsShown + iconsShown / 4;
 constexpr int childTimeout = 60'000;
-
-// The system-wide monotonic clock, which parent and child read alike.
-qint64 monotonicNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-double median(QList<double> values)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// --- What the server serves ------------------------------------------------------
-
-QString tokenAt(int index)
-{
-    return QStringLiteral("bench-app-%1").arg(index, 4, 10, QLatin1Char('0'));
-}
-
-QByteArray catalogueDocument()
-{
-    QJsonArray casks;
-    for (int i = 0; i < casksServed; ++i) {
-        const QString token = tokenAt(i);
-        casks.append(QJsonObject{
-            {QStringLiteral("token"), token},
-            {QStringLiteral("full_token"), token},
-            {QStringLiteral("name"), QJsonArray{QStringLiteral("Bench App %1").arg(i)}},
-            {QStringLiteral("desc"), QStringLiteral("An application of the bench, number %1").arg(i)},
-            {QStringLiteral("homepage"), QStringLiteral("https://example.org/%1").arg(token)},
-            {QStringLiteral("url"), QStringLiteral("https://example.org/%1.dmg").arg(token)},
-            {QStringLiteral("version"), QStringLiteral("1.%1.0").arg(i)},
-            {QStringLiteral("sha256"), QString(64, QLatin1Char('a'))},
-            {QStringLiteral("outdated"), false},
-            {QStringLiteral("deprecated"), false},
-            {QStringLiteral("disabled"), false},
-            {QStringLiteral("artifacts"),
-             QJsonArray{QJsonObject{{QStringLiteral("app"), QJsonArray{QStringLiteral("Bench App %1.app").arg(i)}}}}},
-        });
-    }
-    return QJsonDocument(casks).toJson(QJsonDocument::Compact);
-}
-
-QByteArray installCounts()
-{
-    QJsonArray items;
-    for (int i = 0; i < casksServed; ++i)
-        items.append(QJsonObject{{QStringLiteral("number"), i + 1},
-                                 {QStringLiteral("cask"), tokenAt(i)},
-                                 {QStringLiteral("count"), QString::number((casksServed - i) * 37)},
-                                 {QStringLiteral("percent"), QStringLiteral("0.01")}});
-    return QJsonDocument(QJsonObject{{QStringLiteral("category"), QStringLiteral("cask_install")},
-                                     {QStringLiteral("total_items"), casksServed},
-                                     {QStringLiteral("start_date"), QStringLiteral("2025-12-14")},
-                                     {QStringLiteral("end_date"), QStringLiteral("2026-12-14")},
-                                     {QStringLiteral("total_count"), casksServed * 37},
-                                     {QStringLiteral("items"), items}})
-        .toJson(QJsonDocument::Compact);
-}
-
-// An icon of its own colour for every cask shown, as a PNG.
-QByteArray iconPNG(int index)
-{
-    QImage image(iconSide, iconSide, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor::fromHsv((index * 37) % 360, 160, 220));
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(8, 8, iconSide - 16, iconSide - 16), 24, 24);
-    painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
 
 // --- The child that runs the application --------------------------------------------
 
 // One line on standard output, read by the parent.
 void report(qint64 firstFrame, qint64 catalogueFrame, int icons)
 {
-    std::printf("firstFrame=%lld catalogueFrame=%lld resident=%.1f icons=%d\n", qlonglong(firstFrame),
-                qlonglong(catalogueFrame), residentMegabytes(), icons);
-    std::fflush(stdout);
-}
-
-// Follows one window's frames: the time of the first, and `next`, which runs
-// on the GUI thread after the next frame is on screen with the time it got there.
-class FrameWatch : public QObject {
-public:
-    explicit FrameWatch(QQuickWindow& window) : QObject(&window), window_(window)
-    {
-        // The render thread swaps; the time is taken there, the rest runs here.
-        connect(&window, &QQuickWindow::frameSwapped, this, [this] {
-            const qint64 now = monotonicNanoseconds();
-            QMetaObject::invokeMethod(this, [this, now] { swapped(now); }, Qt::QueuedConnection);
-        }, Qt::DirectConnection);
-    }
-
-    qint64 firstFrame() const { return firstFrame_; }
-
-    void afterNextFrame(std::function<void(qint64)> next)
-    {
-        pending_ = std::move(next);
-        window_.update();
-    }
-
-private:
-    void swapped(qint64 time)
-    {
-        if (firstFrame_ == 0)
-            firstFrame_ = time;
-        if (auto next = std::exchange(pending_, {}))
-            next(time);
-    }
-
-    QQuickWindow& window_;
-    std::function<void(qint64)> pending_;
-    qint64 firstFrame_ = 0;
-};
-
-QCoro::Task<> loadIcon(QPointer<ImageCacheService> cache, Cask cask, std::shared_ptr<int> loaded,
-                       std::function<void()> done)
-{
-    if (!cache)
-        co_return;
-    const std::optional<QImage> image = co_await cache->loadImage(std::move(cask));
-    if (image)
-        ++*loaded;
-    done();
+    bench::reportFigures({{QStringLiteral("firstFrame"), QString::number(firstFrame)},
+                          {QStringLiteral("catalogueFrame"), QString::number(catalogueFrame)},
+                          {QStringLiteral("resident"), QString::number(residentMegabytes(), 'f', 1)},
+                          {QStringLiteral("icons"), QString::number(icons)}});
 }
 
 int applicationChild(int argc, char** argv)
@@ -219,7 +77,7 @@ int applicationChild(int argc, char** argv)
     int qtArgc = 1;
     return applicationMain(qtArgc, argv, [](TarnovaApp& app, TarnovaScenes& scenes) {
         QQuickWindow* window = scenes.mainWindow();
-        auto* watch = new FrameWatch(*window);
+        auto* watch = new bench::FrameWatch(*window);
         auto catalogueFrame = std::make_shared<qint64>(0);
 
         CaskCatalogViewModel& catalog = app.catalog();
@@ -231,18 +89,13 @@ int applicationChild(int argc, char** argv)
             watch->afterNextFrame([&app, &catalog, watch, catalogueFrame](qint64 time) {
                 *catalogueFrame = time;
                 // The icons the cards load, through the application's own cache.
-                const QList<Cask> casks = catalog.casks().mid(0, iconsShown);
-                auto loaded = std::make_shared<int>(0);
-                auto remaining = std::make_shared<int>(int(casks.size()));
-                for (const Cask& cask : casks)
-                    loadIcon(&app.imageCache(), cask, loaded, [watch, loaded, remaining, catalogueFrame] {
-                        if (--*remaining > 0)
-                            return;
-                        watch->afterNextFrame([watch, loaded, catalogueFrame](qint64) {
-                            report(watch->firstFrame(), *catalogueFrame, *loaded);
-                            QCoreApplication::exit(0);
-                        });
-                    });
+                bench::loadIcons(app.imageCache(), catalog.casks().mid(0, iconsShown),
+                                 [watch, catalogueFrame](int loaded) {
+                                     watch->afterNextFrame([watch, loaded, catalogueFrame](qint64) {
+                                         report(watch->firstFrame(), *catalogueFrame, loaded);
+                                         QCoreApplication::exit(0);
+                                     });
+                                 });
             });
         };
         QObject::connect(&catalog, &CaskCatalogViewModel::casksChanged, window, check);
@@ -260,85 +113,6 @@ int applicationChild(int argc, char** argv)
     });
 }
 
-// --- The child that runs the plain program -------------------------------------------
-
-const char* const baselineWindow = R"(
-import QtQuick
-Window {
-    width: 1360
-    height: 880
-    visible: true
-    property var names: []
-    property var icons: []
-    property int loadedIcons: 0
-    ListView {
-        anchors.fill: parent
-        model: parent.names
-        delegate: Text { required property string modelData; text: modelData }
-    }
-    Flow {
-        anchors.fill: parent
-        Repeater {
-            model: icons
-            Image {
-                required property string modelData
-                width: 32
-                height: 32
-                asynchronous: true
-                source: modelData
-                onStatusChanged: if (status === Image.Ready || status === Image.Error) loadedIcons++
-            }
-        }
-    }
-}
-)";
-
-int baselineChild(int argc, char** argv, const QString& base)
-{
-    Q_UNUSED(argc);
-    int qtArgc = 1;
-    QGuiApplication application(qtArgc, argv);
-    QQmlApplicationEngine engine;
-    engine.loadData(baselineWindow);
-    auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-    if (!window)
-        return 1;
-    auto* watch = new FrameWatch(*window);
-    qint64 catalogueFrame = 0;
-    window->update();
-
-    QNetworkAccessManager network;
-    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(base + QStringLiteral("/api/cask.json"))));
-    QObject::connect(reply, &QNetworkReply::finished, window, [&] {
-        QStringList names;
-        const QJsonArray casks = QJsonDocument::fromJson(reply->readAll()).array();
-        for (const QJsonValue& cask : casks)
-            names.append(cask[QStringLiteral("name")][0].toString());
-        reply->deleteLater();
-        window->setProperty("names", names);
-        watch->afterNextFrame([&](qint64 time) {
-            catalogueFrame = time;
-            QStringList icons;
-            for (int i = 0; i < iconsShown; ++i)
-                icons.append(base + QStringLiteral("/icons/") + tokenAt(i) + QStringLiteral(".png"));
-            window->setProperty("icons", icons);
-        });
-    });
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, window, [&] {
-        if (window->property("loadedIcons").toInt() < iconsShown)
-            return;
-        poll.stop();
-        watch->afterNextFrame([&](qint64) {
-            report(watch->firstFrame(), catalogueFrame, window->property("loadedIcons").toInt());
-            QCoreApplication::exit(0);
-        });
-    });
-    poll.start(5);
-    QTimer::singleShot(childTimeout, window, [] { QCoreApplication::exit(1); });
-    return QGuiApplication::exec();
-}
-
 // --- The parent --------------------------------------------------------------------
 
 struct Figures {
@@ -348,57 +122,39 @@ struct Figures {
     int icons = 0;
 };
 
-// Runs one child to its end while this loop serves it; its figures, or none.
-std::optional<Figures> runChild(const QString& mode, const QString& base, std::atomic<qint64>& documentSent)
+// Runs one child to its end while the server serves it; its figures, or none.
+std::optional<Figures> runChild(const QString& mode, bench::BenchCatalogueServer& server)
 {
     QTemporaryDir home;
     const QString root = home.path();
     for (const char* folder : {"config", "cache", "data", "runtime"})
         QDir().mkpath(root + u'/' + QLatin1String(folder));
     QFile::setPermissions(root + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString base = server.base();
     {
         // Where the application reads its settings from, on this fresh home.
         UserDefaults defaults(root + QStringLiteral("/config/Tarnova/defaults.cbor"));
         defaults.setValue(RemoteSources::homebrewAPIBaseURLKey, base);
         defaults.setValue(RemoteSources::iconMirrorBaseURLKey, base + QStringLiteral("/icons/"));
     }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = bench::benchChildEnvironment();
     environment.insert(QStringLiteral("HOME"), root);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
-    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")) && !environment.contains(QStringLiteral("DISPLAY")))
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::SeparateChannels);
-    QEventLoop loop;
-    QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&child, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer::singleShot(childTimeout + 10'000, &loop, [&child] { child.kill(); });
-    documentSent = 0;
-    const qint64 started = monotonicNanoseconds();
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode, QStringLiteral("--base"), base});
-    loop.exec();
-
-    const QByteArray errors = child.readAllStandardError();
-    QMap<QString, QString> values;
-    for (const QByteArray& part : child.readAllStandardOutput().trimmed().split(' ')) {
-        const qsizetype equals = part.indexOf('=');
-        if (equals > 0)
-            values.insert(QString::fromUtf8(part.left(equals)), QString::fromUtf8(part.mid(equals + 1)));
-    }
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || !values.contains(QStringLiteral("resident"))) {
-        std::fprintf(stderr, "The %s run failed (status %d):\n%s\n", qPrintable(mode), child.exitCode(), errors.constData());
+    server.expectDocument();
+    const qint64 started = bench::monotonicNanoseconds();
+    const std::optional<QMap<QString, QString>> values = bench::runBenchChild(
+        {QStringLiteral("--child"), mode, QStringLiteral("--base"), base}, environment, QStringLiteral("resident"));
+    if (!values)
         return std::nullopt;
-    }
     Figures figures;
-    figures.firstFrame = double(values.value(QStringLiteral("firstFrame")).toLongLong() - started) / 1e6;
-    figures.catalogue = double(values.value(QStringLiteral("catalogueFrame")).toLongLong() - documentSent) / 1e6;
-    figures.resident = values.value(QStringLiteral("resident")).toDouble();
-    figures.icons = values.value(QStringLiteral("icons")).toInt();
+    figures.firstFrame = double(values->value(QStringLiteral("firstFrame")).toLongLong() - started) / 1e6;
+    figures.catalogue = double(values->value(QStringLiteral("catalogueFrame")).toLongLong() - server.documentSent()) / 1e6;
+    figures.resident = values->value(QStringLiteral("resident")).toDouble();
+    figures.icons = values->value(QStringLiteral("icons")).toInt();
     return figures;
 }
 
@@ -406,60 +162,51 @@ int parentMain(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromUtf8(helpText));
+    parser.setApplicationDescription(QString::fromUtf8(helpText) + QStringLiteral("\n\n")
+                                     + QString::fromUtf8(bench::BenchCatalogueOptions::helpText()));
     parser.addHelpOption();
     const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs of each program (5)."),
                                         QStringLiteral("count"), QStringLiteral("5"));
     parser.addOption(runsOption);
+    const bench::BenchCatalogueOptions catalogueOptions;
+    catalogueOptions.addTo(parser);
     parser.process(application);
     const int runs = std::max(1, parser.value(runsOption).toInt());
 
-    test::LoopbackHttpServer server;
+    const std::optional<bench::BenchCatalogue> catalogue = catalogueOptions.generate(parser);
+    if (!catalogue)
+        return 1;
+    bench::BenchCatalogueServer server(*catalogue, iconsServed);
     if (!server.isListening()) {
         std::fprintf(stderr, "No loopback server.\n");
         return 1;
     }
-    std::atomic<qint64> documentSent{0};
-    const QByteArray document = catalogueDocument();
-    server.setHandler(QStringLiteral("/api/cask.json"), [&document, &documentSent](const QHttpServerRequest&) {
-        // The first answer of a run is the one the window waits for.
-        if (documentSent == 0)
-            documentSent = monotonicNanoseconds();
-        return test::LoopbackHttpServer::Response{200, document, {}};
-    });
-    const QByteArray counts = installCounts();
-    for (const char* period : {"30d", "90d", "365d"})
-        server.setRoute(QStringLiteral("/api/analytics/cask-install/%1.json").arg(QLatin1String(period)),
-                        {200, counts, {}});
-    for (int i = 0; i < iconsShown; ++i)
-        server.setRoute(QStringLiteral("/icons/") + tokenAt(i) + QStringLiteral(".png"),
-                        {200, iconPNG(i), {{"Content-Type", "image/png"}}});
-    const QString base = server.baseUrl().toString();
 
-    QList<double> first[2], catalogue[2], resident[2];
+    QList<double> first[2], catalogueFrame[2], resident[2];
     int icons[2] = {0, 0};
     const QString modes[2] = {QStringLiteral("application"), QStringLiteral("baseline")};
     for (int run = 0; run < runs; ++run) {
         for (int m = 0; m < 2; ++m) {
-            const std::optional<Figures> figures = runChild(modes[m], base, documentSent);
+            const std::optional<Figures> figures = runChild(modes[m], server);
             if (!figures)
                 return 1;
             first[m].append(figures->firstFrame);
-            catalogue[m].append(figures->catalogue);
+            catalogueFrame[m].append(figures->catalogue);
             resident[m].append(figures->resident);
             icons[m] = figures->icons;
         }
     }
 
-    std::printf("Start of Tarnova, %d casks served, %d icons loaded; medians of %d runs\n", casksServed, iconsShown,
-                runs);
+    using bench::median;
+    std::printf("Start of Tarnova, %lld casks served, %d icons loaded; medians of %d runs\n",
+                qlonglong(catalogue->tokens.size()), iconsShown, runs);
     std::printf("  %-46s %10s %10s %10s\n", "", "Tarnova", "baseline", "target");
     std::printf("  %-46s %7.0f ms %7.0f ms %7s\n", "process start to the main window's first frame",
-                median(first[0]), median(first[1]), "<= 400 ms");
+                median(first[0]), median(first[1]), "<= 2x baseline");
     std::printf("  %-46s %7.0f ms %7.0f ms %7s\n", "document sent to the first frame showing it",
-                median(catalogue[0]), median(catalogue[1]), "<= 1000 ms");
+                median(catalogueFrame[0]), median(catalogueFrame[1]), "<= 300 ms");
     std::printf("  %-46s %7.1f MB %7.1f MB %7s\n", "resident, catalogue loaded and icons shown",
-                median(resident[0]), median(resident[1]), "<= 250 MB");
+                median(resident[0]), median(resident[1]), "<= 200 MB");
     std::printf("  icons that loaded: Tarnova %d, baseline %d\n", icons[0], icons[1]);
     return 0;
 }
@@ -475,7 +222,7 @@ int main(int argc, char** argv)
             const QString base = QString::fromLocal8Bit(argv[i + 3]);
             if (mode == u"application")
                 return applicationChild(argc, argv);
-            return baselineChild(argc, argv, base);
+            return bench::plainQuickProgramMain(argv[0], base, iconsShown);
         }
     }
     return parentMain(argc, argv);

@@ -1,10 +1,18 @@
 // Times the main window on a full-size catalogue, rendered offscreen by the
-// software renderer: from the end of the search wait to the first frame
-// that shows the new results, and the frames of a scroll through the grid
-// of every cask. Beside each figure stands a frame with nothing changed,
-// measured in the same run.
+// software renderer: the catalogue's load (from the document leaving the
+// server to the first frame showing it, the memory held, the longest time
+// the GUI thread stayed away from its event loop), from the end of the
+// search wait to the first frame that shows the new results, and the frames
+// of a scroll through the grid of every cask. Beside each figure stands a
+// peer measured in the same run: a plain Qt Quick program doing the load's
+// work, or a frame with nothing changed.
 
+#include "BenchCatalogue.h"
+#include "FrameClock.h"
+#include "IconLoading.h"
 #include "MainWindowMachine.h"
+#include "PlainQuickProgram.h"
+#include "ResidentMemory.h"
 #include "ViewTestSupport.h"
 
 #include "views/cask/CaskIconLoader.h"
@@ -13,10 +21,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QLocale>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -27,7 +31,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <tuple>
 
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_CaskPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_HelpSetupPlugin)
@@ -40,95 +43,148 @@ using namespace tarnova::test;
 namespace {
 
 const char* const helpText = R"(Times the main window on a catalogue of today's size (7,600 casks), in a
-1360 by 880 window rendered offscreen by Qt Quick's software renderer, on
-the tests' fixture machine (installed casks, placed applications, icons on
-disk for the most popular casks).
+1360 by 880 window rendered offscreen by Qt Quick's software renderer (or
+the one QT_QUICK_BACKEND names), on the tests' fixture machine (installed
+casks, placed applications, icons on disk for a few popular casks).
 
+  load:   in a child process per run, the catalogue and its counts fetched
+          from a loopback server: from the document leaving the server to
+          the first frame that shows it; the longest time the GUI thread is
+          busy in one go from the request to the end of the load; the
+          resident memory once the catalogue shows and 500 icons (fetched
+          from the same server) are loaded. Beside it, a plain Qt Quick
+          program that fetches the same document, parses it with
+          QJsonDocument into a list of names and shows 500 icons.
   search: from the end of the search wait (the view model applies the text)
           to the first frame that shows the new results;
   scroll: the frames of a scroll through the grid of every cask, 48 points
           a frame, on the Top Charts page with every cask revealed.
 
-Each beside a frame with nothing changed, drawn in the same run.
+Search and scroll each stand beside a frame with nothing changed, drawn in
+the same run.)";
 
-The catalogue is the fixture's few hundred casks and, up to the size of
-today's, casks made up here from a small vocabulary in the documents' own
-shape, each with a year's install count.)";
+constexpr int iconsShown = 500;
+// The first casks shown come from a few more of the document's, which the catalogue filter thins out.
+constexpr int iconsServed = iconsShown + iconsShown / 4;
+constexpr int loadTimeout = 60'000;
 
-const int catalogueSize = 7600;
-
-// The fixture's casks and counts, then made-up casks up to `size`, with
-// counts falling off as real ones do; the same on every run.
-std::pair<QByteArray, QByteArray> fullSizeCatalogue(int size)
+void useDefaultRenderer()
 {
-    QJsonArray casks = QJsonDocument::fromJson(MainWindowMachine::fixture(QStringLiteral("cask.json"))).array();
-    QJsonObject analytics
-        = QJsonDocument::fromJson(MainWindowMachine::fixture(QStringLiteral("analytics-cask-install-365d.json"))).object();
-    QJsonArray items = analytics.value(QStringLiteral("items")).toArray();
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
 
-    const QStringList first{QStringLiteral("code"),  QStringLiteral("video"), QStringLiteral("mail"),  QStringLiteral("note"),
-                            QStringLiteral("photo"), QStringLiteral("cloud"), QStringLiteral("music"), QStringLiteral("chat"),
-                            QStringLiteral("pixel"), QStringLiteral("swift"), QStringLiteral("amber"), QStringLiteral("orbit"),
-                            QStringLiteral("delta"), QStringLiteral("lumen"), QStringLiteral("nimbus"), QStringLiteral("quartz")};
-    const QStringList second{QStringLiteral("desk"),  QStringLiteral("flow"),  QStringLiteral("box"),   QStringLiteral("kit"),
-                             QStringLiteral("lab"),   QStringLiteral("forge"), QStringLiteral("pad"),   QStringLiteral("hub"),
-                             QStringLiteral("studio"), QStringLiteral("view"), QStringLiteral("sync"),  QStringLiteral("dock"),
-                             QStringLiteral("works"), QStringLiteral("craft"), QStringLiteral("shelf"), QStringLiteral("mate")};
-    const QStringList kinds{QStringLiteral("editor"), QStringLiteral("player"), QStringLiteral("client"), QStringLiteral("viewer"),
-                            QStringLiteral("manager"), QStringLiteral("utility"), QStringLiteral("browser"),
-                            QStringLiteral("converter"), QStringLiteral("recorder"), QStringLiteral("launcher")};
-    const QStringList subjects{QStringLiteral("source code"), QStringLiteral("video"), QStringLiteral("mail"),
-                               QStringLiteral("PDF documents"), QStringLiteral("git repositories"), QStringLiteral("music"),
-                               QStringLiteral("notes"), QStringLiteral("VPN connections"), QStringLiteral("team chat"),
-                               QStringLiteral("photos"), QStringLiteral("the clock"), QStringLiteral("zip archives"),
-                               QStringLiteral("cloud storage"), QStringLiteral("fonts"), QStringLiteral("game controllers"),
-                               QStringLiteral("screenshots"), QStringLiteral("databases"), QStringLiteral("podcasts")};
-    for (int index = casks.size(), made = 0; index < size; ++index, ++made) {
-        const QString a = first[made % first.size()];
-        const QString b = second[(made / first.size()) % second.size()];
-        const int round = made / (first.size() * second.size());
-        const QString token = round ? QStringLiteral("%1%2-%3").arg(a, b).arg(round) : a + b;
-        QString name = a + b;
-        name[0] = name[0].toUpper();
-        if (round)
-            name += QStringLiteral(" %1").arg(round + 1);
-        const QString kind = kinds[(made * 7) % kinds.size()];
-        const QString subject = subjects[(made * 5 + round) % subjects.size()];
-        const QString version = QStringLiteral("%1.%2.%3").arg(1 + made % 9).arg(made % 13).arg(made % 4);
-        casks.append(QJsonObject{
-            {QStringLiteral("token"), token},
-            {QStringLiteral("full_token"), token},
-            {QStringLiteral("tap"), QStringLiteral("homebrew/cask")},
-            {QStringLiteral("name"), QJsonArray{name}},
-            {QStringLiteral("desc"), QStringLiteral("%1 for %2").arg(kind.at(0).toUpper() + kind.mid(1), subject)},
-            {QStringLiteral("homepage"), QStringLiteral("https://%1.example.org/").arg(token)},
-            {QStringLiteral("url"), QStringLiteral("https://downloads.%1.example.org/%1-%2.dmg").arg(token, version)},
-            {QStringLiteral("version"), version},
-            {QStringLiteral("sha256"), QString(64, QLatin1Char('0' + made % 10))},
-            {QStringLiteral("artifacts"), QJsonArray{QJsonObject{{QStringLiteral("app"), QJsonArray{name + QStringLiteral(".app")}}}}},
-            {QStringLiteral("outdated"), false},
-            {QStringLiteral("auto_updates"), made % 3 == 0},
-            {QStringLiteral("deprecated"), false},
-            {QStringLiteral("disabled"), false},
-            {QStringLiteral("conflicts_with"), QJsonValue::Null}});
-        // Below the fixture's counts, falling off with the rank.
-        const qint64 count = 9000 / (1 + made / 40) + made % 17;
-        items.append(QJsonObject{{QStringLiteral("number"), index + 1},
-                                 {QStringLiteral("cask"), token},
-                                 {QStringLiteral("count"), QLocale(QLocale::English).toString(count)},
-                                 {QStringLiteral("percent"), QStringLiteral("0.00")}});
+std::unique_ptr<QQuickWindow> showMainWindow(QQmlEngine& engine, MainWindowModel& model)
+{
+    configureEngine(engine);
+    engine.rootContext()->setContextProperty(QStringLiteral("mainWindow"), &model);
+    QStringList errors;
+    auto window = showSource(engine,
+                             "import QtQuick\nimport Tarnova.Views.Main\n"
+                             "ContentView { width: 1360; height: 880; model: mainWindow }\n",
+                             &errors);
+    if (!window || !errors.isEmpty()) {
+        std::fprintf(stderr, "The window did not load:\n%s\n", qPrintable(errors.join(QLatin1Char('\n'))));
+        return nullptr;
     }
-    analytics.insert(QStringLiteral("items"), items);
-    analytics.insert(QStringLiteral("total_items"), items.size());
-    return {QJsonDocument(casks).toJson(QJsonDocument::Compact), QJsonDocument(analytics).toJson(QJsonDocument::Compact)};
+    return window;
 }
 
-double median(QList<double> values)
+// One load in a child: the window shown empty, then the catalogue fetched
+// from `base` as the window's start does, then 500 icons.
+int windowChild(char* program, const QString& base)
 {
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    int argc = 1;
+    char* argv[] = {program, nullptr};
+    QGuiApplication app(argc, argv);
+    MainWindowMachineOptions options;
+    options.apiBaseURL = base;
+    options.iconBaseURL = base + QStringLiteral("/icons/");
+    ScopedAppearance appearance;
+    MainWindowMachine machine(options);
+    MainWindowModel& model = *machine.window;
+    CaskCatalogViewModel& catalog = *machine.harness;
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window = showMainWindow(engine, model);
+    if (!window)
+        return 1;
+    bench::FrameWatch watch(*window);
+    window->update();
+    if (!QTest::qWaitFor([&] { return watch.firstFrame() != 0; }, loadTimeout))
+        return 1;
+
+    bench::GuiThreadWatchdog watchdog;
+    qint64 catalogueFrame = 0;
+    bool waiting = true;
+    const auto check = [&] {
+        if (!waiting || catalog.isLoading() || catalog.casks().isEmpty())
+            return;
+        waiting = false;
+        watch.afterNextFrame([&](qint64 time) { catalogueFrame = time; });
+    };
+    QObject::connect(&catalog, &CaskCatalogViewModel::casksChanged, window.get(), check);
+    QObject::connect(&catalog, &CaskCatalogViewModel::isLoadingChanged, window.get(), check);
+    watchdog.start();
+    machine.load();
+    if (!QTest::qWaitFor([&] { return catalogueFrame != 0 && model.pendingTasks() == 0; }, loadTimeout)) {
+        std::fprintf(stderr, "The catalogue did not show in time.\n");
+        return 1;
+    }
+    watchdog.stop();
+
+    int icons = -1;
+    bench::loadIcons(*machine.images, catalog.casks().mid(0, iconsShown), [&](int loaded) { icons = loaded; });
+    if (!QTest::qWaitFor([&] { return icons >= 0; }, loadTimeout))
+        return 1;
+    bool drawn = false;
+    watch.afterNextFrame([&](qint64) { drawn = true; });
+    (void)QTest::qWaitFor([&] { return drawn; }, loadTimeout);
+    bench::reportFigures({{QStringLiteral("catalogueFrame"), QString::number(catalogueFrame)},
+                          {QStringLiteral("resident"), QString::number(test::residentMegabytes(), 'f', 1)},
+                          {QStringLiteral("longestBusy"), QString::number(watchdog.longestBusy(), 'f', 1)},
+                          {QStringLiteral("icons"), QString::number(icons)},
+                          {QStringLiteral("casks"), QString::number(catalog.casks().size())},
+                          {QStringLiteral("renderer"), bench::rendererName(*window)}});
+    machine.settle();
+    return 0;
 }
+
+struct LoadFigures {
+    QList<double> catalogueFrame; // ms
+    QList<double> resident;       // MB
+    QList<double> longestBusy;    // ms
+    QString renderer;
+    int icons = 0;
+};
+
+// Runs the window's load and the plain program's in turn, `runs` times each.
+std::optional<std::pair<LoadFigures, LoadFigures>> measureLoads(bench::BenchCatalogueServer& server, int runs)
+{
+    LoadFigures window;
+    LoadFigures plain;
+    for (int run = 0; run < runs; ++run) {
+        for (auto* figures : {&window, &plain}) {
+            const QString mode = figures == &window ? QStringLiteral("window") : QStringLiteral("plain");
+            server.expectDocument();
+            const std::optional<QMap<QString, QString>> values
+                = bench::runBenchChild({QStringLiteral("--child"), mode, QStringLiteral("--base"), server.base()},
+                                       bench::benchChildEnvironment(), QStringLiteral("resident"));
+            if (!values)
+                return std::nullopt;
+            figures->catalogueFrame.append(
+                double(values->value(QStringLiteral("catalogueFrame")).toLongLong() - server.documentSent()) / 1e6);
+            figures->resident.append(values->value(QStringLiteral("resident")).toDouble());
+            figures->longestBusy.append(values->value(QStringLiteral("longestBusy")).toDouble());
+            figures->renderer = values->value(QStringLiteral("renderer"));
+            figures->icons = values->value(QStringLiteral("icons")).toInt();
+        }
+    }
+    return std::pair{window, plain};
+}
+
+using bench::median;
 
 double percentile(QList<double> values, double fraction)
 {
@@ -166,15 +222,59 @@ void calm()
 
 int main(int argc, char* argv[])
 {
-    renderOffscreenInSoftware();
+    useDefaultRenderer();
+    // A child is told its part in the arguments; Qt reads none of them.
+    for (int i = 1; i + 3 < argc; ++i) {
+        if (qstrcmp(argv[i], "--child") == 0 && qstrcmp(argv[i + 2], "--base") == 0) {
+            const QString base = QString::fromLocal8Bit(argv[i + 3]);
+            if (qstrcmp(argv[i + 1], "window") == 0)
+                return windowChild(argv[0], base);
+            return bench::plainQuickProgramMain(argv[0], base, iconsShown);
+        }
+    }
+
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromUtf8(helpText));
+    parser.setApplicationDescription(QString::fromUtf8(helpText) + QStringLiteral("\n\n")
+                                     + QString::fromUtf8(bench::BenchCatalogueOptions::helpText()));
     parser.addHelpOption();
+    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Loads of each program (3)."),
+                                        QStringLiteral("count"), QStringLiteral("3"));
+    parser.addOption(runsOption);
+    const bench::BenchCatalogueOptions catalogueOptions;
+    catalogueOptions.addTo(parser);
     parser.process(app);
+    const std::optional<bench::BenchCatalogue> catalogue = catalogueOptions.generate(parser);
+    if (!catalogue)
+        return 1;
+
+    {
+        bench::BenchCatalogueServer server(*catalogue, iconsServed);
+        if (!server.isListening()) {
+            std::fprintf(stderr, "No loopback server.\n");
+            return 1;
+        }
+        const int runs = std::max(1, parser.value(runsOption).toInt());
+        const auto loads = measureLoads(server, runs);
+        if (!loads)
+            return 1;
+        const auto& [window, plain] = *loads;
+        std::printf("load of %lld casks, renderer %s (plain program: %s); medians of %d runs\n",
+                    qlonglong(catalogue->tokens.size()), qPrintable(window.renderer), qPrintable(plain.renderer), runs);
+        std::printf("  %-58s %10s %10s %14s\n", "", "Tarnova", "plain", "target");
+        std::printf("  %-58s %7.0f ms %7.0f ms %14s\n", "catalogue document sent to the first frame showing it",
+                    median(window.catalogueFrame), median(plain.catalogueFrame), "<= 300 ms");
+        std::printf("  %-58s %7.1f MB %7.1f MB %14s\n", "resident, catalogue loaded and 500 icons",
+                    median(window.resident), median(plain.resident), "<= 200 MB");
+        std::printf("  %-58s %7.1f ms %10s %14s\n", "longest time the GUI thread is busy in one go while loading",
+                    median(window.longestBusy), "", "<= 50 ms");
+        std::printf("  icons that loaded: Tarnova %d, plain %d\n", window.icons, plain.icons);
+        std::fflush(stdout);
+    }
 
     MainWindowMachineOptions options;
-    std::tie(options.catalogue, options.analytics) = fullSizeCatalogue(catalogueSize);
+    options.catalogue = catalogue->document;
+    options.analytics = catalogue->counts;
     ScopedAppearance appearance;
     MainWindowMachine machine(options);
     machine.load();
@@ -193,21 +293,13 @@ int main(int argc, char* argv[])
     }
 
     QQmlEngine engine;
-    configureEngine(engine);
-    engine.rootContext()->setContextProperty(QStringLiteral("mainWindow"), &model);
-    QStringList errors;
-    auto window = showSource(engine,
-                             "import QtQuick\nimport Tarnova.Views.Main\n"
-                             "ContentView { width: 1360; height: 880; model: mainWindow }\n",
-                             &errors);
-    if (!window || !errors.isEmpty()) {
-        std::fprintf(stderr, "The window did not load:\n%s\n", qPrintable(errors.join(QLatin1Char('\n'))));
+    std::unique_ptr<QQuickWindow> window = showMainWindow(engine, model);
+    if (!window)
         return 1;
-    }
     (void)QTest::qWaitFor([&] { return model.pendingTasks() == 0; }, 60'000);
     calm();
-    std::printf("catalogue: %d casks shown, software renderer, window %dx%d\n", model.filteredCount(),
-                window->width(), window->height());
+    std::printf("catalogue: %d casks shown, %s renderer, window %dx%d\n", model.filteredCount(),
+                qPrintable(bench::rendererName(*window)), window->width(), window->height());
 
     // A frame with nothing changed: what every frame costs at the least.
     QList<double> idle;

@@ -5,6 +5,7 @@
 #include "RemoteSources.h"
 #include "support/DeleteLater.h"
 #include "support/Localizable.h"
+#include "support/ResponseLimits.h"
 
 #include <QCoroNetworkReply>
 #include <QCoroTimer>
@@ -69,13 +70,10 @@ QString BrewAPIClient::HTTPError::errorDescription() const
 BrewAPIClient::BrewAPIClient(QNetworkAccessManager* network, std::optional<QUrl> baseURL,
                              std::chrono::milliseconds retryDelay, std::chrono::milliseconds transferTimeout,
                              BrewAPIDocumentLimits limits)
-    : network_(network), baseURL_(std::move(baseURL)), retryDelay_(retryDelay), transferTimeout_(transferTimeout),
-      limits_(limits), decoding_(std::make_unique<CaskDecodingThread>())
+    : sendsThroughGivenNetwork_(network != nullptr), network_(network), baseURL_(std::move(baseURL)),
+      retryDelay_(retryDelay), transferTimeout_(transferTimeout), limits_(limits),
+      decoding_(std::make_unique<CaskDecodingThread>())
 {
-    if (!network_) {
-        ownNetwork_ = std::make_unique<QNetworkAccessManager>();
-        network_ = ownNetwork_.get();
-    }
 }
 
 BrewAPIClient::~BrewAPIClient() = default;
@@ -83,14 +81,14 @@ BrewAPIClient::~BrewAPIClient() = default;
 QCoro::Task<QList<Cask>> BrewAPIClient::fetchCasks(CancellationToken cancellation)
 {
     co_return co_await fetchDecodedJSON(address(QStringLiteral("/api/cask.json")), limits_.catalogue,
-                                        &CaskDecodingThread::decodeCaskCatalogue, cancellation);
+                                        &CaskDocumentDecoder::decodeCaskCatalogue, cancellation);
 }
 
 QCoro::Task<CaskAnalyticsResponse> BrewAPIClient::fetchAnalytics(AnalyticsPeriod period,
                                                                  CancellationToken cancellation)
 {
     const QString path = QStringLiteral("/api/analytics/cask-install/") + rawValue(period) + QStringLiteral(".json");
-    co_return co_await fetchDecodedJSON(address(path), limits_.installCounts, &CaskDecodingThread::decodeCaskAnalytics,
+    co_return co_await fetchDecodedJSON(address(path), limits_.installCounts, &CaskDocumentDecoder::decodeCaskAnalytics,
                                         cancellation);
 }
 
@@ -117,25 +115,21 @@ QCoro::Task<T> BrewAPIClient::fetchDecodedJSON(QUrl address, ResponseLimits limi
     co_return co_await attempt(address, limits, decode, cancellation);
 }
 
-template <typename T>
-QCoro::Task<T> BrewAPIClient::attempt(const QUrl& address, ResponseLimits limits, Decode<T> decode,
-                                      const CancellationToken& cancellation)
-{
-    QByteArray body = co_await download(address, limits, cancellation);
-    co_return co_await (decoding_.get()->*decode)(std::move(body));
-}
+namespace {
 
-QCoro::Task<QByteArray> BrewAPIClient::download(const QUrl& address, ResponseLimits limits,
-                                                const CancellationToken& cancellation)
+// One GET through `network`, on its thread: the body of a 2xx answer, read
+// for decoding; the transfer's failure otherwise.
+QCoro::Task<QByteArray> download(QNetworkAccessManager* network, QUrl address, std::chrono::milliseconds timeout,
+                                 ResponseLimits limits, CancellationToken cancellation)
 {
     if (!address.isValid() || address.isRelative())
         throw URLError(URLError::badURL, address.toString());
-    if (!network_)
+    if (!network)
         throw URLError(URLError::unknown, QStringLiteral("The network manager is gone."));
 
     QNetworkRequest request(address);
-    request.setTransferTimeout(static_cast<int>(transferTimeout_.count()));
-    const DeleteLaterPointer<QNetworkReply> reply(network_->get(request));
+    request.setTransferTimeout(static_cast<int>(timeout.count()));
+    const DeleteLaterPointer<QNetworkReply> reply(network->get(request));
     const ResponseLimiter* limiter = ResponseLimiter::limit(reply.get(), limits);
     QObject::connect(cancellation.notifier(), &CancellationSignal::cancelled, reply.get(), &QNetworkReply::abort);
     if (cancellation.isCancelled())
@@ -156,7 +150,7 @@ QCoro::Task<QByteArray> BrewAPIClient::download(const QUrl& address, ResponseLim
     // A status outside 2xx means the server answered; its body is dropped.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
-        throw HTTPError(status.toInt(), address.host());
+        throw BrewAPIClient::HTTPError(status.toInt(), address.host());
     // Qt ends a transfer that outran its time limit as if it were aborted;
     // only the caller's token aborts one otherwise.
     if (reply->error() == QNetworkReply::OperationCanceledError && !cancellation.isCancelled())
@@ -164,6 +158,52 @@ QCoro::Task<QByteArray> BrewAPIClient::download(const QUrl& address, ResponseLim
     if (reply->error() != QNetworkReply::NoError)
         throw urlError(reply->error(), reply->errorString());
     co_return readForDecoding(*reply);
+}
+
+// The download and the decode, both on the thread of `network`.
+template <typename T>
+QCoro::Task<T> downloadAndDecode(QNetworkAccessManager& network, CaskDocumentDecoder& decoder,
+                                 T (CaskDocumentDecoder::*decode)(QByteArray&), QUrl address,
+                                 std::chrono::milliseconds timeout, ResponseLimits limits,
+                                 CancellationToken cancellation)
+{
+    QCoro::Task<QByteArray> transfer =
+        download(&network, std::move(address), timeout, limits, std::move(cancellation));
+    QByteArray body = co_await transfer;
+    co_return (decoder.*decode)(body);
+}
+
+// Kept out of the coroutines: the compiler mishandles a lambda that captures inside one.
+template <typename T>
+CaskDecodingThread::Work<T> fetchWork(T (CaskDocumentDecoder::*decode)(QByteArray&), QUrl address,
+                                      std::chrono::milliseconds timeout, ResponseLimits limits,
+                                      CancellationToken cancellation)
+{
+    return [decode, address = std::move(address), timeout, limits, cancellation = std::move(cancellation)](
+               QNetworkAccessManager& network, CaskDocumentDecoder& decoder) {
+        return downloadAndDecode(network, decoder, decode, address, timeout, limits, cancellation);
+    };
+}
+
+} // namespace
+
+template <typename T>
+QCoro::Task<T> BrewAPIClient::attempt(const QUrl& address, ResponseLimits limits, Decode<T> decode,
+                                      const CancellationToken& cancellation)
+{
+    if (!sendsThroughGivenNetwork_) {
+        QCoro::Task<T> fetched = decoding_->run(fetchWork(decode, address, transferTimeout_, limits, cancellation));
+        co_return co_await fetched;
+    }
+    QCoro::Task<QByteArray> transfer = download(network_.data(), address, transferTimeout_, limits, cancellation);
+    QByteArray body = co_await transfer;
+    if constexpr (std::is_same_v<T, QList<Cask>>) {
+        QCoro::Task<T> decoded = decoding_->decodeCaskCatalogue(std::move(body));
+        co_return co_await decoded;
+    } else {
+        QCoro::Task<T> decoded = decoding_->decodeCaskAnalytics(std::move(body));
+        co_return co_await decoded;
+    }
 }
 
 QCoro::Task<> BrewAPIClient::waitBeforeRetry(const CancellationToken& cancellation)

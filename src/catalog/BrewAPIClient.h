@@ -20,6 +20,7 @@ class QNetworkAccessManager;
 namespace tarnova {
 
 class CaskDecodingThread;
+class CaskDocumentDecoder;
 
 // The catalogue's way to the Homebrew JSON API.
 class BrewAPIClientProtocol {
@@ -42,11 +43,13 @@ struct BrewAPIDocumentLimits {
 
 // Fetches and decodes the Homebrew JSON API documents with one GET each,
 // retried once after a pause when the server answers with a 5xx status.
-// Requests go out on the thread that owns the network manager, which is the
-// thread to call from; the documents are decoded on a thread of the client's
-// own, one at a time, by a decoder that keeps its parser between them. A
-// cancelled token ends a call at its next step: an aborted transfer fails
-// with URLError::cancelled, a cut-short pause with CancellationError.
+// Call from the thread that owns the network manager given, if any. The
+// documents are decoded on a thread of the client's own, one at a time, by a
+// decoder that keeps its parser between them; without a network manager
+// given, they are also fetched there, so that a large body is never received
+// or read on the calling thread. A cancelled token ends a call at its next
+// step: an aborted transfer fails with URLError::cancelled, a cut-short pause
+// with CancellationError.
 class BrewAPIClient final : public BrewAPIClientProtocol {
 public:
     // A response whose status is outside 200 to 299.
@@ -75,7 +78,7 @@ public:
     static constexpr std::chrono::milliseconds defaultRetryDelay = std::chrono::seconds(2);
 
     // network: the manager that sends the requests; without one the client
-    // makes its own on the constructing thread. baseURL: the API origin;
+    // makes its own on its decoding thread. baseURL: the API origin;
     // without one it is read from the user defaults at each request.
     // transferTimeout: how long a transfer may make no progress before it
     // fails with URLError::timedOut. limits: a document that outgrows its cap
@@ -94,18 +97,18 @@ public:
 private:
     // The shared typed GET: one attempt, and one more after a 5xx status.
     template <typename T>
-    using Decode = QCoro::Task<T> (CaskDecodingThread::*)(QByteArray);
+    using Decode = T (CaskDocumentDecoder::*)(QByteArray&);
     template <typename T>
     QCoro::Task<T> fetchDecodedJSON(QUrl address, ResponseLimits limits, Decode<T> decode,
                                     CancellationToken cancellation);
     template <typename T>
     QCoro::Task<T> attempt(const QUrl& address, ResponseLimits limits, Decode<T> decode,
                            const CancellationToken& cancellation);
-    QCoro::Task<QByteArray> download(const QUrl& address, ResponseLimits limits, const CancellationToken& cancellation);
     QCoro::Task<> waitBeforeRetry(const CancellationToken& cancellation);
     QUrl address(const QString& path) const;
 
-    std::unique_ptr<QNetworkAccessManager> ownNetwork_;
+    // Given a network manager, the client sends through it.
+    bool sendsThroughGivenNetwork_ = false;
     QPointer<QNetworkAccessManager> network_;
     std::optional<QUrl> baseURL_;
     std::chrono::milliseconds retryDelay_;

@@ -3,6 +3,13 @@
 #include "support/QueuedCall.h"
 
 #include <QCoroFuture>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <malloc.h>
+
+#include <exception>
+#include <optional>
 
 namespace tarnova {
 namespace {
@@ -26,6 +33,38 @@ QCoro::Task<T> awaitDecoded(QFuture<T> future)
     co_return co_await future;
 }
 
+// Runs a started task to its end on its own thread, handing the outcome to the call.
+template <typename T>
+QCoro::Task<> complete(std::shared_ptr<QueuedCall<T>> call, QCoro::Task<T> task)
+{
+    std::optional<T> value;
+    std::exception_ptr failure;
+    try {
+        value = co_await task;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The body and the transfer's buffers were freed on this thread, into its
+    // own heap arena, which the allocator does not give back by itself.
+    malloc_trim(0);
+    auto outcome = [&]() -> T {
+        if (failure)
+            std::rethrow_exception(failure);
+        return std::move(*value);
+    };
+    call->run(outcome);
+}
+
+template <typename T>
+QFuture<T> start(QObject* context, std::function<QCoro::Task<T>()> work)
+{
+    auto call = std::make_shared<QueuedCall<T>>();
+    QFuture<T> future = call->future();
+    QMetaObject::invokeMethod(
+        context, [call, work = std::move(work)]() mutable { complete(call, work()); }, Qt::QueuedConnection);
+    return future;
+}
+
 } // namespace
 
 CaskDecodingThread::CaskDecodingThread()
@@ -33,6 +72,18 @@ CaskDecodingThread::CaskDecodingThread()
 {
     thread_.setObjectName(QStringLiteral("CaskDecodingThread"));
     context_->moveToThread(&thread_);
+    // Once the thread's loop has ended, on the thread itself: a transfer
+    // still under way ends as aborted, so that its caller hears of it.
+    QObject::connect(
+        &thread_, &QThread::finished, context_.get(),
+        [this] {
+            if (!network_)
+                return;
+            for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>())
+                reply->abort();
+            delete std::exchange(network_, nullptr);
+        },
+        Qt::DirectConnection);
     thread_.start();
 }
 
@@ -44,6 +95,13 @@ CaskDecodingThread::~CaskDecodingThread()
     context_.reset();
 }
 
+QNetworkAccessManager& CaskDecodingThread::network()
+{
+    if (!network_)
+        network_ = new QNetworkAccessManager;
+    return *network_;
+}
+
 QCoro::Task<QList<Cask>> CaskDecodingThread::decodeCaskCatalogue(QByteArray json)
 {
     return awaitDecoded(post(context_.get(), decoder_.get(), &CaskDocumentDecoder::decodeCaskCatalogue, std::move(json)));
@@ -52,6 +110,20 @@ QCoro::Task<QList<Cask>> CaskDecodingThread::decodeCaskCatalogue(QByteArray json
 QCoro::Task<CaskAnalyticsResponse> CaskDecodingThread::decodeCaskAnalytics(QByteArray json)
 {
     return awaitDecoded(post(context_.get(), decoder_.get(), &CaskDocumentDecoder::decodeCaskAnalytics, std::move(json)));
+}
+
+QCoro::Task<QList<Cask>> CaskDecodingThread::run(Work<QList<Cask>> work)
+{
+    return awaitDecoded(start<QList<Cask>>(context_.get(), [this, work = std::move(work)] {
+        return work(network(), *decoder_);
+    }));
+}
+
+QCoro::Task<CaskAnalyticsResponse> CaskDecodingThread::run(Work<CaskAnalyticsResponse> work)
+{
+    return awaitDecoded(start<CaskAnalyticsResponse>(context_.get(), [this, work = std::move(work)] {
+        return work(network(), *decoder_);
+    }));
 }
 
 } // namespace tarnova

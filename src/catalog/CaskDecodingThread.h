@@ -5,17 +5,28 @@
 #include <QCoroTask>
 #include <QThread>
 
+#include <functional>
 #include <memory>
+
+class QNetworkAccessManager;
 
 namespace tarnova {
 
 // A thread of its own on which the API documents are decoded one after
 // another by one CaskDocumentDecoder, so that the parser's buffers last from
 // one document to the next (on a pool thread they would go with the thread).
+// A document may also be fetched there, through a network manager that lives
+// on the thread, so that its body arrives, is read and is decoded without
+// the calling thread's help.
 class CaskDecodingThread final {
 public:
+    // Work that runs on the thread, with its network manager and its decoder.
+    template <typename T>
+    using Work = std::function<QCoro::Task<T>(QNetworkAccessManager&, CaskDocumentDecoder&)>;
+
     CaskDecodingThread();
-    // Waits for a decode under way; those still queued end with CancellationError.
+    // Waits for a decode under way and aborts the transfers under way; calls
+    // still queued end with CancellationError.
     ~CaskDecodingThread();
     CaskDecodingThread(const CaskDecodingThread&) = delete;
     CaskDecodingThread& operator=(const CaskDecodingThread&) = delete;
@@ -24,12 +35,20 @@ public:
     QCoro::Task<QList<Cask>> decodeCaskCatalogue(QByteArray json);
     QCoro::Task<CaskAnalyticsResponse> decodeCaskAnalytics(QByteArray json);
 
+    // Starts `work` on the thread; resumes on the calling thread with its
+    // value or its failure.
+    QCoro::Task<QList<Cask>> run(Work<QList<Cask>> work);
+    QCoro::Task<CaskAnalyticsResponse> run(Work<CaskAnalyticsResponse> work);
+
     const QThread* thread() const { return &thread_; }
 
 private:
+    QNetworkAccessManager& network();
+
     QThread thread_;
     std::unique_ptr<QObject> context_; // lives on thread_
     std::unique_ptr<CaskDocumentDecoder> decoder_; // used on thread_ alone
+    QNetworkAccessManager* network_ = nullptr; // made, used and deleted on thread_
 };
 
 } // namespace tarnova

@@ -388,12 +388,11 @@ QList<SortedCategory> CategoryService::sortedCategories() const
     return result;
 }
 
-QList<Cask> CategoryService::attachCatalogBundleIdentifiers(const QList<Cask>& casks) const
+bool CategoryService::attachCatalogBundleIdentifiers(QList<Cask>& casks) const
 {
-    QList<Cask> result;
-    result.reserve(casks.size());
-    for (const Cask& cask : casks) {
-        Cask enriched = cask;
+    bool changed = false;
+    for (qsizetype index = 0; index < casks.size(); ++index) {
+        const Cask& cask = std::as_const(casks)[index];
         QStringList identifiers;
         const auto identities = appIdentities_.constFind(cask.token);
         if (identities != appIdentities_.cend()) {
@@ -407,10 +406,12 @@ QList<Cask> CategoryService::attachCatalogBundleIdentifiers(const QList<Cask>& c
                     identifiers.append(identity.bundleIdentifier);
             }
         }
-        enriched.catalogBundleIdentifiers = std::move(identifiers);
-        result.append(std::move(enriched));
+        if (cask.catalogBundleIdentifiers == identifiers)
+            continue;
+        casks[index].catalogBundleIdentifiers = std::move(identifiers);
+        changed = true;
     }
-    return result;
+    return changed;
 }
 
 } // namespace tarnova

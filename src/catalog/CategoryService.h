@@ -182,9 +182,11 @@ public:
 
     // Every category, "other" last, the rest by localised name ignoring case.
     QList<SortedCategory> sortedCategories() const;
-    // The casks with catalogBundleIdentifiers set from the identities whose
-    // bundle name one of the cask's applications carries.
-    QList<Cask> attachCatalogBundleIdentifiers(const QList<Cask>& casks) const;
+    // Sets each cask's catalogBundleIdentifiers from the identities whose
+    // bundle name one of the cask's applications carries; whether any cask
+    // changed. Only a cask that changes is written, so a list shared with
+    // others is copied only then.
+    bool attachCatalogBundleIdentifiers(QList<Cask>& casks) const;
 
 signals:
     void categoryDefinitionsChanged();

@@ -24,14 +24,10 @@ bool isShownInCatalogue(const Cask& cask)
         && !cask.token.startsWith(QLatin1String("font-"));
 }
 
-QList<Cask> catalogueFilter(const QList<Cask>& casks)
+QList<Cask> catalogueFilter(QList<Cask> casks)
 {
-    QList<Cask> shown;
-    shown.reserve(casks.size());
-    for (const Cask& cask : casks)
-        if (isShownInCatalogue(cask))
-            shown.append(cask);
-    return shown;
+    casks.removeIf([](const Cask& cask) { return !isShownInCatalogue(cask); });
+    return casks;
 }
 
 SortOption sortOptionForPage(const SidebarSelection& page, SortOption current)
@@ -231,10 +227,14 @@ void CaskCatalogViewModel::raiseCatalogRevision()
     note(catalogRevisionNote);
 }
 
-void CaskCatalogViewModel::setCasks(const QList<Cask>& casks)
+void CaskCatalogViewModel::setCasks(QList<Cask> casks)
 {
     ChangeBatch batch(*this);
-    assign(casks_, casks, casksNote);
+    // A list that shares the held one's casks is equal without a look at them.
+    const bool changed = !casks.isSharedWith(casks_) && casks != casks_;
+    casks_ = std::move(casks);
+    if (changed)
+        note(casksNote);
     raiseCatalogRevision();
 }
 

@@ -35,8 +35,8 @@ using OptionalDateTime = std::optional<QDateTime>;
 // Whether a cask belongs in the catalogue the window shows: not deprecated,
 // not disabled, not a versioned variant ("@") and not a font ("font-").
 bool isShownInCatalogue(const Cask& cask);
-// The casks that belong, in their order.
-QList<Cask> catalogueFilter(const QList<Cask>& casks);
+// The casks that belong, in their order; the list is thinned where it lies.
+QList<Cask> catalogueFilter(QList<Cask> casks);
 
 // The sort a page opens with, given the sort in use before.
 SortOption sortOptionForPage(const SidebarSelection& page, SortOption current);
@@ -118,7 +118,7 @@ public:
 
     const QList<Cask>& casks() const { return casks_; }
     // Every assignment, also of an equal list, raises catalogRevision.
-    void setCasks(const QList<Cask>& casks);
+    void setCasks(QList<Cask> casks);
     bool isLoading() const { return isLoading_; }
     void setIsLoading(bool isLoading);
     const std::optional<QString>& errorMessage() const { return errorMessage_; }

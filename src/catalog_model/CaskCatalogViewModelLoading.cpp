@@ -66,11 +66,12 @@ QCoro::Task<> CaskCatalogViewModel::load()
     if (!self)
         co_return;
 
-    // Newer category data may name other applications for some casks.
-    const QList<Cask> enriched = categoryService_.attachCatalogBundleIdentifiers(casks_);
-    if (enriched == casks_)
+    // Newer category data may name other applications for some casks; the
+    // held list is copied only when one does.
+    QList<Cask> enriched = casks_;
+    if (!categoryService_.attachCatalogBundleIdentifiers(enriched))
         co_return;
-    setCasks(enriched);
+    setCasks(std::move(enriched));
     auto registering = ignoringFailure(localHomebrew_.registerCatalog(casks_));
     co_await registering;
 }
@@ -123,7 +124,9 @@ QCoro::Task<> CaskCatalogViewModel::fetchCatalog()
     co_await bundled;
     if (!self)
         co_return;
-    setCasks(categoryService_.attachCatalogBundleIdentifiers(catalogueFilter(received)));
+    QList<Cask> shown = catalogueFilter(std::move(received));
+    categoryService_.attachCatalogBundleIdentifiers(shown);
+    setCasks(std::move(shown));
     auto registering = ignoringFailure(localHomebrew_.registerCatalog(casks_));
     co_await registering;
 

@@ -12,6 +12,8 @@
 #include <QNetworkAccessManager>
 #include <QtTest>
 
+#include <functional>
+
 using namespace tarnova;
 using test::EndlessBodyServer;
 using test::LoopbackHttpServer;
@@ -38,6 +40,7 @@ class tst_BrewAPIClient : public QObject {
 private Q_SLOTS:
     void init();
     void cleanup();
+    void fetchesTheCatalogue_data();
     void fetchesTheCatalogue();
     void fetchesInstallCounts_data();
     void fetchesInstallCounts();
@@ -46,6 +49,7 @@ private Q_SLOTS:
     void httpErrorText_data();
     void httpErrorText();
     void cancelDuringThePauseEndsIt();
+    void cancelDuringTheTransferAbortsIt_data();
     void cancelDuringTheTransferAbortsIt();
     void unreachableServer();
     void stalledTransferTimesOut_data();
@@ -57,6 +61,10 @@ private Q_SLOTS:
     void documentAtItsCap();
 
 private:
+    // The manager given to the client, or none: the client then fetches on its decoding thread.
+    QNetworkAccessManager* network(bool given) const { return given ? network_.get() : nullptr; }
+    static void addNetworkRows(const std::function<void(const char* name, bool given)>& row);
+
     std::unique_ptr<LoopbackHttpServer> server_;
     std::unique_ptr<QNetworkAccessManager> network_;
 };
@@ -74,10 +82,23 @@ void tst_BrewAPIClient::cleanup()
     server_.reset();
 }
 
+void tst_BrewAPIClient::addNetworkRows(const std::function<void(const char* name, bool given)>& row)
+{
+    row("through the manager given", true);
+    row("on the decoding thread", false);
+}
+
+void tst_BrewAPIClient::fetchesTheCatalogue_data()
+{
+    QTest::addColumn<bool>("givenNetwork");
+    addNetworkRows([](const char* name, bool given) { QTest::newRow(name) << given; });
+}
+
 void tst_BrewAPIClient::fetchesTheCatalogue()
 {
+    QFETCH(bool, givenNetwork);
     server_->setRoute(cataloguePath, ok(catalogue()));
-    BrewAPIClient client(network_.get(), server_->baseUrl(), noRetryExpected);
+    BrewAPIClient client(network(givenNetwork), server_->baseUrl(), noRetryExpected);
     const auto outcome = test::awaitTask(client.fetchCasks());
     QVERIFY(outcome.value);
     QCOMPARE(outcome.value->size(), 4);
@@ -112,16 +133,21 @@ void tst_BrewAPIClient::failures_data()
     QTest::addColumn<int>("httpStatus"); // 0: no HTTP error expected
     QTest::addColumn<QString>("decodingFailure");
     QTest::addColumn<int>("requests");
+    QTest::addColumn<bool>("givenNetwork");
 
     const QByteArray body = catalogue();
     const qint64 noWait = noRetryExpected.count();
-    QTest::newRow("404 at once") << QList{status(404)} << noWait << 404 << "" << 1;
-    QTest::newRow("503 then 200") << QList{status(503), ok(body)} << qint64(0) << 0 << "" << 2;
-    QTest::newRow("503 twice") << QList{status(503), status(503), ok(body)} << qint64(0) << 503 << "" << 2;
-    QTest::newRow("500 then 404") << QList{status(500), status(404)} << qint64(0) << 404 << "" << 2;
-    QTest::newRow("not JSON") << QList{ok("<html>maintenance</html>"), ok(body)} << noWait << 0 << "corrupted" << 1;
-    QTest::newRow("truncated body") << QList{ok(body.left(body.size() / 2)), ok(body)} << noWait << 0 << "truncated"
-                                    << 1;
+    addNetworkRows([&](const char* way, bool given) {
+        const auto row = [&](const char* name) { return &QTest::addRow("%s, %s", name, way); };
+        *row("404 at once") << QList{status(404)} << noWait << 404 << "" << 1 << given;
+        *row("503 then 200") << QList{status(503), ok(body)} << qint64(0) << 0 << "" << 2 << given;
+        *row("503 twice") << QList{status(503), status(503), ok(body)} << qint64(0) << 503 << "" << 2 << given;
+        *row("500 then 404") << QList{status(500), status(404)} << qint64(0) << 404 << "" << 2 << given;
+        *row("not JSON") << QList{ok("<html>maintenance</html>"), ok(body)} << noWait << 0 << "corrupted" << 1
+                         << given;
+        *row("truncated body") << QList{ok(body.left(body.size() / 2)), ok(body)} << noWait << 0 << "truncated" << 1
+                               << given;
+    });
 }
 
 void tst_BrewAPIClient::failures()
@@ -131,9 +157,10 @@ void tst_BrewAPIClient::failures()
     QFETCH(int, httpStatus);
     QFETCH(QString, decodingFailure);
     QFETCH(int, requests);
+    QFETCH(bool, givenNetwork);
 
     server_->setRoute(cataloguePath, responses);
-    BrewAPIClient client(network_.get(), server_->baseUrl(), std::chrono::milliseconds(retryDelayMs));
+    BrewAPIClient client(network(givenNetwork), server_->baseUrl(), std::chrono::milliseconds(retryDelayMs));
     const auto outcome = test::awaitTask(client.fetchCasks());
 
     QCOMPARE(server_->requestCount(cataloguePath), requests);
@@ -192,11 +219,18 @@ void tst_BrewAPIClient::cancelDuringThePauseEndsIt()
     QCOMPARE(server_->requestCount(cataloguePath), 1);
 }
 
+void tst_BrewAPIClient::cancelDuringTheTransferAbortsIt_data()
+{
+    QTest::addColumn<bool>("givenNetwork");
+    addNetworkRows([](const char* name, bool given) { QTest::newRow(name) << given; });
+}
+
 void tst_BrewAPIClient::cancelDuringTheTransferAbortsIt()
 {
+    QFETCH(bool, givenNetwork);
     server_->setRoute(cataloguePath, ok(catalogue()));
     CancellationToken token;
-    BrewAPIClient client(network_.get(), server_->baseUrl(), noRetryExpected);
+    BrewAPIClient client(network(givenNetwork), server_->baseUrl(), noRetryExpected);
     QCoro::Task<QList<Cask>> task = client.fetchCasks(token);
     token.cancel();
     const auto outcome = test::awaitTask(std::move(task));
@@ -219,16 +253,21 @@ void tst_BrewAPIClient::unreachableServer()
 void tst_BrewAPIClient::stalledTransferTimesOut_data()
 {
     QTest::addColumn<QByteArray>("sentBeforeStalling");
-    QTest::newRow("no answer at all") << QByteArray();
-    QTest::newRow("headers and half the body")
-        << test::StallingServer::okHeaders(catalogue().size(), "application/json") + catalogue().left(1000);
+    QTest::addColumn<bool>("givenNetwork");
+    addNetworkRows([](const char* way, bool given) {
+        QTest::addRow("no answer at all, %s", way) << QByteArray() << given;
+        QTest::addRow("headers and half the body, %s", way)
+            << test::StallingServer::okHeaders(catalogue().size(), "application/json") + catalogue().left(1000)
+            << given;
+    });
 }
 
 void tst_BrewAPIClient::stalledTransferTimesOut()
 {
     QFETCH(QByteArray, sentBeforeStalling);
+    QFETCH(bool, givenNetwork);
     test::StallingServer stalled(sentBeforeStalling);
-    BrewAPIClient client(network_.get(), stalled.url(), noRetryExpected, 200ms);
+    BrewAPIClient client(network(givenNetwork), stalled.url(), noRetryExpected, 200ms);
     const auto outcome = test::awaitTask(client.fetchCasks());
     const auto error = outcome.errorAs<URLError>();
     QVERIFY(error);

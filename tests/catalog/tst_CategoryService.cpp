@@ -423,7 +423,8 @@ void tst_CategoryService::attachCatalogBundleIdentifiers()
     service.applyCategoryData(data(object));
 
     const Cask unknown = caskWithApps(QStringLiteral("unknown"), {QStringLiteral("Foo.app")});
-    const QList<Cask> result = service.attachCatalogBundleIdentifiers({unknown, cask});
+    QList<Cask> result{unknown, cask};
+    QVERIFY(service.attachCatalogBundleIdentifiers(result));
     QCOMPARE(result.size(), 2);
     QCOMPARE(result[0].token, unknown.token);
     QCOMPARE(result[0].catalogBundleIdentifiers, std::optional<QStringList>(QStringList()));
@@ -431,6 +432,11 @@ void tst_CategoryService::attachCatalogBundleIdentifiers()
     Cask withoutIdentifiers = result[1];
     withoutIdentifiers.catalogBundleIdentifiers = cask.catalogBundleIdentifiers;
     QCOMPARE(withoutIdentifiers, cask);
+
+    // Attached again, nothing changes, and a list shared with another is left shared.
+    const QList<Cask> held = result;
+    QVERIFY(!service.attachCatalogBundleIdentifiers(result));
+    QVERIFY(result.isSharedWith(held));
 }
 
 void tst_CategoryService::localizedCategoryNameFallsBack()

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class QQuickWindow;
+
+namespace tarnova::bench {
+
+// The system-wide monotonic clock, which a parent and its children read alike.
+qint64 monotonicNanoseconds();
+
+double median(QList<double> values);
+
+// Follows one window's frames: the time of the first, and `next`, which runs
+// on the GUI thread after the next frame is on screen with the time it got there.
+class FrameWatch : public QObject {
+public:
+    explicit FrameWatch(QQuickWindow& window);
+
+    qint64 firstFrame() const { return firstFrame_; }
+    void afterNextFrame(std::function<void(qint64)> next);
+
+private:
+    void swapped(qint64 time);
+
+    QQuickWindow& window_;
+    std::function<void(qint64)> pending_;
+    qint64 firstFrame_ = 0;
+};
+
+// The longest stretch the GUI thread spent without coming back to its event
+// loop: a 1 ms timer on that thread notes every gap between its ticks.
+class GuiThreadWatchdog : public QObject {
+public:
+    explicit GuiThreadWatchdog(QObject* parent = nullptr);
+
+    void start();
+    void stop();
+    // Milliseconds beyond the timer's own period.
+    double longestBusy() const { return longest_; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    double longest_ = 0;
+};
+
+// The graphics interface the window's scene graph draws with ("software", "opengl", ...).
+QString rendererName(const QQuickWindow& window);
+
+// A child's figures: one line of "name=value" words on standard output.
+void reportFigures(const QMap<QString, QString>& figures);
+QMap<QString, QString> readFigures(const QByteArray& output);
+
+} // namespace tarnova::bench
