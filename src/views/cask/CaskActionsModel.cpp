@@ -39,19 +39,41 @@ void CaskActionsModel::followServices()
 
 void CaskActionsModel::setCask(const QVariant& value)
 {
-    if (!cask_.assign(value))
-        return;
-    watcher_->setToken(cask_ ? cask_->token : QString());
-    Q_EMIT caskChanged();
-    refresh();
+    QmlValue<Cask> cask;
+    cask.assign(value);
+    if (!item() && take(cask.value(), localState_.value()))
+        refresh();
 }
 
 void CaskActionsModel::setLocalState(const QVariant& value)
 {
-    if (!localState_.assign(value))
+    QmlValue<CaskLocalState> state;
+    state.assign(value);
+    if (!item() && take(cask_.value(), state.value()))
+        refresh();
+}
+
+void CaskActionsModel::setItem(CaskItemModel* item)
+{
+    if (!item_.follow(this, item, [this] {
+            if (take(item_.item()->caskValue(), item_.item()->localStateValue()))
+                refresh();
+        }))
         return;
-    Q_EMIT localStateChanged();
-    refresh();
+    Q_EMIT itemChanged();
+}
+
+bool CaskActionsModel::take(const std::optional<Cask>& cask, const std::optional<CaskLocalState>& state)
+{
+    const bool caskMoved = cask_.assign(cask);
+    const bool stateMoved = localState_.assign(state);
+    if (caskMoved) {
+        watcher_->setToken(cask_ ? cask_->token : QString());
+        Q_EMIT caskChanged();
+    }
+    if (stateMoved)
+        Q_EMIT localStateChanged();
+    return caskMoved || stateMoved;
 }
 
 void CaskActionsModel::setOption(bool CaskActionsOptions::*option, bool value)

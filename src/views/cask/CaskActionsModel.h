@@ -2,6 +2,7 @@
 
 #include "CaskViewServices.h"
 #include "CaskActionControls.h"
+#include "CaskItemModel.h"
 #include "CaskOperationWatcher.h"
 #include "QmlValue.h"
 
@@ -29,6 +30,8 @@ class CaskActionsModel : public QAbstractListModel {
     Q_PROPERTY(QVariant cask READ cask WRITE setCask NOTIFY caskChanged)
     // A tarnova::CaskLocalState the embedding view already holds; empty to resolve it.
     Q_PROPERTY(QVariant localState READ localState WRITE setLocalState NOTIFY localStateChanged)
+    // The presenter whose cask and local state these are; when set, `cask` and `localState` are not read.
+    Q_PROPERTY(tarnova::CaskItemModel* item READ item WRITE setItem NOTIFY itemChanged)
     Q_PROPERTY(bool fullWidth READ fullWidth WRITE setFullWidth NOTIFY optionsChanged)
     Q_PROPERTY(bool hasUninstallCallback READ hasUninstallCallback WRITE setHasUninstallCallback NOTIFY optionsChanged)
     Q_PROPERTY(bool showsUninstallControl READ showsUninstallControl WRITE setShowsUninstallControl NOTIFY optionsChanged)
@@ -53,6 +56,8 @@ public:
     void setCask(const QVariant& cask);
     QVariant localState() const { return localState_.variant(); }
     void setLocalState(const QVariant& state);
+    CaskItemModel* item() const { return item_.item(); }
+    void setItem(CaskItemModel* item);
     bool fullWidth() const { return options_.fullWidth; }
     void setFullWidth(bool value);
     bool hasUninstallCallback() const { return options_.hasUninstallCallback; }
@@ -82,6 +87,7 @@ Q_SIGNALS:
     void servicesChanged();
     void caskChanged();
     void localStateChanged();
+    void itemChanged();
     void optionsChanged();
     void layoutChanged();
     // The uninstall glyph was pressed: the embedding view asks for confirmation.
@@ -90,11 +96,14 @@ Q_SIGNALS:
 private:
     void setOption(bool CaskActionsOptions::*option, bool value);
     void followServices();
+    // Takes the cask and local state; true when either changed.
+    bool take(const std::optional<Cask>& cask, const std::optional<CaskLocalState>& state);
     void refresh();
 
     QPointer<CaskViewServices> services_;
     QmlValue<Cask> cask_;
     QmlValue<CaskLocalState> localState_;
+    CaskItemFollower item_;
     CaskActionsOptions options_;
     CaskActionsLayout layout_;
     CaskOperationWatcher* watcher_ = nullptr;

@@ -9,9 +9,11 @@ Item {
     id: root
 
     required property CaskViewServices services
-    // A cask and, when the embedding view has it, its local state.
+    // A cask and, when the embedding view has it, its local state; or the
+    // presenter whose cask and local state to act on.
     property var cask
     property var localState
+    property CaskItemModel item: null
     property bool fullWidth: false
     property bool hasUninstallCallback: false
     property bool showsUninstallControl: false
@@ -29,6 +31,7 @@ Item {
     CaskActionsModel {
         id: actions
         services: root.services
+        item: root.item
         cask: root.cask
         localState: root.localState
         fullWidth: root.fullWidth

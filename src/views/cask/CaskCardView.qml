@@ -10,6 +10,9 @@ GlassPanelModifier {
     id: root
 
     required property CaskViewServices services
+    // The list whose entry at `entryIndex` the card shows; none to show what is set below.
+    property CaskEntryList entries: null
+    property int entryIndex: -1
     // A cask and, when the list resolved it, its local state.
     property var cask
     property var localState
@@ -34,11 +37,16 @@ GlassPanelModifier {
     implicitHeight: 176 * textScale
 
     CaskItemModel {
-        id: item
+        id: caskPresenter
         services: root.services
+        list: root.entries
+        index: root.entryIndex
         cask: root.cask
         localState: root.localState
         downloads: root.downloads
+        categoryId: root.categoryId
+        categoryName: root.categoryName
+        subcategoryNames: root.subcategoryNames
         isAdoptPage: root.isAdoptPage
     }
 
@@ -59,7 +67,7 @@ GlassPanelModifier {
             CaskIconView {
                 Layout.alignment: Qt.AlignTop
                 services: root.services
-                cask: root.cask
+                item: caskPresenter
                 size: 38
             }
 
@@ -71,7 +79,7 @@ GlassPanelModifier {
                 Text {
                     objectName: "cardTitle"
                     Layout.fillWidth: true
-                    text: item.displayName
+                    text: caskPresenter.displayName
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
@@ -83,7 +91,7 @@ GlassPanelModifier {
                 T.AbstractButton {
                     id: categoryLink
                     objectName: "categoryLink"
-                    visible: root.categoryId !== ""
+                    visible: caskPresenter.categoryId !== ""
                     // As wide as its name, shortened only when the column is narrower.
                     Layout.fillWidth: true
                     Layout.maximumWidth: implicitWidth
@@ -91,13 +99,13 @@ GlassPanelModifier {
                     implicitWidth: categoryText.implicitWidth
                     implicitHeight: categoryText.implicitHeight
                     Accessible.role: Accessible.Link
-                    Accessible.name: root.categoryName
-                    onClicked: root.selectCategory(root.categoryId)
+                    Accessible.name: caskPresenter.categoryName
+                    onClicked: root.selectCategory(caskPresenter.categoryId)
 
                     Text {
                         id: categoryText
                         width: categoryLink.width
-                        text: root.categoryName
+                        text: caskPresenter.categoryName
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font: Fonts.catalogFont(Fonts.nunito, 10, Font.Bold, root.textScale)
@@ -122,7 +130,10 @@ GlassPanelModifier {
                 implicitHeight: infoSymbol.implicitHeight
                 hoverEnabled: true
                 Accessible.name: Localized.text("Info")
-                onClicked: popover.visible ? popover.close() : popover.open()
+                onClicked: {
+                    popover.active = true;
+                    popover.toggle();
+                }
 
                 SymbolIcon {
                     id: infoSymbol
@@ -131,15 +142,32 @@ GlassPanelModifier {
                     color: Colors.inkFaint
                 }
 
-                CaskInfoPopover {
+                // Made on the first press, so that a card costs no popover until one is asked for.
+                Loader {
                     id: popover
-                    objectName: "cardInfoPopover"
-                    services: root.services
-                    cask: root.cask
-                    categoryId: root.categoryId
-                    categoryName: root.categoryName
-                    subcategoryNames: root.subcategoryNames
-                    rows: root.infoRows
+                    anchors.fill: parent
+                    active: false
+
+                    function toggle() {
+                        const shown = popover.item as CaskInfoPopover;
+                        if (shown.visible)
+                            shown.close();
+                        else
+                            shown.open();
+                    }
+
+                    // A loader of this Qt cannot make a bound component, so it reaches the card by id.
+                    // qmllint disable unqualified
+                    sourceComponent: CaskInfoPopover {
+                        objectName: "cardInfoPopover"
+                        services: root.services
+                        cask: caskPresenter.cask
+                        categoryId: caskPresenter.categoryId
+                        categoryName: caskPresenter.categoryName
+                        subcategoryNames: caskPresenter.subcategoryNames
+                        rows: root.infoRows
+                    }
+                    // qmllint enable unqualified
                 }
             }
         }
@@ -150,7 +178,7 @@ GlassPanelModifier {
             Layout.minimumHeight: 30 * root.textScale
             verticalAlignment: Text.AlignTop
             // A space keeps the block of an empty description.
-            text: item.description !== "" ? item.description : " "
+            text: caskPresenter.description !== "" ? caskPresenter.description : " "
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -163,7 +191,7 @@ GlassPanelModifier {
             id: subtitle
             objectName: "cardSubtitle"
             Layout.fillWidth: true
-            text: item.subtitle
+            text: caskPresenter.subtitle
             textFormat: Text.PlainText
             maximumLineCount: 1
             elide: Text.ElideRight
@@ -188,13 +216,12 @@ GlassPanelModifier {
         CaskActionsView {
             Layout.fillWidth: true
             services: root.services
-            cask: root.cask
-            localState: root.localState
+            item: caskPresenter
             fullWidth: true
             showsUninstallControl: true
-            hasUninstallCallback: item.isHomebrewInstalled
+            hasUninstallCallback: caskPresenter.isHomebrewInstalled
             isAdoptPage: root.isAdoptPage
-            onUninstallRequested: item.requestUninstall()
+            onUninstallRequested: caskPresenter.requestUninstall()
         }
     }
 }

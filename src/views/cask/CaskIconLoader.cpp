@@ -44,7 +44,21 @@ void CaskIconLoader::setServices(CaskViewServices* services)
 
 void CaskIconLoader::setCask(const QVariant& value)
 {
-    if (!cask_.assign(value))
+    QmlValue<Cask> cask;
+    cask.assign(value);
+    if (!item())
+        take(cask.value());
+}
+
+void CaskIconLoader::setItem(CaskItemModel* item)
+{
+    if (item_.follow(this, item, [this] { take(item_.item()->caskValue()); }))
+        Q_EMIT itemChanged();
+}
+
+void CaskIconLoader::take(const std::optional<Cask>& cask)
+{
+    if (!cask_.assign(cask))
         return;
     Q_EMIT caskChanged();
     Q_EMIT changed();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CaskItemModel.h"
 #include "CaskViewServices.h"
 #include "QmlValue.h"
 #include "catalog/Cask.h"
@@ -34,6 +35,8 @@ class CaskIconLoader : public QObject, public QQmlParserStatus {
     Q_PROPERTY(tarnova::CaskViewServices* services READ services WRITE setServices NOTIFY servicesChanged)
     // A tarnova::Cask.
     Q_PROPERTY(QVariant cask READ cask WRITE setCask NOTIFY caskChanged)
+    // The presenter whose cask this is; when set, `cask` is not read.
+    Q_PROPERTY(tarnova::CaskItemModel* item READ item WRITE setItem NOTIFY itemChanged)
     Q_PROPERTY(Content content READ content NOTIFY changed)
     Q_PROPERTY(QImage image READ image NOTIFY changed)
     Q_PROPERTY(bool didResolve READ didResolve NOTIFY changed)
@@ -48,6 +51,8 @@ public:
     void setServices(CaskViewServices* services);
     QVariant cask() const { return cask_.variant(); }
     void setCask(const QVariant& cask);
+    CaskItemModel* item() const { return item_.item(); }
+    void setItem(CaskItemModel* item);
     Content content() const;
     QImage image() const { return image_.value_or(QImage()); }
     bool didResolve() const { return didResolve_; }
@@ -61,14 +66,17 @@ public:
 Q_SIGNALS:
     void servicesChanged();
     void caskChanged();
+    void itemChanged();
     void changed();
 
 private:
+    void take(const std::optional<Cask>& cask);
     void load();
     static QCoro::Task<> run(QPointer<CaskIconLoader> loader, Cask cask, quint64 request);
 
     QPointer<CaskViewServices> services_;
     QmlValue<Cask> cask_;
+    CaskItemFollower item_;
     std::optional<QImage> image_;
     bool didResolve_ = false;
     bool complete_ = false;

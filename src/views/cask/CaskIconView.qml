@@ -8,8 +8,9 @@ Item {
     id: root
 
     required property CaskViewServices services
-    // A cask.
+    // A cask, or the presenter whose cask to show.
     property var cask
+    property CaskItemModel item: null
     property real size: 38
     // The load has answered, or there is nothing to wait for.
     readonly property bool isSettled: loader.content !== CaskIconLoader.Loading
@@ -20,6 +21,7 @@ Item {
     CaskIconLoader {
         id: loader
         services: root.services
+        item: root.item
         cask: root.cask
     }
 

@@ -8,6 +8,20 @@
 
 namespace tarnova {
 
+namespace {
+
+// Stores `next` in `held`; true when that changed it.
+template <typename T>
+bool store(T& held, const T& next)
+{
+    if (held == next)
+        return false;
+    held = next;
+    return true;
+}
+
+} // namespace
+
 CaskItemModel::CaskItemModel(QObject* parent) : QObject(parent) {}
 
 CaskItemModel::~CaskItemModel()
@@ -30,32 +44,64 @@ void CaskItemModel::setServices(CaskViewServices* services)
     refreshState();
 }
 
+void CaskItemModel::setList(CaskEntryList* list)
+{
+    if (list == list_)
+        return;
+    disconnect(listConnection_);
+    list_ = list;
+    if (list_)
+        listConnection_ = connect(list_, &CaskEntryList::entriesChanged, this, [this](int first, int last) {
+            if (index_ >= first && index_ <= last)
+                update();
+        });
+    Q_EMIT listChanged();
+    update();
+}
+
+void CaskItemModel::setIndex(int index)
+{
+    if (index == index_)
+        return;
+    index_ = index;
+    Q_EMIT indexChanged();
+    update();
+}
+
 void CaskItemModel::setCask(const QVariant& value)
 {
-    if (!cask_.assign(value))
-        return;
-    detach();
-    attach();
-    Q_EMIT caskChanged();
-    Q_EMIT subtitleChanged();
-    refreshState();
+    if (cask_.assign(value))
+        update();
 }
 
 void CaskItemModel::setLocalState(const QVariant& value)
 {
-    if (!localState_.assign(value))
-        return;
-    Q_EMIT localStateChanged();
-    refreshState();
+    if (localState_.assign(value))
+        update();
 }
 
 void CaskItemModel::setDownloads(const QString& downloads)
 {
-    if (downloads == downloads_)
-        return;
-    downloads_ = downloads;
-    Q_EMIT downloadsChanged();
-    Q_EMIT subtitleChanged();
+    if (store(set_.downloads, downloads))
+        update();
+}
+
+void CaskItemModel::setCategoryId(const QString& id)
+{
+    if (store(set_.categoryId, id))
+        update();
+}
+
+void CaskItemModel::setCategoryName(const QString& name)
+{
+    if (store(set_.categoryName, name))
+        update();
+}
+
+void CaskItemModel::setSubcategoryNames(const QStringList& names)
+{
+    if (store(set_.subcategoryNames, names))
+        update();
 }
 
 void CaskItemModel::setIsAdoptPage(bool value)
@@ -67,11 +113,61 @@ void CaskItemModel::setIsAdoptPage(bool value)
     refreshState();
 }
 
-QString CaskItemModel::subtitle() const
+void CaskItemModel::update()
 {
-    if (!cask_)
-        return {};
-    return cask_->cardSubtitle(downloads_.isEmpty() ? std::nullopt : std::optional<QString>(downloads_));
+    const CaskEntry* entry = nullptr;
+    if (list_) {
+        entry = list_->caskEntry(index_);
+        // A card whose cask left the list keeps what it shows until it goes.
+        if (!entry)
+            return;
+    }
+    const Cask* cask = entry ? &entry->cask : (cask_ ? &*cask_ : nullptr);
+    const std::optional<CaskLocalState>& state = entry ? entry->localState : localState_.value();
+    const Labels& labels = entry ? Labels{entry->downloads, entry->categoryId, entry->categoryName, entry->subcategoryNames}
+                                 : set_;
+
+    const bool caskMoved = cask ? !shownCask_ || !(*cask == *shownCask_) : shownCask_.has_value();
+    const QString oldToken = token();
+    if (caskMoved) {
+        detach();
+        shownCask_ = cask ? std::optional<Cask>(*cask) : std::nullopt;
+        attach();
+    }
+    const bool stateMoved = store(shownState_, state);
+    const Labels old = std::exchange(shown_, labels);
+
+    Texts texts;
+    if (shownCask_) {
+        texts.displayName = shownCask_->displayName();
+        texts.description = shownCask_->desc.value_or(QString());
+        texts.subtitle = shownCask_->cardSubtitle(shown_.downloads.isEmpty() ? std::nullopt
+                                                                             : std::optional<QString>(shown_.downloads));
+    }
+    const Texts oldTexts = std::exchange(texts_, texts);
+
+    if (caskMoved)
+        Q_EMIT caskChanged();
+    if (stateMoved)
+        Q_EMIT localStateChanged();
+    if (token() != oldToken)
+        Q_EMIT tokenChanged();
+    if (texts_.displayName != oldTexts.displayName)
+        Q_EMIT displayNameChanged();
+    if (texts_.description != oldTexts.description)
+        Q_EMIT descriptionChanged();
+    if (texts_.subtitle != oldTexts.subtitle)
+        Q_EMIT subtitleChanged();
+    if (shown_.downloads != old.downloads)
+        Q_EMIT downloadsChanged();
+    if (shown_.categoryId != old.categoryId)
+        Q_EMIT categoryIdChanged();
+    if (shown_.categoryName != old.categoryName)
+        Q_EMIT categoryNameChanged();
+    if (shown_.subcategoryNames != old.subcategoryNames)
+        Q_EMIT subcategoryNamesChanged();
+    if (caskMoved || stateMoved)
+        refreshState();
 }
 
 bool CaskItemModel::isHomebrewInstalled() const
@@ -83,12 +179,12 @@ void CaskItemModel::refreshState()
 {
     bool installed = false;
     std::optional<CaskAdoptionLines> lines;
-    if (services_ && cask_) {
+    if (services_ && shownCask_) {
         LocalHomebrewService& service = services_->service();
-        installed = localState_ ? localState_->installationSource == CaskInstallationSource::homebrew
-                                : service.localStateResolver().isHomebrewInstalled(cask_->token);
+        installed = shownState_ ? shownState_->installationSource == CaskInstallationSource::homebrew
+                                : service.localStateResolver().isHomebrewInstalled(shownCask_->token);
         if (isAdoptPage_)
-            lines = caskAdoptionLines(*cask_, service.actionPresentation(*cask_, localState_.value()).localState, true);
+            lines = caskAdoptionLines(*shownCask_, service.actionPresentation(*shownCask_, shownState_).localState, true);
     }
     if (installed == isHomebrewInstalled_ && lines == adoptionLines_)
         return;
@@ -99,10 +195,10 @@ void CaskItemModel::refreshState()
 
 void CaskItemModel::attach()
 {
-    if (!services_ || !cask_)
+    if (!services_ || !shownCask_)
         return;
-    services_->alerts()->attach(*cask_);
-    attachedToken_ = cask_->token;
+    services_->alerts()->attach(*shownCask_);
+    attachedToken_ = shownCask_->token;
     attachedCenter_ = services_->alerts();
 }
 
@@ -117,9 +213,9 @@ void CaskItemModel::detach()
 QVariantList CaskItemModel::menuItems() const
 {
     QList<CaskRowMenuItem> items;
-    if (services_ && cask_)
+    if (services_ && shownCask_)
         items = caskRowMenuItems(
-            CaskRowMenuConfiguration::from(services_->service().actionPresentation(*cask_, localState_.value())));
+            CaskRowMenuConfiguration::from(services_->service().actionPresentation(*shownCask_, shownState_)));
     static const char* const kinds[] = {"info", "update", "separator", "uninstall"};
     QVariantList list;
     for (const CaskRowMenuItem& item : std::as_const(items)) {
@@ -142,14 +238,30 @@ QVariantList CaskItemModel::menuItems() const
 
 void CaskItemModel::upgrade()
 {
-    if (services_ && cask_)
-        services_->upgrade(cask_->token);
+    if (services_ && shownCask_)
+        services_->upgrade(shownCask_->token);
 }
 
 void CaskItemModel::requestUninstall()
 {
-    if (services_ && cask_)
-        services_->alerts()->requestUninstallConfirmation(*cask_);
+    if (services_ && shownCask_)
+        services_->alerts()->requestUninstallConfirmation(*shownCask_);
+}
+
+bool CaskItemFollower::follow(QObject* context, CaskItemModel* item, const std::function<void()>& changed)
+{
+    if (item == item_)
+        return false;
+    for (const QMetaObject::Connection& connection : std::as_const(connections_))
+        QObject::disconnect(connection);
+    connections_.clear();
+    item_ = item;
+    if (item_) {
+        connections_.append(QObject::connect(item_, &CaskItemModel::caskChanged, context, changed));
+        connections_.append(QObject::connect(item_, &CaskItemModel::localStateChanged, context, changed));
+        changed();
+    }
+    return true;
 }
 
 } // namespace tarnova

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CaskEntry.h"
 #include "CaskViewServices.h"
 #include "CaskRowMenu.h"
 #include "QmlValue.h"
@@ -12,32 +13,44 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <optional>
 
 namespace tarnova {
 
 class CaskAlertCenter;
 
-// One cask as a card or a row shows it: its texts, whether it offers an
-// uninstall, the adoption lines of the adoption page and the row's menu.
-// While it lives, the cask's alerts may be shown.
+// The presenter of one cask as a card or a row shows it: its texts, whether
+// it offers an uninstall, the adoption lines of the adoption page and the
+// row's menu. It shows the entry at `index` of `list` when it has a list,
+// else the cask and texts set on it one by one; each property notifies only
+// when its value changes, so that a card given another cask redraws only
+// what differs. While it lives, the cask's alerts may be shown.
 class CaskItemModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(tarnova::CaskViewServices* services READ services WRITE setServices NOTIFY servicesChanged)
-    // A tarnova::Cask.
+    // The list whose entry at `index` is shown; none to show what is set below.
+    Q_PROPERTY(tarnova::CaskEntryList* list READ list WRITE setList NOTIFY listChanged)
+    Q_PROPERTY(int index READ index WRITE setIndex NOTIFY indexChanged)
+    // A tarnova::Cask; reads the cask shown.
     Q_PROPERTY(QVariant cask READ cask WRITE setCask NOTIFY caskChanged)
     // A tarnova::CaskLocalState the list already resolved; empty to resolve it.
     Q_PROPERTY(QVariant localState READ localState WRITE setLocalState NOTIFY localStateChanged)
     // The formatted install count; empty when unknown.
     Q_PROPERTY(QString downloads READ downloads WRITE setDownloads NOTIFY downloadsChanged)
+    // The category as the catalogue resolved it; an empty id for none.
+    Q_PROPERTY(QString categoryId READ categoryId WRITE setCategoryId NOTIFY categoryIdChanged)
+    Q_PROPERTY(QString categoryName READ categoryName WRITE setCategoryName NOTIFY categoryNameChanged)
+    Q_PROPERTY(QStringList subcategoryNames READ subcategoryNames WRITE setSubcategoryNames
+                   NOTIFY subcategoryNamesChanged)
     Q_PROPERTY(bool isAdoptPage READ isAdoptPage WRITE setIsAdoptPage NOTIFY isAdoptPageChanged)
 
-    Q_PROPERTY(QString token READ token NOTIFY caskChanged)
+    Q_PROPERTY(QString token READ token NOTIFY tokenChanged)
     // The first catalogue name, else the token.
-    Q_PROPERTY(QString displayName READ displayName NOTIFY caskChanged)
+    Q_PROPERTY(QString displayName READ displayName NOTIFY displayNameChanged)
     // Empty when the cask has none.
-    Q_PROPERTY(QString description READ description NOTIFY caskChanged)
+    Q_PROPERTY(QString description READ description NOTIFY descriptionChanged)
     // Install count and version: "↓ 12,345 · v1.2".
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
     // Homebrew installed the cask, so a card offers to uninstall it.
@@ -52,19 +65,33 @@ public:
 
     CaskViewServices* services() const { return services_; }
     void setServices(CaskViewServices* services);
-    QVariant cask() const { return cask_.variant(); }
+    CaskEntryList* list() const { return list_; }
+    void setList(CaskEntryList* list);
+    int index() const { return index_; }
+    void setIndex(int index);
+    QVariant cask() const { return shownCask_ ? QVariant::fromValue(*shownCask_) : QVariant(); }
     void setCask(const QVariant& cask);
-    QVariant localState() const { return localState_.variant(); }
+    QVariant localState() const { return shownState_ ? QVariant::fromValue(*shownState_) : QVariant(); }
     void setLocalState(const QVariant& state);
-    QString downloads() const { return downloads_; }
+    QString downloads() const { return shown_.downloads; }
     void setDownloads(const QString& downloads);
+    QString categoryId() const { return shown_.categoryId; }
+    void setCategoryId(const QString& id);
+    QString categoryName() const { return shown_.categoryName; }
+    void setCategoryName(const QString& name);
+    QStringList subcategoryNames() const { return shown_.subcategoryNames; }
+    void setSubcategoryNames(const QStringList& names);
     bool isAdoptPage() const { return isAdoptPage_; }
     void setIsAdoptPage(bool value);
 
-    QString token() const { return cask_ ? cask_->token : QString(); }
-    QString displayName() const { return cask_ ? cask_->displayName() : QString(); }
-    QString description() const { return cask_ ? cask_->desc.value_or(QString()) : QString(); }
-    QString subtitle() const;
+    // The cask and local state shown, for the views' objects that follow this one.
+    const std::optional<Cask>& caskValue() const { return shownCask_; }
+    const std::optional<CaskLocalState>& localStateValue() const { return shownState_; }
+
+    QString token() const { return shownCask_ ? shownCask_->token : QString(); }
+    QString displayName() const { return texts_.displayName; }
+    QString description() const { return texts_.description; }
+    QString subtitle() const { return texts_.subtitle; }
     bool isHomebrewInstalled() const;
     bool showsAdoptionLines() const { return adoptionLines_.has_value(); }
     QString adoptionCaskLine() const { return adoptionLines_ ? adoptionLines_->cask : QString(); }
@@ -85,22 +112,55 @@ public:
 
 Q_SIGNALS:
     void servicesChanged();
+    void listChanged();
+    void indexChanged();
     void caskChanged();
     void localStateChanged();
     void downloadsChanged();
+    void categoryIdChanged();
+    void categoryNameChanged();
+    void subcategoryNamesChanged();
     void isAdoptPageChanged();
+    void tokenChanged();
+    void displayNameChanged();
+    void descriptionChanged();
     void subtitleChanged();
     void stateChanged();
 
 private:
+    // The catalogue's texts about the cask.
+    struct Labels {
+        QString downloads;
+        QString categoryId;
+        QString categoryName;
+        QStringList subcategoryNames;
+    };
+    // The texts made from the cask.
+    struct Texts {
+        QString displayName;
+        QString description;
+        QString subtitle;
+    };
+
+    // Shows the list's entry, else what was set one by one.
+    void update();
     void attach();
     void detach();
     void refreshState();
 
     QPointer<CaskViewServices> services_;
+    QPointer<CaskEntryList> list_;
+    QMetaObject::Connection listConnection_;
+    int index_ = -1;
+    // What was set one by one.
     QmlValue<Cask> cask_;
     QmlValue<CaskLocalState> localState_;
-    QString downloads_;
+    Labels set_;
+    // What is shown.
+    std::optional<Cask> shownCask_;
+    std::optional<CaskLocalState> shownState_;
+    Labels shown_;
+    Texts texts_;
     bool isAdoptPage_ = false;
     bool isHomebrewInstalled_ = false;
     std::optional<CaskAdoptionLines> adoptionLines_;
@@ -108,6 +168,20 @@ private:
     std::optional<QString> attachedToken_;
     QPointer<CaskAlertCenter> attachedCenter_;
     QMetaObject::Connection presentationConnection_;
+};
+
+// Keeps an object that shows the same cask as a presenter (its icon, its
+// actions) in step with it, so that the cask never passes through QML.
+class CaskItemFollower {
+public:
+    // Follows `item` (none: nothing), calling `changed` now and whenever its
+    // cask or local state changes; false when it already followed `item`.
+    bool follow(QObject* context, CaskItemModel* item, const std::function<void()>& changed);
+    CaskItemModel* item() const { return item_; }
+
+private:
+    QPointer<CaskItemModel> item_;
+    QList<QMetaObject::Connection> connections_;
 };
 
 } // namespace tarnova

@@ -10,6 +10,9 @@ Item {
     id: root
 
     required property CaskViewServices services
+    // The list whose entry at `entryIndex` the row shows; none to show what is set below.
+    property CaskEntryList entries: null
+    property int entryIndex: -1
     // A cask and, when the list resolved it, its local state.
     property var cask
     property var localState
@@ -30,11 +33,16 @@ Item {
     implicitHeight: row.implicitHeight + 8
 
     CaskItemModel {
-        id: item
+        id: caskPresenter
         services: root.services
+        list: root.entries
+        index: root.entryIndex
         cask: root.cask
         localState: root.localState
         downloads: root.downloads
+        categoryId: root.categoryId
+        categoryName: root.categoryName
+        subcategoryNames: root.subcategoryNames
         isAdoptPage: root.isAdoptPage
     }
 
@@ -47,7 +55,7 @@ Item {
 
         CaskIconView {
             services: root.services
-            cask: root.cask
+            item: caskPresenter
             size: 40
         }
 
@@ -72,7 +80,7 @@ Item {
             Text {
                 objectName: "rowName"
                 Layout.fillWidth: true
-                text: item.displayName
+                text: caskPresenter.displayName
                 textFormat: Text.PlainText
                 maximumLineCount: 1
                 elide: Text.ElideRight
@@ -82,9 +90,9 @@ Item {
 
             Text {
                 objectName: "rowDescription"
-                visible: item.description !== ""
+                visible: caskPresenter.description !== ""
                 Layout.fillWidth: true
-                text: item.description
+                text: caskPresenter.description
                 textFormat: Text.PlainText
                 maximumLineCount: 1
                 elide: Text.ElideRight
@@ -94,21 +102,21 @@ Item {
 
             Text {
                 objectName: "adoptionCaskLine"
-                visible: item.showsAdoptionLines
-                text: item.adoptionCaskLine
+                visible: caskPresenter.showsAdoptionLines
+                text: caskPresenter.adoptionCaskLine
                 textFormat: Text.PlainText
                 font: Fonts.catalogFont(Fonts.mono, 10.5, Font.Normal, root.textScale)
                 color: Colors.inkFaint
             }
 
             RowLayout {
-                visible: item.showsAdoptionLines
+                visible: caskPresenter.showsAdoptionLines
                 Layout.fillWidth: true
                 spacing: 6
 
                 Text {
                     objectName: "adoptionInstalledLine"
-                    text: item.adoptionInstalledLine
+                    text: caskPresenter.adoptionInstalledLine
                     textFormat: Text.PlainText
                     maximumLineCount: 1
                     elide: Text.ElideRight
@@ -125,7 +133,7 @@ Item {
                 Text {
                     objectName: "adoptionHomebrewLine"
                     Layout.fillWidth: true
-                    text: item.adoptionHomebrewLine
+                    text: caskPresenter.adoptionHomebrewLine
                     textFormat: Text.PlainText
                     maximumLineCount: 1
                     elide: Text.ElideRight
@@ -139,7 +147,7 @@ Item {
             id: subtitle
             objectName: "rowSubtitle"
             Layout.maximumWidth: 190
-            text: item.subtitle
+            text: caskPresenter.subtitle
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -166,8 +174,7 @@ Item {
             Layout.minimumWidth: Layout.preferredWidth
             Layout.maximumWidth: Layout.preferredWidth
             services: root.services
-            cask: root.cask
-            localState: root.localState
+            item: caskPresenter
             fullWidth: true
             usesIconOnlyOpenAndUpdate: true
             isAdoptPage: root.isAdoptPage
@@ -177,11 +184,11 @@ Item {
             id: moreActions
             Layout.preferredWidth: 24
             Layout.preferredHeight: 24
-            presenter: item
+            presenter: caskPresenter
             // After the menu has closed.
             onInfoRequested: openInfo.start()
-            onUpdateRequested: item.upgrade()
-            onUninstallRequested: item.requestUninstall()
+            onUpdateRequested: caskPresenter.upgrade()
+            onUninstallRequested: caskPresenter.requestUninstall()
 
             // Opens the popover once the menu has closed.
             Timer {
@@ -193,10 +200,10 @@ Item {
             CaskInfoPopover {
                 id: popover
                 services: root.services
-                cask: root.cask
-                categoryId: root.categoryId
-                categoryName: root.categoryName
-                subcategoryNames: root.subcategoryNames
+                cask: caskPresenter.cask
+                categoryId: caskPresenter.categoryId
+                categoryName: caskPresenter.categoryName
+                subcategoryNames: caskPresenter.subcategoryNames
                 rows: root.infoRows
             }
         }

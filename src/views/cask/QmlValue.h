@@ -17,9 +17,15 @@ public:
         std::optional<T> next;
         if (variant.metaType() == QMetaType::fromType<T>())
             next = variant.value<T>();
+        return assign(next);
+    }
+
+    // Takes `next`, as a C++ object that shows the same value hands it on.
+    bool assign(const std::optional<T>& next)
+    {
         if (next == value_)
             return false;
-        value_ = std::move(next);
+        value_ = next;
         return true;
     }
 

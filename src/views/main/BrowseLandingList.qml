@@ -58,7 +58,7 @@ ListView {
         id: section
         required property int index
         required property string title
-        required property CaskListModel casks
+        required property CaskEntryList casks
         width: landingView.width
         height: sectionView.height
 

@@ -11,7 +11,7 @@ Column {
 
     required property CaskViewServices services
     property string title
-    required property CaskListModel casks
+    required property CaskEntryList casks
     property bool isAdoptPage: false
     property bool listMode: false
     property real cardWidth: 280
@@ -67,9 +67,11 @@ Column {
             model: root.casks
 
             CaskCollectionRow {
-                required casks
+                required firstIndex
+                required cardCount
                 width: root.width
                 services: root.services
+                list: root.casks
                 isAdoptPage: root.isAdoptPage
                 listMode: root.listMode
                 cardWidth: root.cardWidth

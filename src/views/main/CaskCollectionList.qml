@@ -26,10 +26,12 @@ ListView {
     T.ScrollBar.vertical: CatalogScrollBar {}
 
     delegate: CaskCollectionRow {
-        required casks
+        required firstIndex
+        required cardCount
         x: collectionView.columnX
         width: collectionView.mainWindow.contentWidth
         services: collectionView.mainWindow.caskViews
+        list: collectionView.mainWindow.revealedCasks
         isAdoptPage: collectionView.mainWindow.isAdoptPage
         listMode: collectionView.listMode
         cardWidth: collectionView.mainWindow.cardWidth

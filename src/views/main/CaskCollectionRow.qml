@@ -4,13 +4,17 @@ import Tarnova.Views.Cask
 import Tarnova.Views.Main
 
 // One row of a cask list model: a row of cards 14 apart from the leading
-// edge, or one cask's list row.
+// edge, or one cask's list row. Each card's presenter reads its cask from
+// the list, so a row given other casks keeps its cards and only what
+// differs is drawn anew.
 Item {
     id: root
 
     required property CaskViewServices services
-    // Entries of MainWindowModel.caskEntry: a grid row's casks, or the one cask of a list row.
-    property var casks: []
+    required property CaskEntryList list
+    // Where the row's casks start in the list, and how many it holds.
+    property int firstIndex: 0
+    property int cardCount: 0
     property bool listMode: false
     property real cardWidth: 280
     property bool isAdoptPage: false
@@ -25,21 +29,16 @@ Item {
         visible: !root.listMode
         spacing: 14
 
-        // By count, so that a row given other casks keeps its cards and only rebinds them.
+        // By count, so that a row given other casks keeps its cards.
         Repeater {
-            model: root.listMode ? 0 : root.casks.length
+            model: root.listMode ? 0 : root.cardCount
 
             CaskCardView {
                 required property int index
-                readonly property var modelData: root.casks[index] ?? root.casks[0]
                 width: root.cardWidth
                 services: root.services
-                cask: modelData.cask
-                localState: modelData.localState
-                downloads: modelData.downloads
-                categoryId: modelData.categoryId
-                categoryName: modelData.categoryName
-                subcategoryNames: modelData.subcategoryNames
+                entries: root.list
+                entryIndex: root.firstIndex + index
                 isAdoptPage: root.isAdoptPage
                 onSelectCategory: categoryId => root.categorySelected(categoryId)
             }
@@ -48,12 +47,13 @@ Item {
 
     Repeater {
         id: listRows
-        model: root.listMode && root.casks.length > 0 ? 1 : 0
+        model: root.listMode && root.cardCount > 0 ? 1 : 0
 
         CaskListRow {
             width: root.width
             services: root.services
-            entry: root.casks[0]
+            entries: root.list
+            entryIndex: root.firstIndex
             isAdoptPage: root.isAdoptPage
         }
     }

@@ -1,11 +1,37 @@
 #include "CaskListModel.h"
 
+#include "HeroCardText.h"
+
 #include <algorithm>
 
 namespace tarnova {
 
+QVariantMap caskEntryMap(const CaskEntry& entry)
+{
+    const Cask& cask = entry.cask;
+    const std::optional<QString> downloads
+        = entry.downloads.isEmpty() ? std::nullopt : std::optional<QString>(entry.downloads);
+    const std::optional<QString> categoryName
+        = entry.categoryId.isEmpty() ? std::nullopt : std::optional<QString>(entry.categoryName);
+    QVariantMap map{
+        {QStringLiteral("cask"), QVariant::fromValue(cask)},
+        {QStringLiteral("token"), cask.token},
+        {QStringLiteral("title"), cask.displayName()},
+        {QStringLiteral("desc"), cask.desc.value_or(QString())},
+        {QStringLiteral("hasDescription"), cask.desc.has_value()},
+        {QStringLiteral("downloads"), entry.downloads},
+        {QStringLiteral("categoryId"), entry.categoryId},
+        {QStringLiteral("categoryName"), entry.categoryName},
+        {QStringLiteral("subcategoryNames"), entry.subcategoryNames},
+        {QStringLiteral("metaLine"), heroCardMetaLine(downloads, cask.normalizedVersion(), categoryName)},
+    };
+    if (entry.localState)
+        map.insert(QStringLiteral("localState"), QVariant::fromValue(*entry.localState));
+    return map;
+}
+
 CaskListModel::CaskListModel(EntryProvider provider, QObject* parent)
-    : QAbstractListModel(parent), provider_(std::move(provider))
+    : CaskEntryList(parent), provider_(std::move(provider))
 {
 }
 
@@ -25,29 +51,31 @@ QVariant CaskListModel::data(const QModelIndex& index, int role) const
         return {};
     const qsizetype first = qsizetype(index.row()) * columns_;
     switch (role) {
-    case CasksRole: {
-        QVariantList row;
-        const qsizetype end = std::min(casks_.size(), first + columns_);
-        for (qsizetype i = first; i < end; ++i)
-            row.append(cachedEntry(i));
-        return row;
-    }
     case FirstIndexRole: return static_cast<int>(first);
+    case CardCountRole: return static_cast<int>(std::min<qsizetype>(columns_, casks_.size() - first));
     }
     return {};
 }
 
-const QVariantMap& CaskListModel::cachedEntry(qsizetype index) const
+const CaskEntry& CaskListModel::cachedEntry(qsizetype index) const
 {
-    std::optional<QVariantMap>& entry = entries_[index];
+    std::optional<CaskEntry>& entry = entries_[index];
     if (!entry)
-        entry = provider_ ? provider_(casks_.at(index)) : QVariantMap();
+        entry = provider_ ? provider_(casks_.at(index)) : CaskEntry{casks_.at(index)};
     return *entry;
 }
 
 QHash<int, QByteArray> CaskListModel::roleNames() const
 {
-    return {{CasksRole, "casks"}, {FirstIndexRole, "firstIndex"}};
+    return {{FirstIndexRole, "firstIndex"}, {CardCountRole, "cardCount"}};
+}
+
+void CaskListModel::rowsChanged(int first, int last)
+{
+    if (last < first)
+        return;
+    Q_EMIT dataChanged(index(first), index(last));
+    Q_EMIT entriesChanged(first * columns_, std::min<int>((last + 1) * columns_, int(casks_.size())) - 1);
 }
 
 void CaskListModel::setColumns(int columns)
@@ -57,8 +85,9 @@ void CaskListModel::setColumns(int columns)
         return;
     beginResetModel();
     columns_ = columns;
-    entries_ = QList<std::optional<QVariantMap>>(casks_.size());
+    entries_ = QList<std::optional<CaskEntry>>(casks_.size());
     endResetModel();
+    Q_EMIT entriesChanged(0, int(casks_.size()) - 1);
     Q_EMIT columnsChanged();
 }
 
@@ -81,13 +110,12 @@ void CaskListModel::setCasks(const QList<Cask>& casks)
         else if (newRows > oldRows)
             beginInsertRows({}, oldRows, newRows - 1);
         casks_ = casks;
-        entries_ = QList<std::optional<QVariantMap>>(casks_.size());
+        entries_ = QList<std::optional<CaskEntry>>(casks_.size());
         if (newRows < oldRows)
             endRemoveRows();
         else if (newRows > oldRows)
             endInsertRows();
-        if (const int kept = std::min(oldRows, newRows); kept > 0)
-            Q_EMIT dataChanged(index(0), index(kept - 1));
+        rowsChanged(0, std::min(oldRows, newRows) - 1);
     } else if (casks.size() > held) {
         const int oldRows = rowsFor(held);
         const int newRows = rowsFor(casks.size());
@@ -99,13 +127,12 @@ void CaskListModel::setCasks(const QList<Cask>& casks)
         if (newRows > oldRows)
             endInsertRows();
         if (lastRowGrows)
-            Q_EMIT dataChanged(index(oldRows - 1), index(oldRows - 1));
+            rowsChanged(oldRows - 1, oldRows - 1);
     } else {
         // The same casks with records that changed.
         casks_ = casks;
-        entries_ = QList<std::optional<QVariantMap>>(casks_.size());
-        if (const int rows = rowCount(); rows > 0)
-            Q_EMIT dataChanged(index(0), index(rows - 1));
+        entries_ = QList<std::optional<CaskEntry>>(casks_.size());
+        rowsChanged(0, rowCount() - 1);
         return;
     }
     if (casks_.size() != held)
@@ -117,11 +144,11 @@ void CaskListModel::refresh()
     // Only the rows whose entries moved are read again, so the other cards stay as they are.
     QList<int> changedRows;
     for (qsizetype i = 0; i < casks_.size(); ++i) {
-        std::optional<QVariantMap>& held = entries_[i];
+        std::optional<CaskEntry>& held = entries_[i];
         // An entry no row has read yet is made when one does.
         if (!held)
             continue;
-        QVariantMap fresh = provider_ ? provider_(casks_.at(i)) : QVariantMap();
+        CaskEntry fresh = provider_ ? provider_(casks_.at(i)) : CaskEntry{casks_.at(i)};
         if (fresh == *held)
             continue;
         held = std::move(fresh);
@@ -130,14 +157,20 @@ void CaskListModel::refresh()
             changedRows.append(row);
     }
     for (const int row : std::as_const(changedRows))
-        Q_EMIT dataChanged(index(row), index(row));
+        rowsChanged(row, row);
+}
+
+const CaskEntry* CaskListModel::caskEntry(int index) const
+{
+    if (index < 0 || index >= casks_.size())
+        return nullptr;
+    return &cachedEntry(index);
 }
 
 QVariantMap CaskListModel::entry(int index) const
 {
-    if (index < 0 || index >= casks_.size())
-        return {};
-    return cachedEntry(index);
+    const CaskEntry* held = caskEntry(index);
+    return held ? caskEntryMap(*held) : QVariantMap();
 }
 
 } // namespace tarnova

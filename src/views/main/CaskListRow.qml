@@ -6,6 +6,9 @@ Column {
     id: root
 
     required property CaskViewServices services
+    // The list whose entry at `entryIndex` the row shows; none to show `entry`.
+    property CaskEntryList entries: null
+    property int entryIndex: -1
     // An entry of MainWindowModel.caskEntry.
     property var entry: ({})
     // The localisation key of a caption above the name; empty for none.
@@ -21,6 +24,8 @@ Column {
             y: 6
             width: parent.width
             services: root.services
+            entries: root.entries
+            entryIndex: root.entryIndex
             cask: root.entry.cask
             localState: root.entry.localState
             downloads: root.entry.downloads ?? ""

@@ -1,6 +1,5 @@
 #include "MainWindowModel.h"
 
-#include "HeroCardText.h"
 
 #include "catalog/CategoryService.h"
 #include "homebrew/CaskOperationStore.h"
@@ -42,7 +41,7 @@ MainWindowModel::MainWindowModel(CaskCatalogViewModel& catalog, ViewMode default
 {
     if (caskViews_)
         caskViews_->setInfoRowsBuilder(&catalogueInfoRows);
-    const CaskListModel::EntryProvider provider = [this](const Cask& cask) { return caskEntry(cask); };
+    const CaskListModel::EntryProvider provider = [this](const Cask& cask) { return listEntry(cask); };
     sidebar_ = new SidebarModel(catalog_.defaults(), [this](const SidebarSelection& page) { selectPage(page); }, this);
     sidebar_->setSelection(page());
     sidebar_->setCategories(catalog_.categoryService().sortedCategories());
@@ -361,26 +360,22 @@ QStringList MainWindowModel::updatableTokens() const
     return tokens;
 }
 
+CaskEntry MainWindowModel::listEntry(const Cask& cask) const
+{
+    const std::optional<CaskCategoryPresentation> category = catalog_.categoryPresentation(cask);
+    return {
+        cask,
+        catalog_.localState(cask),
+        catalog_.downloadCountText(cask.token).value_or(QString()),
+        category ? category->mainID : QString(),
+        category ? category->mainName : QString(),
+        category ? category->subcategoryNames : QStringList(),
+    };
+}
+
 QVariantMap MainWindowModel::caskEntry(const Cask& cask) const
 {
-    const std::optional<QString> downloads = catalog_.downloadCountText(cask.token);
-    const std::optional<CaskCategoryPresentation> category = catalog_.categoryPresentation(cask);
-    const CaskLocalState state = catalog_.localState(cask);
-    const QString version = cask.normalizedVersion();
-    const std::optional<QString> categoryName = category ? std::optional<QString>(category->mainName) : std::nullopt;
-    return {
-        {QStringLiteral("cask"), QVariant::fromValue(cask)},
-        {QStringLiteral("localState"), QVariant::fromValue(state)},
-        {QStringLiteral("token"), cask.token},
-        {QStringLiteral("title"), cask.displayName()},
-        {QStringLiteral("desc"), cask.desc.value_or(QString())},
-        {QStringLiteral("hasDescription"), cask.desc.has_value()},
-        {QStringLiteral("downloads"), downloads.value_or(QString())},
-        {QStringLiteral("categoryId"), category ? category->mainID : QString()},
-        {QStringLiteral("categoryName"), categoryName.value_or(QString())},
-        {QStringLiteral("subcategoryNames"), category ? category->subcategoryNames : QStringList()},
-        {QStringLiteral("metaLine"), heroCardMetaLine(downloads, version, categoryName)},
-    };
+    return caskEntryMap(listEntry(cask));
 }
 
 // --- Keeping the parts current ---------------------------------------------------------

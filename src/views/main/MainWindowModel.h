@@ -210,11 +210,9 @@ public:
     CaskCatalogViewModel* catalogViewModel() const { return &catalog_; }
     MaintenanceViewModel* maintenance() const { return maintenance_; }
 
-    // What a card, row or the hero card shows of a cask: "cask" and
-    // "localState" (as the cask views take them), "token", "title", "desc",
-    // "hasDescription", "downloads" (empty without a count), "categoryId",
-    // "categoryName" (empty without one), "subcategoryNames", "metaLine"
-    // (the hero card's line of facts).
+    // What a card or row of a list shows of a cask.
+    CaskEntry listEntry(const Cask& cask) const;
+    // The same for the hero card, as caskEntryMap lays it out.
     QVariantMap caskEntry(const Cask& cask) const;
 
     // --- Behaviour ------------------------------------------------------------

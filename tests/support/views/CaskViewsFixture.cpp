@@ -344,6 +344,23 @@ QString CaskViewsFixture::downloads(const QString& caseName) const
     return found ? QLatin1String(found->downloads) : QString();
 }
 
+CaskEntry CaskViewsFixture::entry(const QString& caseName) const
+{
+    std::optional<CaskLocalState> state;
+    if (states_.contains(caseName))
+        state = states_.value(caseName);
+    return {casks_.value(caseName), state, downloads(caseName), QStringLiteral("productivity"),
+            QStringLiteral("Productivity"), {}};
+}
+
+CaskEntryList* CaskViewsFixture::entries(const QStringList& caseNames)
+{
+    auto* list = new FixtureCaskEntries(this);
+    for (const QString& caseName : caseNames)
+        list->append(entry(caseName));
+    return list;
+}
+
 QVariantList CaskViewsFixture::infoRows(const QString& caseName) const
 {
     const Cask cask = casks_.value(caseName);

@@ -3,6 +3,7 @@
 #include "OperationFixture.h"
 
 #include "operations/LocalHomebrewDependencies.h"
+#include "views/cask/CaskEntry.h"
 #include "views/cask/CaskViewServices.h"
 
 #include <QColor>
@@ -52,6 +53,30 @@ public:
     int appManagementSettings = 0;
 };
 
+// A list of sample entries for cards and rows that read theirs by index.
+class FixtureCaskEntries : public CaskEntryList {
+    Q_OBJECT
+public:
+    using CaskEntryList::CaskEntryList;
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(entries_.size()); }
+    QVariant data(const QModelIndex&, int) const override { return {}; }
+    const CaskEntry* caskEntry(int index) const override
+    {
+        return index >= 0 && index < entries_.size() ? &entries_.at(index) : nullptr;
+    }
+    // Replaces the entry at `index`, as a list given other casks does.
+    void setEntry(int index, const CaskEntry& entry)
+    {
+        entries_[index] = entry;
+        Q_EMIT entriesChanged(index, index);
+    }
+    void append(const CaskEntry& entry) { entries_.append(entry); }
+
+private:
+    QList<CaskEntry> entries_;
+};
+
 // A real local Homebrew service over a temporary folder whose `brew` runs
 // are recorded and exit at once, with its cask views services: an icon cache
 // on disk holding drawn icons (or a miss for casks without one, so nothing is
@@ -76,6 +101,10 @@ public:
     // Its local state, as a list would hand it over; empty when the service resolves it.
     Q_INVOKABLE QVariant localState(const QString& caseName) const;
     Q_INVOKABLE QString downloads(const QString& caseName) const;
+    // The entry of a case as a list hands it over, in the "productivity" category.
+    CaskEntry entry(const QString& caseName) const;
+    // A list of the cases' entries, owned by the fixture.
+    Q_INVOKABLE tarnova::CaskEntryList* entries(const QStringList& caseNames);
     // Information rows as a catalogue would set them.
     Q_INVOKABLE QVariantList infoRows(const QString& caseName) const;
     // Holds every cask action back as a Homebrew update does.

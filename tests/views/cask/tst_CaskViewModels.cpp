@@ -5,6 +5,7 @@
 #include "support/Localizable.h"
 #include "views/cask/CaskIconLoader.h"
 #include "views/cask/CaskInfoModel.h"
+#include "views/cask/CaskActionsModel.h"
 #include "views/cask/CaskItemModel.h"
 
 #include <QQuickItem>
@@ -22,6 +23,8 @@ class tst_CaskViewModels : public QObject {
 private Q_SLOTS:
     void init();
     void cleanup();
+    void presenterFollowsItsListEntry();
+    void presenterHandsItsCaskOn();
     void failureAlreadyThereWaitsForItsNextComing();
     void adoptionIsAskedAtOnce();
     void alertWhoseStateMovedOnIsDropped();
@@ -79,6 +82,67 @@ std::unique_ptr<CaskItemModel> tst_CaskViewModels::onScreen(const QString& caseN
     model->setServices(fixture_->services());
     model->setCask(fixture_->cask(caseName));
     return model;
+}
+
+void tst_CaskViewModels::presenterFollowsItsListEntry()
+{
+    auto* list = static_cast<FixtureCaskEntries*>(
+        fixture_->entries({QStringLiteral("notInstalled"), QStringLiteral("installed")}));
+    CaskItemModel presenter;
+    presenter.setServices(fixture_->services());
+    // What is set one by one stands aside while a list gives the entry.
+    presenter.setCask(fixture_->cask(QStringLiteral("zombie")));
+    presenter.setList(list);
+    presenter.setIndex(0);
+    QCOMPARE(presenter.token(), QStringLiteral("firefox"));
+    QCOMPARE(presenter.categoryName(), QStringLiteral("Productivity"));
+    QVERIFY(!presenter.isHomebrewInstalled());
+
+    QSignalSpy names(&presenter, &CaskItemModel::displayNameChanged);
+    QSignalSpy subtitles(&presenter, &CaskItemModel::subtitleChanged);
+    QSignalSpy categories(&presenter, &CaskItemModel::categoryNameChanged);
+    QSignalSpy states(&presenter, &CaskItemModel::stateChanged);
+    presenter.setIndex(1);
+    QCOMPARE(presenter.displayName(), QStringLiteral("iTerm2"));
+    QVERIFY(presenter.isHomebrewInstalled());
+    QCOMPARE(names.count(), 1);
+    QCOMPARE(subtitles.count(), 1);
+    QCOMPARE(states.count(), 1);
+    // The same category in both: nothing to draw anew.
+    QCOMPARE(categories.count(), 0);
+
+    // Another entry where it reads: shown at once; elsewhere: nothing moves.
+    list->setEntry(0, fixture_->entry(QStringLiteral("openable")));
+    QCOMPARE(names.count(), 1);
+    list->setEntry(1, fixture_->entry(QStringLiteral("updateAvailable")));
+    QCOMPARE(presenter.token(), QStringLiteral("slack"));
+    QCOMPARE(names.count(), 2);
+    // The same entry again changes nothing.
+    list->setEntry(1, fixture_->entry(QStringLiteral("updateAvailable")));
+    QCOMPARE(names.count(), 2);
+    QCOMPARE(subtitles.count(), 2);
+
+    // An index past the end keeps what is shown until the card goes.
+    presenter.setIndex(5);
+    QCOMPARE(presenter.token(), QStringLiteral("slack"));
+}
+
+void tst_CaskViewModels::presenterHandsItsCaskOn()
+{
+    CaskItemModel presenter;
+    presenter.setServices(fixture_->services());
+    presenter.setCask(fixture_->cask(QStringLiteral("notInstalled")));
+    CaskActionsModel actions;
+    actions.setServices(fixture_->services());
+    actions.setItem(&presenter);
+    // Its own cask is not read while it follows the presenter.
+    actions.setCask(fixture_->cask(QStringLiteral("installed")));
+    QCOMPARE(actions.data(actions.index(0), CaskActionsModel::NameRole).toString(), QStringLiteral("action.install"));
+
+    presenter.setCask(fixture_->cask(QStringLiteral("installed")));
+    presenter.setLocalState(fixture_->localState(QStringLiteral("installed")));
+    QCOMPARE(actions.cask().value<Cask>().token, QStringLiteral("iterm2"));
+    QCOMPARE(actions.localState(), fixture_->localState(QStringLiteral("installed")));
 }
 
 void tst_CaskViewModels::failureAlreadyThereWaitsForItsNextComing()

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void menuItems();
     void closedPopoverHoldsNothing();
     void categoryLinkPassesTheMainId();
+    void cardFromAListActsOnItsEntry();
+    void infoButtonOpensThePopoverOfTheCardsCask();
     void openWithoutTheApplicationTellsOfIt();
     void copyCommandCopiesIt();
     void cardWithoutALocalStateFollowsTheScan();
@@ -265,6 +267,44 @@ void tst_CaskViewsInteraction::categoryLinkPassesTheMainId()
                            onSelectCategory: (id) => chosen = id })");
     press(QStringLiteral("categoryLink"));
     QCOMPARE(item(QStringLiteral("card"))->property("chosen").toString(), QStringLiteral("developer-tools"));
+}
+
+void tst_CaskViewsInteraction::cardFromAListActsOnItsEntry()
+{
+    show(R"(CaskCardView { objectName: "card"; property string chosen; y: 10; width: 280;
+                           services: fixture.services; entryIndex: 1;
+                           entries: fixture.entries(["installed", "notInstalled"]);
+                           onSelectCategory: (id) => chosen = id })");
+    QCOMPARE(item(QStringLiteral("cardTitle"))->property("text").toString(), QStringLiteral("Mozilla Firefox"));
+    press(QStringLiteral("categoryLink"));
+    QCOMPARE(item(QStringLiteral("card"))->property("chosen").toString(), QStringLiteral("productivity"));
+    press(QStringLiteral("action.install"));
+    QTRY_COMPARE(fixture_->executor().argumentLists(), (QList<QStringList>{{"install", "--cask", "firefox"}}));
+
+    // Given the other entry, the card shows and acts on that cask.
+    item(QStringLiteral("card"))->setProperty("entryIndex", 0);
+    QCOMPARE(item(QStringLiteral("cardTitle"))->property("text").toString(), QStringLiteral("iTerm2"));
+    QTRY_VERIFY(item(QStringLiteral("action.uninstallGlyph")));
+    QVERIFY(!item(QStringLiteral("action.install")));
+}
+
+void tst_CaskViewsInteraction::infoButtonOpensThePopoverOfTheCardsCask()
+{
+    show(R"(CaskCardView { y: 10; width: 280; services: fixture.services; cask: fixture.cask("installed");
+                           infoRows: fixture.infoRows("installed") })");
+    activate(*window_);
+    // Made only when asked for.
+    QVERIFY(!window_->findChild<QObject*>(QStringLiteral("cardInfoPopover")));
+    press(QStringLiteral("infoButton"));
+    QObject* popover = nullptr;
+    QTRY_VERIFY((popover = window_->findChild<QObject*>(QStringLiteral("cardInfoPopover"))));
+    QTRY_VERIFY(popover->property("opened").toBool());
+    QCOMPARE(popover->property("cask").value<Cask>().token, QStringLiteral("iterm2"));
+    QTest::keyClick(window_.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!popover->property("visible").toBool());
+    // Asked for again, the same popover opens.
+    press(QStringLiteral("infoButton"));
+    QTRY_VERIFY(popover->property("opened").toBool());
 }
 
 void tst_CaskViewsInteraction::openWithoutTheApplicationTellsOfIt()

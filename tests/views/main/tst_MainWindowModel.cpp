@@ -113,6 +113,7 @@ void tst_MainWindowModel::revealsTwoHundredAtATime()
     // Other casks take the rows held in place, and only the surplus rows go,
     // so that the views keep their rows.
     QSignalSpy removals(&list, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy entries(&list, &CaskEntryList::entriesChanged);
     resets.clear();
     window.selectPage(SidebarSelection::category(QStringLiteral("developer-tools")));
     QCOMPARE(machine.harness->revealedCount(), 200);
@@ -122,6 +123,13 @@ void tst_MainWindowModel::revealsTwoHundredAtATime()
     QCOMPARE(removals.count(), 1);
     QCOMPARE(list.entry(0).value(QStringLiteral("token")).toString(),
              machine.harness->revealedCasks().first().token);
+    // The cards held read their casks again, each where its row now starts.
+    QCOMPARE(entries.count(), 1);
+    QCOMPARE(entries.first(), (QVariantList{0, int(list.caskCount()) - 1}));
+    QCOMPARE(list.caskEntry(3)->cask.token, machine.harness->revealedCasks().at(3).token);
+    QCOMPARE(list.data(list.index(3), CaskListModel::FirstIndexRole).toInt(), 3);
+    QCOMPARE(list.data(list.index(3), CaskListModel::CardCountRole).toInt(), 1);
+    QVERIFY(!list.caskEntry(int(list.caskCount())));
     QVERIFY(!window.showsRevealSentinel());
 }
 

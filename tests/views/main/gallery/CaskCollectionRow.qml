@@ -13,18 +13,15 @@ GalleryPage {
                 width: 536
                 cardWidth: 261
                 services: casks.services
-                casks: [{"cask": casks.cask("notInstalled"), "localState": casks.localState("notInstalled"),
-                         "downloads": "12K", "categoryId": "productivity", "categoryName": "Productivity",
-                         "subcategoryNames": []},
-                        {"cask": casks.cask("updateAvailable"), "localState": casks.localState("updateAvailable"),
-                         "downloads": "3.4K", "categoryId": "", "categoryName": "", "subcategoryNames": []}]
+                list: casks.entries(["notInstalled", "updateAvailable"])
+                cardCount: 2
             }
             CaskCollectionRow {
                 width: 536
                 listMode: true
                 services: casks.services
-                casks: [{"cask": casks.cask("installed"), "localState": casks.localState("installed"),
-                         "downloads": "950", "categoryId": "", "categoryName": "", "subcategoryNames": []}]
+                list: casks.entries(["installed"])
+                cardCount: 1
             }
         }
     }
