@@ -44,4 +44,8 @@ foreach(source IN LISTS sources)
     endforeach()
   endforeach()
 endforeach()
-file(WRITE "${OUTPUT}" "${body}")
+# Written only when the keys change, so that an edit elsewhere in the
+# sources does not recompile the test that includes the list.
+file(WRITE "${OUTPUT}.new" "${body}")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.new")

@@ -29,11 +29,12 @@ function(tarnova_add_bench name)
 endfunction()
 
 # tarnova_add_library(<name> [LIBS <public targets...>] [PRIVATE_LIBS <targets...>])
-# A subsystem's static library from every source file in its folder.
+# A subsystem's library from every source file in its folder: static for the
+# program alone, shared when the tests are built (see TARNOVA_LIBRARY_TYPE).
 function(tarnova_add_library name)
   cmake_parse_arguments(L "" "" "LIBS;PRIVATE_LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_library(${name} STATIC ${sources})
+  add_library(${name} ${TARNOVA_LIBRARY_TYPE} ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS})
 endfunction()

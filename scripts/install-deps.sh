@@ -13,7 +13,7 @@ packages=(
   qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtqml-models
   qml6-module-qt-labs-folderlistmodel
   qt6-qpa-plugins libgl-dev
-  procps xvfb xauth xdg-utils xdotool libxcb1-dev
+  procps xvfb xauth xdg-utils xdotool libxcb1-dev mold
   dbus-daemon woff2 python3-fonttools fonts-jetbrains-mono
   desktop-file-utils appstream
 )

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds Tarnova and starts it. Without a display it runs inside a virtual one.
+# Builds the program alone (no tests) and starts it. Without a display it runs inside a virtual one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/build.sh
+./scripts/build.sh --program
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: starting Tarnova inside a virtual X server." >&2
   exec xvfb-run -a ./build/src/app/tarnova "$@"
