@@ -89,7 +89,8 @@ std::optional<QByteArray> encodePNG(const QImage& image);
 // Qt 6.4 loads its image-format plugins on the first decode (and again for
 // the first encode), and two threads doing that at once corrupt its heap:
 // one decode and one encode on the GUI thread, before any pool thread
-// does either, load them all.
+// does either, load them all. Done at the first load rather than at start,
+// so the plugins load after the window's first frame.
 void loadImageFormatsOnce()
 {
     static const bool loaded = [] {
@@ -180,7 +181,6 @@ ImageCacheService::ImageCacheService(QNetworkAccessManager* session, IconDiskCac
       diskCache_(diskCache ? diskCache : IconDiskCache::shared()), sources_(std::move(sources)),
       memoryCache_(memoryByteLimit), transferTimeout_(RemoteSources::transferTimeout)
 {
-    loadImageFormatsOnce();
     runPurge(diskCache_);
 }
 
@@ -219,6 +219,8 @@ std::optional<QUrl> ImageCacheService::fallbackArchiveURL(const QString& token) 
 
 QCoro::Task<std::optional<QImage>> ImageCacheService::loadImage(Cask cask)
 {
+    // On the GUI thread, before this load or the upgrade it may start decodes anywhere else.
+    loadImageFormatsOnce();
     const QString token = cask.token;
     // A token that may not name a file or an address gets no icon at all.
     if (!isValidIconToken(token))
