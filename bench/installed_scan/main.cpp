@@ -317,6 +317,11 @@ int main(int argc, char** argv)
     }), environment);
     InstallationSnapshot inProcessSnapshot;
     const double inProcessScan = medianOf(runs, [&] { inProcessSnapshot = inProcess.scanInstallations(request); });
+    // The part of it that walks the Caskroom.
+    const double caskroomWalk = medianOf(runs, [&] {
+        HomebrewInstallationScanner::scanCaskroom(machine.caskroom, *environment.fileManager,
+                                                  request.applicationDirectories);
+    });
     const double toolStart = medianOf(runs * 3, [&] {
         PackageReceiptResolver::runPkgutil(machine.pkgutil, {QStringLiteral("--pkgs")});
     });
@@ -350,7 +355,8 @@ int main(int argc, char** argv)
         std::printf(" %s %d;", qPrintable(source), count);
     std::printf("\n\nmedian of %d runs (ms)\n", runs);
     std::printf("  full scan                                  %9.2f   (goal < 150)\n", fullScan);
-    std::printf("    peer: same scan, receipts read in-process %8.2f\n", inProcessScan);
+    std::printf("    peer: same scan, receipts read in-process %8.2f   (goal < 60)\n", inProcessScan);
+    std::printf("      of it the Caskroom walk                 %8.2f\n", caskroomWalk);
     std::printf("    peer: one start of the receipt tool       %8.2f   (the scan starts it %d times)\n", toolStart,
                 toolRunsPerScan);
     std::printf("  applications rescan                        %9.2f\n", rescan);

@@ -1,5 +1,6 @@
 #include "ApplicationMain.h"
 
+#include "QuickRendererChoice.h"
 #include "SingleApplicationInstance.h"
 #include "TarnovaApp.h"
 #include "TarnovaScenes.h"
@@ -63,10 +64,19 @@ int applicationMain(int& argc, char** argv, const ApplicationStarted& started)
     if (!instance.problem().isEmpty())
         std::fprintf(stderr, "tarnova: %s; a second start will not find this one\n", qPrintable(instance.problem()));
 
+    // A machine without a GPU draws with Qt Quick's own software renderer
+    // rather than a software OpenGL; the probe runs while the services are
+    // built, and the choice is made before the first window.
+    std::optional<SystemOpenGLRendererProbe> rendererProbe;
+    if (!namesQuickBackend(quickRendererEnvironment()))
+        rendererProbe.emplace();
+
     SystemTarnovaAppFactory factory;
     TarnovaApp app(factory);
     QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &app,
                      [&app] { app.terminationCoordinator().requestApplicationTermination(); });
+    if (rendererProbe)
+        applyQuickRendererChoice(*rendererProbe);
     QQmlEngine engine;
     TarnovaScenes scenes(app, engine);
     scenes.openWindow(TarnovaScenes::mainSceneID);

@@ -77,16 +77,45 @@ std::optional<QUrl> addressOf(const QString& text)
     return url;
 }
 
-// PNG data of the image, made on a pool thread.
-QFuture<std::optional<QByteArray>> encodePNG(const QImage& image)
+// The smallest PNG there is: one transparent pixel.
+constexpr unsigned char onePixelPNG[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+    0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00,
+    0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0x60, 0x60, 0x60, 0x60, 0x00, 0x00, 0x00, 0x05, 0x00, 0x01,
+    0x87, 0xa1, 0x4e, 0xd4, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+std::optional<QByteArray> encodePNG(const QImage& image);
+
+// Qt 6.4 loads its image-format plugins on the first decode (and again for
+// the first encode), and two threads doing that at once corrupt its heap:
+// one decode and one encode on the GUI thread, before any pool thread
+// does either, load them all. Done at the first load rather than at start,
+// so the plugins load after the window's first frame.
+void loadImageFormatsOnce()
 {
-    return QtConcurrent::run([image]() -> std::optional<QByteArray> {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") || bytes.isEmpty())
-            return std::nullopt;
-        return bytes;
-    });
+    static const bool loaded = [] {
+        QImage image;
+        return image.loadFromData(onePixelPNG, int(sizeof onePixelPNG)) && encodePNG(image).has_value();
+    }();
+    Q_UNUSED(loaded);
+}
+
+// The image fitted into the kept size; a smaller one as it is.
+QImage shownSize(const QImage& image)
+{
+    const int side = ImageCacheService::decodedIconSide;
+    if (image.width() <= side && image.height() <= side)
+        return image;
+    return image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+std::optional<QByteArray> encodePNG(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") || bytes.isEmpty())
+        return std::nullopt;
+    return bytes;
 }
 
 // Whether a reply's error is the transfer's own rather than the one Qt
@@ -99,12 +128,26 @@ bool isTransferFailure(QNetworkReply::NetworkError error)
     return error != QNetworkReply::NoError && !fromStatus;
 }
 
-std::optional<QImage> decodeImage(const QByteArray& data)
-{
+// An icon decoded on a pool thread: the image at the kept size, and with
+// `encode` the PNG of the whole image for the disk cache (empty when it
+// does not encode). Nothing when the data is no image.
+struct DecodedIcon {
     QImage image;
-    if (data.isEmpty() || !image.loadFromData(data) || image.isNull())
-        return std::nullopt;
-    return image;
+    QByteArray png;
+};
+
+QFuture<std::optional<DecodedIcon>> decodeIcon(QByteArray data, bool encode)
+{
+    return QtConcurrent::run([data = std::move(data), encode]() -> std::optional<DecodedIcon> {
+        QImage image;
+        if (data.isEmpty() || !image.loadFromData(data) || image.isNull())
+            return std::nullopt;
+        DecodedIcon decoded;
+        if (encode)
+            decoded.png = encodePNG(image).value_or(QByteArray());
+        decoded.image = shownSize(image);
+        return decoded;
+    });
 }
 
 // The disk cache, or a cancellation when it is gone (the shared one ends
@@ -136,7 +179,7 @@ ImageCacheService::ImageCacheService(QNetworkAccessManager* session, IconDiskCac
                                      SourcesProvider sources, QObject* parent)
     : QObject(parent), session_(session ? session : new QNetworkAccessManager(this)),
       diskCache_(diskCache ? diskCache : IconDiskCache::shared()), sources_(std::move(sources)),
-      memoryCache_(memoryCountLimit), transferTimeout_(RemoteSources::transferTimeout)
+      memoryCache_(memoryByteLimit), transferTimeout_(RemoteSources::transferTimeout)
 {
     runPurge(diskCache_);
 }
@@ -176,6 +219,8 @@ std::optional<QUrl> ImageCacheService::fallbackArchiveURL(const QString& token) 
 
 QCoro::Task<std::optional<QImage>> ImageCacheService::loadImage(Cask cask)
 {
+    // On the GUI thread, before this load or the upgrade it may start decodes anywhere else.
+    loadImageFormatsOnce();
     const QString token = cask.token;
     // A token that may not name a file or an address gets no icon at all.
     if (!isValidIconToken(token))
@@ -200,10 +245,15 @@ QCoro::Task<std::optional<QImage>> ImageCacheService::loadImage(Cask cask)
         if (!self)
             co_return std::nullopt;
         // A file that does not decode counts as no file and stays until replaced.
-        if (const std::optional<QImage> image = data ? decodeImage(*data) : std::nullopt) {
-            memoryCache_.insert(token, new QImage(*image));
+        std::optional<DecodedIcon> decoded;
+        if (data)
+            decoded = co_await decodeIcon(*data, false);
+        if (!self)
+            co_return std::nullopt;
+        if (decoded) {
+            remember(token, decoded->image);
             co_await scheduleFallbackUpgrade(token, generation);
-            co_return image;
+            co_return decoded->image;
         }
 
         const std::optional<QSet<QString>> knownTokens =
@@ -250,7 +300,7 @@ QCoro::Task<std::optional<QImage>> ImageCacheService::fetchIcon(Cask cask, bool 
             if (!self)
                 co_return std::nullopt;
             if (answer.outcome == Outcome::usable)
-                co_return co_await keep(answer.image, token, generation, true);
+                co_return co_await keep(answer.image, answer.png, token, generation, true);
             if (answer.outcome == Outcome::httpMiss)
                 sawMiss = true;
         }
@@ -262,7 +312,7 @@ QCoro::Task<std::optional<QImage>> ImageCacheService::fetchIcon(Cask cask, bool 
         if (!self)
             co_return std::nullopt;
         if (answer.outcome == Outcome::usable)
-            co_return co_await keep(answer.image, token, generation, false);
+            co_return co_await keep(answer.image, answer.png, token, generation, false);
         if (answer.outcome == Outcome::httpMiss || sawMiss)
             co_await markMiss(token, generation);
         co_return std::nullopt;
@@ -297,14 +347,19 @@ QCoro::Task<ImageCacheService::Answer> ImageCacheService::get(QUrl url, std::sha
     if (limiter->breach() != ResponseLimitBreach::none)
         co_return Answer{};
     if (status.toInt() == 200) {
-        if (std::optional<QImage> image = decodeImage(reply->readAll()))
-            co_return Answer{Outcome::usable, std::move(*image)};
+        if (std::optional<DecodedIcon> decoded = co_await decodeIcon(reply->readAll(), true))
+            co_return Answer{Outcome::usable, std::move(decoded->image), std::move(decoded->png)};
     }
     co_return Answer{Outcome::httpMiss, {}};
 }
 
-QCoro::Task<std::optional<QImage>> ImageCacheService::keep(QImage image, QString token, quint64 generation,
-                                                           bool fromIconSet)
+void ImageCacheService::remember(const QString& token, const QImage& image)
+{
+    memoryCache_.insert(token, new QImage(image), std::max<qint64>(1, image.sizeInBytes()));
+}
+
+QCoro::Task<std::optional<QImage>> ImageCacheService::keep(QImage image, QByteArray png, QString token,
+                                                           quint64 generation, bool fromIconSet)
 {
     QPointer<ImageCacheService> self(this);
     QPointer<IconDiskCache> disk = diskCache_;
@@ -313,10 +368,9 @@ QCoro::Task<std::optional<QImage>> ImageCacheService::keep(QImage image, QString
         // After a clear the image is handed back but cached nowhere.
         if (!self || current != generation)
             co_return image;
-        memoryCache_.insert(token, new QImage(image));
-        const std::optional<QByteArray> png = co_await encodePNG(image);
-        if (png)
-            co_await present(disk).store(*png, token, generation, fromIconSet);
+        remember(token, image);
+        if (!png.isEmpty())
+            co_await present(disk).store(png, token, generation, fromIconSet);
     } catch (const std::exception& failure) {
         report(failure);
     }
@@ -365,20 +419,20 @@ QCoro::Task<> ImageCacheService::upgradeFallbackIcon(QString token, quint64 gene
 {
     QPointer<ImageCacheService> self(this);
     QPointer<IconDiskCache> disk = diskCache_;
-    std::optional<QImage> image;
+    std::optional<Answer> usable;
     for (const QUrl& url : iconURLCandidates(token)) {
-        const Answer answer = co_await get(url, nullptr);
+        Answer answer = co_await get(url, nullptr);
         if (!self)
             co_return;
         if (answer.outcome == Outcome::usable) {
-            image = answer.image;
+            usable = std::move(answer);
             break;
         }
     }
 
     try {
-        if (image) {
-            co_await keep(*image, token, generation, true);
+        if (usable) {
+            co_await keep(usable->image, usable->png, token, generation, true);
         } else {
             // Wait another day before the next attempt.
             co_await present(disk).touchFallbackMarker(token, generation);

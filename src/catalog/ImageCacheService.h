@@ -37,14 +37,19 @@ IconSources liveIconSources();
 
 // Gives every cask view its icon: from memory, then from the disk cache,
 // then from the makers' icon set and, for applications, an outside archive.
-// Used on the GUI thread only.
+// Used on the GUI thread only; images are decoded on the thread pool.
 class ImageCacheService : public QObject {
     Q_OBJECT
 public:
     using KnownIconTokens = std::function<std::optional<QSet<QString>>()>;
     using SourcesProvider = std::function<IconSources()>;
 
-    static constexpr int memoryCountLimit = 500;
+    // Views show an icon at most 61 pixels wide (the hero card's); icons are
+    // kept at most this wide, enough for a device pixel ratio of two.
+    static constexpr int decodedIconSide = 128;
+    // The memory cache keeps the most recently used icons up to this many
+    // bytes: 500 icons of the kept size.
+    static constexpr qint64 memoryByteLimit = qint64(500) * decodedIconSide * decodedIconSide * 4;
     static constexpr double knownTokenMissAge = 900;
     static constexpr double unknownTokenMissAge = 86400;
     static constexpr double fallbackUpgradeAge = 86400;
@@ -91,13 +96,17 @@ private:
     enum class Outcome { usable, httpMiss, noAnswer };
     struct Answer {
         Outcome outcome = Outcome::noAnswer;
+        // The image as kept, and the PNG of the whole image for the disk.
         QImage image;
+        QByteArray png;
     };
 
     QCoro::Task<std::optional<QImage>> fetchIcon(Cask cask, bool known, quint64 generation,
                                                  std::shared_ptr<Load> load);
     QCoro::Task<Answer> get(QUrl url, std::shared_ptr<Load> load);
-    QCoro::Task<std::optional<QImage>> keep(QImage image, QString token, quint64 generation, bool fromIconSet);
+    QCoro::Task<std::optional<QImage>> keep(QImage image, QByteArray png, QString token, quint64 generation,
+                                            bool fromIconSet);
+    void remember(const QString& token, const QImage& image);
     QCoro::Task<> refreshLegacyCommandLineIcon(QString token);
     QCoro::Task<> scheduleFallbackUpgrade(QString token, quint64 generation);
     QCoro::Task<> upgradeFallbackIcon(QString token, quint64 generation);

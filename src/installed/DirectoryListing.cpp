@@ -14,13 +14,18 @@
 
 namespace tarnova::detail {
 
-std::optional<QList<DirectoryEntry>> listDirectory(const QString& path, bool includeHidden)
+namespace {
+
+// The entries of the folder the descriptor holds, which the listing closes.
+std::optional<QList<DirectoryEntry>> listOpenedFolder(UniqueFileDescriptor folder, const QString& path,
+                                                      bool includeHidden)
 {
-    if (path.isEmpty())
+    if (!folder.isValid())
         return std::nullopt;
-    DIR* directory = ::opendir(QFile::encodeName(path).constData());
+    DIR* directory = ::fdopendir(folder.get());
     if (!directory)
         return std::nullopt;
+    folder.release();
 
     const QString base = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
     QList<DirectoryEntry> entries;
@@ -43,12 +48,46 @@ std::optional<QList<DirectoryEntry>> listDirectory(const QString& path, bool inc
     return entries;
 }
 
+} // namespace
+
+UniqueFileDescriptor openFolderAt(int folder, const QString& relative)
+{
+    if (relative.isEmpty())
+        return UniqueFileDescriptor();
+    return UniqueFileDescriptor(
+        ::openat(folder, QFile::encodeName(relative).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+bool existsAt(int folder, const QString& relative)
+{
+    struct stat info;
+    return !relative.isEmpty() && ::fstatat(folder, QFile::encodeName(relative).constData(), &info, 0) == 0;
+}
+
+std::optional<QList<DirectoryEntry>> listDirectory(const QString& path, bool includeHidden)
+{
+    return listOpenedFolder(openFolderAt(AT_FDCWD, path), path, includeHidden);
+}
+
+std::optional<QList<DirectoryEntry>> listDirectoryAt(int folder, const QString& path, bool includeHidden)
+{
+    // A descriptor of its own, reading from the first entry, leaves the caller's as it was.
+    return listOpenedFolder(UniqueFileDescriptor(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)), path,
+                            includeHidden);
+}
+
 std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes)
 {
-    if (path.isEmpty())
+    return readRegularFileAt(AT_FDCWD, path, maxBytes);
+}
+
+std::optional<QByteArray> readRegularFileAt(int folder, const QString& relative, qint64 maxBytes)
+{
+    if (relative.isEmpty())
         return std::nullopt;
     // Non-blocking open: a fifo with no writer must not stall the scan.
-    const UniqueFileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const UniqueFileDescriptor fd(
+        ::openat(folder, QFile::encodeName(relative).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.isValid())
         return std::nullopt;
     // The size of what was opened, not of whatever the path names by now.

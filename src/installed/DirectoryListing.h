@@ -6,6 +6,8 @@
 #include <QStringView>
 #include <optional>
 
+#include "support/UniqueFileDescriptor.h"
+
 // File-system reading shared by the scans: folder listings that carry each
 // entry's kind with them, and file reads that never block.
 namespace tarnova::detail {
@@ -22,6 +24,21 @@ struct DirectoryEntry {
 // sees the same order; hidden entries (a leading ".") only when asked for.
 // Nothing when the path cannot be listed (missing, not a folder, unreadable).
 std::optional<QList<DirectoryEntry>> listDirectory(const QString& path, bool includeHidden = false);
+
+// Walks that go deeper hold each folder open and reach what lies inside
+// through it, so the kernel resolves no path twice. `folder` is an open
+// folder or AT_FDCWD; `relative` a name or path inside it (absolute with
+// AT_FDCWD); symbolic links are followed.
+//
+// The folder opened for reading its entries; invalid when there is none.
+UniqueFileDescriptor openFolderAt(int folder, const QString& relative);
+// listDirectory of an open folder; the entries' paths start with `path`,
+// which names that folder.
+std::optional<QList<DirectoryEntry>> listDirectoryAt(int folder, const QString& path, bool includeHidden = false);
+// Something exists there.
+bool existsAt(int folder, const QString& relative);
+// readRegularFile of the file there.
+std::optional<QByteArray> readRegularFileAt(int folder, const QString& relative, qint64 maxBytes);
 
 // The whole content of a regular file, following symbolic links. A fifo,
 // socket or device gives nothing instead of blocking the scan, and so does

@@ -48,10 +48,16 @@ bool FileManager::isExecutableFile(const QString& path) const
 
 std::optional<FileDates> FileManager::fileDates(const QString& path) const
 {
-    if (path.isEmpty())
+    return fileDatesAt(AT_FDCWD, path, path);
+}
+
+std::optional<FileDates> FileManager::fileDatesAt(int folderDescriptor, const QString& name, const QString&) const
+{
+    if (name.isEmpty())
         return std::nullopt;
     struct statx info;
-    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW, STATX_MTIME | STATX_BTIME, &info)
+    if (::statx(folderDescriptor, QFile::encodeName(name).constData(), AT_SYMLINK_NOFOLLOW,
+                STATX_MTIME | STATX_BTIME, &info)
         != 0)
         return std::nullopt;
     const auto date = [](const struct statx_timestamp& stamp) {

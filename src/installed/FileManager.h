@@ -40,6 +40,9 @@ public:
     // The item's own dates (a final symbolic link is not followed); nothing
     // when the item cannot be examined.
     virtual std::optional<FileDates> fileDates(const QString& path) const;
+    // The same for the item `name` inside an open folder, which a walk holds
+    // already; `path` names the same item.
+    virtual std::optional<FileDates> fileDatesAt(int folderDescriptor, const QString& name, const QString& path) const;
     // The size in bytes of what the path names, following symbolic links;
     // nothing when it cannot be examined.
     virtual std::optional<qint64> fileSize(const QString& path) const;

@@ -9,16 +9,22 @@
 #include <QFile>
 #include <QtConcurrent>
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 namespace tarnova {
 namespace {
 
-std::optional<InstallReceipt> readInstallReceipt(const QString& path)
+std::optional<InstallReceipt> readInstallReceipt(int folder, const QString& relative)
 {
-    const std::optional<QByteArray> bytes = detail::readRegularFile(path, InstallReceipt::maxFileBytes);
+    const std::optional<QByteArray> bytes = detail::readRegularFileAt(folder, relative, InstallReceipt::maxFileBytes);
     if (!bytes)
         return std::nullopt;
     try {
@@ -155,93 +161,108 @@ InstallationSnapshot HomebrewInstallationScanner::assemble(const InstalledSoftwa
     return snapshot;
 }
 
-QHash<QString, LocalCaskInstallation> HomebrewInstallationScanner::scanCaskroom(const QString& caskroomPath,
-                                                                                const FileManager& fileManager,
-                                                                                const QStringList& applicationDirectories)
-{
-    QHash<QString, LocalCaskInstallation> installations;
-    const std::optional<QList<detail::DirectoryEntry>> entries = detail::listDirectory(caskroomPath);
-    if (!entries)
-        return installations;
-    for (const detail::DirectoryEntry& entry : *entries)
-        if (std::optional<LocalCaskInstallation> installation =
-                caskInstallation(entry.path, fileManager, applicationDirectories))
-            installations.insert(installation->token, *std::move(installation));
-    return installations;
-}
+namespace {
 
-std::optional<QString> HomebrewInstallationScanner::installedVersionDirectory(const QString& tokenFolder,
-                                                                              const FileManager& fileManager)
+constexpr char receiptName[] = ".metadata/INSTALL_RECEIPT.json";
+
+// Token folders are walked over a few threads; each holds at most four
+// descriptors open at a time (token folder, metadata folder, a listing, a
+// receipt), so a walk never holds more than this many times four.
+constexpr int caskroomWalkThreads = 4;
+// Fewer folders than this per thread are not worth a thread's start.
+constexpr int foldersPerWalkThread = 16;
+
+struct VersionFolder {
+    QString path;
+    std::optional<FileDates> dates;
+};
+
+// The version folder modified last inside an open token folder; on equal
+// dates the first by name.
+std::optional<VersionFolder> latestVersionFolder(int tokenFolder, const QString& tokenPath,
+                                                 const FileManager& fileManager)
 {
-    if (!fileManager.directoryExists(tokenFolder))
-        return std::nullopt;
-    const std::optional<QList<detail::DirectoryEntry>> entries = detail::listDirectory(tokenFolder);
+    const std::optional<QList<detail::DirectoryEntry>> entries = detail::listDirectoryAt(tokenFolder, tokenPath);
     if (!entries)
         return std::nullopt;
-    std::optional<QString> latest;
+    std::optional<VersionFolder> latest;
     qint64 latestStamp = std::numeric_limits<qint64>::min();
     for (const detail::DirectoryEntry& entry : *entries) {
         if (!entry.isDirectory)
             continue;
-        const std::optional<FileDates> dates = fileManager.fileDates(entry.path);
+        std::optional<FileDates> dates = fileManager.fileDatesAt(tokenFolder, entry.name, entry.path);
         const qint64 stamp = dates && dates->contentModificationDate
             ? dates->contentModificationDate->toMSecsSinceEpoch()
             : std::numeric_limits<qint64>::min();
         if (!latest || stamp > latestStamp) {
-            latest = entry.path;
+            latest = VersionFolder{entry.path, std::move(dates)};
             latestStamp = stamp;
         }
     }
     return latest;
 }
 
-bool HomebrewInstallationScanner::hasCaskDefinition(const QString& tokenFolder, const FileManager& fileManager)
+// Whether the newest metadata folder of an open token folder holds the
+// cask's definition.
+bool caskDefinitionExists(int tokenFolder, const QString& tokenPath, const QString& token)
 {
-    const std::optional<QList<detail::DirectoryEntry>> metadata =
-        detail::listDirectory(detail::appendingPathComponent(tokenFolder, u".metadata"));
-    if (!metadata)
+    const UniqueFileDescriptor metadata = detail::openFolderAt(tokenFolder, QStringLiteral(".metadata"));
+    if (!metadata.isValid())
+        return false;
+    const QString metadataPath = detail::appendingPathComponent(tokenPath, u".metadata");
+    const std::optional<QList<detail::DirectoryEntry>> versions = detail::listDirectoryAt(metadata.get(), metadataPath);
+    if (!versions)
         return false;
     // The newest metadata folder by name (Homebrew names them by version and
     // time), over every version's folders together.
-    std::optional<detail::DirectoryEntry> newest;
-    for (const detail::DirectoryEntry& version : *metadata) {
-        const std::optional<QList<detail::DirectoryEntry>> stamps = detail::listDirectory(version.path);
+    QString newestVersion;
+    std::optional<QString> newestStamp;
+    for (const detail::DirectoryEntry& version : *versions) {
+        const UniqueFileDescriptor folder = detail::openFolderAt(metadata.get(), version.name);
+        const std::optional<QList<detail::DirectoryEntry>> stamps =
+            folder.isValid() ? detail::listDirectoryAt(folder.get(), version.path) : std::nullopt;
         if (!stamps)
             continue;
         for (const detail::DirectoryEntry& stamp : *stamps)
-            if (!newest || stamp.name > newest->name)
-                newest = stamp;
+            if (!newestStamp || stamp.name > *newestStamp) {
+                newestStamp = stamp.name;
+                newestVersion = version.name;
+            }
     }
-    if (!newest)
+    if (!newestStamp)
         return false;
-    const QString definition = newest->path + QLatin1String("/Casks/") + detail::lastPathComponent(tokenFolder);
-    return fileManager.fileExists(definition + QLatin1String(".rb"))
-        || fileManager.fileExists(definition + QLatin1String(".json"));
+    const QString definition = newestVersion + u'/' + *newestStamp + QLatin1String("/Casks/") + token;
+    return detail::existsAt(metadata.get(), definition + QLatin1String(".rb"))
+        || detail::existsAt(metadata.get(), definition + QLatin1String(".json"));
 }
 
-std::optional<LocalCaskInstallation>
-HomebrewInstallationScanner::caskInstallation(const QString& tokenFolder, const FileManager& fileManager,
-                                              const QStringList& applicationDirectories)
+// The installation in the token folder `name` of an open folder (or the
+// path `name` with AT_FDCWD); `path` names the same folder.
+std::optional<LocalCaskInstallation> installationAt(int parent, const QString& name, const QString& path,
+                                                    const QString& token, const FileManager& fileManager,
+                                                    const QStringList& applicationDirectories)
 {
-    const std::optional<QString> versionFolder = installedVersionDirectory(tokenFolder, fileManager);
+    const UniqueFileDescriptor tokenFolder = detail::openFolderAt(parent, name);
+    if (!tokenFolder.isValid())
+        return std::nullopt;
+    const std::optional<VersionFolder> versionFolder = latestVersionFolder(tokenFolder.get(), path, fileManager);
     if (!versionFolder)
         return std::nullopt;
 
-    const QString receiptPath = tokenFolder + QLatin1String("/.metadata/INSTALL_RECEIPT.json");
     std::optional<InstallReceipt> receipt;
     bool isZombie = true;
-    if (fileManager.fileExists(receiptPath)) {
-        receipt = readInstallReceipt(receiptPath);
-        if (hasCaskDefinition(tokenFolder, fileManager)) {
+    if (detail::existsAt(tokenFolder.get(), QLatin1String(receiptName))) {
+        receipt = readInstallReceipt(tokenFolder.get(), QLatin1String(receiptName));
+        if (caskDefinitionExists(tokenFolder.get(), path, token)) {
             if (!receipt || receipt->appBundleNames.isEmpty()) {
                 isZombie = false;
             } else {
-                const QStringList folders = QStringList(applicationDirectories) << *versionFolder;
-                for (const QString& name : receipt->appBundleNames) {
+                const QStringList folders = QStringList(applicationDirectories) << versionFolder->path;
+                for (const QString& bundleName : receipt->appBundleNames) {
                     for (const QString& folder : folders) {
                         // The same refusal of names that climb out as the lookup's.
-                        const std::optional<QString> path = detail::pathInside(folder, name);
-                        if (path && fileManager.fileExists(*path)) {
+                        const std::optional<QString> bundle = detail::pathInside(folder, bundleName);
+                        if (bundle && fileManager.fileExists(*bundle)) {
                             isZombie = false;
                             break;
                         }
@@ -253,21 +274,89 @@ HomebrewInstallationScanner::caskInstallation(const QString& tokenFolder, const 
         }
     }
 
-    const std::optional<FileDates> tokenDates = fileManager.fileDates(tokenFolder);
-    const std::optional<FileDates> versionDates = fileManager.fileDates(*versionFolder);
+    const std::optional<FileDates> tokenDates = fileManager.fileDatesAt(parent, name, path);
+    const std::optional<FileDates>& versionDates = versionFolder->dates;
     const std::optional<QDateTime> created = tokenDates ? tokenDates->creationDate : std::nullopt;
     const std::optional<QDateTime> modified = versionDates ? versionDates->contentModificationDate : std::nullopt;
     const std::optional<QDateTime> receiptTime = receipt ? receipt->lastUpdatedAt : std::nullopt;
 
     LocalCaskInstallation installation;
-    installation.token = detail::lastPathComponent(tokenFolder);
-    installation.installedVersion = detail::lastPathComponent(*versionFolder);
+    installation.token = token;
+    installation.installedVersion = detail::lastPathComponent(versionFolder->path);
     installation.installedAt = created ? created : receiptTime ? receiptTime : modified;
     installation.lastUpdatedAt = receiptTime ? receiptTime : modified;
     if (receipt)
         installation.appBundleNames = receipt->appBundleNames;
     installation.isZombie = isZombie;
     return installation;
+}
+
+// Runs work(0) .. work(count - 1), spread over up to `threads` threads
+// (this one among them), and returns once all have run.
+void runSpread(int count, int threads, const std::function<void(int)>& work)
+{
+    std::atomic<int> next{0};
+    const auto drain = [&] {
+        for (int index = next++; index < count; index = next++)
+            work(index);
+    };
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < threads; ++i)
+        helpers.emplace_back(drain);
+    drain();
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+} // namespace
+
+QHash<QString, LocalCaskInstallation> HomebrewInstallationScanner::scanCaskroom(const QString& caskroomPath,
+                                                                                const FileManager& fileManager,
+                                                                                const QStringList& applicationDirectories)
+{
+    QHash<QString, LocalCaskInstallation> installations;
+    const UniqueFileDescriptor caskroom = detail::openFolderAt(AT_FDCWD, caskroomPath);
+    const std::optional<QList<detail::DirectoryEntry>> entries =
+        caskroom.isValid() ? detail::listDirectoryAt(caskroom.get(), caskroomPath) : std::nullopt;
+    if (!entries)
+        return installations;
+    const int count = int(entries->size());
+    std::vector<std::optional<LocalCaskInstallation>> found(count);
+    const int threads = std::clamp(count / foldersPerWalkThread, 1, caskroomWalkThreads);
+    runSpread(count, threads, [&](int index) {
+        const detail::DirectoryEntry& entry = entries->at(index);
+        found[index] =
+            installationAt(caskroom.get(), entry.name, entry.path, entry.name, fileManager, applicationDirectories);
+    });
+    // In the listing's order, as a scan on one thread would insert them.
+    for (std::optional<LocalCaskInstallation>& installation : found)
+        if (installation)
+            installations.insert(installation->token, *std::move(installation));
+    return installations;
+}
+
+std::optional<QString> HomebrewInstallationScanner::installedVersionDirectory(const QString& tokenFolder,
+                                                                              const FileManager& fileManager)
+{
+    const UniqueFileDescriptor folder = detail::openFolderAt(AT_FDCWD, tokenFolder);
+    if (!folder.isValid())
+        return std::nullopt;
+    const std::optional<VersionFolder> latest = latestVersionFolder(folder.get(), tokenFolder, fileManager);
+    return latest ? std::optional(latest->path) : std::nullopt;
+}
+
+bool HomebrewInstallationScanner::hasCaskDefinition(const QString& tokenFolder, const FileManager&)
+{
+    const UniqueFileDescriptor folder = detail::openFolderAt(AT_FDCWD, tokenFolder);
+    return folder.isValid() && caskDefinitionExists(folder.get(), tokenFolder, detail::lastPathComponent(tokenFolder));
+}
+
+std::optional<LocalCaskInstallation>
+HomebrewInstallationScanner::caskInstallation(const QString& tokenFolder, const FileManager& fileManager,
+                                              const QStringList& applicationDirectories)
+{
+    return installationAt(AT_FDCWD, tokenFolder, tokenFolder, detail::lastPathComponent(tokenFolder), fileManager,
+                          applicationDirectories);
 }
 
 QHash<QString, QString> HomebrewInstallationScanner::scanExternalBinaries(const FileManager& fileManager,

@@ -29,9 +29,9 @@ namespace {
 
 const QDateTime epoch = QDateTime(QDate(2026, 8, 1), QTime(12, 0), Qt::UTC);
 
-QByteArray pngOf(Qt::GlobalColor color)
+QByteArray pngOf(Qt::GlobalColor color, int side = 4)
 {
-    QImage image(4, 4, QImage::Format_ARGB32);
+    QImage image(side, side, QImage::Format_ARGB32);
     image.fill(color);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -158,6 +158,8 @@ private Q_SLOTS:
     void legacyCommandLineIcon_data();
     void legacyCommandLineIcon();
     void undecodableFileIsReplaced();
+    void largeIconIsKeptAtTheShownSize();
+    void memoryKeepsTheRecentlyUsedIcons();
     void purgeRunsAtCreation();
     void diskFailuresAreReported();
     void hostileTokensGetNoIcon_data();
@@ -452,6 +454,46 @@ void tst_ImageCacheService::undecodableFileIsReplaced()
     QCOMPARE(colorOf(load(appCask("app"))), QColor(Qt::red));
     settle();
     QCOMPARE(QImage(path("app.png")).pixelColor(0, 0), QColor(Qt::red));
+}
+
+void tst_ImageCacheService::largeIconIsKeptAtTheShownSize()
+{
+    const int side = ImageCacheService::decodedIconSide;
+    server_->serve("/mirror/app.png", 200, pngOf(Qt::red, 4 * side));
+    const std::optional<QImage> fetched = load(appCask("app"));
+    QCOMPARE(fetched ? fetched->size() : QSize(), QSize(side, side));
+    QCOMPARE(colorOf(fetched), QColor(Qt::red));
+    settle();
+    // The disk keeps the whole icon.
+    QCOMPARE(QImage(path("app.png")).size(), QSize(4 * side, 4 * side));
+
+    writeFile(path("big.png"), pngOf(Qt::green, 2 * side));
+    const std::optional<QImage> read = load(appCask("big"));
+    QCOMPARE(read ? read->size() : QSize(), QSize(side, side));
+}
+
+void tst_ImageCacheService::memoryKeepsTheRecentlyUsedIcons()
+{
+    // Icons of the kept size, one more than memory holds.
+    const int side = ImageCacheService::decodedIconSide;
+    const qint64 fitting = ImageCacheService::memoryByteLimit / (qint64(side) * side * 4);
+    const QByteArray png = pngOf(Qt::blue, side);
+    const auto token = [](qint64 i) { return QStringLiteral("icon-%1").arg(i); };
+    for (qint64 i = 0; i <= fitting; ++i)
+        writeFile(path(token(i) + ".png"), png);
+    // The first is used again before the last comes in, so the second is the oldest.
+    QVERIFY(load(appCask(token(0))));
+    for (qint64 i = 1; i < fitting; ++i)
+        QVERIFY(load(appCask(token(i))));
+    QVERIFY(load(appCask(token(0))));
+    QVERIFY(load(appCask(token(fitting))));
+
+    for (qint64 i = 0; i <= fitting; ++i)
+        QVERIFY(QFile::remove(path(token(i) + ".png")));
+    setKnown(Known::notInSet);
+    QVERIFY(load(appCask(token(0))));
+    QVERIFY(load(appCask(token(fitting))));
+    QVERIFY(!load(appCask(token(1))));
 }
 
 void tst_ImageCacheService::purgeRunsAtCreation()

@@ -137,6 +137,10 @@ public:
         const auto found = dates.constFind(path);
         return found == dates.cend() ? std::nullopt : std::optional(*found);
     }
+    std::optional<FileDates> fileDatesAt(int, const QString&, const QString& path) const override
+    {
+        return fileDates(path);
+    }
     QHash<QString, FileDates> dates;
 };
 
