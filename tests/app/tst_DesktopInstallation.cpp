@@ -126,7 +126,7 @@ void tst_DesktopInstallation::installsTheExpectedFiles()
     };
     for (const int side : {16, 22, 24, 32, 48, 64, 128, 256, 512})
         expected.append(QStringLiteral("usr/share/icons/hicolor/%1x%1/apps/io.github.tarnova.Tarnova.png").arg(side));
-    for (const QString& library : QStringLiteral(TARNOVA_INSTALLED_LIBRARIES).split(u';', Qt::SkipEmptyParts))
+    for (const QString& library : QStringLiteral(TARNOVA_INSTALLED_LIBRARIES).split(u':', Qt::SkipEmptyParts))
         expected.append(QStringLiteral("usr/") + library);
     expected.sort();
     QCOMPARE(filesBelow(staging_.path()), expected);
