@@ -498,16 +498,17 @@ void tst_MaintenanceViewModel::endlessReleaseAnswersKeepNothing()
     UserDefaults& defaults = machine.harness.local.defaults;
 
     waitForTask(model.refreshFreshness(false));
-    QCOMPARE(std::pair(flood.connections(), drip.connections()), std::pair(1, 1));
+    QTRY_COMPARE(std::pair(flood.connections(), drip.connections()), std::pair(1, 1));
     QVERIFY(!defaults.contains(ReleaseFreshnessKeys::checkedAt));
     QVERIFY(!defaults.contains(ReleaseFreshnessKeys::latestBrewTag));
     QVERIFY(!defaults.contains(ReleaseFreshnessKeys::latestCollectionTag));
     QCOMPARE(model.brewFreshness(), Freshness::unknown());
     QCOMPARE(model.collectionFreshness(), Freshness::unknown());
 
-    // Nothing started the hour, so the next look asks again.
+    // Nothing started the hour, so the next look asks again. A request the
+    // client gave up on early may reach the server's accept after the look.
     waitForTask(model.refreshFreshness(false));
-    QCOMPARE(std::pair(flood.connections(), drip.connections()), std::pair(2, 2));
+    QTRY_COMPARE(std::pair(flood.connections(), drip.connections()), std::pair(2, 2));
 }
 
 void tst_MaintenanceViewModel::scanStoresSixMeasurementsInOrder()
