@@ -83,6 +83,42 @@ std::optional<BenchCatalogue> generateBenchCatalogue(const QString& generator, i
     return catalogue;
 }
 
+namespace {
+
+// The year's install counts for `tokens`, the first the most installed.
+QByteArray installCounts(const QStringList& tokens)
+{
+    const int count = int(tokens.size());
+    QJsonArray items;
+    for (int i = 0; i < count; ++i)
+        items.append(QJsonObject{{QStringLiteral("number"), i + 1},
+                                 {QStringLiteral("cask"), tokens[i]},
+                                 {QStringLiteral("count"), QString::number((count - i) * 37)},
+                                 {QStringLiteral("percent"), QStringLiteral("0.01")}});
+    return QJsonDocument(QJsonObject{{QStringLiteral("category"), QStringLiteral("cask_install")},
+                                     {QStringLiteral("total_items"), count},
+                                     {QStringLiteral("start_date"), QStringLiteral("2025-12-14")},
+                                     {QStringLiteral("end_date"), QStringLiteral("2026-12-14")},
+                                     {QStringLiteral("total_count"), count * 37},
+                                     {QStringLiteral("items"), items}})
+        .toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+std::optional<BenchCatalogue> readBenchCatalogue(const QString& path)
+{
+    std::optional<QByteArray> document = readAll(path);
+    if (!document) {
+        std::fprintf(stderr, "Cannot read %s\n", qPrintable(path));
+        return std::nullopt;
+    }
+    BenchCatalogue catalogue{std::move(*document), {}, {}};
+    catalogue.tokens = catalogueTokens(catalogue.document);
+    catalogue.counts = installCounts(catalogue.tokens);
+    return catalogue;
+}
+
 QStringList catalogueTokens(const QByteArray& document)
 {
     QStringList tokens;

@@ -50,6 +50,11 @@ private:
 // standard error, when it fails.
 std::optional<BenchCatalogue> generateBenchCatalogue(const QString& generator, int casks);
 
+// A catalogue document read from a file, with install counts made up for its
+// casks in document order; none, with the reason on standard error, when it
+// cannot be read.
+std::optional<BenchCatalogue> readBenchCatalogue(const QString& path);
+
 // The tokens of a catalogue document, in its order.
 QStringList catalogueTokens(const QByteArray& document);
 
