@@ -2,6 +2,7 @@
 
 #include "DesignTokens.h"
 
+#include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QQuickPaintedItem>
@@ -34,7 +35,14 @@ public:
     explicit HalftoneTexture(QQuickItem* parent = nullptr);
     void paint(QPainter* painter) override;
 
+    // Paints the texture from a tile of its pattern when the painter maps
+    // points to whole pixels, else dot by dot; both paint the same picture.
     static void paintDots(QPainter* painter, const QSizeF& size, const QColor& color);
+    // Every dot drawn on its own: what the tile stands in for.
+    static void paintDotsOneByOne(QPainter* painter, const QSizeF& size, const QColor& color);
+    // One pitch of the pattern in device pixels at `scale`, shared per colour
+    // and scale; null when the pitch does not span whole pixels.
+    static QImage dotTile(const QColor& color, qreal scale);
 };
 
 // The main window's background: a diagonal gradient, three glows and the

@@ -14,6 +14,9 @@ class tst_ChromeGeometry : public QObject {
 private Q_SLOTS:
     void halftoneDots_data();
     void halftoneDots();
+    void halftoneTilePaintsTheSamePixels_data();
+    void halftoneTilePaintsTheSamePixels();
+    void halftoneTilesAreShared();
     void glowsFollowTheWindowSize();
     void roundedShapesTakeOnlyInsidePresses_data();
     void roundedShapesTakeOnlyInsidePresses();
@@ -44,6 +47,107 @@ void tst_ChromeGeometry::halftoneDots()
     QList<QPointF> found;
     forEachHalftoneDot(size, [&found](QPointF dot) { found.append(dot); });
     QCOMPARE(found, dots);
+}
+
+namespace {
+
+// The texture as a painted item's texture gets it: scaled to device pixels,
+// over transparency or over an opaque backdrop.
+QImage paintedHalftone(QSizeF size, qreal scale, QPointF offset, const QColor& color, bool overBackdrop, bool tiled)
+{
+    const QSizeF pixels = (size + QSizeF(offset.x(), offset.y())) * scale;
+    QImage image(qCeil(pixels.width()), qCeil(pixels.height()), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    if (overBackdrop) {
+        QLinearGradient backdrop(0, 0, image.width(), image.height());
+        backdrop.setColorAt(0, QColor(0xF4, 0xEC, 0xDD));
+        backdrop.setColorAt(1, QColor(0x23, 0x28, 0x3A));
+        painter.fillRect(image.rect(), backdrop);
+    }
+    painter.scale(scale, scale);
+    painter.translate(offset);
+    if (tiled)
+        HalftoneTexture::paintDots(&painter, size, color);
+    else
+        HalftoneTexture::paintDotsOneByOne(&painter, size, color);
+    return image;
+}
+
+// Pixels whose channels differ by more than `tolerance`.
+int differingPixels(const QImage& one, const QImage& other, int tolerance = 0)
+{
+    int count = 0;
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x) {
+            const QRgb a = one.pixel(x, y), b = other.pixel(x, y);
+            const int apart = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                        std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            count += apart > tolerance ? 1 : 0;
+        }
+    return count;
+}
+
+} // namespace
+
+void tst_ChromeGeometry::halftoneTilePaintsTheSamePixels_data()
+{
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<QPointF>("offset");
+    QTest::addColumn<QColor>("color");
+    QTest::addColumn<bool>("overBackdrop");
+    QTest::addColumn<bool>("tiles");
+    const QColor lightDot = resolvedColor(ColorToken::halftoneDot, false);
+    const QColor darkDot = resolvedColor(ColorToken::halftoneDot, true);
+    const QColor strong(40, 60, 200, 190);
+    const QPointF none;
+    QTest::newRow("window, light") << QSizeF(1280, 800) << 1.0 << none << lightDot << true << true;
+    QTest::newRow("window, dark, 2x") << QSizeF(640, 400) << 2.0 << none << darkDot << true << true;
+    QTest::newRow("texture alone") << QSizeF(200, 60) << 1.0 << none << strong << false << true;
+    QTest::newRow("fractional size") << QSizeF(200.5, 59.7) << 1.0 << none << strong << true << true;
+    QTest::newRow("one dot") << QSizeF(5, 5) << 1.0 << none << strong << false << true;
+    QTest::newRow("edge just past a dot") << QSizeF(14, 14) << 1.0 << none << strong << false << true;
+    QTest::newRow("3x") << QSizeF(301, 203) << 3.0 << none << strong << true << true;
+    QTest::newRow("1.5x") << QSizeF(301, 203) << 1.5 << none << strong << true << false;
+    QTest::newRow("1.25x") << QSizeF(301, 203) << 1.25 << none << strong << false << false;
+    QTest::newRow("moved by whole pixels") << QSizeF(200, 60) << 2.0 << QPointF(3.5, 7) << strong << true << true;
+    QTest::newRow("moved by half a pixel") << QSizeF(200, 60) << 2.0 << QPointF(3.25, 3) << strong << true << true;
+    QTest::newRow("no whole-pixel pitch") << QSizeF(200, 60) << 1.1 << none << strong << true << false;
+    QTest::newRow("too low for dots") << QSizeF(200, 4) << 1.0 << none << strong << true << true;
+}
+
+void tst_ChromeGeometry::halftoneTilePaintsTheSamePixels()
+{
+    QFETCH(QSizeF, size);
+    QFETCH(qreal, scale);
+    QFETCH(QPointF, offset);
+    QFETCH(QColor, color);
+    QFETCH(bool, overBackdrop);
+    QFETCH(bool, tiles);
+    QCOMPARE(!HalftoneTexture::dotTile(color, scale).isNull(), tiles);
+    const QImage oneByOne = paintedHalftone(size, scale, offset, color, overBackdrop, false);
+    const QImage tiled = paintedHalftone(size, scale, offset, color, overBackdrop, true);
+    // Drawn one by one, a dot's edge coverage drifts by a few levels along a
+    // row; the tile repeats the first dot. In the texture's own faint colours
+    // that is a level of rounding at most.
+    QCOMPARE(differingPixels(tiled, oneByOne, 8), 0);
+    if (color == resolvedColor(ColorToken::halftoneDot, false) || color == resolvedColor(ColorToken::halftoneDot, true))
+        QCOMPARE(differingPixels(tiled, oneByOne, 1), 0);
+    // The comparison means something only where dots were drawn.
+    const QImage blank = paintedHalftone(size, scale, offset, Qt::transparent, overBackdrop, false);
+    QCOMPARE(differingPixels(oneByOne, blank) > 0, size.height() > 4);
+}
+
+void tst_ChromeGeometry::halftoneTilesAreShared()
+{
+    const QColor dot(40, 60, 200, 190);
+    const QImage tile = HalftoneTexture::dotTile(dot, 1);
+    QCOMPARE(tile.size(), QSize(9, 9));
+    QCOMPARE(HalftoneTexture::dotTile(dot, 1).cacheKey(), tile.cacheKey());
+    QCOMPARE(HalftoneTexture::dotTile(dot, 2).size(), QSize(18, 18));
+    QVERIFY(HalftoneTexture::dotTile(dot, 1.5).isNull());
+    QVERIFY(HalftoneTexture::dotTile(QColor(40, 60, 200, 100), 1).cacheKey() != tile.cacheKey());
 }
 
 void tst_ChromeGeometry::glowsFollowTheWindowSize()
