@@ -6,7 +6,9 @@
 #include "support/Analytics.h"
 #include "support/CrashReporter.h"
 
+#include <QCoroFuture>
 #include <QDir>
+#include <QtConcurrent>
 
 namespace tarnova {
 
@@ -257,7 +259,15 @@ void LocalHomebrewService::setCrashReportContext(const InstalledSoftwareScanRequ
 
 QCoro::Task<> LocalHomebrewService::registerCatalog(QList<Cask> casks)
 {
-    InstallationCatalogRegistration registration = InstallationCatalogRegistration::build(casks);
+    // Deriving every signature of a full catalogue takes longer than a frame:
+    // it runs on a pool thread, and a newer catalogue supersedes this one
+    // while it is still being derived.
+    const quint64 requested = ++catalogRegistrationRequests_;
+    QFuture<InstallationCatalogRegistration> building
+        = QtConcurrent::run([casks = std::move(casks)] { return InstallationCatalogRegistration::build(casks); });
+    InstallationCatalogRegistration registration = co_await building;
+    if (catalogRegistrationRequests_ != requested)
+        co_return;
     caskDisplayNames_ = std::move(registration.displayNames);
     applicationCaskSignatures_ = std::move(registration.applicationSignatures);
     installationCatalog_ = std::move(registration.installationCatalog);

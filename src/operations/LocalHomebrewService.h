@@ -82,7 +82,8 @@ public:
     const QStringList& applicationDirectories() const { return applicationDirectories_; }
     const HomebrewMutationCoordinator::BrewBinaryProvider& brewBinaryProvider() const { return brewBinaryProvider_; }
     const QHash<QString, QString>& caskDisplayNames() const { return caskDisplayNames_; }
-    // Counts catalogue registrations; a scan that a newer one overtook is repeated or dropped.
+    // Counts catalogue registrations taken in; a scan that a newer one
+    // overtook is repeated or dropped.
     quint64 packageCatalogGeneration() const { return packageCatalogGeneration_; }
 
     // --- Settings -----------------------------------------------------------
@@ -104,7 +105,8 @@ public:
     InstalledSoftwareScanRequest scanRequest() const;
     // Reads the version of `brew` while none is known, scans everything and publishes the result.
     QCoro::Task<> refresh();
-    // Takes what the scans need to know of the catalogue and scans the
+    // Derives what the scans need to know of the catalogue off the GUI thread,
+    // takes it in unless a newer registration came meanwhile, and scans the
     // applications again on top of the current snapshot.
     QCoro::Task<> registerCatalog(QList<Cask> casks);
 
@@ -228,6 +230,8 @@ private:
     qint64 catalogStateRevision_ = 0;
     QList<PackageCaskSignature> packageCaskSignatures_;
     quint64 packageCatalogGeneration_ = 0;
+    // Counts calls of registerCatalog: a derivation that a newer call overtook is dropped.
+    quint64 catalogRegistrationRequests_ = 0;
     AppManagementPermissionProbe permissionProbe_;
     QHash<QString, QString> caskDisplayNames_;
 

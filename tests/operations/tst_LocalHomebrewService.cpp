@@ -47,6 +47,7 @@ private Q_SLOTS:
     void refreshWithCrashReportingOffSetsNoTag();
     void registrationDuringARefreshScan();
     void newerRegistrationDropsTheOlderRescan();
+    void newerRegistrationSupersedesOneStillBeingDerived();
     void settingChangedDuringARescanRescansAgain();
     void incompatibleCustomPrefixFindsNothing();
     void customPrefixWithoutBrew();
@@ -348,7 +349,7 @@ void tst_LocalHomebrewService::registrationDuringARefreshScan()
     QTRY_COMPARE(scanner->heldCount(), 1);
     bool registered = false;
     markingDone(service.registerCatalog({cask(QStringLiteral("keka"), {QStringLiteral("Keka")}, std::nullopt)}), &registered);
-    QCOMPARE(scanner->heldCount(), 2);
+    QTRY_COMPARE(scanner->heldCount(), 2);
 
     // The refresh's scan began before the registration: it is scanned again, with the new catalogue.
     scanner->releaseOldest();
@@ -378,8 +379,10 @@ void tst_LocalHomebrewService::newerRegistrationDropsTheOlderRescan()
     bool second = false;
     scanner->rescanMark = QStringLiteral("first");
     markingDone(service.registerCatalog({cask(QStringLiteral("a"), {}, std::nullopt)}), &first);
+    QTRY_COMPARE(scanner->heldCount(), 1);
     scanner->rescanMark = QStringLiteral("second");
     markingDone(service.registerCatalog({cask(QStringLiteral("b"), {}, std::nullopt)}), &second);
+    QTRY_COMPARE(scanner->heldCount(), 2);
     QCOMPARE(service.packageCatalogGeneration(), 2u);
     QCOMPARE(service.caskDisplayNames().keys(), QStringList{QStringLiteral("b")});
 
@@ -393,6 +396,31 @@ void tst_LocalHomebrewService::newerRegistrationDropsTheOlderRescan()
     QCOMPARE(scanner->rescans, 2);
 }
 
+void tst_LocalHomebrewService::newerRegistrationSupersedesOneStillBeingDerived()
+{
+    ServiceHarness harness;
+    auto scanner = std::make_shared<HeldScanner>();
+    scanner->holding = true;
+    LocalHomebrewService& service = harness.start([&](LocalHomebrewDependencies& d) { d.softwareScanner = scanner; });
+    QSignalSpy snapshots(&service, &LocalHomebrewService::installationSnapshotChanged);
+
+    // Back to back: whether the first is still being derived or already
+    // rescanning when the second comes, only the second is kept and published.
+    bool first = false;
+    bool second = false;
+    markingDone(service.registerCatalog({cask(QStringLiteral("a"), {QStringLiteral("Alpha")}, std::nullopt)}), &first);
+    markingDone(service.registerCatalog({cask(QStringLiteral("b"), {QStringLiteral("Bravo")}, std::nullopt)}), &second);
+    while (!first || !second) {
+        QTRY_VERIFY((first && second) || scanner->heldCount() > 0);
+        if (scanner->heldCount() > 0)
+            scanner->releaseOldest();
+    }
+    QCOMPARE(service.caskDisplayNames().keys(), QStringList{QStringLiteral("b")});
+    QCOMPARE(service.scanRequest().catalog.tokens, QSet<QString>{QStringLiteral("b")});
+    QCOMPARE(scanner->requests.last().catalog.tokens, QSet<QString>{QStringLiteral("b")});
+    QCOMPARE(snapshots.size(), 1);
+}
+
 void tst_LocalHomebrewService::settingChangedDuringARescanRescansAgain()
 {
     ServiceHarness harness;
@@ -403,6 +431,7 @@ void tst_LocalHomebrewService::settingChangedDuringARescanRescansAgain()
 
     bool registered = false;
     markingDone(service.registerCatalog({cask(QStringLiteral("a"), {}, std::nullopt)}), &registered);
+    QTRY_COMPARE(scanner->heldCount(), 1);
     service.setAdoptIgnored(QStringLiteral("a"), true);
     scanner->releaseOldest();
     QTRY_COMPARE(scanner->heldCount(), 1);
