@@ -73,6 +73,13 @@ void ApplicationLifecycle::terminate()
     QCoreApplication::exit(0);
 }
 
+int ApplicationLifecycle::exec()
+{
+    if (terminating_)
+        return 0;
+    return QCoreApplication::exec();
+}
+
 void ApplicationLifecycle::commitData(const SessionSaveRequest& request)
 {
     if (terminating_ || asking_ || !delegate_.hasActiveOperations())

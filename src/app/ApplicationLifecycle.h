@@ -42,6 +42,11 @@ public:
     void terminate();
     bool isTerminating() const { return terminating_; }
 
+    // Runs the main event loop, unless the end was approved before it ran:
+    // a request handled while the first window was being set up ended only
+    // the events processed then, and exec() would forget it.
+    int exec();
+
     // The answer to the session manager: nothing to do while no operation
     // runs; otherwise asks when the manager allows it and stops the logout
     // on "Keep Running". Without leave to ask, the session ends.

@@ -1,5 +1,6 @@
 #include "ApplicationMain.h"
 
+#include "ApplicationLifecycle.h"
 #include "QuickRendererChoice.h"
 #include "SingleApplicationInstance.h"
 #include "TarnovaApp.h"
@@ -90,6 +91,8 @@ int applicationMain(int& argc, char** argv, const ApplicationStarted& started)
     UiProbe::startFromEnvironment(scenes, &scenes);
     if (started)
         started(app, scenes);
+    if (ApplicationLifecycle* lifecycle = ApplicationLifecycle::installed())
+        return lifecycle->exec();
     return QApplication::exec();
 }
 

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -113,6 +114,7 @@ private Q_SLOTS:
     void confirmationAsTheUserMeetsIt();
     void terminateEndsTheEventLoopOnlyWhenAllowed();
     void aRequestWhileAskingIsDropped();
+    void aRequestBeforeTheMainLoopEndsIt();
     void quitEventGoesThroughTheDelegate();
     void sessionManagerAsksOnlyWhileSomethingRuns_data();
     void sessionManagerAsksOnlyWhileSomethingRuns();
@@ -232,6 +234,25 @@ void tst_ApplicationTermination::aRequestWhileAskingIsDropped()
     lifecycle.terminate();
     QCOMPARE(delegate.confirmations, 1);
     QVERIFY(!lifecycle.isTerminating());
+}
+
+void tst_ApplicationTermination::aRequestBeforeTheMainLoopEndsIt()
+{
+    ScriptedDelegate delegate;
+    ApplicationLifecycle lifecycle(delegate.coordinator);
+    // A signal handled in the events the first window's setup processes,
+    // before the main loop runs: only that setup's loop ends.
+    QEventLoop setup;
+    QTimer::singleShot(0, &setup, [&] { delegate.coordinator.requestApplicationTermination(); });
+    QCOMPARE(setup.exec(), 0);
+    QVERIFY(lifecycle.isTerminating());
+
+    // The main loop then ends at once instead of forgetting the request.
+    QTimer forgotten;
+    forgotten.setSingleShot(true);
+    connect(&forgotten, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    forgotten.start(5000);
+    QCOMPARE(lifecycle.exec(), 0);
 }
 
 void tst_ApplicationTermination::quitEventGoesThroughTheDelegate()
