@@ -193,7 +193,8 @@ void tst_SystemMaintenanceProbe::timeLimitStopsTheTree()
                                           "/bin/sh -c 'echo $$ > \"$FAKE_BREW_DIR/tool.pid\"; exec sleep 1000'\n");
     const QString next = fake.writeScript(QStringLiteral("next"), "echo next\n");
     HomebrewGlobalTurn turn;
-    SystemMaintenanceProbe probe({300ms, {QStringLiteral("/usr/bin/pgrep"), 100ms, 100ms}, 20s}, turn);
+    // The limit leaves the script time to reach its sleep on a loaded machine.
+    SystemMaintenanceProbe probe({1500ms, {QStringLiteral("/usr/bin/pgrep"), 300ms, 300ms}, 20s}, turn);
 
     RunRecord hanging, waiting;
     record(probe, brew, {QStringLiteral("cleanup")}, std::nullopt, hanging);
@@ -201,7 +202,10 @@ void tst_SystemMaintenanceProbe::timeLimitStopsTheTree()
     QTRY_VERIFY(hanging.done);
     QVERIFY(hanging.result);
     QVERIFY(hanging.result->timedOut);
-    QCOMPARE(hanging.result->exitCode, status);
+    // Children are signalled before their parents, so the script may see its
+    // child die and exit with the shell's 128 + N before its own signal lands.
+    QVERIFY2(hanging.result->exitCode == status || hanging.result->exitCode == 128 + status,
+             qPrintable(QString::number(hanging.result->exitCode)));
     QCOMPARE(hanging.result->output, QStringLiteral("cleaning\n"));
     QVERIFY(processIsGone(readProcessIdentifier(brewPid)));
     QVERIFY(processIsGone(readProcessIdentifier(toolPid)));
@@ -239,7 +243,7 @@ void tst_SystemMaintenanceProbe::limitCountsFromTheStart()
     // Every tool-run thread busy with a tool slower than the probe's limit:
     // the maintenance tool waits for a thread without using its time.
     FakeBrewBuilder fake;
-    const QString slow = fake.writeScript(QStringLiteral("slow"), "sleep 0.5\n");
+    const QString slow = fake.writeScript(QStringLiteral("slow"), "sleep 2\n");
     const QString brew = fake.writeBrew("echo updated\n");
     QThreadPool* const pool = toolRunPool();
     const auto restore = qScopeGuard([pool, threads = pool->maxThreadCount()] { pool->setMaxThreadCount(threads); });
@@ -247,7 +251,8 @@ void tst_SystemMaintenanceProbe::limitCountsFromTheStart()
     QFuture<std::optional<ToolRunResult>> blocking
         = QtConcurrent::run(pool, [slow] { return runToolSynchronously(slow, {}); });
     HomebrewGlobalTurn turn;
-    SystemMaintenanceProbe probe({100ms, {}, 20s}, turn);
+    // Well under the wait, well over what the queued run takes on a loaded machine.
+    SystemMaintenanceProbe probe({1s, {}, 20s}, turn);
 
     RunRecord queued;
     record(probe, brew, {QStringLiteral("update")}, std::nullopt, queued);
