@@ -13,6 +13,7 @@
 #include "MainWindowMachine.h"
 #include "PlainQuickProgram.h"
 #include "ResidentMemory.h"
+#include "TaskWaiting.h"
 #include "ViewTestSupport.h"
 
 #include "views/cask/CaskIconLoader.h"
@@ -92,8 +93,8 @@ std::unique_ptr<QQuickWindow> showMainWindow(QQmlEngine& engine, MainWindowModel
     return window;
 }
 
-// One load in a child: the window shown empty, then the catalogue fetched
-// from `base` as the window's start does, then 500 icons.
+// One load in a child: the window shown, its own start fetching the
+// catalogue from `base`, then 500 icons.
 int windowChild(char* program, const QString& base)
 {
     int argc = 1;
@@ -106,7 +107,10 @@ int windowChild(char* program, const QString& base)
     MainWindowMachine machine(options);
     MainWindowModel& model = *machine.window;
     CaskCatalogViewModel& catalog = *machine.harness;
+    // As the application does before its window: the built-in copy of the added dates.
+    waitForTask(machine.harness.recent->loadBundledAddedDates());
     QQmlEngine engine;
+    // The window starts the catalogue's load as it is made, as it does in the application.
     std::unique_ptr<QQuickWindow> window = showMainWindow(engine, model);
     if (!window)
         return 1;
@@ -115,6 +119,8 @@ int windowChild(char* program, const QString& base)
     if (!QTest::qWaitFor([&] { return watch.firstFrame() != 0; }, loadTimeout))
         return 1;
 
+    // The document takes longer to arrive than the window to draw its first
+    // frame, so the watch misses none of the load's work on this thread.
     bench::GuiThreadWatchdog watchdog;
     qint64 catalogueFrame = 0;
     bool waiting = true;
@@ -127,7 +133,7 @@ int windowChild(char* program, const QString& base)
     QObject::connect(&catalog, &CaskCatalogViewModel::casksChanged, window.get(), check);
     QObject::connect(&catalog, &CaskCatalogViewModel::isLoadingChanged, window.get(), check);
     watchdog.start();
-    machine.load();
+    check();
     if (!QTest::qWaitFor([&] { return catalogueFrame != 0 && model.pendingTasks() == 0; }, loadTimeout)) {
         std::fprintf(stderr, "The catalogue did not show in time.\n");
         return 1;
