@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -90,6 +91,9 @@ std::unique_ptr<QQuickWindow> showMainWindow(QQmlEngine& engine, MainWindowModel
         std::fprintf(stderr, "The window did not load:\n%s\n", qPrintable(errors.join(QLatin1Char('\n'))));
         return nullptr;
     }
+    // As the application's window does: what QML makes asynchronously is
+    // made in the window's spare time, not at once.
+    engine.setIncubationController(window->incubationController());
     return window;
 }
 
@@ -124,14 +128,20 @@ int windowChild(char* program, const QString& base)
     bench::GuiThreadWatchdog watchdog;
     qint64 catalogueFrame = 0;
     bool waiting = true;
+    // Shown once the load has ended and nothing QML makes in the window's spare time is still being made.
     const auto check = [&] {
-        if (!waiting || catalog.isLoading() || catalog.casks().isEmpty())
+        if (!waiting || catalog.isLoading() || catalog.casks().isEmpty()
+            || engine.incubationController()->incubatingObjectCount() > 0)
             return;
         waiting = false;
         watch.afterNextFrame([&](qint64 time) { catalogueFrame = time; });
     };
     QObject::connect(&catalog, &CaskCatalogViewModel::casksChanged, window.get(), check);
     QObject::connect(&catalog, &CaskCatalogViewModel::isLoadingChanged, window.get(), check);
+    // The incubation's end has no signal: looked at on every turn of the event loop.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, window.get(), check);
+    poll.start(0);
     watchdog.start();
     check();
     if (!QTest::qWaitFor([&] { return catalogueFrame != 0 && model.pendingTasks() == 0; }, loadTimeout)) {
