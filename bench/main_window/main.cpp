@@ -13,6 +13,7 @@
 #include "MainWindowMachine.h"
 #include "PlainQuickProgram.h"
 #include "ResidentMemory.h"
+#include "TaskWaiting.h"
 #include "ViewTestSupport.h"
 
 #include "views/cask/CaskIconLoader.h"
@@ -23,6 +24,7 @@
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -89,11 +91,14 @@ std::unique_ptr<QQuickWindow> showMainWindow(QQmlEngine& engine, MainWindowModel
         std::fprintf(stderr, "The window did not load:\n%s\n", qPrintable(errors.join(QLatin1Char('\n'))));
         return nullptr;
     }
+    // As the application's window does: what QML makes asynchronously is
+    // made in the window's spare time, not at once.
+    engine.setIncubationController(window->incubationController());
     return window;
 }
 
-// One load in a child: the window shown empty, then the catalogue fetched
-// from `base` as the window's start does, then 500 icons.
+// One load in a child: the window shown, its own start fetching the
+// catalogue from `base`, then 500 icons.
 int windowChild(char* program, const QString& base)
 {
     int argc = 1;
@@ -106,7 +111,10 @@ int windowChild(char* program, const QString& base)
     MainWindowMachine machine(options);
     MainWindowModel& model = *machine.window;
     CaskCatalogViewModel& catalog = *machine.harness;
+    // As the application does before its window: the built-in copy of the added dates.
+    waitForTask(machine.harness.recent->loadBundledAddedDates());
     QQmlEngine engine;
+    // The window starts the catalogue's load as it is made, as it does in the application.
     std::unique_ptr<QQuickWindow> window = showMainWindow(engine, model);
     if (!window)
         return 1;
@@ -115,19 +123,27 @@ int windowChild(char* program, const QString& base)
     if (!QTest::qWaitFor([&] { return watch.firstFrame() != 0; }, loadTimeout))
         return 1;
 
+    // The document takes longer to arrive than the window to draw its first
+    // frame, so the watch misses none of the load's work on this thread.
     bench::GuiThreadWatchdog watchdog;
     qint64 catalogueFrame = 0;
     bool waiting = true;
+    // Shown once the load has ended and nothing QML makes in the window's spare time is still being made.
     const auto check = [&] {
-        if (!waiting || catalog.isLoading() || catalog.casks().isEmpty())
+        if (!waiting || catalog.isLoading() || catalog.casks().isEmpty()
+            || engine.incubationController()->incubatingObjectCount() > 0)
             return;
         waiting = false;
         watch.afterNextFrame([&](qint64 time) { catalogueFrame = time; });
     };
     QObject::connect(&catalog, &CaskCatalogViewModel::casksChanged, window.get(), check);
     QObject::connect(&catalog, &CaskCatalogViewModel::isLoadingChanged, window.get(), check);
+    // The incubation's end has no signal: looked at on every turn of the event loop.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, window.get(), check);
+    poll.start(0);
     watchdog.start();
-    machine.load();
+    check();
     if (!QTest::qWaitFor([&] { return catalogueFrame != 0 && model.pendingTasks() == 0; }, loadTimeout)) {
         std::fprintf(stderr, "The catalogue did not show in time.\n");
         return 1;

@@ -6,6 +6,8 @@
 
 #include <simdjson.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -51,6 +53,26 @@ constexpr size_t tapeMaximumDepth = 256;
 constexpr size_t capacityHeadroomDivisor = 4;
 // Far beyond any catalogue: buffers this large are given back after the decode.
 constexpr size_t largestKeptCapacity = size_t(64) << 20;
+
+// The parser's buffers are far larger than a page and written front to
+// back once per document; on fresh memory every 4 KiB page of them faults
+// in alone, which makes a process's first catalogue decode many times its
+// later ones. Large pages fault in 2 MiB at a time; only whole large pages
+// inside the buffer are advised, so no neighbour's memory changes. Advice
+// the kernel refuses leaves the buffer as it was.
+void adviseLargePages(void* buffer, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t largePage = uintptr_t(2) << 20;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(buffer) + largePage - 1) & ~(largePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + bytes) & ~(largePage - 1);
+    if (end > start)
+        (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(buffer);
+    Q_UNUSED(bytes);
+#endif
+}
 
 // A syntax fault found by the parser or the walk.
 struct MalformedJSON {
@@ -1342,9 +1364,18 @@ std::optional<typename Document::Result> decodeFromTape(simdjson::dom::parser& p
     if (parser.capacity() < bytes || parser.max_depth() != tapeMaximumDepth) {
         if (parser.allocate(std::max(capacity, parser.capacity()), tapeMaximumDepth) != simdjson::SUCCESS)
             return std::nullopt;
+        // The size simdjson gives its index for a capacity.
+        adviseLargePages(parser.implementation->structural_indexes.get(),
+                         (SIMDJSON_ROUNDUP_N(parser.capacity(), 64) + 2 + 7) * sizeof(uint32_t));
     }
-    if (parser.doc.capacity() < bytes && parser.doc.allocate(capacity) != simdjson::SUCCESS)
-        return std::nullopt;
+    if (parser.doc.capacity() < bytes) {
+        if (parser.doc.allocate(capacity) != simdjson::SUCCESS)
+            return std::nullopt;
+        // The sizes simdjson gives its tape and its string buffer for a capacity.
+        adviseLargePages(parser.doc.tape.get(), SIMDJSON_ROUNDUP_N(capacity + 3, 64) * sizeof(uint64_t));
+        adviseLargePages(parser.doc.string_buf.get(),
+                         SIMDJSON_ROUNDUP_N(5 * capacity / 3 + simdjson::SIMDJSON_PADDING, 64));
+    }
     simdjson::dom::element root;
     if (parser.parse(json.constData(), bytes, false).get(root) != simdjson::SUCCESS)
         return std::nullopt;

@@ -27,10 +27,15 @@ QFuture<T> post(QObject* context, CaskDocumentDecoder* decoder, T (CaskDocumentD
     });
 }
 
+// Waited for as a bare future, then the value moved out of it: the typed
+// wait hands over a copy that shares the stored one, so that the first
+// change the caller makes (the catalogue filter's) copies every cask again.
 template <typename T>
 QCoro::Task<T> awaitDecoded(QFuture<T> future)
 {
-    co_return co_await future;
+    QFuture<void> finished(future);
+    co_await finished;
+    co_return future.takeResult();
 }
 
 // Runs a started task to its end on its own thread, handing the outcome to the call.

@@ -4,7 +4,9 @@
 #include "support/CrashReporter.h"
 #include "support/Error.h"
 
+#include <QCoroTimer>
 #include <QPointer>
+#include <QTimer>
 
 #include <exception>
 #include <memory>
@@ -27,6 +29,16 @@ struct CatalogueFailure {
     std::unique_ptr<Error> error;
     QString description;
 };
+
+// Lets the event loop turn once, so that a frame or input comes between two
+// long steps on the GUI thread instead of waiting for both.
+QCoro::Task<> nextTurnOfTheEventLoop()
+{
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.start(0);
+    co_await turn;
+}
 
 CatalogueFailure catalogueFailure(const std::exception& failure)
 {
@@ -129,6 +141,11 @@ QCoro::Task<> CaskCatalogViewModel::fetchCatalog()
     setCasks(std::move(shown));
     auto registering = ignoringFailure(localHomebrew_.registerCatalog(casks_));
     co_await registering;
+    // The registration's local states, the counts and the end of the loading
+    // each recompute the lists or make the window's catalogue: between them
+    // the event loop turns, so that no frame waits for all three at once.
+    auto registered = nextTurnOfTheEventLoop();
+    co_await registered;
 
     std::optional<CaskAnalyticsResponse> counts;
     try {
@@ -141,6 +158,10 @@ QCoro::Task<> CaskCatalogViewModel::fetchCatalog()
     if (counts)
         storeInstallCounts(AnalyticsPeriod::days365, installCountsByToken(*counts));
     span->finish();
+    auto stored = nextTurnOfTheEventLoop();
+    co_await stored;
+    if (!self)
+        co_return;
     setIsLoading(false);
 }
 

@@ -27,6 +27,9 @@ void tst_CaskDecodingThread::documentsAndErrorsComeBack()
     const auto casks = test::awaitTask(decoding.decodeCaskCatalogue(catalogue));
     QVERIFY(casks.value);
     QCOMPARE(*casks.value, decodeCaskCatalogue(catalogue));
+    // Handed over, not shared with what carried it here: a change the caller
+    // makes must not copy every cask first.
+    QVERIFY(casks.value->isDetached());
 
     // The decoder's own error, not a wrapper, reaches the caller.
     const auto truncated = test::awaitTask(decoding.decodeCaskCatalogue(catalogue.left(100)));
