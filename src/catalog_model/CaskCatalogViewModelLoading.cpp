@@ -3,6 +3,7 @@
 #include "support/CancellationToken.h"
 #include "support/CrashReporter.h"
 #include "support/Error.h"
+#include "support/FreedMemory.h"
 
 #include <QPointer>
 
@@ -142,6 +143,9 @@ QCoro::Task<> CaskCatalogViewModel::fetchCatalog()
         storeInstallCounts(AnalyticsPeriod::days365, installCountsByToken(*counts));
     span->finish();
     setIsLoading(false);
+    // The received list, the copies the filter and the enrichment went
+    // through, and the catalogue this one replaced are all freed by now.
+    releaseFreedMemorySoon();
 }
 
 QCoro::Task<> CaskCatalogViewModel::refreshIfStale(double maxAgeSeconds)
