@@ -15,6 +15,7 @@
 #include "ResidentMemory.h"
 #include "ViewTestSupport.h"
 
+#include "support/FreedMemory.h"
 #include "views/cask/CaskIconLoader.h"
 
 #include <QCommandLineParser>
@@ -58,6 +59,7 @@ casks, placed applications, icons on disk for a few popular casks).
           from the server. Beside it, a plain Qt Quick program that fetches
           the same document, parses it with QJsonDocument into a list of
           names, shows 500 icons, then scrolls its list to the end.
+          The window's child sets up its heap as the application does.
   search: from the end of the search wait (the view model applies the text)
           to the first frame that shows the new results;
   scroll: the frames of a scroll through the grid of every cask, 48 points
@@ -97,6 +99,8 @@ std::unique_ptr<QQuickWindow> showMainWindow(QQmlEngine& engine, MainWindowModel
 // from `base` as the window's start does, then 500 icons.
 int windowChild(char* program, const QString& base)
 {
+    // The heap set up as the application's main sets it up.
+    limitHeapArenas();
     int argc = 1;
     char* argv[] = {program, nullptr};
     QGuiApplication app(argc, argv);

@@ -12,4 +12,9 @@ void releaseFreedMemorySoon()
     QThreadPool::globalInstance()->start([] { malloc_trim(0); });
 }
 
+void limitHeapArenas()
+{
+    mallopt(M_ARENA_MAX, 2);
+}
+
 } // namespace tarnova

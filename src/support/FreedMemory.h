@@ -10,4 +10,11 @@ namespace tarnova {
 // would go on holding tens of megabytes it no longer uses. Returns at once.
 void releaseFreedMemorySoon();
 
+// Lets the threads share two heap arenas (the main thread's and one more)
+// in place of glibc's one per thread up to eight per core. Each pool thread
+// that decodes an icon or reads a transfer would otherwise keep an arena of
+// its own, whose freed blocks serve no other thread. To be called first
+// thing in main, before any thread starts.
+void limitHeapArenas();
+
 } // namespace tarnova
