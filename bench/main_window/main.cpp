@@ -16,6 +16,7 @@
 #include "TaskWaiting.h"
 #include "ViewTestSupport.h"
 
+#include "support/FreedMemory.h"
 #include "views/cask/CaskIconLoader.h"
 
 #include <QCommandLineParser>
@@ -54,9 +55,13 @@ casks, placed applications, icons on disk for a few popular casks).
           the first frame that shows it; the longest time the GUI thread is
           busy in one go from the request to the end of the load; the
           resident memory once the catalogue shows and 500 icons (fetched
-          from the same server) are loaded. Beside it, a plain Qt Quick
-          program that fetches the same document, parses it with
-          QJsonDocument into a list of names and shows 500 icons.
+          from the same server) are loaded; and the resident memory once
+          the grid of every cask on Top Charts has been scrolled through
+          from top to end, a screenful a frame, each card's icon fetched
+          from the server. Beside it, a plain Qt Quick program that fetches
+          the same document, parses it with QJsonDocument into a list of
+          names, shows 500 icons, then scrolls its list to the end.
+          The window's child sets up its heap as the application does.
   search: from the end of the search wait (the view model applies the text)
           to the first frame that shows the new results;
   scroll: the frames of a scroll through the grid of every cask, 48 points
@@ -66,8 +71,6 @@ Search and scroll each stand beside a frame with nothing changed, drawn in
 the same run.)";
 
 constexpr int iconsShown = 500;
-// The first casks shown come from a few more of the document's, which the catalogue filter thins out.
-constexpr int iconsServed = iconsShown + iconsShown / 4;
 constexpr int loadTimeout = 60'000;
 
 void useDefaultRenderer()
@@ -101,6 +104,8 @@ std::unique_ptr<QQuickWindow> showMainWindow(QQmlEngine& engine, MainWindowModel
 // catalogue from `base`, then 500 icons.
 int windowChild(char* program, const QString& base)
 {
+    // The heap set up as the application's main sets it up.
+    limitHeapArenas();
     int argc = 1;
     char* argv[] = {program, nullptr};
     QGuiApplication app(argc, argv);
@@ -157,8 +162,28 @@ int windowChild(char* program, const QString& base)
     bool drawn = false;
     watch.afterNextFrame([&](qint64) { drawn = true; });
     (void)QTest::qWaitFor([&] { return drawn; }, loadTimeout);
+    const double resident = test::residentMegabytes();
+
+    // Then every card, down the whole grid of every cask.
+    model.selectPage(SidebarSelection::discover(DiscoverItem::topCharts));
+    catalog.setRevealedCount(model.filteredCount());
+    drawn = false;
+    watch.afterNextFrame([&](qint64) { drawn = true; });
+    (void)QTest::qWaitFor([&] { return drawn; }, loadTimeout);
+    QQuickItem* list = findItem(*window, QStringLiteral("caskList"));
+    if (!list) {
+        std::fprintf(stderr, "No cask list on Top Charts.\n");
+        return 1;
+    }
+    bench::scrollThroughEverything(*window, *list);
+    (void)QTest::qWaitFor([] { return CaskIconLoader::loadsInFlight() == 0; }, loadTimeout);
+    drawn = false;
+    watch.afterNextFrame([&](qint64) { drawn = true; });
+    (void)QTest::qWaitFor([&] { return drawn; }, loadTimeout);
+
     bench::reportFigures({{QStringLiteral("catalogueFrame"), QString::number(catalogueFrame)},
-                          {QStringLiteral("resident"), QString::number(test::residentMegabytes(), 'f', 1)},
+                          {QStringLiteral("resident"), QString::number(resident, 'f', 1)},
+                          {QStringLiteral("residentScrolled"), QString::number(test::residentMegabytes(), 'f', 1)},
                           {QStringLiteral("longestBusy"), QString::number(watchdog.longestBusy(), 'f', 1)},
                           {QStringLiteral("icons"), QString::number(icons)},
                           {QStringLiteral("casks"), QString::number(catalog.casks().size())},
@@ -170,6 +195,7 @@ int windowChild(char* program, const QString& base)
 struct LoadFigures {
     QList<double> catalogueFrame; // ms
     QList<double> resident;       // MB
+    QList<double> residentScrolled; // MB
     QList<double> longestBusy;    // ms
     QString renderer;
     int icons = 0;
@@ -192,6 +218,7 @@ std::optional<std::pair<LoadFigures, LoadFigures>> measureLoads(bench::BenchCata
             figures->catalogueFrame.append(
                 double(values->value(QStringLiteral("catalogueFrame")).toLongLong() - server.documentSent()) / 1e6);
             figures->resident.append(values->value(QStringLiteral("resident")).toDouble());
+            figures->residentScrolled.append(values->value(QStringLiteral("residentScrolled")).toDouble());
             figures->longestBusy.append(values->value(QStringLiteral("longestBusy")).toDouble());
             figures->renderer = values->value(QStringLiteral("renderer"));
             figures->icons = values->value(QStringLiteral("icons")).toInt();
@@ -245,7 +272,7 @@ int main(int argc, char* argv[])
             const QString base = QString::fromLocal8Bit(argv[i + 3]);
             if (qstrcmp(argv[i + 1], "window") == 0)
                 return windowChild(argv[0], base);
-            return bench::plainQuickProgramMain(argv[0], base, iconsShown);
+            return bench::plainQuickProgramMain(argv[0], base, iconsShown, true);
         }
     }
 
@@ -265,7 +292,8 @@ int main(int argc, char* argv[])
         return 1;
 
     {
-        bench::BenchCatalogueServer server(*catalogue, iconsServed);
+        // An icon for every cask, for the scroll through all of them.
+        bench::BenchCatalogueServer server(*catalogue, int(catalogue->tokens.size()));
         if (!server.isListening()) {
             std::fprintf(stderr, "No loopback server.\n");
             return 1;
@@ -282,6 +310,8 @@ int main(int argc, char* argv[])
                     median(window.catalogueFrame), median(plain.catalogueFrame), "<= 300 ms");
         std::printf("  %-58s %7.1f MB %7.1f MB %14s\n", "resident, catalogue loaded and 500 icons",
                     median(window.resident), median(plain.resident), "<= 200 MB");
+        std::printf("  %-58s %7.1f MB %7.1f MB %14s\n", "resident, after scrolling through every cask",
+                    median(window.residentScrolled), median(plain.residentScrolled), "<= 250 MB");
         std::printf("  %-58s %7.1f ms %10s %14s\n", "longest time the GUI thread is busy in one go while loading",
                     median(window.longestBusy), "", "<= 50 ms");
         std::printf("  icons that loaded: Tarnova %d, plain %d\n", window.icons, plain.icons);

@@ -141,9 +141,15 @@ BenchCatalogueServer::BenchCatalogueServer(const BenchCatalogue& catalogue, int 
     for (const char* period : {"30d", "90d", "365d"})
         server_.setRoute(QStringLiteral("/api/analytics/cask-install/%1.json").arg(QLatin1String(period)),
                          {200, catalogue.counts, {}});
-    for (int i = 0; i < std::min<int>(icons, int(catalogue.tokens.size())); ++i)
+    // The icons' colours come round again after this many, and so do their bodies.
+    constexpr int distinctIcons = 360;
+    QList<QByteArray> bodies;
+    for (int i = 0; i < std::min<int>(icons, int(catalogue.tokens.size())); ++i) {
+        if (i < distinctIcons)
+            bodies.append(benchIconPNG(i));
         server_.setRoute(QStringLiteral("/icons/") + catalogue.tokens[i] + QStringLiteral(".png"),
-                         {200, benchIconPNG(i), {{"Content-Type", "image/png"}}});
+                         {200, bodies[i % distinctIcons], {{"Content-Type", "image/png"}}});
+    }
 }
 
 std::optional<QMap<QString, QString>> runBenchChild(const QStringList& arguments,

@@ -1,6 +1,9 @@
 #include "FrameClock.h"
 
+#include <QEventLoop>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QSGRendererInterface>
 
 #include <algorithm>
@@ -72,6 +75,27 @@ void GuiThreadWatchdog::stop()
     timer_.stop();
     // The stretch under way when the watch ends counts too.
     longest_ = std::max(longest_, double(clock_.nsecsElapsed() - last_) / 1e6 - 1.0);
+}
+
+void scrollThroughEverything(QQuickWindow& window, QQuickItem& flickable)
+{
+    constexpr int frameTimeout = 5000;
+    const auto number = [&](const char* name) { return flickable.property(name).toReal(); };
+    qreal y = number("originY");
+    for (;;) {
+        const qreal end = number("originY") + number("contentHeight") - flickable.height();
+        if (y >= end)
+            break;
+        y = std::min(end, y + flickable.height());
+        QEventLoop loop;
+        const QMetaObject::Connection swapped = QObject::connect(&window, &QQuickWindow::frameSwapped, &loop,
+                                                                 &QEventLoop::quit, Qt::QueuedConnection);
+        QTimer::singleShot(frameTimeout, &loop, &QEventLoop::quit);
+        flickable.setProperty("contentY", y);
+        window.update();
+        loop.exec();
+        QObject::disconnect(swapped);
+    }
 }
 
 QString rendererName(const QQuickWindow& window)

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QQuickItem;
 class QQuickWindow;
 
 namespace tarnova::bench {
@@ -52,6 +53,12 @@ private:
     qint64 last_ = 0;
     double longest_ = 0;
 };
+
+// Moves `flickable` (a ListView, GridView or Flickable) from its top to its
+// end a screenful a frame, each frame drawn before the next move, so that
+// every delegate of the view is made once on the way. A frame that does not
+// come within a few seconds is waited for no longer.
+void scrollThroughEverything(QQuickWindow& window, QQuickItem& flickable);
 
 // The graphics interface the window's scene graph draws with ("software", "opengl", ...).
 QString rendererName(const QQuickWindow& window);

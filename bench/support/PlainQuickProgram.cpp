@@ -13,6 +13,7 @@
 #include <QNetworkReply>
 #include <QPainter>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -26,6 +27,7 @@ constexpr int timeout = 60'000;
 const char* const plainWindow = R"(
 import QtQuick
 Window {
+    id: root
     width: 1360
     height: 880
     visible: true
@@ -33,14 +35,15 @@ Window {
     property var icons: []
     property int loadedIcons: 0
     ListView {
+        objectName: "names"
         anchors.fill: parent
-        model: parent.names
+        model: root.names
         delegate: Text { required property string modelData; text: modelData }
     }
     Flow {
         anchors.fill: parent
         Repeater {
-            model: icons
+            model: root.icons
             Image {
                 required property string modelData
                 width: 32
@@ -56,7 +59,7 @@ Window {
 
 } // namespace
 
-int plainQuickProgramMain(char* program, const QString& base, int icons)
+int plainQuickProgramMain(char* program, const QString& base, int icons, bool scrollAll)
 {
     // Qt reads none of the child's arguments.
     int argc = 1;
@@ -98,11 +101,19 @@ int plainQuickProgramMain(char* program, const QString& base, int icons)
             return;
         poll.stop();
         watch->afterNextFrame([&](qint64) {
-            reportFigures({{QStringLiteral("firstFrame"), QString::number(watch->firstFrame())},
-                           {QStringLiteral("catalogueFrame"), QString::number(catalogueFrame)},
-                           {QStringLiteral("resident"), QString::number(test::residentMegabytes(), 'f', 1)},
-                           {QStringLiteral("icons"), QString::number(window->property("loadedIcons").toInt())},
-                           {QStringLiteral("renderer"), rendererName(*window)}});
+            QMap<QString, QString> figures{
+                {QStringLiteral("firstFrame"), QString::number(watch->firstFrame())},
+                {QStringLiteral("catalogueFrame"), QString::number(catalogueFrame)},
+                {QStringLiteral("resident"), QString::number(test::residentMegabytes(), 'f', 1)},
+                {QStringLiteral("icons"), QString::number(window->property("loadedIcons").toInt())},
+                {QStringLiteral("renderer"), rendererName(*window)}};
+            if (scrollAll) {
+                if (auto* list = window->findChild<QQuickItem*>(QStringLiteral("names")))
+                    scrollThroughEverything(*window, *list);
+                figures.insert(QStringLiteral("residentScrolled"),
+                               QString::number(test::residentMegabytes(), 'f', 1));
+            }
+            reportFigures(figures);
             QCoreApplication::exit(0);
         });
     });

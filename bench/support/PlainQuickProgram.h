@@ -11,8 +11,10 @@ namespace tarnova::bench {
 // the icons of the first `icons` casks (`base` + "/icons/<token>.png") as
 // Image items. Reports its figures with reportFigures, as times on the
 // monotonic clock: "firstFrame", "catalogueFrame", and "resident" (MB) and
-// "icons" once the icons are in; also "renderer". Returns the exit code.
-int plainQuickProgramMain(char* program, const QString& base, int icons);
+// "icons" once the icons are in; also "renderer". With `scrollAll`, the list
+// is then scrolled through every name and "residentScrolled" (MB) follows.
+// Returns the exit code.
+int plainQuickProgramMain(char* program, const QString& base, int icons, bool scrollAll = false);
 
 // An icon of its own colour, as a PNG.
 QByteArray benchIconPNG(int index);

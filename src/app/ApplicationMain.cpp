@@ -8,6 +8,7 @@
 #include "TerminationSignals.h"
 #include "UiProbe.h"
 #include "support/ApplicationIdentity.h"
+#include "support/FreedMemory.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -43,6 +44,7 @@ QIcon applicationIcon()
 
 int applicationMain(int& argc, char** argv, const ApplicationStarted& started)
 {
+    limitHeapArenas();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnova"));
     QApplication::setOrganizationName(QStringLiteral("Tarnova"));

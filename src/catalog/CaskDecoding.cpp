@@ -53,6 +53,10 @@ constexpr size_t tapeMaximumDepth = 256;
 constexpr size_t capacityHeadroomDivisor = 4;
 // Far beyond any catalogue: buffers this large are given back after the decode.
 constexpr size_t largestKeptCapacity = size_t(64) << 20;
+// Room enough for the count documents (under a megabyte with today's
+// catalogue); a catalogue's buffers, resident tens of megabytes once
+// written, are not worth holding for hours until the next reload.
+constexpr size_t largestIdleCapacity = size_t(4) << 20;
 
 // The parser's buffers are far larger than a page and written front to
 // back once per document; on fresh memory every 4 KiB page of them faults
@@ -1464,6 +1468,17 @@ QList<Cask> CaskDocumentDecoder::decodeCaskCatalogue(QByteArray& json)
 CaskAnalyticsResponse CaskDocumentDecoder::decodeCaskAnalytics(QByteArray& json)
 {
     return parser_->decode<AnalyticsDocument>(json);
+}
+
+void CaskDocumentDecoder::releaseLargeBuffers()
+{
+    if (bufferCapacity() > largestIdleCapacity)
+        parser_->dom = simdjson::dom::parser();
+}
+
+size_t CaskDocumentDecoder::bufferCapacity() const
+{
+    return std::max(parser_->dom.capacity(), parser_->dom.doc.capacity());
 }
 
 QString CaskDocumentDecoder::kernel()

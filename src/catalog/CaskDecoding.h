@@ -43,6 +43,12 @@ public:
     // The install-count document of one period.
     CaskAnalyticsResponse decodeCaskAnalytics(QByteArray& json);
 
+    // Gives back the parser's buffers when they have grown beyond what a
+    // count document needs; the next larger document grows them again.
+    void releaseLargeBuffers();
+    // The largest document, in bytes, the parser holds room for now.
+    size_t bufferCapacity() const;
+
     // The name of the simdjson kernel that parses ("icelake", "haswell",
     // "westmere", "arm64", "fallback"...).
     static QString kernel();

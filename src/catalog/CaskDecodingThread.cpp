@@ -23,6 +23,10 @@ QFuture<T> post(QObject* context, CaskDocumentDecoder* decoder, T (CaskDocumentD
     // The body arrives unshared, so that the decoder pads it in place, and
     // goes with the call, once the result is on its way.
     return postQueuedCall<T>(context, [decoder, decode, json = std::move(json)]() mutable {
+        const struct ReleaseAfter {
+            CaskDocumentDecoder* decoder;
+            ~ReleaseAfter() { decoder->releaseLargeBuffers(); }
+        } release{decoder};
         return (decoder->*decode)(json);
     });
 }
@@ -40,7 +44,7 @@ QCoro::Task<T> awaitDecoded(QFuture<T> future)
 
 // Runs a started task to its end on its own thread, handing the outcome to the call.
 template <typename T>
-QCoro::Task<> complete(std::shared_ptr<QueuedCall<T>> call, QCoro::Task<T> task)
+QCoro::Task<> complete(std::shared_ptr<QueuedCall<T>> call, CaskDocumentDecoder* decoder, QCoro::Task<T> task)
 {
     std::optional<T> value;
     std::exception_ptr failure;
@@ -51,6 +55,7 @@ QCoro::Task<> complete(std::shared_ptr<QueuedCall<T>> call, QCoro::Task<T> task)
     }
     // The body and the transfer's buffers were freed on this thread, into its
     // own heap arena, which the allocator does not give back by itself.
+    decoder->releaseLargeBuffers();
     malloc_trim(0);
     auto outcome = [&]() -> T {
         if (failure)
@@ -61,12 +66,13 @@ QCoro::Task<> complete(std::shared_ptr<QueuedCall<T>> call, QCoro::Task<T> task)
 }
 
 template <typename T>
-QFuture<T> start(QObject* context, std::function<QCoro::Task<T>()> work)
+QFuture<T> start(QObject* context, CaskDocumentDecoder* decoder, std::function<QCoro::Task<T>()> work)
 {
     auto call = std::make_shared<QueuedCall<T>>();
     QFuture<T> future = call->future();
     QMetaObject::invokeMethod(
-        context, [call, work = std::move(work)]() mutable { complete(call, work()); }, Qt::QueuedConnection);
+        context, [call, decoder, work = std::move(work)]() mutable { complete(call, decoder, work()); },
+        Qt::QueuedConnection);
     return future;
 }
 
@@ -119,14 +125,14 @@ QCoro::Task<CaskAnalyticsResponse> CaskDecodingThread::decodeCaskAnalytics(QByte
 
 QCoro::Task<QList<Cask>> CaskDecodingThread::run(Work<QList<Cask>> work)
 {
-    return awaitDecoded(start<QList<Cask>>(context_.get(), [this, work = std::move(work)] {
+    return awaitDecoded(start<QList<Cask>>(context_.get(), decoder_.get(), [this, work = std::move(work)] {
         return work(network(), *decoder_);
     }));
 }
 
 QCoro::Task<CaskAnalyticsResponse> CaskDecodingThread::run(Work<CaskAnalyticsResponse> work)
 {
-    return awaitDecoded(start<CaskAnalyticsResponse>(context_.get(), [this, work = std::move(work)] {
+    return awaitDecoded(start<CaskAnalyticsResponse>(context_.get(), decoder_.get(), [this, work = std::move(work)] {
         return work(network(), *decoder_);
     }));
 }

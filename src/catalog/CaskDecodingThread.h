@@ -14,7 +14,8 @@ namespace tarnova {
 
 // A thread of its own on which the API documents are decoded one after
 // another by one CaskDocumentDecoder, so that the parser's buffers last from
-// one document to the next (on a pool thread they would go with the thread).
+// one count document to the next (on a pool thread they would go with the
+// thread); a catalogue's, far larger, are given back once it is decoded.
 // A document may also be fetched there, through a network manager that lives
 // on the thread, so that its body arrives, is read and is decoded without
 // the calling thread's help.

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
+#include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -100,10 +101,15 @@ void loadImageFormatsOnce()
     Q_UNUSED(loaded);
 }
 
-// The image fitted into the kept size; a smaller one as it is.
-QImage shownSize(const QImage& image)
+// The highest device pixel ratio among the screens; two when there is no GUI to ask.
+qreal densestPixelRatio()
 {
-    const int side = ImageCacheService::decodedIconSide;
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? qGuiApp->devicePixelRatio() : 2;
+}
+
+// The image fitted into a square of `side`; a smaller one as it is.
+QImage shownSize(const QImage& image, int side)
+{
     if (image.width() <= side && image.height() <= side)
         return image;
     return image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -136,16 +142,16 @@ struct DecodedIcon {
     QByteArray png;
 };
 
-QFuture<std::optional<DecodedIcon>> decodeIcon(QByteArray data, bool encode)
+QFuture<std::optional<DecodedIcon>> decodeIcon(QByteArray data, bool encode, int side)
 {
-    return QtConcurrent::run([data = std::move(data), encode]() -> std::optional<DecodedIcon> {
+    return QtConcurrent::run([data = std::move(data), encode, side]() -> std::optional<DecodedIcon> {
         QImage image;
         if (data.isEmpty() || !image.loadFromData(data) || image.isNull())
             return std::nullopt;
         DecodedIcon decoded;
         if (encode)
             decoded.png = encodePNG(image).value_or(QByteArray());
-        decoded.image = shownSize(image);
+        decoded.image = shownSize(image, side);
         return decoded;
     });
 }
@@ -179,9 +185,32 @@ ImageCacheService::ImageCacheService(QNetworkAccessManager* session, IconDiskCac
                                      SourcesProvider sources, QObject* parent)
     : QObject(parent), session_(session ? session : new QNetworkAccessManager(this)),
       diskCache_(diskCache ? diskCache : IconDiskCache::shared()), sources_(std::move(sources)),
-      memoryCache_(memoryByteLimit), transferTimeout_(RemoteSources::transferTimeout)
+      transferTimeout_(RemoteSources::transferTimeout),
+      decodedIconSide_(decodedIconSideFor(densestPixelRatio()))
 {
+    memoryCache_.setMaxCost(memoryByteLimit());
     runPurge(diskCache_);
+}
+
+int ImageCacheService::decodedIconSideFor(qreal devicePixelRatio)
+{
+    return int(std::ceil(largestShownIconPoints * std::max<qreal>(1, devicePixelRatio)));
+}
+
+void ImageCacheService::setDecodedIconSide(int side)
+{
+    side = std::max(1, side);
+    if (side == decodedIconSide_)
+        return;
+    decodedIconSide_ = side;
+    // Icons of the old side would count against the new limit at their old size.
+    memoryCache_.clear();
+    memoryCache_.setMaxCost(memoryByteLimit());
+}
+
+qint64 ImageCacheService::memoryByteLimit() const
+{
+    return iconsInMemory * decodedIconSide_ * decodedIconSide_ * 4;
 }
 
 ImageCacheService::~ImageCacheService() = default;
@@ -247,7 +276,7 @@ QCoro::Task<std::optional<QImage>> ImageCacheService::loadImage(Cask cask)
         // A file that does not decode counts as no file and stays until replaced.
         std::optional<DecodedIcon> decoded;
         if (data)
-            decoded = co_await decodeIcon(*data, false);
+            decoded = co_await decodeIcon(*data, false, decodedIconSide_);
         if (!self)
             co_return std::nullopt;
         if (decoded) {
@@ -347,7 +376,7 @@ QCoro::Task<ImageCacheService::Answer> ImageCacheService::get(QUrl url, std::sha
     if (limiter->breach() != ResponseLimitBreach::none)
         co_return Answer{};
     if (status.toInt() == 200) {
-        if (std::optional<DecodedIcon> decoded = co_await decodeIcon(reply->readAll(), true))
+        if (std::optional<DecodedIcon> decoded = co_await decodeIcon(reply->readAll(), true, decodedIconSide_))
             co_return Answer{Outcome::usable, std::move(decoded->image), std::move(decoded->png)};
     }
     co_return Answer{Outcome::httpMiss, {}};

@@ -44,12 +44,13 @@ public:
     using KnownIconTokens = std::function<std::optional<QSet<QString>>()>;
     using SourcesProvider = std::function<IconSources()>;
 
-    // Views show an icon at most 61 pixels wide (the hero card's); icons are
-    // kept at most this wide, enough for a device pixel ratio of two.
-    static constexpr int decodedIconSide = 128;
-    // The memory cache keeps the most recently used icons up to this many
-    // bytes: 500 icons of the kept size.
-    static constexpr qint64 memoryByteLimit = qint64(500) * decodedIconSide * decodedIconSide * 4;
+    // Views show an icon at most 61 points wide (the hero card's); icons are
+    // kept at most this many points wide, in pixels of the densest screen.
+    static constexpr int largestShownIconPoints = 64;
+    // The memory cache keeps this many of the most recently used icons of the kept size.
+    static constexpr qint64 iconsInMemory = 500;
+    // The kept side for screens of that device pixel ratio, one at the least.
+    static int decodedIconSideFor(qreal devicePixelRatio);
     static constexpr double knownTokenMissAge = 900;
     static constexpr double unknownTokenMissAge = 86400;
     static constexpr double fallbackUpgradeAge = 86400;
@@ -74,6 +75,14 @@ public:
     // Forgets the loads in flight, empties the memory cache, then the disk
     // cache. Never fails; failures are reported.
     QCoro::Task<> clearAll();
+
+    // How wide and high, in pixels, icons are kept at most; at first enough
+    // for the densest screen of the running application (a device pixel
+    // ratio of two without one). Changing it empties the memory cache.
+    int decodedIconSide() const { return decodedIconSide_; }
+    void setDecodedIconSide(int side);
+    // The bytes the memory cache may hold: iconsInMemory icons of the kept side.
+    qint64 memoryByteLimit() const;
 
     // The tokens for which the makers' icon set holds an icon; none while
     // that is unknown. Called afresh on every use.
@@ -122,6 +131,7 @@ private:
     QSet<QString> upgradeInFlight_;
     KnownIconTokens knownIconTokens_;
     std::chrono::milliseconds transferTimeout_;
+    int decodedIconSide_;
 };
 
 } // namespace tarnova

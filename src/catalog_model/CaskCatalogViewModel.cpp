@@ -434,7 +434,14 @@ FilteredCatalogCacheKey CaskCatalogViewModel::filteredCacheKey() const
 
 QList<Cask> CaskCatalogViewModel::filteredCasks() const
 {
-    return filteredCache_.value(filteredCacheKey(), [this] {
+    const FilteredCatalogCacheKey key = filteredCacheKey();
+    // Each list holds a copy of every cask it shows, megabytes for a whole
+    // page; those made before the catalogue, the local states, the
+    // categories or the recent additions last moved are never asked for again.
+    filteredCache_.removeIf([&key](const FilteredCatalogCacheKey& held) {
+        return held.library != key.library || held.recentlyAddedRevision != key.recentlyAddedRevision;
+    });
+    return filteredCache_.value(key, [this] {
         ++computations_.filtered;
         return computeFilteredCasks();
     });

@@ -3,6 +3,7 @@
 #include "support/CancellationToken.h"
 #include "support/CrashReporter.h"
 #include "support/Error.h"
+#include "support/FreedMemory.h"
 
 #include <QCoroTimer>
 #include <QPointer>
@@ -163,6 +164,9 @@ QCoro::Task<> CaskCatalogViewModel::fetchCatalog()
     if (!self)
         co_return;
     setIsLoading(false);
+    // The received list, the copies the filter and the enrichment went
+    // through, and the catalogue this one replaced are all freed by now.
+    releaseFreedMemorySoon();
 }
 
 QCoro::Task<> CaskCatalogViewModel::refreshIfStale(double maxAgeSeconds)

@@ -7,7 +7,8 @@ namespace tarnova {
 
 // A tiny least-recently-used cache of computed projections. Keys carry the
 // revision counters of the data they were computed from, so a stale entry is
-// simply never hit again; there is no invalidation.
+// simply never hit again; a cache whose values are large drops those with
+// removeIf rather than hold them until they age out.
 template <typename Key, typename Value>
 class BoundedMemoizedValues {
 public:
@@ -31,6 +32,13 @@ public:
             entries_.removeFirst();
         entries_.append({key, std::move(computed)});
         return entries_.last().second;
+    }
+
+    // Drops the entries whose key `stale` accepts.
+    template <typename Predicate>
+    void removeIf(Predicate&& stale)
+    {
+        entries_.removeIf([&](const std::pair<Key, Value>& entry) { return stale(entry.first); });
     }
 
     qsizetype capacity() const { return capacity_; }

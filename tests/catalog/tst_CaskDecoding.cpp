@@ -106,6 +106,7 @@ private Q_SLOTS:
     void validDocumentsBeyondTheFastReader_data();
     void validDocumentsBeyondTheFastReader();
     void keptDecoderCarriesNothingOver();
+    void largeBuffersAreGivenBack();
     void reservationIsBoundedByTheInput();
     void bodyIsReadWithRoomForThePadding();
 };
@@ -484,6 +485,35 @@ void tst_CaskDecoding::keptDecoderCarriesNothingOver()
     QCOMPARE(decoder.decodeCaskAnalytics(counts), decodeCaskAnalytics(installCounts));
     QCOMPARE(catalogue(longer), decodeCaskCatalogue(longer));
     QCOMPARE(catalogue(today), decodeCaskCatalogue(today));
+}
+
+void tst_CaskDecoding::largeBuffersAreGivenBack()
+{
+    QByteArray catalogue = "[";
+    while (catalogue.size() < 6'000'000)
+        catalogue += caskObject("c" + QByteArray::number(catalogue.size()), R"("artifacts":[{"app":["C.app"]}])") + ',';
+    catalogue += caskObject("last") + ']';
+    const QByteArray installCounts = test::readFixture(QStringLiteral("catalog/analytics-cask-install-30d.json"));
+    CaskDocumentDecoder decoder;
+
+    // A count document's buffers stay for the next one.
+    QByteArray counts = installCounts;
+    const CaskAnalyticsResponse expectedCounts = decoder.decodeCaskAnalytics(counts);
+    const size_t countRoom = decoder.bufferCapacity();
+    decoder.releaseLargeBuffers();
+    QCOMPARE(decoder.bufferCapacity(), countRoom);
+
+    // A catalogue's go, and the decoder decodes as before after.
+    QByteArray body = catalogue;
+    const QList<Cask> first = decoder.decodeCaskCatalogue(body);
+    QCOMPARE_GE(decoder.bufferCapacity(), size_t(catalogue.size()));
+    decoder.releaseLargeBuffers();
+    QCOMPARE_LT(decoder.bufferCapacity(), size_t(catalogue.size()));
+    body = catalogue;
+    QCOMPARE(decoder.decodeCaskCatalogue(body), first);
+    QCOMPARE(first.size(), catalogue.count("\"token\""));
+    counts = installCounts;
+    QCOMPARE(decoder.decodeCaskAnalytics(counts), expectedCounts);
 }
 
 void tst_CaskDecoding::reservationIsBoundedByTheInput()

@@ -113,7 +113,7 @@ private Q_SLOTS:
             loadInto(service, i, images, answered);
         QTRY_COMPARE_WITH_TIMEOUT(answered, iconCount, 60'000);
 
-        const int kept = ImageCacheService::decodedIconSide;
+        const int kept = service.decodedIconSide();
         for (int i = 0; i < iconCount; ++i) {
             QVERIFY2(images[i].has_value(), qPrintable(tokenAt(i)));
             // Kept at the size views show, not the file's.

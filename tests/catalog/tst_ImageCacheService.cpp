@@ -159,6 +159,9 @@ private Q_SLOTS:
     void legacyCommandLineIcon();
     void undecodableFileIsReplaced();
     void largeIconIsKeptAtTheShownSize();
+    void keptSideFollowsThePixelRatio_data();
+    void keptSideFollowsThePixelRatio();
+    void keptSideCanChange();
     void memoryKeepsTheRecentlyUsedIcons();
     void purgeRunsAtCreation();
     void diskFailuresAreReported();
@@ -458,7 +461,7 @@ void tst_ImageCacheService::undecodableFileIsReplaced()
 
 void tst_ImageCacheService::largeIconIsKeptAtTheShownSize()
 {
-    const int side = ImageCacheService::decodedIconSide;
+    const int side = service_->decodedIconSide();
     server_->serve("/mirror/app.png", 200, pngOf(Qt::red, 4 * side));
     const std::optional<QImage> fetched = load(appCask("app"));
     QCOMPARE(fetched ? fetched->size() : QSize(), QSize(side, side));
@@ -472,11 +475,47 @@ void tst_ImageCacheService::largeIconIsKeptAtTheShownSize()
     QCOMPARE(read ? read->size() : QSize(), QSize(side, side));
 }
 
+void tst_ImageCacheService::keptSideFollowsThePixelRatio_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("side");
+    QTest::newRow("ordinary screen") << qreal(1) << 64;
+    QTest::newRow("one and a half") << qreal(1.5) << 96;
+    QTest::newRow("double density") << qreal(2) << 128;
+    QTest::newRow("below one") << qreal(0.5) << 64;
+}
+
+void tst_ImageCacheService::keptSideFollowsThePixelRatio()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(int, side);
+    QCOMPARE(ImageCacheService::decodedIconSideFor(ratio), side);
+}
+
+void tst_ImageCacheService::keptSideCanChange()
+{
+    // The service starts with the side of this application's densest screen.
+    QCOMPARE(service_->decodedIconSide(), ImageCacheService::decodedIconSideFor(qGuiApp->devicePixelRatio()));
+
+    writeFile(path("app.png"), pngOf(Qt::red, 256));
+    service_->setDecodedIconSide(32);
+    QCOMPARE(service_->memoryByteLimit(), ImageCacheService::iconsInMemory * 32 * 32 * 4);
+    const std::optional<QImage> small = load(appCask("app"));
+    QCOMPARE(small ? small->size() : QSize(), QSize(32, 32));
+
+    // An icon already in memory at the old side is decoded again at the new one.
+    service_->setDecodedIconSide(128);
+    const std::optional<QImage> large = load(appCask("app"));
+    QCOMPARE(large ? large->size() : QSize(), QSize(128, 128));
+    QCOMPARE(colorOf(large), QColor(Qt::red));
+}
+
 void tst_ImageCacheService::memoryKeepsTheRecentlyUsedIcons()
 {
     // Icons of the kept size, one more than memory holds.
-    const int side = ImageCacheService::decodedIconSide;
-    const qint64 fitting = ImageCacheService::memoryByteLimit / (qint64(side) * side * 4);
+    const int side = service_->decodedIconSide();
+    const qint64 fitting = service_->memoryByteLimit() / (qint64(side) * side * 4);
+    QCOMPARE(fitting, ImageCacheService::iconsInMemory);
     const QByteArray png = pngOf(Qt::blue, side);
     const auto token = [](qint64 i) { return QStringLiteral("icon-%1").arg(i); };
     for (qint64 i = 0; i <= fitting; ++i)

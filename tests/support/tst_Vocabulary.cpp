@@ -21,6 +21,7 @@ private Q_SLOTS:
     void memoCacheKeepsRecentlyUsed();
     void memoCacheOfOneRecomputesOnAlternation();
     void memoCacheValueOutlivesTheNextMiss();
+    void memoCacheDropsWhatIsRemoved();
 };
 
 void tst_Vocabulary::sidebarIdentifiers_data()
@@ -95,6 +96,23 @@ void tst_Vocabulary::sortOptions()
     const QList<SortOption> installedPage(std::begin(installedPageSortOptions), std::end(installedPageSortOptions));
     QCOMPARE(installedPage, (QList<SortOption>{SortOption::recentlyInstalled, SortOption::mostPopular,
                                                SortOption::nameAZ, SortOption::nameZA}));
+}
+
+void tst_Vocabulary::memoCacheDropsWhatIsRemoved()
+{
+    BoundedMemoizedValues<std::pair<int, QString>, int> cache(4);
+    int computations = 0;
+    auto compute = [&] { return ++computations; };
+    cache.value({1, QStringLiteral("a")}, compute);
+    cache.value({1, QStringLiteral("b")}, compute);
+    cache.value({2, QStringLiteral("a")}, compute);
+    cache.removeIf([](const std::pair<int, QString>& key) { return key.first != 2; });
+    QCOMPARE(cache.entries().size(), 1);
+    QCOMPARE(cache.entries().first().first, std::pair(2, QStringLiteral("a")));
+    // What stays is still hit; what went is computed again.
+    QCOMPARE(cache.value({2, QStringLiteral("a")}, compute), 3);
+    QCOMPARE(cache.value({1, QStringLiteral("a")}, compute), 4);
+    QCOMPARE(computations, 4);
 }
 
 void tst_Vocabulary::memoCacheKeepsRecentlyUsed()
