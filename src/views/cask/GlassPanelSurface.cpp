@@ -37,14 +37,60 @@ void boxBlurLine(uchar* data, int count, int stride, int radius, std::vector<int
     }
 }
 
+// The box width of each of the three passes that blur by `blurRadius` points.
+int boxRadius(double blurRadius, qreal ratio)
+{
+    const double sigma = blurRadius / 2.0 * ratio;
+    return static_cast<int>(std::lround(std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0) / 2.0));
+}
+
+// The image `span` pixels longer along one axis: `small` with its middle
+// line (at `edge`) repeated, the part after it moved to the far end.
+QImage stretched(const QImage& small, Qt::Orientation axis, int edge, int span)
+{
+    const int width = small.width() + (axis == Qt::Horizontal ? span : 0);
+    const int height = small.height() + (axis == Qt::Vertical ? span : 0);
+    QImage large(width, height, small.format());
+    large.setDevicePixelRatio(small.devicePixelRatio());
+    const auto from = [edge, span](int at) { return at <= edge ? at : (at <= edge + span ? edge : at - span); };
+    for (int y = 0; y < height; ++y) {
+        const auto* source =
+            reinterpret_cast<const QRgb*>(small.constScanLine(axis == Qt::Vertical ? from(y) : y));
+        auto* target = reinterpret_cast<QRgb*>(large.scanLine(y));
+        if (axis == Qt::Vertical) {
+            std::copy_n(source, width, target);
+            continue;
+        }
+        std::copy_n(source, edge + 1, target);
+        std::fill_n(target + edge + 1, span, source[edge]);
+        std::copy(source + edge + 1, source + small.width(), target + edge + 1 + span);
+    }
+    return large;
+}
+
+// The blurred shadow of the panel itself, before any stretching.
+QImage drawnPanelShadow(const QSizeF& itemSize, qreal margin, qreal corner, qreal ratio, const QColor& color)
+{
+    QImage mask((itemSize * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    mask.setDevicePixelRatio(ratio);
+    mask.fill(Qt::transparent);
+    QPainter maskPainter(&mask);
+    maskPainter.setRenderHint(QPainter::Antialiasing);
+    const QRectF panel = QRectF(QPointF(0, 0), itemSize).adjusted(margin, margin, -margin, -margin);
+    QPainterPath panelPath;
+    panelPath.addRoundedRect(panel.translated(0, GlassPanelSurface::shadowOffsetY), corner, corner);
+    maskPainter.fillPath(panelPath, Qt::black);
+    maskPainter.end();
+    return blurredShadow(mask, GlassPanelSurface::shadowRadius, color);
+}
+
 } // namespace
 
 QImage blurredShadow(const QImage& alphaMask, double blurRadius, const QColor& color)
 {
     QImage alpha = alphaMask.convertToFormat(QImage::Format_Alpha8);
     // Three box passes of this width give a Gaussian of the wanted deviation.
-    const double sigma = blurRadius / 2.0 * alphaMask.devicePixelRatio();
-    const int radius = static_cast<int>(std::lround(std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0) / 2.0));
+    const int radius = boxRadius(blurRadius, alphaMask.devicePixelRatio());
     std::vector<int> scratch;
     for (int pass = 0; pass < 3; ++pass) {
         for (int y = 0; y < alpha.height(); ++y)
@@ -75,17 +121,23 @@ QImage panelShadow(const QSizeF& itemSize, qreal margin, qreal corner, qreal rat
                             .arg(color.name(QColor::HexArgb));
     if (const QImage* held = shared.object(key))
         return *held;
-    QImage mask((itemSize * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    mask.setDevicePixelRatio(ratio);
-    mask.fill(Qt::transparent);
-    QPainter maskPainter(&mask);
-    maskPainter.setRenderHint(QPainter::Antialiasing);
-    const QRectF panel = QRectF(QPointF(0, 0), itemSize).adjusted(margin, margin, -margin, -margin);
-    QPainterPath panelPath;
-    panelPath.addRoundedRect(panel.translated(0, GlassPanelSurface::shadowOffsetY), corner, corner);
-    maskPainter.fillPath(panelPath, Qt::black);
-    maskPainter.end();
-    const QImage shadow = blurredShadow(mask, GlassPanelSurface::shadowRadius, color);
+    // Away from the corners every line across a straight side blurs alike, so
+    // a wide panel (the top bar) blurs a narrow one of the same corners and
+    // repeats its middle line: the same pixels for a fraction of the work.
+    // The part that differs reaches past the rounded corner and the offset by
+    // the three box passes, and a pixel more for the antialiased edge.
+    const int edge =
+        static_cast<int>(std::ceil((margin + corner + GlassPanelSurface::shadowOffsetY) * ratio)) +
+        3 * boxRadius(GlassPanelSurface::shadowRadius, ratio) + 2;
+    const QSize pixels = (itemSize * ratio).toSize();
+    // Whole pixels cut away, so that the far side keeps its place within a pixel.
+    const int spanX = std::max(0, pixels.width() - (2 * edge + 1));
+    const int spanY = std::max(0, pixels.height() - (2 * edge + 1));
+    QImage shadow = drawnPanelShadow(itemSize - QSizeF(spanX, spanY) / ratio, margin, corner, ratio, color);
+    if (spanX > 0)
+        shadow = stretched(shadow, Qt::Horizontal, edge, spanX);
+    if (spanY > 0)
+        shadow = stretched(shadow, Qt::Vertical, edge, spanY);
     shared.insert(key, new QImage(shadow), std::max<qsizetype>(1, shadow.sizeInBytes()));
     return shadow;
 }

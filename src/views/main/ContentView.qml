@@ -21,9 +21,14 @@ Item {
     implicitWidth: 1360
     implicitHeight: 880
 
+    // Until the load has started the catalogue reads as shown and empty;
+    // its pages and cards would be made only to go again at once.
+    property bool loadStarted: false
+
     Component.onCompleted: {
         root.model.startLoad();
         root.model.handleAppear();
+        root.loadStarted = true;
     }
 
     Binding {
@@ -207,7 +212,7 @@ Item {
             }
 
             Repeater {
-                model: root.model.detailContent === MainWindowModel.Catalog ? 1 : 0
+                model: root.loadStarted && root.model.detailContent === MainWindowModel.Catalog ? 1 : 0
 
                 CatalogContent {
                     width: page.width

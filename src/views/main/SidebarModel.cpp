@@ -174,16 +174,30 @@ void SidebarModel::select(const QString& pageId)
 void SidebarModel::rebuild()
 {
     QList<SidebarEntry> entries = sidebarEntries(counts_, showAdoptApps_, categories_);
-    const bool sameShape = entries.size() == entries_.size()
-        && std::equal(entries.cbegin(), entries.cend(), entries_.cbegin(),
-                      [](const SidebarEntry& a, const SidebarEntry& b) { return a.kind == b.kind && a.page == b.page; });
-    if (!sameShape) {
-        beginResetModel();
-        entries_ = std::move(entries);
-        endResetModel();
-        return;
+    // A row of the same kind and page stays, so that the list keeps its rows
+    // and scroll position: only the rows between the alike ones at either
+    // end go and come (the categories once their list arrives, Adopt Apps),
+    // and a row that stays changes where its text or count did.
+    const auto alike = [](const SidebarEntry& a, const SidebarEntry& b) { return a.kind == b.kind && a.page == b.page; };
+    const qsizetype before = entries_.size();
+    const qsizetype after = entries.size();
+    qsizetype head = 0;
+    while (head < before && head < after && alike(entries_.at(head), entries.at(head)))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < before - head && tail < after - head
+           && alike(entries_.at(before - 1 - tail), entries.at(after - 1 - tail)))
+        ++tail;
+    if (const qsizetype going = before - head - tail; going > 0) {
+        beginRemoveRows({}, static_cast<int>(head), static_cast<int>(head + going - 1));
+        entries_.remove(head, going);
+        endRemoveRows();
     }
-    // Counts moved: the rows stay, so the list keeps its scroll position.
+    if (const qsizetype coming = after - head - tail; coming > 0) {
+        beginInsertRows({}, static_cast<int>(head), static_cast<int>(head + coming - 1));
+        entries_ = entries_.mid(0, head) + entries.mid(head, coming) + entries_.mid(head);
+        endInsertRows();
+    }
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (entries.at(i) == entries_.at(i))
             continue;

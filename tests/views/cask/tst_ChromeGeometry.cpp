@@ -4,6 +4,7 @@
 #include "views/cask/WindowBackdrop.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -22,6 +23,8 @@ private Q_SLOTS:
     void roundedShapesTakeOnlyInsidePresses();
     void shadowIsSoftAndCentred();
     void panelsOfOneShapeShareTheirShadow();
+    void wideAndTallPanelsCastTheShadowOfTheirWholeShape_data();
+    void wideAndTallPanelsCastTheShadowOfTheirWholeShape();
     void atTop_data();
     void atTop();
     void resetAsksOnlyForARealChangeAwayFromTheTop();
@@ -216,6 +219,49 @@ void tst_ChromeGeometry::panelsOfOneShapeShareTheirShadow()
     // Below the panel's middle, where the offset shadow falls, and nothing in the far corner.
     QVERIFY(qAlpha(card.pixel(161, 200)) > 0);
     QCOMPARE(qAlpha(card.pixel(0, 0)), 0);
+}
+
+void tst_ChromeGeometry::wideAndTallPanelsCastTheShadowOfTheirWholeShape_data()
+{
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<qreal>("corner");
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("top bar") << QSizeF(1000, 90) << 18.0 << 1.0;
+    QTest::newRow("top bar, dense") << QSizeF(1000, 90) << 18.0 << 2.0;
+    QTest::newRow("fractional density and size") << QSizeF(801.5, 96.25) << 22.0 << 1.25;
+    QTest::newRow("tall sheet") << QSizeF(300, 700) << 12.0 << 1.5;
+    QTest::newRow("large sheet") << QSizeF(640, 520) << 18.0 << 1.0;
+    QTest::newRow("capsule") << QSizeF(500, 76) << 17.0 << 1.0;
+    QTest::newRow("just above the stretched size") << QSizeF(160, 160) << 18.0 << 1.0;
+    QTest::newRow("small card") << QSizeF(120, 80) << 18.0 << 1.0;
+}
+
+void tst_ChromeGeometry::wideAndTallPanelsCastTheShadowOfTheirWholeShape()
+{
+    QFETCH(QSizeF, size);
+    QFETCH(qreal, corner);
+    QFETCH(qreal, ratio);
+    const qreal margin = 21;
+    const QColor shade(10, 20, 30, 60);
+    // The shadow blurred from the whole panel, pixel for pixel.
+    QImage mask((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    mask.setDevicePixelRatio(ratio);
+    mask.fill(Qt::transparent);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(QPointF(0, 0), size)
+                                .adjusted(margin, margin, -margin, -margin)
+                                .translated(0, GlassPanelSurface::shadowOffsetY),
+                            corner, corner);
+        painter.fillPath(path, Qt::black);
+    }
+    const QImage expected = blurredShadow(mask, GlassPanelSurface::shadowRadius, shade);
+    const QImage shadow = panelShadow(size, margin, corner, ratio, shade);
+    QCOMPARE(shadow.size(), expected.size());
+    QCOMPARE(shadow.devicePixelRatio(), ratio);
+    QCOMPARE(shadow.convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
 }
 
 void tst_ChromeGeometry::atTop_data()

@@ -422,6 +422,8 @@ void tst_MainWindowView::sidebarLeadsToTheUtilityPages()
     QVERIFY(show(QStringLiteral("browse")));
     clickCentre(item(SidebarSelection::shelfSetup().id().prepend(QStringLiteral("sidebarRow_"))));
     QTRY_VERIFY(item(QStringLiteral("shelfSetupPage")));
+    // The catalogue's body goes while another page shows.
+    QVERIFY(!item(QStringLiteral("landingList")));
     QVERIFY(item(QStringLiteral("utilityBar"))->isVisible());
     QVERIFY(!item(QStringLiteral("topBar"))->isVisible());
     QCOMPARE(item(QStringLiteral("utilitySummary"))->property("text").toString(), QStringLiteral("0 ignored"));

@@ -3,6 +3,7 @@
 #include "support/Localizable.h"
 #include "support/UserDefaults.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void pageAfterTurningAdoptAppsOff_data();
     void pageAfterTurningAdoptAppsOff();
     void modelFollowsTheDefaultAndItsRows();
+    void rowsComeAndGoWhereTheyChange_data();
+    void rowsComeAndGoWhereTheyChange();
 };
 
 namespace {
@@ -187,6 +190,73 @@ void tst_Sidebar::modelFollowsTheDefaultAndItsRows()
     defaults.setValue(SidebarModel::showAdoptAppsKey, true);
     QVERIFY(rowOf(adopt) >= 0);
     QCOMPARE(selected.size(), 1);
+}
+
+void tst_Sidebar::rowsComeAndGoWhereTheyChange_data()
+{
+    QTest::addColumn<QList<SortedCategory>>("categoriesBefore");
+    QTest::addColumn<bool>("adoptBefore");
+    QTest::addColumn<QList<SortedCategory>>("categoriesAfter");
+    QTest::addColumn<bool>("adoptAfter");
+    QTest::addColumn<int>("inserted");
+    QTest::addColumn<int>("removed");
+    const QList<SortedCategory> none;
+    const QList<SortedCategory> all = categories();
+    QList<SortedCategory> renamed = all;
+    renamed[1].definition.displayName = QStringLiteral("Films");
+    QTest::newRow("categories arrive") << none << true << all << true << 3 << 0;
+    QTest::newRow("categories go") << all << true << none << true << 0 << 3;
+    QTest::newRow("one category fewer") << all << true << all.mid(0, 2) << true << 0 << 1;
+    QTest::newRow("one in the middle fewer") << all << true << QList<SortedCategory>{all[0], all[2]} << true << 0 << 1;
+    QTest::newRow("a category renamed") << all << true << renamed << true << 0 << 0;
+    QTest::newRow("Adopt Apps off") << all << true << all << false << 0 << 1;
+    QTest::newRow("Adopt Apps on") << all << false << all << true << 1 << 0;
+    QTest::newRow("Adopt Apps on and categories arrive") << none << false << all << true << 4 << 0;
+}
+
+void tst_Sidebar::rowsComeAndGoWhereTheyChange()
+{
+    QFETCH(QList<SortedCategory>, categoriesBefore);
+    QFETCH(bool, adoptBefore);
+    QFETCH(QList<SortedCategory>, categoriesAfter);
+    QFETCH(bool, adoptAfter);
+    QFETCH(int, inserted);
+    QFETCH(int, removed);
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(QStringLiteral("defaults.cbor")));
+    defaults.setValue(SidebarModel::showAdoptAppsKey, adoptBefore);
+    SidebarModel model(defaults, [](const SidebarSelection&) {});
+    model.setCategories(categoriesBefore);
+    // Every signal consistent with the rows the model reports.
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    int rowsInserted = 0;
+    int rowsRemoved = 0;
+    connect(&model, &QAbstractItemModel::rowsInserted, this,
+            [&](const QModelIndex&, int first, int last) { rowsInserted += last - first + 1; });
+    connect(&model, &QAbstractItemModel::rowsRemoved, this,
+            [&](const QModelIndex&, int first, int last) { rowsRemoved += last - first + 1; });
+
+    model.setCategories(categoriesAfter);
+    defaults.setValue(SidebarModel::showAdoptAppsKey, adoptAfter);
+
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(rowsInserted, inserted);
+    QCOMPARE(rowsRemoved, removed);
+    QList<SidebarEntry> rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex at = model.index(row);
+        SidebarEntry entry;
+        entry.kind = model.data(at, SidebarModel::KindRole).toString() == u"caption" ? SidebarEntry::Kind::caption
+                                                                                     : SidebarEntry::Kind::row;
+        entry.title = model.data(at, SidebarModel::TitleRole).toString();
+        entry.symbol = model.data(at, SidebarModel::SymbolRole).toString();
+        rows.append(entry);
+    }
+    QList<SidebarEntry> expected = sidebarEntries({}, adoptAfter, categoriesAfter);
+    for (SidebarEntry& entry : expected)
+        entry = SidebarEntry{entry.kind, entry.title, entry.symbol, std::nullopt, 0, std::nullopt};
+    QCOMPARE(describe(rows), describe(expected));
 }
 
 QTEST_GUILESS_MAIN(tst_Sidebar)
