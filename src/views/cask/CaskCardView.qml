@@ -202,9 +202,9 @@ GlassPanelModifier {
                 id: subtitleHover
             }
 
-            HelpTip {
+            OnDemandHelpTip {
                 text: subtitle.text
-                visible: subtitleHover.hovered
+                shown: subtitleHover.hovered
             }
         }
 
