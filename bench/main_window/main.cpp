@@ -89,6 +89,8 @@ std::unique_ptr<QQuickWindow> showMainWindow(QQmlEngine& engine, MainWindowModel
         std::fprintf(stderr, "The window did not load:\n%s\n", qPrintable(errors.join(QLatin1Char('\n'))));
         return nullptr;
     }
+    // As in the program, the window paces what the engine builds asynchronously.
+    engine.setIncubationController(window->incubationController());
     return window;
 }
 
