@@ -15,6 +15,8 @@ Loader {
 
     anchors.fill: parent
     active: root.shown && root.text !== ""
+    // An idle loader is left out of the scene; the tip itself shows in the window's overlay.
+    visible: active
 
     // A loader of this Qt cannot make a bound component, so the tip reaches the loader by id.
     // qmllint disable unqualified
