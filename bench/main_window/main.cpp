@@ -94,8 +94,7 @@ std::unique_ptr<QQuickWindow> showMainWindow(QQmlEngine& engine, MainWindowModel
         std::fprintf(stderr, "The window did not load:\n%s\n", qPrintable(errors.join(QLatin1Char('\n'))));
         return nullptr;
     }
-    // As the application's window does: what QML makes asynchronously is
-    // made in the window's spare time, not at once.
+    // As in the program, the window paces what the engine builds asynchronously.
     engine.setIncubationController(window->incubationController());
     return window;
 }

@@ -113,6 +113,13 @@ QQuickWindow* TarnovaScenes::create(const QString& identifier, const QString& fi
         return nullptr;
     }
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+    // Without a controller the engine builds everything at once: the rows a
+    // list asks for ahead of its view would be built in the frame that
+    // scrolls them near. The first window (normally the main one) paces the
+    // building between its frames; a destroyed window's controller leaves
+    // the engine, and the next window made takes over.
+    if (!engine_.incubationController())
+        engine_.setIncubationController(window->incubationController());
     adoptApplicationPalette(*window);
     windows_.insert(identifier, window);
     Q_EMIT windowCreated(identifier, window);

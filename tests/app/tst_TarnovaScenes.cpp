@@ -19,7 +19,9 @@
 #include "support/CrashReporter.h"
 #include "views/settings/LoginItemManaging.h"
 
+#include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlIncubator>
 #include <QQuickItem>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -105,6 +107,7 @@ private Q_SLOTS:
     void initTestCase();
     void mainWindowIsMadeOnceAndComesForward();
     void closingTheMainWindowAsksToQuit();
+    void theMainWindowBuildsAsynchronousPartsBetweenFrames();
     void becomingActiveStartsTheUpdaterOnce();
     void appearingTellsTheCoordinatorAboutOperations();
     void maintenanceCommandsCountAsOperations();
@@ -150,6 +153,22 @@ void tst_TarnovaScenes::closingTheMainWindowAsksToQuit()
     QVERIFY(!window.close());
     QCOMPARE(shell.terminationRequests, 1);
     QVERIFY(window.isVisible());
+}
+
+// A list asks for the rows ahead of its view asynchronously; with nothing
+// to pace the engine they would be built at once, in the frame that asks.
+void tst_TarnovaScenes::theMainWindowBuildsAsynchronousPartsBetweenFrames()
+{
+    Shell shell;
+    QQuickWindow& window = shell.open(TarnovaScenes::mainSceneID);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QQmlComponent component(&shell.engine);
+    component.setData("import QtQuick\nItem {}\n", QUrl());
+    QQmlIncubator incubator(QQmlIncubator::Asynchronous);
+    component.create(incubator);
+    QVERIFY(incubator.isLoading());
+    QTRY_VERIFY(incubator.isReady());
+    delete incubator.object();
 }
 
 void tst_TarnovaScenes::becomingActiveStartsTheUpdaterOnce()

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Tarnova.Views.Cask
 
@@ -14,29 +12,9 @@ Item {
     implicitWidth: size
     implicitHeight: size
 
-    Item {
-        id: wheel
+    ActivityWheel {
         anchors.fill: parent
-
-        Repeater {
-            model: 8
-
-            Rectangle {
-                id: tick
-                required property int index
-                x: (wheel.width - width) / 2
-                width: Math.max(1.5, root.size * 0.13)
-                height: root.size * 0.3
-                radius: width / 2
-                color: root.color
-                opacity: 0.2 + 0.8 * tick.index / 7
-                transform: Rotation {
-                    origin.x: tick.width / 2
-                    origin.y: root.size / 2
-                    angle: tick.index * 45
-                }
-            }
-        }
+        color: root.color
 
         RotationAnimator on rotation {
             from: 0

@@ -42,14 +42,23 @@ Item {
         onUninstallRequested: root.uninstallRequested()
     }
 
-    CaskOperationCapsule {
+    // Made while an operation shows: most casks never have one, and a grid
+    // of cards would otherwise build a capsule for every card.
+    Loader {
         id: capsule
-        objectName: "operationCapsule"
-        visible: actions.showsCapsule
+        active: actions.showsCapsule
+        visible: active
         width: root.fullWidth ? root.width : implicitWidth
         anchors.verticalCenter: parent.verticalCenter
-        operation: actions.operation
-        fullWidth: root.fullWidth
+
+        // A loader of this Qt cannot make a bound component, so the capsule reaches the view by id.
+        // qmllint disable unqualified
+        sourceComponent: CaskOperationCapsule {
+            objectName: "operationCapsule"
+            operation: actions.operation
+            fullWidth: root.fullWidth
+        }
+        // qmllint enable unqualified
     }
 
     RowLayout {
@@ -100,9 +109,9 @@ Item {
                     enabled: slot.form !== CaskActionsModel.DisabledUninstall
                 }
 
-                HelpTip {
+                OnDemandHelpTip {
                     text: slot.help
-                    visible: slotHover.hovered && slot.help !== ""
+                    shown: slotHover.hovered
                 }
 
                 // The components read the slot they are loaded into. Qt 6.4 cannot

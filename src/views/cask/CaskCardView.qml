@@ -147,6 +147,8 @@ GlassPanelModifier {
                     id: popover
                     anchors.fill: parent
                     active: false
+                    // Until then it stays out of the scene; the popover shows in the window's overlay.
+                    visible: active
 
                     function toggle() {
                         const shown = popover.item as CaskInfoPopover;
@@ -202,9 +204,9 @@ GlassPanelModifier {
                 id: subtitleHover
             }
 
-            HelpTip {
+            OnDemandHelpTip {
                 text: subtitle.text
-                visible: subtitleHover.hovered
+                shown: subtitleHover.hovered
             }
         }
 

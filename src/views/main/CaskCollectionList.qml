@@ -28,6 +28,7 @@ ListView {
     delegate: CaskCollectionRow {
         required firstIndex
         required cardCount
+        columns: collectionView.mainWindow.revealedCasks.columns
         x: collectionView.columnX
         width: collectionView.mainWindow.contentWidth
         services: collectionView.mainWindow.caskViews

@@ -15,6 +15,9 @@ Item {
     // Where the row's casks start in the list, and how many it holds.
     property int firstIndex: 0
     property int cardCount: 0
+    // The most cards a row holds: a row given fewer hides the rest instead
+    // of building its cards anew, as a repeater does when its count changes.
+    property int columns: 1
     property bool listMode: false
     property real cardWidth: 280
     property bool isAdoptPage: false
@@ -31,14 +34,15 @@ Item {
 
         // By count, so that a row given other casks keeps its cards.
         Repeater {
-            model: root.listMode ? 0 : root.cardCount
+            model: root.listMode ? 0 : Math.max(root.columns, root.cardCount)
 
             CaskCardView {
                 required property int index
+                visible: index < root.cardCount
                 width: root.cardWidth
                 services: root.services
                 entries: root.list
-                entryIndex: root.firstIndex + index
+                entryIndex: index < root.cardCount ? root.firstIndex + index : -1
                 isAdoptPage: root.isAdoptPage
                 onSelectCategory: categoryId => root.categorySelected(categoryId)
             }

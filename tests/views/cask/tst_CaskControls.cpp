@@ -7,6 +7,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
+#include <cmath>
+
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_CaskPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_FixturesPlugin)
 
@@ -24,6 +26,7 @@ private Q_SLOTS:
     void pillButtonTakesPressesOffItsTitle();
     void pillsAreAsHighAsAPillButton();
     void compactOperationCapsuleIsAtLeast224Wide();
+    void activityWheelDrawsEightTicksRoundAnEmptyCentre();
     void cancelButtonCancelsThroughTheExecutor();
     void cancelButtonStaysWhenTheExecutorHasNoProcess();
     void listJumpsToItsTopWhenThePageChanges();
@@ -156,6 +159,31 @@ void tst_CaskControls::compactOperationCapsuleIsAtLeast224Wide()
     QCOMPARE(findItem(*window, QStringLiteral("queued"))->width(), 224.0);
     QCOMPARE(findItem(*window, QStringLiteral("queued"))->height(), 28.0);
     QCOMPARE(findItem(*window, QStringLiteral("wide"))->width(), 500.0);
+}
+
+void tst_CaskControls::activityWheelDrawsEightTicksRoundAnEmptyCentre()
+{
+    auto window = show(R"(
+        Rectangle { anchors.fill: parent; color: "white" }
+        ActivityWheel { x: 10; y: 10; width: 40; height: 40; color: "#ff0000" }
+    )");
+    QVERIFY(window);
+    const QImage image = window->grabWindow().convertToFormat(QImage::Format_ARGB32);
+    const qreal scale = image.width() / qreal(window->width());
+    const auto at = [&](qreal x, qreal y) { return image.pixel(qRound(x * scale), qRound(y * scale)); };
+    const auto tinted = [](QRgb pixel) { return qRed(pixel) > qGreen(pixel) + 20; };
+    // The centre and the corners stay clear; each tick's middle, 14 points
+    // out from the centre every 45 degrees, is tinted, the last one solid.
+    QVERIFY(!tinted(at(30, 30)));
+    QVERIFY(!tinted(at(11, 11)));
+    int ticks = 0;
+    for (int tick = 0; tick < 8; ++tick) {
+        const qreal angle = qDegreesToRadians(tick * 45.0);
+        ticks += tinted(at(30 + 14 * std::sin(angle), 30 - 14 * std::cos(angle))) ? 1 : 0;
+    }
+    QCOMPARE(ticks, 8);
+    const QRgb last = at(30 - 14 * std::sin(qDegreesToRadians(45.0)), 30 - 14 * std::cos(qDegreesToRadians(45.0)));
+    QVERIFY2(qGreen(last) < 40, qPrintable(QString::number(last, 16)));
 }
 
 void tst_CaskControls::cancelButtonCancelsThroughTheExecutor()

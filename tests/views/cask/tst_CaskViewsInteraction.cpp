@@ -28,6 +28,9 @@ private Q_SLOTS:
     void cleanup();
     void installRunsTheInstall();
     void cancelCancelsTheRunningOperation();
+    void capsuleShowsOnlyWithAnOperation_data();
+    void capsuleShowsOnlyWithAnOperation();
+    void helpTipIsMadeWhileThePointerRests();
     void uninstallAsksFirst_data();
     void uninstallAsksFirst();
     void recoveryButtonClearsThenRunsTheRecovery();
@@ -142,6 +145,64 @@ void tst_CaskViewsInteraction::cancelCancelsTheRunningOperation()
     QCOMPARE(fixture_->executor().cancelled, QStringList{QStringLiteral("obsidian")});
     QVERIFY(fixture_->store().state(QStringLiteral("obsidian"))->asRunning()->cancellationRequested);
     QTRY_VERIFY(!item(QStringLiteral("cancelOperationButton"))->isVisible());
+}
+
+void tst_CaskViewsInteraction::capsuleShowsOnlyWithAnOperation_data()
+{
+    QTest::addColumn<QString>("caseName");
+    QTest::addColumn<bool>("capsule");
+    QTest::newRow("not installed") << "notInstalled" << false;
+    QTest::newRow("installed") << "installed" << false;
+    QTest::newRow("downloading") << "installingBytes" << true;
+    QTest::newRow("queued") << "queued" << true;
+    QTest::newRow("cancelling") << "cancelling" << true;
+}
+
+void tst_CaskViewsInteraction::capsuleShowsOnlyWithAnOperation()
+{
+    QFETCH(QString, caseName);
+    QFETCH(bool, capsule);
+    show(QStringLiteral(R"(CaskCardView { y: 10; width: 280; services: fixture.services;
+                                          cask: fixture.cask("%1"); localState: fixture.localState("%1") })")
+             .arg(caseName)
+             .toUtf8());
+    QQuickItem* shown = item(QStringLiteral("operationCapsule"));
+    QCOMPARE(shown != nullptr, capsule);
+    if (shown)
+        QVERIFY(shown->isVisible() && shown->width() > 0);
+}
+
+namespace {
+
+// The help tips in an item, open or not.
+QList<QObject*> helpTips(QQuickItem* item)
+{
+    QList<QObject*> tips;
+    for (QObject* object : item->findChildren<QObject*>())
+        if (object->inherits("QQuickToolTip"))
+            tips.append(object);
+    return tips;
+}
+
+} // namespace
+
+void tst_CaskViewsInteraction::helpTipIsMadeWhileThePointerRests()
+{
+    show(R"(CaskCardView { objectName: "card"; y: 10; width: 280; services: fixture.services;
+                           cask: fixture.cask("notInstalled"); localState: fixture.localState("notInstalled") })");
+    QQuickItem* card = item(QStringLiteral("card"));
+    QVERIFY(card);
+    QVERIFY(helpTips(card).isEmpty());
+    QQuickItem* subtitle = item(QStringLiteral("cardSubtitle"));
+    QVERIFY(subtitle);
+    const QPointF over = subtitle->mapToScene(QPointF(10, subtitle->height() / 2));
+    QTest::mouseMove(window_.get(), over.toPoint());
+    QTRY_COMPARE(helpTips(card).size(), 1);
+    QObject* tip = helpTips(card).constFirst();
+    QCOMPARE(tip->property("text").toString(), subtitle->property("text").toString());
+    QTRY_VERIFY(tip->property("visible").toBool());
+    QTest::mouseMove(window_.get(), QPoint(890, 630));
+    QTRY_VERIFY(helpTips(card).isEmpty());
 }
 
 void tst_CaskViewsInteraction::uninstallAsksFirst_data()

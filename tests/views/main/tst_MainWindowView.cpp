@@ -68,6 +68,7 @@ private Q_SLOTS:
     void menusCloseOnEscapeOrAClickOutside();
     void aReplacedListKeepsItsPlace_data();
     void aReplacedListKeepsItsPlace();
+    void searchResultsFillTheGridInOrder();
     void browseStartsAtTheHousePickWhenComingBack_data();
     void browseStartsAtTheHousePickWhenComingBack();
     void updateAllShowsAsTheUpdatesPageOpens();
@@ -327,6 +328,68 @@ void tst_MainWindowView::aReplacedListKeepsItsPlace()
     // Another page starts at its top.
     clickSidebarRow(SidebarSelection::category(QStringLiteral("developer-tools")));
     QTRY_COMPARE(scrolled(list), 0.0);
+    fixture_->machine().settle();
+}
+
+namespace {
+
+void collectShownCardTitles(QQuickItem* item, QList<QQuickItem*>& titles)
+{
+    for (QQuickItem* child : item->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (child->objectName() == QLatin1String("cardTitle"))
+            titles.append(child);
+        collectShownCardTitles(child, titles);
+    }
+}
+
+// The titles of the cards a list shows, row by row. Rows the list let go
+// of (kept for reuse, not drawn) are not asked.
+QStringList shownCardTitles(QQuickItem* list)
+{
+    QList<QQuickItem*> titles;
+    for (int row = 0; row < list->property("count").toInt(); ++row) {
+        QQuickItem* rowItem = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, rowItem), Q_ARG(int, row));
+        if (rowItem)
+            collectShownCardTitles(rowItem, titles);
+    }
+    std::sort(titles.begin(), titles.end(), [](const QQuickItem* a, const QQuickItem* b) {
+        const QPointF pa = a->mapToScene(QPointF());
+        const QPointF pb = b->mapToScene(QPointF());
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    QStringList texts;
+    for (const QQuickItem* title : std::as_const(titles))
+        texts.append(title->property("text").toString());
+    return texts;
+}
+
+} // namespace
+
+// Results of every length after one another: each row shows its casks in
+// order, and a row holding fewer than a full row shows no card beyond them.
+void tst_MainWindowView::searchResultsFillTheGridInOrder()
+{
+    QVERIFY(show(QStringLiteral("topCharts")));
+    QQuickItem* list = nullptr;
+    QTRY_VERIFY((list = item(QStringLiteral("caskList"))) && list->isVisible());
+    const int columns = model().revealedCasks()->columns();
+    QVERIFY(columns > 1);
+    int partialRows = 0;
+    for (const QString& query : {QStringLiteral("studio"), QStringLiteral("fire"), QStringLiteral("browser"),
+                                 QStringLiteral("app"), QStringLiteral("studio")}) {
+        fixture_->machine().search(query);
+        const QList<Cask> casks = model().revealedCasks()->casks();
+        QVERIFY2(!casks.isEmpty() && casks.size() <= 3 * columns, qPrintable(query));
+        partialRows += casks.size() % columns != 0 ? 1 : 0;
+        QStringList expected;
+        for (const Cask& cask : casks)
+            expected.append(cask.displayName());
+        QTRY_COMPARE(shownCardTitles(list), expected);
+    }
+    QVERIFY(partialRows >= 2);
     fixture_->machine().settle();
 }
 
