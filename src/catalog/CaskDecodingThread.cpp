@@ -1,12 +1,11 @@
 #include "CaskDecodingThread.h"
 
+#include "support/FreedMemory.h"
 #include "support/QueuedCall.h"
 
 #include <QCoroFuture>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-
-#include <malloc.h>
 
 #include <exception>
 #include <optional>
@@ -56,7 +55,7 @@ QCoro::Task<> complete(std::shared_ptr<QueuedCall<T>> call, CaskDocumentDecoder*
     // The body and the transfer's buffers were freed on this thread, into its
     // own heap arena, which the allocator does not give back by itself.
     decoder->releaseLargeBuffers();
-    malloc_trim(0);
+    releaseFreedMemory();
     auto outcome = [&]() -> T {
         if (failure)
             std::rethrow_exception(failure);

@@ -10,6 +10,9 @@ namespace tarnova {
 // would go on holding tens of megabytes it no longer uses. Returns at once.
 void releaseFreedMemorySoon();
 
+// The same, done at once on the calling thread.
+void releaseFreedMemory();
+
 // Lets the threads share two heap arenas (the main thread's and one more)
 // in place of glibc's one per thread up to eight per core. Each pool thread
 // that decodes an icon or reads a transfer would otherwise keep an arena of
