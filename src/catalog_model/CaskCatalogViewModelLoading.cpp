@@ -139,6 +139,12 @@ QCoro::Task<> CaskCatalogViewModel::fetchCatalog()
         co_return;
     QList<Cask> shown = catalogueFilter(std::move(received));
     categoryService_.attachCatalogBundleIdentifiers(shown);
+    // The held catalogue's change classifies it against this machine and
+    // recomputes the lists: a frame may come between that and the filtering.
+    auto filtered = nextTurnOfTheEventLoop();
+    co_await filtered;
+    if (!self)
+        co_return;
     setCasks(std::move(shown));
     auto registering = ignoringFailure(localHomebrew_.registerCatalog(casks_));
     co_await registering;
