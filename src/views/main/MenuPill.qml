@@ -31,54 +31,67 @@ Item {
         onClicked: root.menuShown = !root.menuShown
     }
 
-    T.Popup {
-        id: popover
-        objectName: "menuPopover"
-        y: pill.height + 6
-        x: Math.round((pill.width - width) / 2)
-        width: root.menuWidth
-        // A template popup has no size of its own: without this it is 0 high and its panel never shows.
-        implicitHeight: implicitContentHeight + topPadding + bottomPadding
-        padding: 8
-        // A menu whose pill is hidden (the period and window menus share their flag) never opens.
-        visible: root.menuShown && root.visible
-        // The open menu holds the keyboard, so that Escape reaches it.
-        focus: true
-        closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent
-        // Whether the keyboard was in the menu, to hand it back to the pill when it closes.
-        property bool heldFocus: false
-        onActiveFocusChanged: if (activeFocus) heldFocus = true
-        onClosed: {
-            root.menuShown = false;
-            if (heldFocus && root.visible) {
-                heldFocus = false;
-                pill.forceActiveFocus();
-            }
-        }
+    // The popover is made when it first opens, as most menus never do, and
+    // then kept, so that it closes as it always has.
+    property bool popoverMade: false
 
-        // Opaque, as the rows would otherwise be read against the cards behind.
-        background: GlassPanelModifier {
-            radius: 12
-            surface: Colors.surfaceSolid
-            shadow: Colors.shadowStrong
-        }
+    Repeater {
+        model: root.menuShown || root.popoverMade ? 1 : 0
 
-        contentItem: Column {
-            spacing: 2
+        Item {
+            Component.onCompleted: root.popoverMade = true
 
-            Repeater {
-                model: root.rows
+            T.Popup {
+                id: popover
+                objectName: "menuPopover"
+                parent: root
+                y: pill.height + 6
+                x: Math.round((pill.width - width) / 2)
+                width: root.menuWidth
+                // A template popup has no size of its own: without this it is 0 high and its panel never shows.
+                implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                padding: 8
+                // A menu whose pill is hidden (the period and window menus share their flag) never opens.
+                visible: root.menuShown && root.visible
+                // The open menu holds the keyboard, so that Escape reaches it.
+                focus: true
+                closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent
+                // Whether the keyboard was in the menu, to hand it back to the pill when it closes.
+                property bool heldFocus: false
+                onActiveFocusChanged: if (activeFocus) heldFocus = true
+                onClosed: {
+                    root.menuShown = false;
+                    if (heldFocus && root.visible) {
+                        heldFocus = false;
+                        pill.forceActiveFocus();
+                    }
+                }
 
-                MenuRow {
-                    required property var modelData
-                    required property int index
-                    objectName: "menuRow" + index
-                    width: popover.availableWidth
-                    title: modelData.title
-                    selected: modelData.value === root.current
-                    onClicked: {
-                        root.chosen(modelData.value);
-                        root.menuShown = false;
+                // Opaque, as the rows would otherwise be read against the cards behind.
+                background: GlassPanelModifier {
+                    radius: 12
+                    surface: Colors.surfaceSolid
+                    shadow: Colors.shadowStrong
+                }
+
+                contentItem: Column {
+                    spacing: 2
+
+                    Repeater {
+                        model: root.rows
+
+                        MenuRow {
+                            required property var modelData
+                            required property int index
+                            objectName: "menuRow" + index
+                            width: popover.availableWidth
+                            title: modelData.title
+                            selected: modelData.value === root.current
+                            onClicked: {
+                                root.chosen(modelData.value);
+                                root.menuShown = false;
+                            }
+                        }
                     }
                 }
             }

@@ -50,29 +50,34 @@ Item {
             // The rows keep 10 from each side; the scroll bar runs in the right-hand margin.
             x: 10
             width: ListView.view.width - 20
-            height: kind === "caption" ? caption.implicitHeight : row.implicitHeight
+            height: childrenRect.height
 
-            SidebarCaption {
-                id: caption
-                visible: entry.kind === "caption"
-                width: parent.width
-                text: entry.title
-                textScale: root.textScale
+            // An entry makes only what its kind shows: a caption or a row.
+            Repeater {
+                model: entry.kind === "caption" ? 1 : 0
+
+                SidebarCaption {
+                    width: entry.width
+                    text: entry.title
+                    textScale: root.textScale
+                }
             }
 
-            SidebarRow {
-                id: row
-                objectName: "sidebarRow_" + entry.page
-                visible: entry.kind === "row"
-                width: parent.width
-                title: entry.title
-                symbol: entry.symbol
-                selected: entry.selected
-                trailing: entry.trailing
-                badgeCount: entry.badgeCount
-                plainCount: entry.plainCount
-                textScale: root.textScale
-                onClicked: root.model.select(entry.page)
+            Repeater {
+                model: entry.kind === "row" ? 1 : 0
+
+                SidebarRow {
+                    objectName: "sidebarRow_" + entry.page
+                    width: entry.width
+                    title: entry.title
+                    symbol: entry.symbol
+                    selected: entry.selected
+                    trailing: entry.trailing
+                    badgeCount: entry.badgeCount
+                    plainCount: entry.plainCount
+                    textScale: root.textScale
+                    onClicked: root.model.select(entry.page)
+                }
             }
         }
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Tarnova.Views.Cask
 import Tarnova.Views.Main
@@ -36,7 +37,7 @@ GlassPanelModifier {
     // The popovers' and the confirmation's flags.
     property alias showSortMenu: sortMenu.menuShown
     property bool showPeriodMenu: false
-    property alias showUpdateAllConfirmation: confirmation.visible
+    property bool showUpdateAllConfirmation: false
 
     signal sortOptionEdited(int option)
     signal viewModeEdited(string mode)
@@ -145,7 +146,7 @@ GlassPanelModifier {
                 foreground: Colors.amberText
                 fill: Colors.amberFill
                 edge: Colors.amberStroke
-                onClicked: confirmation.open()
+                onClicked: root.showUpdateAllConfirmation = true
             }
 
             MenuPill {
@@ -210,10 +211,23 @@ GlassPanelModifier {
         }
     }
 
-    UpdateAllConfirmation {
-        id: confirmation
-        objectName: "updateAllConfirmation"
-        message: barState.updateAllMessage
-        onAccepted: root.updateAllConfirmed()
+    // The question is made when it is first asked, then kept.
+    property bool confirmationMade: false
+
+    Repeater {
+        model: root.showUpdateAllConfirmation || root.confirmationMade ? 1 : 0
+
+        // The holder gives the question a window, and so the overlay it shows on.
+        Item {
+            Component.onCompleted: root.confirmationMade = true
+
+            UpdateAllConfirmation {
+                objectName: "updateAllConfirmation"
+                message: barState.updateAllMessage
+                visible: root.showUpdateAllConfirmation
+                onClosed: root.showUpdateAllConfirmation = false
+                onAccepted: root.updateAllConfirmed()
+            }
+        }
     }
 }

@@ -32,10 +32,23 @@ int colourDistance(QRgb a, QRgb b)
     return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
 }
 
+// The popup named `name` under `owner` or under one of its items: one
+// made only when it first opens sits in an item of its own.
+const QObject* findPopup(const QQuickItem& owner, const QString& name)
+{
+    if (const auto* popup = owner.findChild<QObject*>(name))
+        return popup;
+    for (const QQuickItem* child : owner.childItems()) {
+        if (const QObject* popup = findPopup(*child, name))
+            return popup;
+    }
+    return nullptr;
+}
+
 // The background of a popup declared under `owner`, in scene coordinates.
 QRectF popupPanel(QQuickItem& owner, const QString& popupName)
 {
-    const QObject* popup = owner.findChild<QObject*>(popupName);
+    const QObject* popup = findPopup(owner, popupName);
     const auto* background = popup ? popup->property("background").value<QQuickItem*>() : nullptr;
     if (!background || !background->isVisible())
         return {};
@@ -512,6 +525,9 @@ void tst_MainWindowView::menusAndTheConfirmationDrawTheirPanels()
     QVERIFY(show(QStringLiteral("updates")));
     QQuickItem* sortMenu = item(QStringLiteral("sortMenu"));
     QVERIFY(sortMenu);
+    // Made when first asked for: the window starts without them.
+    QVERIFY(!findPopup(*sortMenu, QStringLiteral("menuPopover")));
+    QVERIFY(!findPopup(*item(QStringLiteral("topBar")), QStringLiteral("updateAllConfirmation")));
     const QImage closed = window_->grabWindow();
     clickCentre(sortMenu);
     QRectF panel;
