@@ -1499,17 +1499,30 @@ CaskAnalyticsResponse decodeCaskAnalytics(QByteArray json)
 QByteArray readForDecoding(QIODevice& device)
 {
     QByteArray body;
+    readMoreForDecoding(device, body);
+    return body;
+}
+
+void reserveForDecoding(QByteArray& body, qsizetype bytes)
+{
+    body.reserve(std::max(body.size(), bytes) + inputPadding);
+}
+
+void readMoreForDecoding(QIODevice& device, QByteArray& body)
+{
+    const qsizetype start = body.size();
     const qint64 available = std::max<qint64>(device.bytesAvailable(), 0);
-    body.reserve(qsizetype(available) + inputPadding);
-    body.resize(qsizetype(available));
-    body.resize(qsizetype(std::max<qint64>(device.read(body.data(), available), 0)));
+    // Doubling, when the room runs out, keeps a body read piece by piece linear.
+    if (body.capacity() < start + available + inputPadding)
+        body.reserve(std::max(start + qsizetype(available), body.capacity() * 2) + inputPadding);
+    body.resize(start + qsizetype(available));
+    body.resize(start + qsizetype(std::max<qint64>(device.read(body.data() + start, available), 0)));
     // A device may hold more than it announced.
     const QByteArray rest = device.readAll();
     if (!rest.isEmpty()) {
         body.reserve(body.size() + rest.size() + inputPadding);
         body.append(rest);
     }
-    return body;
 }
 
 } // namespace tarnova

@@ -65,5 +65,9 @@ CaskAnalyticsResponse decodeCaskAnalytics(QByteArray json);
 // What the device holds, read with room left after it for the padding the
 // decoders append, so that appending it never moves the body.
 QByteArray readForDecoding(QIODevice& device);
+// The same, appended to `body` as its pieces arrive: reserveForDecoding
+// first with the length announced, so that the pieces land in one buffer.
+void reserveForDecoding(QByteArray& body, qsizetype bytes);
+void readMoreForDecoding(QIODevice& device, QByteArray& body);
 
 } // namespace tarnova

@@ -59,6 +59,8 @@ private Q_SLOTS:
     void endlessDocumentEndsAtItsLimit();
     void documentAtItsCap_data();
     void documentAtItsCap();
+    void largeDocumentArrivesWhole_data();
+    void largeDocumentArrivesWhole();
 
 private:
     // The manager given to the client, or none: the client then fetches on its decoding thread.
@@ -347,6 +349,33 @@ void tst_BrewAPIClient::documentAtItsCap()
     // The published catalogue is some 15 MB and its install counts far less.
     QVERIFY(BrewAPIDocumentLimits().catalogue.maxBodyBytes >= 4 * 15'000'000);
     QVERIFY(BrewAPIDocumentLimits().installCounts.maxBodyBytes >= 4 * 2'000'000);
+}
+
+void tst_BrewAPIClient::largeDocumentArrivesWhole_data()
+{
+    fetchesTheCatalogue_data();
+}
+
+void tst_BrewAPIClient::largeDocumentArrivesWhole()
+{
+    QFETCH(bool, givenNetwork);
+    // Many megabytes, so that the body arrives in many pieces.
+    const QByteArray one = catalogue().trimmed();
+    QVERIFY(one.startsWith('[') && one.endsWith(']'));
+    const QByteArray casks = one.mid(1, one.size() - 2);
+    QByteArray large = "[" + casks;
+    qsizetype copies = 1;
+    while (large.size() < 8'000'000) {
+        large += ',' + casks;
+        ++copies;
+    }
+    large += ']';
+    server_->setRoute(cataloguePath, ok(large));
+    BrewAPIClient client(network(givenNetwork), server_->baseUrl(), noRetryExpected);
+    const auto outcome = test::awaitTask(client.fetchCasks());
+    QVERIFY(outcome.value);
+    QCOMPARE(outcome.value->size(), 4 * copies);
+    QCOMPARE(outcome.value->last().token, outcome.value->at(3).token);
 }
 
 QTEST_GUILESS_MAIN(tst_BrewAPIClient)
