@@ -22,9 +22,6 @@ void afterFirstFrame(QQuickWindow& window, std::function<void()> work)
             run();
         },
         Qt::QueuedConnection);
-    // The window may have drawn its first frame already, while its maker
-    // turned the event loop: a frame asked for now still brings the work.
-    window.update();
 }
 
 } // namespace tarnova

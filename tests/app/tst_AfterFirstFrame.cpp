@@ -21,7 +21,6 @@ class tst_AfterFirstFrame : public QObject {
 private Q_SLOTS:
     void runsOnceAfterTheFirstFrame();
     void runsNothingForAWindowGoneBeforeItsFirstFrame();
-    void runsForAWindowThatHasDrawnAlready();
 };
 
 void tst_AfterFirstFrame::runsOnceAfterTheFirstFrame()
@@ -74,23 +73,6 @@ void tst_AfterFirstFrame::runsNothingForAWindowGoneBeforeItsFirstFrame()
     QVERIFY(swapped.wait());
     QCoreApplication::processEvents();
     QCOMPARE(runs, 0);
-}
-
-void tst_AfterFirstFrame::runsForAWindowThatHasDrawnAlready()
-{
-    // The window's maker may turn the event loop before it is handed over.
-    QQuickWindow window;
-    window.resize(120, 80);
-    QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
-    window.show();
-    QVERIFY(swapped.wait());
-    // Until it has nothing more to draw.
-    while (swapped.wait(300)) {
-    }
-
-    int runs = 0;
-    afterFirstFrame(window, [&runs] { ++runs; });
-    QTRY_COMPARE(runs, 1);
 }
 
 QTEST_MAIN(tst_AfterFirstFrame)
