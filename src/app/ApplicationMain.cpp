@@ -1,6 +1,5 @@
 #include "ApplicationMain.h"
 
-#include "AfterFirstFrame.h"
 #include "ApplicationLifecycle.h"
 #include "QuickRendererChoice.h"
 #include "SingleApplicationInstance.h"
@@ -14,7 +13,6 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QIcon>
-#include <QQuickWindow>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -42,16 +40,6 @@ QIcon applicationIcon()
     return icon;
 }
 
-// Every size of the icon is decoded, which the first frame need not wait
-// for; a window made before then takes it up as well.
-void showApplicationIcon()
-{
-    const QIcon icon = applicationIcon();
-    QApplication::setWindowIcon(icon);
-    for (QWindow* window : QGuiApplication::topLevelWindows())
-        window->setIcon(icon);
-}
-
 } // namespace
 
 int applicationMain(int& argc, char** argv, const ApplicationStarted& started)
@@ -63,6 +51,7 @@ int applicationMain(int& argc, char** argv, const ApplicationStarted& started)
     // The X11 window class is the application name, which the desktop
     // entry's StartupWMClass matches; Wayland takes this name instead.
     QApplication::setDesktopFileName(applicationId());
+    QApplication::setWindowIcon(applicationIcon());
     // From here on a signal to end waits for the event loop, which asks
     // first, like the window's close button, whenever something runs.
     TerminationSignals terminationSignals;
@@ -99,7 +88,6 @@ int applicationMain(int& argc, char** argv, const ApplicationStarted& started)
             qCritical("%s", qPrintable(error));
         return 1;
     }
-    afterFirstFrame(*scenes.mainWindow(), showApplicationIcon);
     QObject::connect(&instance, &SingleApplicationInstance::activationRequested, &scenes,
                      [&scenes] { scenes.openWindow(TarnovaScenes::mainSceneID); });
     UiProbe::startFromEnvironment(scenes, &scenes);

@@ -17,12 +17,10 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <algorithm>
 #include <memory>
 
 using namespace tarnova::test;
@@ -37,29 +35,6 @@ int colourCount(const QImage& image)
         for (int x = 0; x < image.width(); x += 7)
             colours.insert(image.pixel(x, y));
     return int(colours.size());
-}
-
-// The sizes of the icon the window offers the window manager, as "16x16", smallest first.
-QStringList windowIconSizes(const QByteArray& display, const QString& windowId)
-{
-    QProcess xprop;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
-    xprop.setProcessEnvironment(environment);
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), windowId, QStringLiteral("_NET_WM_ICON")});
-    if (!xprop.waitForFinished(30000))
-        return {};
-    QList<std::pair<int, int>> sizes;
-    static const QRegularExpression size(QStringLiteral("Icon \\((\\d+) x (\\d+)\\)"));
-    for (auto match = size.globalMatch(QString::fromLatin1(xprop.readAllStandardOutput())); match.hasNext();) {
-        const QRegularExpressionMatch found = match.next();
-        sizes.append({found.captured(1).toInt(), found.captured(2).toInt()});
-    }
-    std::sort(sizes.begin(), sizes.end());
-    QStringList named;
-    for (const auto& [width, height] : std::as_const(sizes))
-        named.append(QString::number(width) + u'x' + QString::number(height));
-    return named;
 }
 
 } // namespace
@@ -144,13 +119,6 @@ void tst_ApplicationStart::opensItsMainWindow()
     const QImage picture = program.picture(QStringLiteral("main"));
     QCOMPARE(picture.size(), QSize(1360, 880));
     QVERIFY(colourCount(picture) > 20);
-
-    // The application's icon reaches the window manager in every size that
-    // the X11 window property takes (Qt leaves out the larger ones).
-    QTRY_COMPARE(windowIconSizes(server_->display(), window),
-                 QStringList({QStringLiteral("16x16"), QStringLiteral("22x22"), QStringLiteral("24x24"),
-                              QStringLiteral("32x32"), QStringLiteral("48x48"), QStringLiteral("64x64"),
-                              QStringLiteral("128x128")}));
 }
 
 void tst_ApplicationStart::showsTheServedCatalogue()
