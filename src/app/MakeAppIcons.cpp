@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QSvgGenerator>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -18,6 +19,31 @@ namespace {
 constexpr int pixelSides[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
 // The side of the square the mark is laid out in.
 constexpr int scalableSide = 48;
+
+// The PNG holds straight colour. Qt's own conversion from premultiplied
+// colour multiplies by an approximate reciprocal (the processor's rcpps),
+// whose last bits differ between processors, so a file converted by Qt
+// differs by a level in a few edge pixels from one machine to the next.
+// Exact integer division draws the same file everywhere.
+QImage straightened(const QImage& premultiplied)
+{
+    QImage straight(premultiplied.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < premultiplied.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(straight.scanLine(y));
+        for (int x = 0; x < premultiplied.width(); ++x) {
+            const QRgb pixel = from[x];
+            const int alpha = qAlpha(pixel);
+            if (alpha == 0 || alpha == 255) {
+                to[x] = alpha == 0 ? 0 : pixel;
+                continue;
+            }
+            const auto straighten = [alpha](int channel) { return std::min(255, (channel * 255 + alpha / 2) / alpha); };
+            to[x] = qRgba(straighten(qRed(pixel)), straighten(qGreen(pixel)), straighten(qBlue(pixel)), alpha);
+        }
+    }
+    return straight;
+}
 
 QString iconPath(const QString& root, const QString& sizeFolder, const QString& suffix)
 {
@@ -33,7 +59,7 @@ bool writePng(const QString& root, int side)
         QPainter painter(&image);
         tarnova::paintBarrelMark(painter, QSizeF(side, side));
     }
-    return QDir().mkpath(QFileInfo(path).absolutePath()) && image.save(path, "PNG");
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && straightened(image).save(path, "PNG");
 }
 
 bool writeSvg(const QString& root)
