@@ -318,6 +318,8 @@ void tst_ApplicationQuit::aCopyStartedAfterQuittingWaitsForTheRunsLeft()
     QVERIFY2(installing.isEmpty(), qPrintable(installing));
     const QString firstWindow = mainWindow_;
     sweeper.add(readProcessIdentifier(inPrefix(QStringLiteral("brew.pid"))));
+    // Helpers of the runs before this one may still be ending.
+    const QList<qint64> helpersBefore = childrenNamed("tarnova-drain");
     QVERIFY(ask(first, Way::controlQ));
     const std::optional<QString> alert = xdotool_->waitForWindow(QStringLiteral("^Tarnova$"), first.process(),
                                                                  Xdotool::commandTimeout, {firstWindow});
@@ -338,7 +340,8 @@ void tst_ApplicationQuit::aCopyStartedAfterQuittingWaitsForTheRunsLeft()
     QVERIFY2(secondWindow, second.process().readAllStandardError().constData());
 
     // What keeps the install going is small and goes by a name of its own.
-    const QList<qint64> helpers = childrenNamed("tarnova-drain");
+    QList<qint64> helpers = childrenNamed("tarnova-drain");
+    helpers.removeIf([&helpersBefore](qint64 pid) { return helpersBefore.contains(pid); });
     QCOMPARE(helpers.size(), 1);
     const std::optional<qint64> kilobytes = privateKilobytes(helpers.first());
     QVERIFY(kilobytes);

@@ -54,7 +54,9 @@ QList<qint64> childrenNamed(const QByteArray& name)
         if (open < 0 || close < open)
             continue;
         const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        if (line.mid(open + 1, close - open - 1) == name && fields.value(1).toLongLong() == ::getpid())
+        // A child that has ended and waits to be reaped does not count.
+        if (line.mid(open + 1, close - open - 1) == name && fields.value(0) != "Z"
+            && fields.value(1).toLongLong() == ::getpid())
             children.append(pid);
     }
     return children;

@@ -17,7 +17,7 @@ bool processIsGone(qint64 pid);
 // file does not hold one (yet).
 qint64 readProcessIdentifier(const QString& path);
 
-// The children of this process whose name (as `ps` shows it) is `name`.
+// The live children of this process whose name (as `ps` shows it) is `name`.
 QList<qint64> childrenNamed(const QByteArray& name);
 
 // Kills (SIGKILL) the listed processes when it goes out of scope, so that a
