@@ -154,7 +154,7 @@ void SingleApplicationInstance::holdRunsLock()
     auto ended = std::make_shared<QPromise<void>>();
     ended->start();
     try {
-        std::thread([ended, fd = waiting.release()] {
+        std::thread([ended, fd = waiting.get()] {
             while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
             }
             ::close(fd);
@@ -163,6 +163,8 @@ void SingleApplicationInstance::holdRunsLock()
     } catch (const std::system_error&) {
         return;
     }
+    // The thread closes it.
+    waiting.release();
     earlierRunsEnded_ = ended->future();
 }
 
