@@ -8,15 +8,20 @@
 #include "TerminationSignals.h"
 #include "UiProbe.h"
 #include "support/ApplicationIdentity.h"
+#include "homebrew/HomebrewGlobalTurn.h"
+#include "support/ChildOutputHandOff.h"
 #include "support/FreedMemory.h"
+#include "support/OutputDrain.h"
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QIcon>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(Tarnova_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_CaskPlugin)
@@ -40,11 +45,26 @@ QIcon applicationIcon()
     return icon;
 }
 
+// The helper that reads the output of the runs which outlive the program:
+// beside the program in the build tree, in its libexec folder once installed.
+QString outputDrainExecutable(const QString& programFolder)
+{
+    const QString name = QString::fromLatin1(outputDrainProgramName);
+    const QString beside = programFolder + u'/' + name;
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return QDir::cleanPath(programFolder + QStringLiteral("/" TARNOVA_DRAIN_FROM_PROGRAM "/") + name);
+}
+
 } // namespace
 
 int applicationMain(int& argc, char** argv, const ApplicationStarted& started)
 {
     limitHeapArenas();
+    // Made before the application object, so that it ends after it: the
+    // maintenance commands handed off as the application object goes still
+    // get the lock that tells a later copy they go on.
+    std::optional<SingleApplicationInstance> instance;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnova"));
     QApplication::setOrganizationName(QStringLiteral("Tarnova"));
@@ -52,20 +72,32 @@ int applicationMain(int& argc, char** argv, const ApplicationStarted& started)
     // entry's StartupWMClass matches; Wayland takes this name instead.
     QApplication::setDesktopFileName(applicationId());
     QApplication::setWindowIcon(applicationIcon());
+    setChildOutputDrain(outputDrainExecutable(QCoreApplication::applicationDirPath()));
+
+    // Before any service exists: a second copy only hands over to the first.
+    // Until then the signals to end keep their usual effect, so that Ctrl+C
+    // or SIGTERM ends a start that waits for a copy that does not answer.
+    instance.emplace(SingleApplicationInstance::systemFolder());
+    if (instance->role() == SingleApplicationInstance::Role::secondary) {
+        switch (instance->bringRunningCopyForward()) {
+        case SingleApplicationInstance::Handover::broughtForward:
+            return 0;
+        case SingleApplicationInstance::Handover::tookOver:
+            break;
+        case SingleApplicationInstance::Handover::failed:
+            std::fprintf(stderr, "tarnova: already running, but %s\n", qPrintable(instance->problem()));
+            return 1;
+        }
+    }
+    if (!instance->problem().isEmpty())
+        std::fprintf(stderr, "tarnova: %s; a second start will not find this one\n", qPrintable(instance->problem()));
+    // `brew` runs that the copy before this one left under way as it quit go
+    // first; the status bar says so.
+    HomebrewGlobalTurn::shared().waitForEarlierRuns(instance->earlierRunsEnded());
+
     // From here on a signal to end waits for the event loop, which asks
     // first, like the window's close button, whenever something runs.
     TerminationSignals terminationSignals;
-
-    // Before any service exists: a second copy only hands over to the first.
-    SingleApplicationInstance instance(SingleApplicationInstance::systemFolder());
-    if (instance.role() == SingleApplicationInstance::Role::secondary) {
-        if (instance.bringRunningCopyForward())
-            return 0;
-        std::fprintf(stderr, "tarnova: already running, but %s\n", qPrintable(instance.problem()));
-        return 1;
-    }
-    if (!instance.problem().isEmpty())
-        std::fprintf(stderr, "tarnova: %s; a second start will not find this one\n", qPrintable(instance.problem()));
 
     // A machine without a GPU draws with Qt Quick's own software renderer
     // rather than a software OpenGL; the probe runs while the services are
@@ -88,7 +120,7 @@ int applicationMain(int& argc, char** argv, const ApplicationStarted& started)
             qCritical("%s", qPrintable(error));
         return 1;
     }
-    QObject::connect(&instance, &SingleApplicationInstance::activationRequested, &scenes,
+    QObject::connect(&*instance, &SingleApplicationInstance::activationRequested, &scenes,
                      [&scenes] { scenes.openWindow(TarnovaScenes::mainSceneID); });
     UiProbe::startFromEnvironment(scenes, &scenes);
     if (started)

@@ -173,9 +173,11 @@ void TarnovaScenes::mainWindowAppeared()
     LocalHomebrewService& localHomebrew = app_.localHomebrew();
     // Read at the moment of asking, so a queued operation counts at once.
     // A maintenance command (`brew cleanup`, `autoremove`, `doctor`) holds
-    // the global turn while it runs, and is work under way as well.
+    // the global turn while it runs, and is work under way as well; runs
+    // that an earlier copy left under way are not this copy's to ask about.
     app_.terminationCoordinator().hasActiveOperations = [&localHomebrew] {
-        return localHomebrew.operationStore()->hasActiveOperations() || HomebrewGlobalTurn::shared().isBusy();
+        return localHomebrew.operationStore()->hasActiveOperations()
+            || HomebrewGlobalTurn::shared().hasRunsOfThisProcess();
     };
     app_.factory().applyAppTheme(app_.selectedTheme());
 }

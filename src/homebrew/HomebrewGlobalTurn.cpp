@@ -2,6 +2,9 @@
 
 #include "DeferredEvent.h"
 
+#include <QCoroFuture>
+#include <QPointer>
+
 namespace tarnova {
 
 HomebrewGlobalTurn& HomebrewGlobalTurn::shared()
@@ -30,6 +33,43 @@ void HomebrewGlobalTurn::release()
     waiters_.pop_front();
     // The next holder starts from the event loop, not inside the releaser.
     resumeFromEventLoop(next);
+}
+
+void HomebrewGlobalTurn::waitForEarlierRuns(QFuture<void> ended)
+{
+    if (ended.isFinished())
+        return;
+    setWaitingForEarlierRuns(true);
+    holdUntil(std::move(ended));
+}
+
+QCoro::Task<> HomebrewGlobalTurn::holdUntil(QFuture<void> ended)
+{
+    // The turn may go before the runs end (a test's own turn); its waiters
+    // then go with it.
+    const QPointer<HomebrewGlobalTurn> self(this);
+    auto acquiring = acquire();
+    co_await acquiring;
+    heldForEarlierRuns_ = true;
+    co_await ended;
+    if (!self)
+        co_return;
+    heldForEarlierRuns_ = false;
+    setWaitingForEarlierRuns(false);
+    release();
+}
+
+bool HomebrewGlobalTurn::hasRunsOfThisProcess() const
+{
+    return busy_ && !(heldForEarlierRuns_ && waiters_.empty());
+}
+
+void HomebrewGlobalTurn::setWaitingForEarlierRuns(bool waiting)
+{
+    if (waiting == waitingForEarlierRuns_)
+        return;
+    waitingForEarlierRuns_ = waiting;
+    Q_EMIT waitingForEarlierRunsChanged();
 }
 
 } // namespace tarnova

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QFuture>
+#include <QObject>
 
 #include <coroutine>
 #include <deque>
@@ -12,11 +14,11 @@ namespace tarnova {
 // back when the process has ended. A busy flag with a first-in-first-out
 // queue; giving it back hands it straight to the oldest waiter, so no
 // newcomer can slip in between. GUI thread only.
-class HomebrewGlobalTurn {
+class HomebrewGlobalTurn : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool waitingForEarlierRuns READ isWaitingForEarlierRuns NOTIFY waitingForEarlierRunsChanged)
 public:
     HomebrewGlobalTurn() = default;
-    HomebrewGlobalTurn(const HomebrewGlobalTurn&) = delete;
-    HomebrewGlobalTurn& operator=(const HomebrewGlobalTurn&) = delete;
 
     // The one turn every caller in the process shares.
     static HomebrewGlobalTurn& shared();
@@ -29,6 +31,19 @@ public:
     bool isBusy() const { return busy_; }
     qsizetype waiterCount() const { return static_cast<qsizetype>(waiters_.size()); }
 
+    // Takes the turn, in line with everyone else, for runs outside this
+    // process (those an earlier copy of the program left under way as it
+    // quit), and gives it back once `ended` has finished: no run of this
+    // process starts beside them.
+    void waitForEarlierRuns(QFuture<void> ended);
+    // The turn is held, or about to be, for such runs.
+    bool isWaitingForEarlierRuns() const { return waitingForEarlierRuns_; }
+    // Whether a run of this process holds the turn or waits for it.
+    bool hasRunsOfThisProcess() const;
+
+Q_SIGNALS:
+    void waitingForEarlierRunsChanged();
+
 private:
     struct Waiter {
         HomebrewGlobalTurn& turn;
@@ -37,8 +52,14 @@ private:
         void await_resume() const noexcept {}
     };
 
+    QCoro::Task<> holdUntil(QFuture<void> ended);
+    void setWaitingForEarlierRuns(bool waiting);
+
     bool busy_ = false;
     std::deque<std::coroutine_handle<>> waiters_;
+    bool waitingForEarlierRuns_ = false;
+    // Whether the earlier runs hold the turn itself, rather than wait for it.
+    bool heldForEarlierRuns_ = false;
 };
 
 } // namespace tarnova

@@ -1,6 +1,7 @@
 #include "ToolRunner.h"
 
 #include "support/ChildOutputHandOff.h"
+#include "support/DetachedSpawn.h"
 #include "support/ProcessHandle.h"
 #include "support/UniqueFileDescriptor.h"
 
@@ -18,7 +19,6 @@
 #include <fcntl.h>
 #include <limits>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -352,39 +352,25 @@ std::optional<ToolRunResult> runToolSynchronously(const QString& executable, con
     UniqueFileDescriptor readEnd(fds[0]);
     UniqueFileDescriptor writeEnd(fds[1]);
 
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0)
-        return std::nullopt;
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDOUT_FILENO);
-    if (mergeStandardError)
-        posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDERR_FILENO);
-    else
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
     // The tool starts with no blocked signals and default handlers, whatever
     // this process or the calling thread set up for itself, and in a session
     // of its own: an interrupt typed at the program's terminal, or that
     // terminal's hang-up, is the program's to answer, and must not end a
     // maintenance command half-way.
-    posix_spawnattr_t attributes;
-    if (posix_spawnattr_init(&attributes) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
+    DetachedSpawn spawn;
+    if (!spawn.isValid())
         return std::nullopt;
-    }
-    sigset_t noSignals;
-    sigset_t allSignals;
-    sigemptyset(&noSignals);
-    sigfillset(&allSignals);
-    posix_spawnattr_setsigmask(&attributes, &noSignals);
-    posix_spawnattr_setsigdefault(&attributes, &allSignals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+    posix_spawn_file_actions_t* actions = spawn.fileActions();
+    posix_spawn_file_actions_addopen(actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(actions, writeEnd.get(), STDOUT_FILENO);
+    if (mergeStandardError)
+        posix_spawn_file_actions_adddup2(actions, writeEnd.get(), STDERR_FILENO);
+    else
+        posix_spawn_file_actions_addopen(actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
     pid_t pid = -1;
-    const int spawnError = posix_spawn(&pid, path.constData(), &actions, &attributes, argvArray.data(),
-                                       envArray ? envArray->data() : environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    const int spawnError
+        = spawn.spawn(pid, path.constData(), argvArray.data(), envArray ? envArray->data() : environ);
     writeEnd.reset();
     if (spawnError != 0)
         return std::nullopt;

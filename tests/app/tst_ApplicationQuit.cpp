@@ -3,14 +3,16 @@
 // (SIGTERM), a closed terminal (SIGHUP) and Ctrl+C there (SIGINT) send.
 // With nothing running it ends at once. With an install under way it asks
 // first, and the install goes on to its end whether the program stays or
-// not. `brew` is a script in a Homebrew prefix of its own, chosen through
-// the stored setting, that installs once the test lets it.
+// not; a copy started meanwhile runs `brew` only after it. `brew` is a
+// script in a Homebrew prefix of its own, chosen through the stored
+// setting, that installs once the test lets it.
 
 #include "ChildProcesses.h"
 #include "FifoGate.h"
 #include "FileTree.h"
 #include "LoopbackHttpServer.h"
 #include "ProgramUnderTest.h"
+#include "ResidentMemory.h"
 #include "TestSupport.h"
 #include "XDisplay.h"
 
@@ -39,7 +41,7 @@ const QString token = QStringLiteral("iterm2");
 // Stands in for brew: answers the version probe and installs the cask once
 // the gate opens, writing far more than a pipe holds, so that it finishes
 // only while somebody reads what it prints. A signal that reaches it is
-// noted, as is the end.
+// noted, as is each end, and an install that starts while another runs.
 const QByteArray fakeBrew = R"sh(#!/bin/sh
 prefix=$(cd "$(dirname "$0")/.." && pwd)
 if [ "$1" = "--version" ]; then
@@ -53,6 +55,8 @@ fi
 for signal in HUP INT TERM PIPE; do
     trap "echo $signal > '$prefix/ended-early'; exit 1" $signal
 done
+[ -e "$prefix/running" ] && echo overlap >> "$prefix/overlap"
+touch "$prefix/running"
 echo '==> Downloading https://iterm2.com/downloads/stable/iTerm2-3_3_6.zip'
 echo $$ > "$prefix/brew.pid"
 read go < "$prefix/gate"
@@ -68,7 +72,8 @@ echo '{}' > "$prefix/Caskroom/iterm2/.metadata/3.3.6/20260101000000.000/Casks/it
 echo '{"uninstall_artifacts":[{"app":["iTerm.app"]}]}' > "$prefix/Caskroom/iterm2/.metadata/INSTALL_RECEIPT.json"
 echo "==> Moving App 'iTerm.app' to '/Applications/iTerm.app'"
 echo 'iterm2 was successfully installed!'
-echo done > "$prefix/finished"
+rm -f "$prefix/running"
+echo done >> "$prefix/finished"
 )sh";
 
 const char* wayName(Way way)
@@ -118,6 +123,7 @@ private Q_SLOTS:
     void nothingRunningQuitsAtOnce();
     void installUnderWayFinishesEitherWay_data();
     void installUnderWayFinishesEitherWay();
+    void aCopyStartedAfterQuittingWaitsForTheRunsLeft();
 
 private:
     // Starts the program on the prefix and waits for its main window; what
@@ -127,6 +133,9 @@ private:
     bool ask(ProgramUnderTest& program, Way way);
     // Presses the cask's Install button; what went wrong, if anything.
     QString pressInstall(ProgramUnderTest& program);
+    // Starts the program and its install, and waits until `brew` runs; what
+    // went wrong, if anything.
+    QString startInstalling(ProgramUnderTest& program);
     QString inPrefix(const QString& name) const { return root_->filePath(QStringLiteral("prefix/") + name); }
 
     std::unique_ptr<XvfbServer> server_;
@@ -209,6 +218,17 @@ QString tst_ApplicationQuit::pressInstall(ProgramUnderTest& program)
     return QString();
 }
 
+QString tst_ApplicationQuit::startInstalling(ProgramUnderTest& program)
+{
+    if (const QString started = start(program); !started.isEmpty())
+        return started;
+    if (const QString pressed = pressInstall(program); !pressed.isEmpty())
+        return pressed;
+    if (!QTest::qWaitFor([this] { return readProcessIdentifier(inPrefix(QStringLiteral("brew.pid"))) > 0; }, 20000))
+        return QStringLiteral("brew did not start");
+    return QString();
+}
+
 void tst_ApplicationQuit::nothingRunningQuitsAtOnce_data()
 {
     QTest::addColumn<Way>("way");
@@ -248,11 +268,8 @@ void tst_ApplicationQuit::installUnderWayFinishesEitherWay()
     ProgramUnderTest program(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
     ProcessSweeper sweeper;
     sweeper.addFromFile(inPrefix(QStringLiteral("brew.pid")));
-    const QString started = start(program);
-    QVERIFY2(started.isEmpty(), qPrintable(started));
-    const QString pressed = pressInstall(program);
-    QVERIFY2(pressed.isEmpty(), qPrintable(pressed));
-    QTRY_VERIFY_WITH_TIMEOUT(readProcessIdentifier(inPrefix(QStringLiteral("brew.pid"))) > 0, 20000);
+    const QString installing = startInstalling(program);
+    QVERIFY2(installing.isEmpty(), qPrintable(installing));
     const qint64 brew = readProcessIdentifier(inPrefix(QStringLiteral("brew.pid")));
 
     QVERIFY(ask(program, way));
@@ -289,6 +306,65 @@ void tst_ApplicationQuit::installUnderWayFinishesEitherWay()
         QCOMPARE(program.process().state(), QProcess::Running);
         QVERIFY(program.windows().value(QStringLiteral("main")).value(QStringLiteral("visible")).toBool());
     }
+}
+
+void tst_ApplicationQuit::aCopyStartedAfterQuittingWaitsForTheRunsLeft()
+{
+    FifoGate gate(inPrefix(QStringLiteral("gate")), 120s);
+    ProgramUnderTest first(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
+    ProcessSweeper sweeper;
+    sweeper.addFromFile(inPrefix(QStringLiteral("brew.pid")));
+    const QString installing = startInstalling(first);
+    QVERIFY2(installing.isEmpty(), qPrintable(installing));
+    const QString firstWindow = mainWindow_;
+    sweeper.add(readProcessIdentifier(inPrefix(QStringLiteral("brew.pid"))));
+    // Helpers of the runs before this one may still be ending.
+    const QList<qint64> helpersBefore = childrenNamed("tarnova-drain");
+    QVERIFY(ask(first, Way::controlQ));
+    const std::optional<QString> alert = xdotool_->waitForWindow(QStringLiteral("^Tarnova$"), first.process(),
+                                                                 Xdotool::commandTimeout, {firstWindow});
+    QVERIFY2(alert, "the quit question did not show");
+    QVERIFY(xdotool_->focus(*alert));
+    QVERIFY(xdotool_->run({QStringLiteral("key"), QStringLiteral("Return")}));
+
+    // Started again at once, while the first may still be on its way out:
+    // it becomes the running copy all the same.
+    ProgramUnderTest second(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
+    second.environment().insert(QStringLiteral("TARNOVA_UI_PROBE"), root_->filePath(QStringLiteral("second-probe")));
+    second.start();
+    QCOMPARE(first.finish(), 0);
+    // Looked for once the first's windows are gone: the server may give the
+    // second's the numbers the first's had.
+    const std::optional<QString> secondWindow
+        = xdotool_->waitForWindow(QStringLiteral("^Tarnova$"), second.process());
+    QVERIFY2(secondWindow, second.process().readAllStandardError().constData());
+
+    // What keeps the install going is small and goes by a name of its own.
+    QList<qint64> helpers = childrenNamed("tarnova-drain");
+    helpers.removeIf([&helpersBefore](qint64 pid) { return helpersBefore.contains(pid); });
+    QCOMPARE(helpers.size(), 1);
+    const std::optional<qint64> kilobytes = privateKilobytes(helpers.first());
+    QVERIFY(kilobytes);
+    // Generous: the helper holds well under a megabyte, the program that
+    // quit some hundred.
+    QVERIFY2(*kilobytes < 16 * 1024, qPrintable(QString::number(*kilobytes)));
+
+    // The new copy says that its runs wait, and its install does.
+    const QString waiting = QStringLiteral("Waiting for brew commands left running when Tarnova last quit…");
+    QTRY_VERIFY_WITH_TIMEOUT(second.texts(QStringLiteral("main")).contains(waiting), 20000);
+    mainWindow_ = *secondWindow;
+    QVERIFY(xdotool_->focus(mainWindow_));
+    const QString pressedAgain = pressInstall(second);
+    QVERIFY2(pressedAgain.isEmpty(), qPrintable(pressedAgain));
+
+    // Each install goes on once the test lets it, one after the other.
+    gate.release();
+    gate.release();
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(inPrefix(QStringLiteral("finished"))).count('\n'), 2, 30000);
+    QVERIFY2(!QFileInfo::exists(inPrefix(QStringLiteral("overlap"))), "the second install ran beside the first");
+    QVERIFY(!QFileInfo::exists(inPrefix(QStringLiteral("ended-early"))));
+    QTRY_VERIFY_WITH_TIMEOUT(!second.texts(QStringLiteral("main")).contains(waiting), 20000);
+    QTRY_VERIFY(processIsGone(helpers.first()));
 }
 
 QTEST_GUILESS_MAIN(tst_ApplicationQuit)

@@ -3,6 +3,7 @@
 // driven by keys through the X server. What it shows is read through its
 // read-only probe (texts and a picture of a window).
 
+#include "HeldFileLock.h"
 #include "LoopbackHttpServer.h"
 #include "TestSupport.h"
 #include "XDisplay.h"
@@ -15,12 +16,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 
 using namespace tarnova::test;
@@ -51,6 +54,9 @@ private Q_SLOTS:
     void keysOpenSettingsAndQuit();
     void closingTheMainWindowQuits();
     void aSecondStartBringsTheFirstForward();
+    void aSecondStartFindsAFirstWithALongSocketPath();
+    void aWaitingSecondStartEndsOnASignal_data();
+    void aWaitingSecondStartEndsOnASignal();
     void theProbeLeavesAFileAtItsPathAlone();
     void drawsTheSortMenusPanel();
 
@@ -210,6 +216,62 @@ void tst_ApplicationStart::aSecondStartBringsTheFirstForward()
     next.start();
     QVERIFY(xdotool_->waitForWindow(QStringLiteral("^Tarnova$"), next.process()));
     QTRY_VERIFY_WITH_TIMEOUT(next.windows().value(QStringLiteral("main")).value(QStringLiteral("visible")).toBool(), 30000);
+}
+
+void tst_ApplicationStart::aSecondStartFindsAFirstWithALongSocketPath()
+{
+    // No runtime folder, and a home folder so deep that the socket's path
+    // under its caches is longer than a socket address holds.
+    const QString deep = root_->filePath(QString(100, u'd'));
+    const auto prepare = [&](ProgramUnderTest& program) {
+        program.environment().remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        program.environment().insert(QStringLiteral("TARNOVA_UI_PROBE"), root_->filePath(QStringLiteral("probe")));
+    };
+    ProgramUnderTest first(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), deep);
+    prepare(first);
+    QVERIFY(QFile::encodeName(first.home() + QStringLiteral("/.cache/Tarnova/tarnova.socket")).size() > 108);
+    QString window;
+    const QString started = startWithCatalogueAt(first, api_->baseUrl().toString(), window);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+
+    ProgramUnderTest second(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), deep);
+    prepare(second);
+    second.start();
+    QCOMPARE(second.finish(), 0);
+
+    QVERIFY(xdotool_->focus(window) && xdotool_->run({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+    QCOMPARE(first.finish(), 0);
+    const QByteArray said = first.process().readAllStandardError();
+    QVERIFY2(!said.contains("will not find"), said.constData());
+}
+
+void tst_ApplicationStart::aWaitingSecondStartEndsOnASignal_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    // Ctrl+C at the terminal, and the system asking it to end.
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+}
+
+void tst_ApplicationStart::aWaitingSecondStartEndsOnASignal()
+{
+    QFETCH(int, signalNumber);
+    ProgramUnderTest program(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
+    // The running copy, played by the test, takes the request and never answers.
+    HeldFileLock lock(program.runtime() + QStringLiteral("/tarnova.lock"));
+    QVERIFY(lock.tryLock());
+    QLocalServer runningCopy;
+    QVERIFY(runningCopy.listen(program.runtime() + QStringLiteral("/tarnova.socket")));
+    program.start();
+    QVERIFY(runningCopy.waitForNewConnection(30000));
+    QLocalSocket* connection = runningCopy.nextPendingConnection();
+    while (!connection->canReadLine())
+        QVERIFY(connection->waitForReadyRead(30000));
+
+    // It waits for the answer now; the signal ends it, long before its wait would.
+    QCOMPARE(::kill(pid_t(program.process().processId()), signalNumber), 0);
+    QVERIFY(program.process().waitForFinished(30000));
+    QCOMPARE(program.process().exitStatus(), QProcess::CrashExit);
 }
 
 void tst_ApplicationStart::theProbeLeavesAFileAtItsPathAlone()

@@ -116,6 +116,7 @@ void tst_DesktopInstallation::installsTheExpectedFiles()
 {
     QStringList expected = {
         "usr/bin/tarnova",
+        "usr/libexec/tarnova/tarnova-drain",
         "usr/share/applications/io.github.tarnova.Tarnova.desktop",
         "usr/share/metainfo/io.github.tarnova.Tarnova.metainfo.xml",
         "usr/share/icons/hicolor/scalable/apps/io.github.tarnova.Tarnova.svg",

@@ -1,5 +1,7 @@
 #include "homebrew/HomebrewGlobalTurn.h"
 
+#include <QPromise>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace tarnova;
@@ -19,6 +21,8 @@ class tst_HomebrewGlobalTurn : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void waitersAreServedInOrder();
+    void earlierRunsGoFirst_data();
+    void earlierRunsGoFirst();
 };
 
 void tst_HomebrewGlobalTurn::waitersAreServedInOrder()
@@ -47,6 +51,51 @@ void tst_HomebrewGlobalTurn::waitersAreServedInOrder()
     turn.release();
     QVERIFY(!turn.isBusy());
     QCOMPARE(turn.waiterCount(), 0);
+}
+
+void tst_HomebrewGlobalTurn::earlierRunsGoFirst_data()
+{
+    QTest::addColumn<bool>("heldAlready");
+    QTest::newRow("free turn") << false;
+    QTest::newRow("turn held by a run of this process") << true;
+}
+
+void tst_HomebrewGlobalTurn::earlierRunsGoFirst()
+{
+    QFETCH(bool, heldAlready);
+    HomebrewGlobalTurn turn;
+    QSignalSpy waiting(&turn, &HomebrewGlobalTurn::waitingForEarlierRunsChanged);
+    QStringList holders;
+    if (heldAlready)
+        takeTurn(turn, holders, QStringLiteral("running"));
+    QPromise<void> earlierRuns;
+    earlierRuns.start();
+    turn.waitForEarlierRuns(earlierRuns.future());
+    QVERIFY(turn.isWaitingForEarlierRuns());
+    QCOMPARE(waiting.size(), 1);
+    if (heldAlready) {
+        // They wait in line like any run; only this process's runs count as its own.
+        QVERIFY(turn.hasRunsOfThisProcess());
+        turn.release();
+    }
+    QTRY_VERIFY(!turn.hasRunsOfThisProcess());
+    QVERIFY(turn.isBusy());
+
+    // A run of this process waits behind them, and counts as its own.
+    takeTurn(turn, holders, QStringLiteral("mine"));
+    QVERIFY(turn.hasRunsOfThisProcess());
+    QVERIFY(!holders.contains(QStringLiteral("mine")));
+    earlierRuns.finish();
+    QTRY_VERIFY(holders.contains(QStringLiteral("mine")));
+    QVERIFY(!turn.isWaitingForEarlierRuns());
+    QCOMPARE(waiting.size(), 2);
+    turn.release();
+    QVERIFY(!turn.isBusy());
+
+    // Runs that have ended already hold nothing.
+    turn.waitForEarlierRuns(QtFuture::makeReadyFuture());
+    QVERIFY(!turn.isBusy());
+    QVERIFY(!turn.isWaitingForEarlierRuns());
 }
 
 QTEST_GUILESS_MAIN(tst_HomebrewGlobalTurn)

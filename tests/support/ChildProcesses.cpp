@@ -1,11 +1,13 @@
 #include "ChildProcesses.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
 #include <csignal>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace tarnova::test {
 
@@ -31,6 +33,33 @@ qint64 readProcessIdentifier(const QString& path)
     bool ok = false;
     const qint64 pid = file.readAll().trimmed().toLongLong(&ok);
     return ok ? pid : 0;
+}
+
+QList<qint64> childrenNamed(const QByteArray& name)
+{
+    QList<qint64> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool isNumber = false;
+        const qint64 pid = entry.toLongLong(&isNumber);
+        if (!isNumber)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('(');
+        const qsizetype close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        // A child that has ended and waits to be reaped does not count.
+        if (line.mid(open + 1, close - open - 1) == name && fields.value(0) != "Z"
+            && fields.value(1).toLongLong() == ::getpid())
+            children.append(pid);
+    }
+    return children;
 }
 
 ProcessSweeper::~ProcessSweeper()

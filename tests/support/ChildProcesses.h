@@ -17,6 +17,9 @@ bool processIsGone(qint64 pid);
 // file does not hold one (yet).
 qint64 readProcessIdentifier(const QString& path);
 
+// The live children of this process whose name (as `ps` shows it) is `name`.
+QList<qint64> childrenNamed(const QByteArray& name);
+
 // Kills (SIGKILL) the listed processes when it goes out of scope, so that a
 // failing test leaves nothing running. It reaps nothing: a runner under
 // test must still collect its own child.

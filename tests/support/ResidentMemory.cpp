@@ -16,4 +16,18 @@ double residentMegabytes()
     return 0;
 }
 
+std::optional<qint64> privateKilobytes(qint64 pid)
+{
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    std::optional<qint64> total;
+    for (const QByteArray& line : rollup.readAll().split('\n')) {
+        if (!line.startsWith("Private_Clean:") && !line.startsWith("Private_Dirty:"))
+            continue;
+        total = total.value_or(0) + line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return total;
+}
+
 } // namespace tarnova::test

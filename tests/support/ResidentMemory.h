@@ -1,9 +1,18 @@
 #pragma once
 
+#include <QtGlobal>
+
+#include <optional>
+
 namespace tarnova::test {
 
 // Resident memory of this process in megabytes, from the kernel's account;
 // 0 where the system does not tell.
 double residentMegabytes();
+
+// The memory the process `pid` holds for itself alone (its private pages,
+// clean and dirty) in kilobytes, from the kernel's account; none where the
+// system does not tell.
+std::optional<qint64> privateKilobytes(qint64 pid);
 
 } // namespace tarnova::test

@@ -45,7 +45,7 @@ MainWindowModel::MainWindowModel(CaskCatalogViewModel& catalog, ViewMode default
     sidebar_ = new SidebarModel(catalog_.defaults(), [this](const SidebarSelection& page) { selectPage(page); }, this);
     sidebar_->setSelection(page());
     sidebar_->setCategories(catalog_.categoryService().sortedCategories());
-    statusBar_ = new StatusBarState(catalog_.localHomebrew().operationStore(), this);
+    statusBar_ = new StatusBarState(catalog_.localHomebrew().operationStore(), HomebrewGlobalTurn::shared(), this);
     revealedCasks_ = new CaskListModel(provider, this);
     browseSections_ = new BrowseSectionListModel(provider, this);
 

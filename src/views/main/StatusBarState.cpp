@@ -34,11 +34,26 @@ QString statusBarOperationText(const CaskOperationStatus& status)
     return status.label + separator + status.byteProgress->displayText();
 }
 
-StatusBarState::StatusBarState(CaskOperationStore* store, QObject* parent) : QObject(parent), store_(store)
+QString statusBarEarlierRunsText()
+{
+    return localized(QStringLiteral("Waiting for brew commands left running when Tarnova last quit…"));
+}
+
+StatusBarState::StatusBarState(CaskOperationStore* store, HomebrewGlobalTurn& turn, QObject* parent)
+    : QObject(parent), store_(store), turn_(&turn)
 {
     if (store_)
         connect(store_, &CaskOperationStore::currentStatusChanged, this, &StatusBarState::readOperation);
+    connect(&turn, &HomebrewGlobalTurn::waitingForEarlierRunsChanged, this, &StatusBarState::readOperation);
     readOperation();
+}
+
+QString StatusBarState::operationText() const
+{
+    // Whatever this copy has asked for waits behind those runs.
+    if (waitingForEarlierRuns_)
+        return statusBarEarlierRunsText();
+    return operation_ ? statusBarOperationText(*operation_) : QString();
 }
 
 void StatusBarState::setInfo(const std::optional<QString>& brewVersion, qint64 caskCount,
@@ -54,9 +69,11 @@ void StatusBarState::setInfo(const std::optional<QString>& brewVersion, qint64 c
 void StatusBarState::readOperation()
 {
     std::optional<CaskOperationStatus> status = store_ ? store_->currentStatus() : std::nullopt;
-    if (status == operation_)
+    const bool waiting = turn_ && turn_->isWaitingForEarlierRuns();
+    if (status == operation_ && waiting == waitingForEarlierRuns_)
         return;
     operation_ = std::move(status);
+    waitingForEarlierRuns_ = waiting;
     Q_EMIT operationChanged();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "homebrew/ActivitySummary.h"
+#include "homebrew/HomebrewGlobalTurn.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,8 +21,13 @@ QString statusBarInfoLine(const std::optional<QString>& brewVersion, qint64 cask
 // amount when it is known.
 QString statusBarOperationText(const CaskOperationStatus& status);
 
+// What the status bar shows while `brew` runs that an earlier copy left
+// under way hold the global turn: nothing of this copy runs until they end.
+QString statusBarEarlierRunsText();
+
 // What the status bar shows: the three values the main window hands it and
-// the summary of the running operations, which it follows in the store.
+// the summary of the running operations, which it follows in the store and
+// the global turn.
 class StatusBarState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -30,13 +36,14 @@ class StatusBarState : public QObject {
     Q_PROPERTY(bool hasOperation READ hasOperation NOTIFY operationChanged)
     Q_PROPERTY(QString operationText READ operationText NOTIFY operationChanged)
 public:
-    explicit StatusBarState(CaskOperationStore* store, QObject* parent = nullptr);
+    explicit StatusBarState(CaskOperationStore* store, HomebrewGlobalTurn& turn = HomebrewGlobalTurn::shared(),
+                            QObject* parent = nullptr);
 
     void setInfo(const std::optional<QString>& brewVersion, qint64 caskCount, const std::optional<QString>& release);
 
     QString infoLine() const { return infoLine_; }
-    bool hasOperation() const { return operation_.has_value(); }
-    QString operationText() const { return operation_ ? statusBarOperationText(*operation_) : QString(); }
+    bool hasOperation() const { return waitingForEarlierRuns_ || operation_.has_value(); }
+    QString operationText() const;
 
 Q_SIGNALS:
     void infoLineChanged();
@@ -46,6 +53,8 @@ private:
     void readOperation();
 
     QPointer<CaskOperationStore> store_;
+    QPointer<HomebrewGlobalTurn> turn_;
+    bool waitingForEarlierRuns_ = false;
     QString infoLine_ = statusBarInfoLine(std::nullopt, 0, std::nullopt);
     std::optional<CaskOperationStatus> operation_;
 };

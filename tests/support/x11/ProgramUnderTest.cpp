@@ -16,14 +16,13 @@ constexpr int commandTimeout = Xdotool::commandTimeout;
 }
 
 ProgramUnderTest::ProgramUnderTest(const QString& executable, const QByteArray& display, const QString& root)
-    : executable_(executable), home_(root + QStringLiteral("/home")), runtime_(root + QStringLiteral("/runtime")),
-      probe_(root + QStringLiteral("/probe"))
+    : executable_(executable), home_(root + QStringLiteral("/home")), runtime_(root + QStringLiteral("/runtime"))
 {
     QDir().mkpath(home_);
     QDir().mkpath(runtime_);
     QFile::setPermissions(runtime_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     environment_ = privateDesktopEnvironment(display, home_, runtime_);
-    environment_.insert(QStringLiteral("TARNOVA_UI_PROBE"), probe_);
+    environment_.insert(QStringLiteral("TARNOVA_UI_PROBE"), root + QStringLiteral("/probe"));
 }
 
 ProgramUnderTest::~ProgramUnderTest()
@@ -62,7 +61,8 @@ QString ProgramUnderTest::startWithSettings(const QList<std::pair<QString, QStri
 QJsonObject ProgramUnderTest::ask(const QString& request)
 {
     if (socket_.state() != QLocalSocket::ConnectedState) {
-        socket_.connectToServer(probe_);
+        // Wherever the environment has put it, as for a second copy on the same home.
+        socket_.connectToServer(environment_.value(QStringLiteral("TARNOVA_UI_PROBE")));
         if (!socket_.waitForConnected(5000))
             return {};
     }
@@ -105,7 +105,9 @@ QRectF ProgramUnderTest::locate(const QString& window, const QString& name)
 
 int ProgramUnderTest::finish(int timeout)
 {
-    if (!process_.waitForFinished(timeout)) {
+    // An end that came while the test waited for something else counts:
+    // waitForFinished() then answers false.
+    if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(timeout)) {
         process_.kill();
         process_.waitForFinished();
         return -1;

@@ -62,7 +62,6 @@ private:
     QString executable_;
     QString home_;
     QString runtime_;
-    QString probe_;
     QProcessEnvironment environment_;
     QProcess process_;
     QLocalSocket socket_;

@@ -2,6 +2,7 @@
 
 #include "homebrew/CaskOperationStore.h"
 
+#include <QPromise>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -17,6 +18,7 @@ private Q_SLOTS:
     void operationText_data();
     void operationText();
     void followsTheStoreAndItsValues();
+    void saysWhenEarlierRunsGoFirst();
 };
 
 namespace {
@@ -154,6 +156,27 @@ void tst_StatusBar::followsTheStoreAndItsValues()
     bar.setInfo(QStringLiteral("4.5.0"), 3, std::nullopt);
     QCOMPARE(info.count(), 1);
     QCOMPARE(bar.infoLine(), QStringLiteral("brew 4.5.0 · tap homebrew/cask · 3 casks"));
+}
+
+void tst_StatusBar::saysWhenEarlierRunsGoFirst()
+{
+    CaskOperationStore store;
+    HomebrewGlobalTurn turn;
+    StatusBarState bar(&store, turn);
+    QPromise<void> earlierRuns;
+    earlierRuns.start();
+    turn.waitForEarlierRuns(earlierRuns.future());
+    const QString waiting = QStringLiteral("Waiting for brew commands left running when Tarnova last quit…");
+    QVERIFY(bar.hasOperation());
+    QCOMPARE(bar.operationText(), waiting);
+    // An install asked for meanwhile waits behind them, and the line says why.
+    start(store, {QStringLiteral("Alpha"), Action::installing, Phase::preparing});
+    QCOMPARE(bar.operationText(), waiting);
+
+    earlierRuns.finish();
+    QTRY_COMPARE(bar.operationText(), QStringLiteral("Preparing Alpha…"));
+    store.apply(CaskOperationEvent::clear(), QStringLiteral("alpha"));
+    QVERIFY(!bar.hasOperation());
 }
 
 QTEST_GUILESS_MAIN(tst_StatusBar)
