@@ -173,8 +173,6 @@ std::variant<QString, BrewfileNote> brewfileExportPath(const QUrl& chosen)
 
 BrewfileExportOutcome exportBrewfile(const QString& path, const QStringList& tokens, const QString& homePath)
 {
-    // A token from the catalogue is outside input: with a quote or a line
-    // break it would end its line and add one that `brew bundle` runs.
     // The write renames its new file over whatever the path names, so a pipe
     // or a device node must be turned away before.
     if (brewfileExportPlace(path) == BrewfileExportPlace::notAFile)
@@ -182,6 +180,8 @@ BrewfileExportOutcome exportBrewfile(const QString& path, const QStringList& tok
                             abbreviatingWithTildeInPath(path, homePath)),
                 {}};
 
+    // A token from the catalogue is outside input: with a quote or a line
+    // break it would end its line and add one that `brew bundle` runs.
     QStringList written;
     QStringList leftOut;
     for (const QString& token : tokens)

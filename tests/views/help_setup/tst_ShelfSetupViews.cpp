@@ -323,8 +323,11 @@ void tst_ShelfSetupViews::exportOverAFileAsksInThePage()
     window_->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
 
+    QQuickItem* exportButton = item(QStringLiteral("exportRow"))->findChild<QQuickItem*>(QStringLiteral("rowButton"));
     shelf().exportChosen(file);
     QTRY_VERIFY(popupVisible(QStringLiteral("replaceQuestionPopup")));
+    // The export is under way until the answer: no second one can start.
+    QVERIFY(!exportButton->isEnabled());
     QCOMPARE(item(QStringLiteral("replaceQuestion"))->property("text").toString(),
              QStringLiteral("\u201CBrewfile\u201D already exists. Do you want to replace it?"));
     for (const auto& [name, title] : {std::pair{"replaceButton", "Replace"}, std::pair{"replaceCancelButton", "Cancel"}}) {
@@ -337,6 +340,7 @@ void tst_ShelfSetupViews::exportOverAFileAsksInThePage()
     QTRY_VERIFY(!popupVisible(QStringLiteral("replaceQuestionPopup")));
     QCOMPARE(readFile(file.toLocalFile()), usersBrewfile);
     QCOMPARE(shelf().exportNoteValue(), std::nullopt);
+    QVERIFY(exportButton->isEnabled());
 
     // Escape declines too.
     shelf().exportChosen(file);
