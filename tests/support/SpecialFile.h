@@ -3,8 +3,10 @@
 #include "FifoGate.h"
 
 #include <QMetaType>
+#include <QPair>
 #include <QString>
 #include <memory>
+#include <sys/types.h>
 
 namespace tarnova::test {
 
@@ -19,6 +21,8 @@ enum class SpecialFileKind {
     device,
     // A link to the far end of a pseudo-terminal that the test holds.
     terminal,
+    // A local socket bound at the path, which no one can open as a file.
+    socket,
 };
 
 // Makes a special file of the kind at the path and keeps what it needs alive;
@@ -33,10 +37,16 @@ public:
 private:
     std::unique_ptr<FifoGate> gate_;
     int terminal_ = -1;
+    int socket_ = -1;
 };
 
 // Adds the column "kind" to a test's data table, with a row for each kind.
 void addSpecialFileRows();
+
+// The type and inode of what is at the path, without following a final link
+// (zeros when there is nothing); the same pair after a write shows that the
+// node was never replaced.
+QPair<mode_t, ino_t> nodeAt(const QString& path);
 
 } // namespace tarnova::test
 

@@ -46,6 +46,7 @@ GlassPanelModifier {
             noteIsFailure: root.model.exportNoteIsFailure
             warning: root.model.exportLeftOut
             buttonTitle: Localized.text("shelfSetup.brewfile.export.button")
+            buttonEnabled: !root.model.exporting
             buttonBackground: Colors.accentFill
             buttonBorder: Colors.accentStroke
             buttonForeground: Colors.accentText

@@ -7,6 +7,7 @@
 #include "support/UniqueFileDescriptor.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -23,6 +24,7 @@ namespace {
 // Names left out of an export are listed only while the line stays short.
 constexpr qsizetype listedLeftOutLimit = 5;
 constexpr qsizetype listedNameLength = 40;
+constexpr qsizetype shownAddressLength = 80;
 
 // Reads up to `limit` bytes; nothing when a read fails.
 std::optional<QByteArray> readUpTo(int fd, qint64 limit)
@@ -44,11 +46,11 @@ std::optional<QByteArray> readUpTo(int fd, qint64 limit)
     return bytes;
 }
 
-// A token as the page may show it: a name from a mirror can hold line breaks
-// and any length, and must not reshape the note it is listed in.
-QString shownToken(const QString& token)
+// Outside text as a note may quote it: a name from a mirror or an address
+// can hold line breaks and any length, and must not reshape the note.
+QString quotedForNote(const QString& text, qsizetype length)
 {
-    QString shown = token.left(listedNameLength);
+    QString shown = text.left(length);
     if (!shown.isEmpty() && shown.back().isHighSurrogate())
         shown.chop(1);
     for (QChar& c : shown) {
@@ -63,9 +65,14 @@ QString shownToken(const QString& token)
             break;
         }
     }
-    if (shown.size() < token.size())
+    if (shown.size() < text.size())
         shown += u'\u2026';
     return u'\u201C' + shown + u'\u201D';
+}
+
+BrewfileNote failureNote(const QString& key, const QString& shownPath)
+{
+    return {localized(key, {shownPath}), true};
 }
 
 } // namespace
@@ -90,9 +97,13 @@ BrewfileTextReading readBrewfileText(const QString& path)
     // a terminal from becoming this process's own.
     const QByteArray name = QFile::encodeName(path);
     UniqueFileDescriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd.isValid())
-        return BrewfileReadFailure::unreadable;
     struct stat status {};
+    if (!fd.isValid()) {
+        // A socket never opens, yet it is no more a file than a pipe.
+        if (::stat(name.constData(), &status) == 0 && !S_ISREG(status.st_mode))
+            return BrewfileReadFailure::notRegularFile;
+        return BrewfileReadFailure::unreadable;
+    }
     if (::fstat(fd.get(), &status) != 0)
         return BrewfileReadFailure::unreadable;
     if (!S_ISREG(status.st_mode))
@@ -126,17 +137,49 @@ bool writeBrewfileText(const QString& path, const QString& text)
     return file.commit();
 }
 
-bool brewfileExportReplacesFile(const QString& path)
+BrewfileExportPlace brewfileExportPlace(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat status {};
     if (::lstat(name.constData(), &status) != 0)
-        return false;
-    return !S_ISDIR(status.st_mode);
+        return BrewfileExportPlace::nothing;
+    // A link to nothing names the file that the write would create there.
+    if (S_ISLNK(status.st_mode) && ::stat(name.constData(), &status) != 0)
+        return BrewfileExportPlace::file;
+    return S_ISREG(status.st_mode) ? BrewfileExportPlace::file : BrewfileExportPlace::notAFile;
+}
+
+std::variant<QString, BrewfileNote> brewfileExportPath(const QUrl& chosen)
+{
+    std::optional<QString> path;
+    if (chosen.isLocalFile() && chosen.host().isEmpty()) {
+        path = chosen.toLocalFile();
+    } else if (chosen.scheme().isEmpty() && chosen.host().isEmpty()) {
+        // A typed "#" or "?" parted the bare path into a fragment or a query.
+        QString typed = chosen.path(QUrl::FullyDecoded);
+        if (chosen.hasQuery())
+            typed += u'?' + chosen.query(QUrl::FullyDecoded);
+        if (chosen.hasFragment())
+            typed += u'#' + chosen.fragment(QUrl::FullyDecoded);
+        path = typed;
+    }
+    // A NUL would cut the name short on its way to the system.
+    if (path && QDir::isAbsolutePath(*path) && !path->contains(QChar(0)))
+        return *path;
+    return BrewfileNote{localized(QStringLiteral("shelfSetup.brewfile.export.notLocal"),
+                                  {quotedForNote(chosen.toDisplayString(), shownAddressLength)}),
+                        true};
 }
 
 BrewfileExportOutcome exportBrewfile(const QString& path, const QStringList& tokens, const QString& homePath)
 {
+    // The write renames its new file over whatever the path names, so a pipe
+    // or a device node must be turned away before.
+    if (brewfileExportPlace(path) == BrewfileExportPlace::notAFile)
+        return {failureNote(LOCALIZABLE_TEXT("shelfSetup.brewfile.export.notAFile"),
+                            abbreviatingWithTildeInPath(path, homePath)),
+                {}};
+
     // A token from the catalogue is outside input: with a quote or a line
     // break it would end its line and add one that `brew bundle` runs.
     QStringList written;
@@ -162,7 +205,7 @@ QString brewfileLeftOutText(const QStringList& leftOutTokens)
         return localized(QStringLiteral("shelfSetup.brewfile.export.leftOutMany"), {count});
     QStringList names;
     for (const QString& token : leftOutTokens)
-        names.append(shownToken(token));
+        names.append(quotedForNote(token, listedNameLength));
     const QString listed = names.join(QStringLiteral(", "));
     if (count == 1)
         return localized(QStringLiteral("shelfSetup.brewfile.export.leftOutOne"), {listed});
@@ -173,11 +216,19 @@ BrewfileImportReading readBrewfileForImport(const QString& path, const QString& 
 {
     const BrewfileTextReading reading = readBrewfileText(path);
     const QString shownPath = abbreviatingWithTildeInPath(path, homePath);
-    const auto* failure = std::get_if<BrewfileReadFailure>(&reading);
-    if (failure && *failure == BrewfileReadFailure::notRegularFile)
-        return {{}, {}, BrewfileNote{localized(QStringLiteral("shelfSetup.brewfile.import.notAFile"), {shownPath}), true}};
-    const QString* text = std::get_if<QString>(&reading);
-    const QStringList tokens = parseBrewfileCaskTokens(text ? *text : QString());
+    if (const auto* failure = std::get_if<BrewfileReadFailure>(&reading)) {
+        switch (*failure) {
+        case BrewfileReadFailure::unreadable:
+            return {{}, {}, failureNote(LOCALIZABLE_TEXT("shelfSetup.brewfile.import.unreadable"), shownPath)};
+        case BrewfileReadFailure::notRegularFile:
+            return {{}, {}, failureNote(LOCALIZABLE_TEXT("shelfSetup.brewfile.import.notAFile"), shownPath)};
+        case BrewfileReadFailure::tooLarge:
+            return {{}, {}, failureNote(LOCALIZABLE_TEXT("shelfSetup.brewfile.import.tooLarge"), shownPath)};
+        case BrewfileReadFailure::notUtf8:
+            return {{}, {}, failureNote(LOCALIZABLE_TEXT("shelfSetup.brewfile.import.notUtf8"), shownPath)};
+        }
+    }
+    const QStringList tokens = parseBrewfileCaskTokens(std::get<QString>(reading));
     if (tokens.isEmpty())
         return {{}, {}, BrewfileNote{localized(QStringLiteral("shelfSetup.brewfile.import.empty")), true}};
     return {shownPath, tokens, std::nullopt};

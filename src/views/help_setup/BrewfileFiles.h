@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <optional>
 #include <variant>
 
@@ -24,8 +25,9 @@ QString abbreviatingWithTildeInPath(const QString& path, const QString& homePath
 
 // Why a chosen file gave no text.
 enum class BrewfileReadFailure {
+    // Missing, not permitted, or failing as it is read.
     unreadable,
-    // A folder, a pipe, a terminal or a device: reading one could wait forever.
+    // A folder, a pipe, a socket, a terminal or a device: reading one could wait forever.
     notRegularFile,
     tooLarge,
     notUtf8,
@@ -42,9 +44,24 @@ BrewfileTextReading readBrewfileText(const QString& path);
 // file whole. Returns whether the file was written.
 bool writeBrewfileText(const QString& path, const QString& text);
 
-// Whether an export to the path would replace something, so that the user
-// is asked first. A folder is never replaced: the write fails instead.
-bool brewfileExportReplacesFile(const QString& path);
+// What an export finds at its path; a symbolic link counts as what it
+// points to, since the write replaces the link's target and keeps the link.
+enum class BrewfileExportPlace {
+    // Nothing there: the export creates the file.
+    nothing,
+    // A file, or a link to one or to nothing, which the export replaces
+    // once the user agrees.
+    file,
+    // A folder, a pipe, a socket or a device, or a link to one: never replaced.
+    notAFile,
+};
+
+BrewfileExportPlace brewfileExportPlace(const QString& path);
+
+// The local path that a save dialog's address names, or the note that says
+// why nothing can be written there. Qt's own dialog gives a typed name as a
+// bare absolute path without a scheme, which names a local file just as well.
+std::variant<QString, BrewfileNote> brewfileExportPath(const QUrl& chosen);
 
 // How an export went: its note, and the tokens it left out for lacking
 // Homebrew's token form (none when nothing was written).
@@ -55,14 +72,17 @@ struct BrewfileExportOutcome {
     bool operator==(const BrewfileExportOutcome&) const = default;
 };
 
-// Exports the tokens of Homebrew's token form as a Brewfile at the path.
+// Exports the tokens of Homebrew's token form as a Brewfile at the path;
+// refuses a path that names something other than a file. May wait on a slow
+// disk: call it off the GUI thread.
 BrewfileExportOutcome exportBrewfile(const QString& path, const QStringList& tokens, const QString& homePath);
 
 // The line that names the tokens an export left out; empty when there are none.
 QString brewfileLeftOutText(const QStringList& leftOutTokens);
 
 // What an import found in a chosen file: its cask tokens and the name under
-// which the import sheet shows it, or the note that it holds nothing to import.
+// which the import sheet shows it, or the note that says why there is nothing
+// to import.
 struct BrewfileImportReading {
     QString fileName;
     QStringList tokens;

@@ -16,6 +16,7 @@ Item {
     // A warning under the note; empty: none.
     property string warning
     property string buttonTitle
+    property bool buttonEnabled: true
     property color buttonBackground: Colors.whiteOverlay50
     property color buttonBorder: Colors.whiteOverlay90
     property color buttonForeground: Colors.inkSoft
@@ -88,6 +89,7 @@ Item {
         PillButton {
             objectName: "rowButton"
             title: root.buttonTitle
+            enabled: root.buttonEnabled
             backgroundColor: root.buttonBackground
             borderColor: root.buttonBorder
             foregroundColor: root.buttonForeground

@@ -107,27 +107,50 @@ QString ShelfSetupModel::replaceQuestion() const
 
 void ShelfSetupModel::exportChosen(const QUrl& file)
 {
+    exportFile(file);
+}
+
+QCoro::Task<> ShelfSetupModel::exportFile(QUrl file)
+{
     endChoosing();
-    if (!file.isLocalFile())
-        return;
-    const QString path = file.toLocalFile();
-    // Qt's own save dialog never asks, and it offers ~/Brewfile, where a
-    // user's hand-written Brewfile with its taps and formulae usually lives.
-    if (brewfileExportReplacesFile(path)) {
+    if (file.isEmpty() || exporting_)
+        co_return;
+    const std::variant<QString, BrewfileNote> target = brewfileExportPath(file);
+    if (const auto* refusal = std::get_if<BrewfileNote>(&target)) {
+        showExport({*refusal, {}});
+        co_return;
+    }
+    const QString path = std::get<QString>(target);
+    setExporting(true);
+    QPointer<ShelfSetupModel> self(this);
+    // Even a look at a folder on a stalled network share must not freeze the window.
+    const BrewfileExportPlace place = co_await QtConcurrent::run(&brewfileExportPlace, path);
+    if (!self)
+        co_return;
+    if (place == BrewfileExportPlace::file) {
+        // Qt's own save dialog never asks, and it offers ~/Brewfile, where a
+        // user's hand-written Brewfile with its taps and formulae usually lives.
         pendingExport_ = path;
         Q_EMIT replaceQuestionChanged();
-        return;
+        co_return;
     }
-    writeExport(path);
+    // The write refuses a folder, a pipe or a device itself; asking first
+    // could only lead to that refusal.
+    co_await writeExport(path);
 }
 
 void ShelfSetupModel::replaceConfirmed()
 {
+    confirmReplace();
+}
+
+QCoro::Task<> ShelfSetupModel::confirmReplace()
+{
     if (!pendingExport_)
-        return;
+        co_return;
     const QString path = *std::exchange(pendingExport_, std::nullopt);
     Q_EMIT replaceQuestionChanged();
-    writeExport(path);
+    co_await writeExport(path);
 }
 
 void ShelfSetupModel::replaceDeclined()
@@ -136,11 +159,30 @@ void ShelfSetupModel::replaceDeclined()
         return;
     pendingExport_.reset();
     Q_EMIT replaceQuestionChanged();
+    setExporting(false);
 }
 
-void ShelfSetupModel::writeExport(const QString& path)
+void ShelfSetupModel::setExporting(bool exporting)
 {
-    BrewfileExportOutcome outcome = exportBrewfile(path, exportTokens(), homePath());
+    if (exporting_ == exporting)
+        return;
+    exporting_ = exporting;
+    Q_EMIT exportingChanged();
+}
+
+QCoro::Task<> ShelfSetupModel::writeExport(QString path)
+{
+    QPointer<ShelfSetupModel> self(this);
+    // The write checks the place once more: it may have changed while the user was asked.
+    BrewfileExportOutcome outcome = co_await QtConcurrent::run(&exportBrewfile, path, exportTokens(), homePath());
+    if (!self)
+        co_return;
+    showExport(std::move(outcome));
+    setExporting(false);
+}
+
+void ShelfSetupModel::showExport(BrewfileExportOutcome outcome)
+{
     exportNote_ = std::move(outcome.note);
     exportLeftOut_ = brewfileLeftOutText(outcome.leftOutTokens);
     Q_EMIT notesChanged();

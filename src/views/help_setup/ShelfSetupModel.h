@@ -46,6 +46,9 @@ class ShelfSetupModel : public QObject {
     // already at the chosen place; the question names that file.
     Q_PROPERTY(bool asksToReplace READ asksToReplace NOTIFY replaceQuestionChanged)
     Q_PROPERTY(QString replaceQuestion READ replaceQuestion NOTIFY replaceQuestionChanged)
+    // From the chosen file until its note shows or the user keeps the file
+    // there; meanwhile another export is turned away, and the button waits.
+    Q_PROPERTY(bool exporting READ exporting NOTIFY exportingChanged)
 public:
     static inline const QString exportFileName = QStringLiteral("Brewfile");
 
@@ -62,6 +65,7 @@ public:
     bool importNoteIsFailure() const { return importNote_ && importNote_->isFailure; }
     QString exportLeftOut() const { return exportLeftOut_; }
     bool asksToReplace() const { return pendingExport_.has_value(); }
+    bool exporting() const { return exporting_; }
     QString replaceQuestion() const;
     const std::optional<BrewfileNote>& exportNoteValue() const { return exportNote_; }
     const std::optional<BrewfileNote>& importNoteValue() const { return importNote_; }
@@ -79,14 +83,20 @@ public:
     Q_INVOKABLE void choosingStarted();
     // The dialog closed without a file: nothing changes.
     Q_INVOKABLE void choosingCancelled();
-    // Writes the Brewfile to the chosen file and notes how it went; first
-    // asks whether to replace a file already there.
+    // Writes the Brewfile to the chosen file off the GUI thread and notes how
+    // it went; first asks whether to replace a file already there, and
+    // refuses a folder, a pipe or a device, or an address of no local file.
+    // Does nothing while an earlier export is under way.
     Q_INVOKABLE void exportChosen(const QUrl& file);
+    // The same, ending when the outcome is noted or the question is asked.
+    QCoro::Task<> exportFile(QUrl file);
     // The answers to that question: Replace writes, Cancel leaves the file be.
     Q_INVOKABLE void replaceConfirmed();
     Q_INVOKABLE void replaceDeclined();
+    // Replace, ending when the outcome is noted.
+    QCoro::Task<> confirmReplace();
     // Reads the chosen file off the GUI thread; shows the import sheet when
-    // it lists casks, else notes that it holds nothing to import.
+    // it lists casks, else notes why there is nothing to import.
     Q_INVOKABLE void importChosen(const QUrl& file);
     // The same, ending when the file has been read and its outcome shown.
     QCoro::Task<> importFile(QUrl file);
@@ -96,13 +106,16 @@ public:
 Q_SIGNALS:
     void viewModelChanged();
     void replaceQuestionChanged();
+    void exportingChanged();
     void exportDescriptionChanged();
     void notesChanged();
     void importSheetChanged();
 
 private:
     void endChoosing();
-    void writeExport(const QString& path);
+    void setExporting(bool exporting);
+    QCoro::Task<> writeExport(QString path);
+    void showExport(BrewfileExportOutcome outcome);
     void showImport(const BrewfileImportReading& reading);
     void presentPlan(BrewfileImportPlan plan);
 
@@ -113,6 +126,7 @@ private:
     QString exportLeftOut_;
     // The chosen file an export would replace, while the user decides.
     std::optional<QString> pendingExport_;
+    bool exporting_ = false;
     // Only the last import chosen shows its outcome.
     quint64 importGeneration_ = 0;
     BrewfileImportSheetModel* importSheet_ = nullptr;

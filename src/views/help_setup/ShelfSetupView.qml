@@ -109,6 +109,10 @@ Item {
         onRejected: shelfModel.choosingCancelled()
     }
 
+    SaveDialogNameWatcher {
+        dialog: saveDialog
+    }
+
     FileDialog {
         id: openDialog
         objectName: "importDialog"

@@ -15,6 +15,7 @@
 
 using namespace tarnova;
 using tarnova::test::filesBelow;
+using tarnova::test::nodeAt;
 using tarnova::test::SpecialFile;
 using tarnova::test::SpecialFileKind;
 using tarnova::test::readFile;
@@ -30,6 +31,15 @@ BrewfileNote emptyImportNote()
 BrewfileNote notAFileNote(const QString& shownPath)
 {
     return {localized(QStringLiteral("shelfSetup.brewfile.import.notAFile"), {shownPath}), true};
+}
+
+// The note of the key with the shown path as its argument; "empty" is the
+// note of a file without cask lines, which names no file.
+BrewfileNote importNote(const QString& key, const QString& shownPath)
+{
+    if (key == u"empty")
+        return emptyImportNote();
+    return {localized(key, {shownPath}), true};
 }
 
 bool readsAsText(const QString& path)
@@ -48,6 +58,8 @@ QByteArray brewfileOfSize(qint64 size)
 
 } // namespace
 
+Q_DECLARE_METATYPE(tarnova::BrewfileExportPlace)
+
 class tst_BrewfileFiles : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -58,6 +70,8 @@ private Q_SLOTS:
     void failedExportLeavesWhatWasThere();
     void importReadsCheckedText_data();
     void importReadsCheckedText();
+    void importSaysWhenAFileCannotBeRead_data();
+    void importSaysWhenAFileCannotBeRead();
     void importedExportGivesItsTokens();
     void exportWritesOnlyTokensOfHomebrewsForm_data();
     void exportWritesOnlyTokensOfHomebrewsForm();
@@ -67,6 +81,8 @@ private Q_SLOTS:
     void importRefusesWhatIsNotARegularFile();
     void exportAsksBeforeReplacing_data();
     void exportAsksBeforeReplacing();
+    void exportRefusesWhatIsNotARegularFile_data();
+    void exportRefusesWhatIsNotARegularFile();
 };
 
 void tst_BrewfileFiles::abbreviatesHome_data()
@@ -114,14 +130,19 @@ void tst_BrewfileFiles::exportWritesTheFileAndSaysWhere()
 void tst_BrewfileFiles::failedExportLeavesWhatWasThere_data()
 {
     QTest::addColumn<QString>("target");
-    QTest::newRow("folder is a file") << QStringLiteral("notAFolder/Brewfile");
-    QTest::newRow("target is a folder") << QStringLiteral("Brewfile");
-    QTest::newRow("folder not writable") << QStringLiteral("locked/Brewfile");
+    QTest::addColumn<QString>("note");
+    const QString failed = localized(QStringLiteral("shelfSetup.brewfile.export.failed"));
+    QTest::newRow("folder is a file") << QStringLiteral("notAFolder/Brewfile") << failed;
+    QTest::newRow("target is a folder")
+        << QStringLiteral("Brewfile")
+        << localized(QStringLiteral("shelfSetup.brewfile.export.notAFile"), {QStringLiteral("~/Brewfile")});
+    QTest::newRow("folder not writable") << QStringLiteral("locked/Brewfile") << failed;
 }
 
 void tst_BrewfileFiles::failedExportLeavesWhatWasThere()
 {
     QFETCH(QString, target);
+    QFETCH(QString, note);
     QTemporaryDir home;
     writeFile(home.filePath(QStringLiteral("notAFolder")), "a file\n");
     writeFile(home.filePath(QStringLiteral("Brewfile/kept")), "kept\n");
@@ -137,7 +158,7 @@ void tst_BrewfileFiles::failedExportLeavesWhatWasThere()
     const BrewfileExportOutcome outcome
         = exportBrewfile(home.filePath(target), {QStringLiteral("firefox"), QStringLiteral("a\"b")}, home.path());
 
-    QCOMPARE(outcome, (BrewfileExportOutcome{{localized(QStringLiteral("shelfSetup.brewfile.export.failed")), true}, {}}));
+    QCOMPARE(outcome, (BrewfileExportOutcome{{note, true}, {}}));
     QCOMPARE(filesBelow(home.path()), before);
     QCOMPARE(readFile(home.filePath(QStringLiteral("locked/Brewfile"))), QByteArray("cask \"earlier\"\n"));
 }
@@ -145,38 +166,72 @@ void tst_BrewfileFiles::failedExportLeavesWhatWasThere()
 void tst_BrewfileFiles::importReadsCheckedText_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("readable");
     QTest::addColumn<QStringList>("tokens");
+    // The key of the note when there is nothing to import.
+    QTest::addColumn<QString>("note");
     const QStringList firefox{QStringLiteral("firefox")};
-    QTest::newRow("UTF-8") << QByteArray("tap \"homebrew/cask\"\ncask \"caf\xC3\xA9\"\ncask 'firefox'\n") << true
-                           << QStringList{QStringLiteral("caf\u00E9"), QStringLiteral("firefox")};
-    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" "cask \"firefox\"\n") << true << firefox;
-    QTest::newRow("exactly the size limit") << brewfileOfSize(maximumBrewfileSize) << true << firefox;
-    QTest::newRow("one byte over the limit") << brewfileOfSize(maximumBrewfileSize + 1) << false << QStringList{};
-    QTest::newRow("invalid byte") << QByteArray("cask \"firefox\"\ncask \"\xFF\"\n") << false << QStringList{};
-    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE" "c\0a\0s\0k\0", 10) << false << QStringList{};
-    QTest::newRow("sequence cut off at the end") << QByteArray("cask \"firefox\"\n# \xC3") << false << QStringList{};
-    QTest::newRow("encoded surrogate") << QByteArray("cask \"firefox\"\n# \xED\xA0\x80\n") << false << QStringList{};
-    QTest::newRow("empty file") << QByteArray() << true << QStringList{};
-    QTest::newRow("no cask line") << QByteArray("brew \"jq\"\nmas \"Things 3\", id: 904280696\n") << true
-                                  << QStringList{};
+    const QString notUtf8 = QStringLiteral("shelfSetup.brewfile.import.notUtf8");
+    QTest::newRow("UTF-8") << QByteArray("tap \"homebrew/cask\"\ncask \"caf\xC3\xA9\"\ncask 'firefox'\n")
+                           << QStringList{QStringLiteral("caf\u00E9"), QStringLiteral("firefox")} << QString();
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" "cask \"firefox\"\n") << firefox << QString();
+    QTest::newRow("exactly the size limit") << brewfileOfSize(maximumBrewfileSize) << firefox << QString();
+    QTest::newRow("one byte over the limit") << brewfileOfSize(maximumBrewfileSize + 1) << QStringList{}
+                                             << QStringLiteral("shelfSetup.brewfile.import.tooLarge");
+    QTest::newRow("invalid byte") << QByteArray("cask \"firefox\"\ncask \"\xFF\"\n") << QStringList{} << notUtf8;
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE" "c\0a\0s\0k\0", 10) << QStringList{} << notUtf8;
+    QTest::newRow("sequence cut off at the end") << QByteArray("cask \"firefox\"\n# \xC3") << QStringList{} << notUtf8;
+    QTest::newRow("encoded surrogate") << QByteArray("cask \"firefox\"\n# \xED\xA0\x80\n") << QStringList{} << notUtf8;
+    QTest::newRow("empty file") << QByteArray() << QStringList{} << QStringLiteral("empty");
+    QTest::newRow("no cask line") << QByteArray("brew \"jq\"\nmas \"Things 3\", id: 904280696\n") << QStringList{}
+                                  << QStringLiteral("empty");
 }
 
 void tst_BrewfileFiles::importReadsCheckedText()
 {
     QFETCH(QByteArray, content);
-    QFETCH(bool, readable);
     QFETCH(QStringList, tokens);
+    QFETCH(QString, note);
     QTemporaryDir home;
     const QString path = home.filePath(QStringLiteral("setup/Brewfile"));
     writeFile(path, content);
 
-    QCOMPARE(readsAsText(path), readable);
+    QCOMPARE(readsAsText(path), note.isEmpty() || note == u"empty");
     if (tokens.isEmpty())
-        QCOMPARE(readBrewfileForImport(path, home.path()), (BrewfileImportReading{{}, {}, emptyImportNote()}));
+        QCOMPARE(readBrewfileForImport(path, home.path()),
+                 (BrewfileImportReading{{}, {}, importNote(note, QStringLiteral("~/setup/Brewfile"))}));
     else
         QCOMPARE(readBrewfileForImport(path, home.path()),
                  (BrewfileImportReading{QStringLiteral("~/setup/Brewfile"), tokens, std::nullopt}));
+}
+
+void tst_BrewfileFiles::importSaysWhenAFileCannotBeRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("nothing there") << QStringLiteral("missing");
+    QTest::newRow("no permission to read") << QStringLiteral("locked");
+    // Refused even to the superuser.
+    QTest::newRow("a link that leads to itself") << QStringLiteral("loop");
+}
+
+void tst_BrewfileFiles::importSaysWhenAFileCannotBeRead()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir home;
+    const QString path = home.filePath(QStringLiteral("Brewfile"));
+    if (kind == u"locked") {
+        if (::geteuid() == 0)
+            QSKIP("permissions do not bind the superuser");
+        writeFile(path, "cask \"firefox\"\n");
+        QVERIFY(QFile::setPermissions(path, {}));
+    } else if (kind == u"loop") {
+        QVERIFY(QFile::link(path, path));
+    }
+
+    QCOMPARE(readBrewfileText(path), BrewfileTextReading(BrewfileReadFailure::unreadable));
+    QCOMPARE(readBrewfileForImport(path, home.path()),
+             (BrewfileImportReading{
+                 {}, {}, importNote(QStringLiteral("shelfSetup.brewfile.import.unreadable"), QStringLiteral("~/Brewfile"))}));
+    QVERIFY(readBrewfileForImport(path, home.path()).note != emptyImportNote());
 }
 
 void tst_BrewfileFiles::importedExportGivesItsTokens()
@@ -192,8 +247,9 @@ void tst_BrewfileFiles::importedExportGivesItsTokens()
                                           QStringLiteral("zoom")}));
     QCOMPARE(reading.fileName, QStringLiteral("~/Brewfile"));
 
-    // A path that names nothing reads as holding no casks.
-    QCOMPARE(readBrewfileForImport(home.filePath(QStringLiteral("missing")), home.path()).note, emptyImportNote());
+    // A path that names nothing cannot be read, which is not a Brewfile without casks.
+    QCOMPARE(readBrewfileForImport(home.filePath(QStringLiteral("missing")), home.path()).note,
+             importNote(QStringLiteral("shelfSetup.brewfile.import.unreadable"), QStringLiteral("~/missing")));
 }
 
 void tst_BrewfileFiles::exportWritesOnlyTokensOfHomebrewsForm_data()
@@ -309,20 +365,21 @@ void tst_BrewfileFiles::importRefusesWhatIsNotARegularFile()
 void tst_BrewfileFiles::exportAsksBeforeReplacing_data()
 {
     QTest::addColumn<QString>("existing");
-    QTest::addColumn<bool>("asks");
-    QTest::newRow("nothing there") << QString() << false;
-    QTest::newRow("a file") << QStringLiteral("file") << true;
-    QTest::newRow("an empty file") << QStringLiteral("empty") << true;
-    QTest::newRow("a link to a file") << QStringLiteral("link") << true;
-    QTest::newRow("a link to nothing") << QStringLiteral("dangling") << true;
-    // Writing there fails and says so; there is nothing to replace.
-    QTest::newRow("a folder") << QStringLiteral("folder") << false;
+    QTest::addColumn<BrewfileExportPlace>("place");
+    QTest::newRow("nothing there") << QString() << BrewfileExportPlace::nothing;
+    QTest::newRow("a file") << QStringLiteral("file") << BrewfileExportPlace::file;
+    QTest::newRow("an empty file") << QStringLiteral("empty") << BrewfileExportPlace::file;
+    QTest::newRow("a link to a file") << QStringLiteral("link") << BrewfileExportPlace::file;
+    QTest::newRow("a link to nothing") << QStringLiteral("dangling") << BrewfileExportPlace::file;
+    // Never replaced, so there is nothing to ask.
+    QTest::newRow("a folder") << QStringLiteral("folder") << BrewfileExportPlace::notAFile;
+    QTest::newRow("a link to a folder") << QStringLiteral("folderLink") << BrewfileExportPlace::notAFile;
 }
 
 void tst_BrewfileFiles::exportAsksBeforeReplacing()
 {
     QFETCH(QString, existing);
-    QFETCH(bool, asks);
+    QFETCH(BrewfileExportPlace, place);
     QTemporaryDir home;
     const QString path = home.filePath(QStringLiteral("Brewfile"));
     if (existing == u"file")
@@ -336,7 +393,36 @@ void tst_BrewfileFiles::exportAsksBeforeReplacing()
         QVERIFY(QFile::link(home.filePath(QStringLiteral("gone")), path));
     else if (existing == u"folder")
         QVERIFY(QDir().mkpath(path));
-    QCOMPARE(brewfileExportReplacesFile(path), asks);
+    else if (existing == u"folderLink") {
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("dotfiles"))));
+        QVERIFY(QFile::link(home.filePath(QStringLiteral("dotfiles")), path));
+    }
+    QCOMPARE(brewfileExportPlace(path), place);
+}
+
+void tst_BrewfileFiles::exportRefusesWhatIsNotARegularFile_data()
+{
+    tarnova::test::addSpecialFileRows();
+}
+
+void tst_BrewfileFiles::exportRefusesWhatIsNotARegularFile()
+{
+    QFETCH(SpecialFileKind, kind);
+    QTemporaryDir home;
+    const QString path = home.filePath(QStringLiteral("Brewfile"));
+    SpecialFile special(kind, path);
+    const auto before = nodeAt(path);
+    const QStringList filesBefore = filesBelow(home.path());
+
+    QCOMPARE(brewfileExportPlace(path), BrewfileExportPlace::notAFile);
+    const BrewfileExportOutcome outcome = exportBrewfile(path, {QStringLiteral("firefox")}, home.path());
+
+    QCOMPARE(outcome, (BrewfileExportOutcome{{localized(QStringLiteral("shelfSetup.brewfile.export.notAFile"),
+                                                        {QStringLiteral("~/Brewfile")}),
+                                              true},
+                                             {}}));
+    QCOMPARE(nodeAt(path), before);
+    QCOMPARE(filesBelow(home.path()), filesBefore);
 }
 
 QTEST_GUILESS_MAIN(tst_BrewfileFiles)

@@ -12,7 +12,9 @@
 #include "maintenance/MaintenanceTexts.h"
 #include "views/help_setup/ShelfSetupModel.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 
@@ -28,6 +30,39 @@ QStringList tokensOf(const QVariantList& rows)
         tokens.append(row.toMap().value(QStringLiteral("token")).toString());
     return tokens;
 }
+
+// Holds the one thread that background work may use, so that work started
+// meanwhile waits for release().
+class BackgroundHold {
+public:
+    BackgroundHold()
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        threads_ = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        pool->start([this] {
+            started_.release();
+            held_.acquire();
+        });
+        started_.acquire();
+    }
+    ~BackgroundHold()
+    {
+        release();
+        QThreadPool::globalInstance()->setMaxThreadCount(threads_);
+    }
+    void release()
+    {
+        if (std::exchange(holding_, false))
+            held_.release();
+    }
+
+private:
+    QSemaphore started_;
+    QSemaphore held_;
+    int threads_ = 0;
+    bool holding_ = true;
+};
 
 const QString everyPresentApp = QStringLiteral("cask \"docker\"\ncask \"google-chrome\"\ncask \"iterm2\"\n"
                                                "cask \"slack\"\ncask \"spotify\"\ncask \"visual-studio-code\"\n"
@@ -45,6 +80,11 @@ private Q_SLOTS:
     void exportOverAFileAsksFirst_data();
     void exportOverAFileAsksFirst();
     void exportNamesTheCasksItLeavesOut();
+    void exportTakesEveryAddressTheDialogGives_data();
+    void exportTakesEveryAddressTheDialogGives();
+    void exportNeverReplacesWhatIsNotAFile_data();
+    void exportNeverReplacesWhatIsNotAFile();
+    void exportWhileOneIsWritingIsTurnedAway();
     void exportedFileImportsAsNothingNew();
     void importWithoutCasks_data();
     void importWithoutCasks();
@@ -76,7 +116,7 @@ void tst_ShelfSetupModel::exportWritesEveryAppOnThisMachine()
     QSignalSpy notes(&page, &ShelfSetupModel::notesChanged);
     QSignalSpy questions(&page, &ShelfSetupModel::replaceQuestionChanged);
 
-    page.exportChosen(QUrl::fromLocalFile(fixture.homePath() + QStringLiteral("/Brewfile")));
+    waitForTask(page.exportFile(QUrl::fromLocalFile(fixture.homePath() + QStringLiteral("/Brewfile"))));
 
     // Homebrew's, those placed by hand (ignored or not) and the package installer's, sorted.
     QCOMPARE(QString::fromUtf8(readFile(fixture.homePath() + QStringLiteral("/Brewfile"))), everyPresentApp);
@@ -95,12 +135,12 @@ void tst_ShelfSetupModel::exportThatCannotBeWritten()
     ShelfSetupModel page;
     page.setViewModel(fixture.viewModel());
     const QUrl saved = QUrl::fromLocalFile(fixture.homePath() + QStringLiteral("/Brewfile"));
-    page.exportChosen(saved);
+    waitForTask(page.exportFile(saved));
     const QByteArray written = readFile(saved.toLocalFile());
     // A folder that is a file: no one, not even the superuser, writes below it.
     fixture.writeHomeFile(QStringLiteral("notAFolder"), QStringLiteral("a file\n"));
 
-    page.exportChosen(QUrl::fromLocalFile(fixture.homePath() + QStringLiteral("/notAFolder/Brewfile")));
+    waitForTask(page.exportFile(QUrl::fromLocalFile(fixture.homePath() + QStringLiteral("/notAFolder/Brewfile"))));
 
     QCOMPARE(page.exportNoteValue(), (BrewfileNote{QStringLiteral("The Brewfile couldn't be saved."), true}));
     QVERIFY(page.exportNoteIsFailure());
@@ -127,7 +167,7 @@ void tst_ShelfSetupModel::exportOverAFileAsksFirst()
     QSignalSpy notes(&page, &ShelfSetupModel::notesChanged);
     QSignalSpy questions(&page, &ShelfSetupModel::replaceQuestionChanged);
 
-    page.exportChosen(file);
+    waitForTask(page.exportFile(file));
 
     QVERIFY(page.asksToReplace());
     QCOMPARE(page.replaceQuestion(), QStringLiteral("\u201CBrewfile\u201D already exists. Do you want to replace it?"));
@@ -136,7 +176,7 @@ void tst_ShelfSetupModel::exportOverAFileAsksFirst()
     QCOMPARE(notes.size(), 0);
 
     if (replace)
-        page.replaceConfirmed();
+        waitForTask(page.confirmReplace());
     else
         page.replaceDeclined();
 
@@ -170,7 +210,7 @@ void tst_ShelfSetupModel::exportNamesTheCasksItLeavesOut()
     page.setViewModel(fixture.viewModel());
     QCOMPARE(page.exportTokens().size(), 9);
 
-    page.exportChosen(QUrl::fromLocalFile(fixture.homePath() + QStringLiteral("/Brewfile")));
+    waitForTask(page.exportFile(QUrl::fromLocalFile(fixture.homePath() + QStringLiteral("/Brewfile"))));
 
     QCOMPARE(QString::fromUtf8(readFile(fixture.homePath() + QStringLiteral("/Brewfile"))), everyPresentApp);
     QCOMPARE(page.exportNoteValue(), (BrewfileNote{QStringLiteral("Saved 7 casks to ~/Brewfile."), false}));
@@ -180,9 +220,123 @@ void tst_ShelfSetupModel::exportNamesTheCasksItLeavesOut()
 
     // A later export that fails says nothing of what it would have left out.
     fixture.writeHomeFile(QStringLiteral("notAFolder"), QStringLiteral("a file\n"));
-    page.exportChosen(QUrl::fromLocalFile(fixture.homePath() + QStringLiteral("/notAFolder/Brewfile")));
+    waitForTask(page.exportFile(QUrl::fromLocalFile(fixture.homePath() + QStringLiteral("/notAFolder/Brewfile"))));
     QVERIFY(page.exportNoteIsFailure());
     QCOMPARE(page.exportLeftOut(), QString());
+}
+
+void tst_ShelfSetupModel::exportTakesEveryAddressTheDialogGives_data()
+{
+    QTest::addColumn<QString>("address");
+    // The file written below the home folder; none when the address is refused.
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("the offered file") << QStringLiteral("file://HOME/Brewfile") << QStringLiteral("Brewfile")
+                                      << QStringLiteral("Saved 7 casks to ~/Brewfile.");
+    // What Qt's dialog makes of a name typed into its field.
+    QTest::newRow("a typed name: a path without a scheme")
+        << QStringLiteral("HOME/Casks") << QStringLiteral("Casks") << QStringLiteral("Saved 7 casks to ~/Casks.");
+    QTest::newRow("a typed name with a space and a percent sign")
+        << QStringLiteral("HOME/my casks 100%") << QStringLiteral("my casks 100%")
+        << QStringLiteral("Saved 7 casks to ~/my casks 100%.");
+    QTest::newRow("a typed name with a number sign and a question mark")
+        << QStringLiteral("HOME/casks?v=2#3") << QStringLiteral("casks?v=2#3")
+        << QStringLiteral("Saved 7 casks to ~/casks?v=2#3.");
+    QTest::newRow("a relative path") << QStringLiteral("Casks") << QString()
+                                     << QStringLiteral("The Brewfile wasn't saved because \u201CCasks\u201D doesn't "
+                                                       "name a place on this Mac.");
+    QTest::newRow("a web address") << QStringLiteral("http://127.0.0.1:9/Brewfile") << QString()
+                                   << QStringLiteral("The Brewfile wasn't saved because \u201Chttp://127.0.0.1:9/Brewfile"
+                                                     "\u201D doesn't name a place on this Mac.");
+    QTest::newRow("another computer's file") << QStringLiteral("file://server/Brewfile") << QString()
+                                             << QStringLiteral("The Brewfile wasn't saved because \u201Cfile://server/"
+                                                               "Brewfile\u201D doesn't name a place on this Mac.");
+}
+
+void tst_ShelfSetupModel::exportTakesEveryAddressTheDialogGives()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, written);
+    QFETCH(QString, note);
+    ShelfSetupFixture fixture;
+    ShelfSetupModel page;
+    page.setViewModel(fixture.viewModel());
+    const QString chosen = address.replace(QStringLiteral("HOME"), fixture.homePath());
+    QSignalSpy notes(&page, &ShelfSetupModel::notesChanged);
+
+    waitForTask(page.exportFile(QUrl(chosen)));
+
+    QCOMPARE(page.exportNoteValue(), (BrewfileNote{note, written.isEmpty()}));
+    QCOMPARE(notes.size(), 1);
+    QCOMPARE(filesBelow(fixture.homePath()), written.isEmpty() ? QStringList() : QStringList{written});
+    if (!written.isEmpty())
+        QCOMPARE(QString::fromUtf8(readFile(fixture.homePath() + u'/' + written)), everyPresentApp);
+    QVERIFY(!page.exporting());
+}
+
+void tst_ShelfSetupModel::exportNeverReplacesWhatIsNotAFile_data()
+{
+    test::addSpecialFileRows();
+}
+
+void tst_ShelfSetupModel::exportNeverReplacesWhatIsNotAFile()
+{
+    QFETCH(SpecialFileKind, kind);
+    ShelfSetupFixture fixture;
+    ShelfSetupModel page;
+    page.setViewModel(fixture.viewModel());
+    const QString path = fixture.homePath() + QStringLiteral("/Brewfile");
+    SpecialFile special(kind, path);
+    const auto before = nodeAt(path);
+    QSignalSpy questions(&page, &ShelfSetupModel::replaceQuestionChanged);
+
+    waitForTask(page.exportFile(QUrl::fromLocalFile(path)));
+
+    // Refused before any question: replacing would throw the node away.
+    QCOMPARE(questions.size(), 0);
+    QCOMPARE(page.exportNoteValue(),
+             (BrewfileNote{QStringLiteral("\u201C~/Brewfile\u201D wasn't replaced because it isn't a file: a Brewfile "
+                                          "can't be saved over a folder, a pipe, a socket or a device."),
+                           true}));
+    QCOMPARE(nodeAt(path), before);
+    QVERIFY(!page.exporting());
+}
+
+void tst_ShelfSetupModel::exportWhileOneIsWritingIsTurnedAway()
+{
+    ShelfSetupFixture fixture;
+    ShelfSetupModel page;
+    page.setViewModel(fixture.viewModel());
+    const QByteArray usersBrewfile("brew \"git\"\n");
+    const QUrl first = fixture.writeHomeFile(QStringLiteral("Brewfile"), QString::fromUtf8(usersBrewfile));
+    const QUrl second = QUrl::fromLocalFile(fixture.homePath() + QStringLiteral("/Other"));
+    QSignalSpy notes(&page, &ShelfSetupModel::notesChanged);
+    QSignalSpy questions(&page, &ShelfSetupModel::replaceQuestionChanged);
+    waitForTask(page.exportFile(first));
+    QVERIFY(page.asksToReplace());
+    QVERIFY(page.exporting());
+
+    // Asked, and then while the answer writes: a second export does nothing.
+    waitForTask(page.exportFile(second));
+    QCOMPARE(questions.size(), 1);
+    BackgroundHold hold;
+    QCoro::Task<> writing = page.confirmReplace();
+    QVERIFY(page.exporting());
+    waitForTask(page.exportFile(second));
+    QCOMPARE(readFile(first.toLocalFile()), usersBrewfile);
+    QCOMPARE(notes.size(), 0);
+
+    hold.release();
+    waitForTask(std::move(writing));
+    QCOMPARE(QString::fromUtf8(readFile(first.toLocalFile())), everyPresentApp);
+    QCOMPARE(filesBelow(fixture.homePath()), QStringList{QStringLiteral("Brewfile")});
+    QCOMPARE(page.exportNoteValue(), (BrewfileNote{QStringLiteral("Saved 7 casks to ~/Brewfile."), false}));
+    QCOMPARE(notes.size(), 1);
+    QVERIFY(!page.exporting());
+
+    // Once it is done, the next export goes ahead.
+    waitForTask(page.exportFile(second));
+    QCOMPARE(QString::fromUtf8(readFile(second.toLocalFile())), everyPresentApp);
 }
 
 void tst_ShelfSetupModel::exportedFileImportsAsNothingNew()
@@ -191,7 +345,7 @@ void tst_ShelfSetupModel::exportedFileImportsAsNothingNew()
     ShelfSetupModel page;
     page.setViewModel(fixture.viewModel());
     const QUrl file = QUrl::fromLocalFile(fixture.homePath() + QStringLiteral("/Brewfile"));
-    page.exportChosen(file);
+    waitForTask(page.exportFile(file));
     waitForTask(page.importFile(file));
     QVERIFY(page.importSheet());
     QCOMPARE(page.importSheet()->plan().newEntries.size(), 0);
@@ -201,22 +355,28 @@ void tst_ShelfSetupModel::exportedFileImportsAsNothingNew()
 void tst_ShelfSetupModel::importWithoutCasks_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("formulae and taps only") << QByteArray("tap \"homebrew/bundle\"\nbrew \"git\"\n");
-    QTest::newRow("not UTF-8") << QByteArray("cask \"caf\xe9\"\n");
-    QTest::newRow("larger than a Brewfile can be") << QByteArray("cask \"firefox\"\n").repeated(80'000);
+    QTest::addColumn<QString>("note");
+    const QString noCasks = QStringLiteral("This Brewfile lists no casks.");
+    QTest::newRow("empty") << QByteArray() << noCasks;
+    QTest::newRow("formulae and taps only") << QByteArray("tap \"homebrew/bundle\"\nbrew \"git\"\n") << noCasks;
+    QTest::newRow("not UTF-8") << QByteArray("cask \"caf\xe9\"\n")
+                               << QStringLiteral("\u201C~/Brewfile\u201D can't be imported because it isn't UTF-8 text.");
+    QTest::newRow("larger than a Brewfile can be")
+        << QByteArray("cask \"firefox\"\n").repeated(80'000)
+        << QStringLiteral("\u201C~/Brewfile\u201D can't be imported because it's far too large to be a Brewfile.");
 }
 
 void tst_ShelfSetupModel::importWithoutCasks()
 {
     QFETCH(QByteArray, content);
+    QFETCH(QString, note);
     ShelfSetupFixture fixture;
     ShelfSetupModel page;
     page.setViewModel(fixture.viewModel());
     const QString path = fixture.homePath() + QStringLiteral("/Brewfile");
     writeFile(path, content);
     waitForTask(page.importFile(QUrl::fromLocalFile(path)));
-    QCOMPARE(page.importNoteValue(), (BrewfileNote{QStringLiteral("This Brewfile lists no casks."), true}));
+    QCOMPARE(page.importNoteValue(), (BrewfileNote{note, true}));
     QCOMPARE(page.importSheet(), nullptr);
     QCOMPARE(page.exportNoteValue(), std::nullopt);
 }
@@ -290,7 +450,7 @@ void tst_ShelfSetupModel::cancelledDialogChangesNothing()
     ShelfSetupFixture fixture;
     ShelfSetupModel page;
     page.setViewModel(fixture.viewModel());
-    page.exportChosen(QUrl::fromLocalFile(fixture.homePath() + QStringLiteral("/Brewfile")));
+    waitForTask(page.exportFile(QUrl::fromLocalFile(fixture.homePath() + QStringLiteral("/Brewfile"))));
     waitForTask(page.importFile(fixture.writeHomeFile(QStringLiteral("Empty"), QString())));
     const auto exportNote = page.exportNoteValue();
     const auto importNote = page.importNoteValue();
@@ -316,7 +476,7 @@ void tst_ShelfSetupModel::dialogsPauseHangTracking()
         page.choosingStarted();
         page.choosingStarted();
         QCOMPARE(adapter.modalCount(), before + 1);
-        page.exportChosen(QUrl::fromLocalFile(fixture.homePath() + QStringLiteral("/Brewfile")));
+        waitForTask(page.exportFile(QUrl::fromLocalFile(fixture.homePath() + QStringLiteral("/Brewfile"))));
         QCOMPARE(adapter.modalCount(), before);
         // A page that goes away with its dialog open ends the pause.
         page.choosingStarted();

@@ -11,6 +11,7 @@
 #include "FileTree.h"
 
 #include <QAccessible>
+#include <QDir>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void sheetWithNothingNewOffersDone();
     void pickerIgnoresAndTheCardRestores();
     void exportOffersABrewfileInTheHomeFolder();
+    void exportWritesTheNameTypedInTheDialog_data();
+    void exportWritesTheNameTypedInTheDialog();
     void exportOverAFileAsksInThePage();
 
 private:
@@ -45,6 +48,8 @@ private:
     // Waits until the item is shown, then clicks its middle.
     void press(const QString& objectName);
     bool popupVisible(const QString& objectName) const;
+    // The shown button of Qt's file dialog with this text.
+    QQuickItem* dialogButton(const QString& text) const;
     ShelfSetupModel& shelf() const;
     QObject* page() const;
 
@@ -108,6 +113,17 @@ bool tst_ShelfSetupViews::popupVisible(const QString& objectName) const
 {
     const QObject* popup = window_->findChild<QObject*>(objectName);
     return popup && popup->property("visible").toBool();
+}
+
+QQuickItem* tst_ShelfSetupViews::dialogButton(const QString& text) const
+{
+    // The dialog's popup belongs to the window, not to its content.
+    for (QQuickItem* candidate : window_->findChildren<QQuickItem*>()) {
+        if (candidate->inherits("QQuickAbstractButton") && candidate->isVisible()
+            && candidate->property("text").toString() == text)
+            return candidate;
+    }
+    return nullptr;
 }
 
 QObject* tst_ShelfSetupViews::page() const
@@ -237,6 +253,69 @@ void tst_ShelfSetupViews::exportOffersABrewfileInTheHomeFolder()
     QCOMPARE(shelf().exportNoteValue(), std::nullopt);
 }
 
+void tst_ShelfSetupViews::exportWritesTheNameTypedInTheDialog_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("pressReturn");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("a name for the offered one, Save") << QString() << QStringLiteral("Casks") << false
+                                                      << QStringLiteral("Casks");
+    QTest::newRow("a name for the offered one, Return") << QString() << QStringLiteral("Casks") << true
+                                                        << QStringLiteral("Casks");
+    QTest::newRow("a name with a number sign and a percent sign, Save")
+        << QString() << QStringLiteral("casks #2 100%") << false << QStringLiteral("casks #2 100%");
+    QTest::newRow("a folder where no file is selected, Save") << QStringLiteral("backup") << QStringLiteral("Casks")
+                                                              << false << QStringLiteral("backup/Casks");
+    QTest::newRow("a folder where no file is selected, Return") << QStringLiteral("backup") << QStringLiteral("Casks")
+                                                                << true << QStringLiteral("backup/Casks");
+    QTest::newRow("a path into a folder, Return") << QString() << QStringLiteral("backup/Casks") << true
+                                                  << QStringLiteral("backup/Casks");
+}
+
+void tst_ShelfSetupViews::exportWritesTheNameTypedInTheDialog()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(bool, pressReturn);
+    QFETCH(QString, written);
+    QVERIFY(QDir().mkpath(fixture_->homePath() + QStringLiteral("/backup")));
+    window_->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QQuickItem* exportButton = item(QStringLiteral("exportRow"))->findChild<QQuickItem*>(QStringLiteral("rowButton"));
+    click(*exportButton, QPointF(exportButton->width() / 2, exportButton->height() / 2));
+    QObject* dialog = window_->findChild<QObject*>(QStringLiteral("exportDialog"));
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    QQuickItem* save = nullptr;
+    QTRY_VERIFY((save = dialogButton(QStringLiteral("Save"))));
+    if (!folder.isEmpty()) {
+        // As when the user opens a folder: nothing in it is selected, so Save waits for a name.
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(fixture_->homePath() + u'/' + folder));
+        QTRY_VERIFY(!save->isEnabled());
+    }
+
+    QQuickItem* field = item(QStringLiteral("fileNameTextField"));
+    QVERIFY(field && field->isVisible());
+    click(*field, QPointF(field->width() / 2, field->height() / 2));
+    QTRY_VERIFY(field->hasActiveFocus());
+    QTest::keySequence(window_.get(), QKeySequence::SelectAll);
+    for (const QChar character : name)
+        QTest::keyClick(window_.get(), character.toLatin1());
+    QCOMPARE(field->property("text").toString(), name);
+    if (pressReturn) {
+        QTest::keyClick(window_.get(), Qt::Key_Return);
+    } else {
+        QTRY_VERIFY(save->isEnabled());
+        click(*save, QPointF(save->width() / 2, save->height() / 2));
+    }
+
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QQuickItem* note = item(QStringLiteral("exportRow"))->findChild<QQuickItem*>(QStringLiteral("rowNote"));
+    QTRY_COMPARE(note->property("text").toString(), QStringLiteral("Saved 7 casks to ~/%1.").arg(written));
+    QVERIFY(readFile(fixture_->homePath() + u'/' + written).startsWith("cask \"docker\"\n"));
+    QCOMPARE(filesBelow(fixture_->homePath()), QStringList{written});
+}
+
 void tst_ShelfSetupViews::exportOverAFileAsksInThePage()
 {
     const QByteArray usersBrewfile("tap \"homebrew/bundle\"\nbrew \"git\"\n");
@@ -244,8 +323,11 @@ void tst_ShelfSetupViews::exportOverAFileAsksInThePage()
     window_->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
 
+    QQuickItem* exportButton = item(QStringLiteral("exportRow"))->findChild<QQuickItem*>(QStringLiteral("rowButton"));
     shelf().exportChosen(file);
     QTRY_VERIFY(popupVisible(QStringLiteral("replaceQuestionPopup")));
+    // The export is under way until the answer: no second one can start.
+    QVERIFY(!exportButton->isEnabled());
     QCOMPARE(item(QStringLiteral("replaceQuestion"))->property("text").toString(),
              QStringLiteral("\u201CBrewfile\u201D already exists. Do you want to replace it?"));
     for (const auto& [name, title] : {std::pair{"replaceButton", "Replace"}, std::pair{"replaceCancelButton", "Cancel"}}) {
@@ -258,6 +340,7 @@ void tst_ShelfSetupViews::exportOverAFileAsksInThePage()
     QTRY_VERIFY(!popupVisible(QStringLiteral("replaceQuestionPopup")));
     QCOMPARE(readFile(file.toLocalFile()), usersBrewfile);
     QCOMPARE(shelf().exportNoteValue(), std::nullopt);
+    QVERIFY(exportButton->isEnabled());
 
     // Escape declines too.
     shelf().exportChosen(file);
@@ -270,9 +353,9 @@ void tst_ShelfSetupViews::exportOverAFileAsksInThePage()
     QTRY_VERIFY(popupVisible(QStringLiteral("replaceQuestionPopup")));
     press(QStringLiteral("replaceButton"));
     QTRY_VERIFY(!popupVisible(QStringLiteral("replaceQuestionPopup")));
-    QVERIFY(readFile(file.toLocalFile()).startsWith("cask \"docker\"\n"));
     QQuickItem* note = item(QStringLiteral("exportRow"))->findChild<QQuickItem*>(QStringLiteral("rowNote"));
     QTRY_COMPARE(note->property("text").toString(), QStringLiteral("Saved 7 casks to ~/Brewfile."));
+    QVERIFY(readFile(file.toLocalFile()).startsWith("cask \"docker\"\n"));
 }
 
 QTEST_MAIN(tst_ShelfSetupViews)
