@@ -137,7 +137,7 @@ QCoro::Task<> scanDiskUsage(std::shared_ptr<MaintenanceProbing> probe, DiskScanI
                             DiskScanReceiver receiver)
 {
     // Every measurement starts before any result is taken.
-    auto cacheSize = probe->directorySize(inputs.folders.homebrewCache);
+    auto cacheUsage = probe->cacheUsage(inputs.folders.homebrewCache);
     auto installers = probe->cachedInstallers(inputs.folders.homebrewCache);
     auto iconCacheSize = probe->directorySize(inputs.folders.iconCache);
     auto applicationsSize = totalDirectorySize(probe, inputs.applicationURLs);
@@ -179,7 +179,10 @@ QCoro::Task<> scanDiskUsage(std::shared_ptr<MaintenanceProbing> probe, DiskScanI
         }
     }
 
-    receiver.storeBytes(DiskCategoryID::cache, co_await cacheSize);
+    const HomebrewCacheUsage usage = co_await cacheUsage;
+    receiver.storeBytes(DiskCategoryID::cache, usage.removableBytes);
+    if (receiver.storeCacheLeftovers)
+        receiver.storeCacheLeftovers(usage.kept);
     receiver.storeCachedInstallers(co_await installers);
     receiver.storeBytes(DiskCategoryID::imageCache, co_await iconCacheSize);
     receiver.storeBytes(DiskCategoryID::apps, co_await applicationsSize);

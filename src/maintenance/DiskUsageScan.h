@@ -70,13 +70,16 @@ struct DiskScanReceiver {
     std::function<void(DiskCategoryID, qint64)> storeBytes;
     std::function<void(const QStringList&)> storeOrphanFormulae;
     std::function<void(const QList<CachedInstaller>&)> storeCachedInstallers;
+    // What the cache's clean-up would leave; none: not wanted.
+    std::function<void(const CacheLeftovers&)> storeCacheLeftovers;
 };
 
-// Measures every category, all at once off the GUI thread: the download
-// cache's size and its installers, the icon cache, the applications, and the
-// cleanup and autoremove dry runs (which wait for the global turn). Results
-// are handed over in a fixed order: old versions, orphan formulae and their
-// size, the cache, its installers, the icon cache, the applications.
+// Measures every category, all at once off the GUI thread: what the
+// download cache's clean-up would free and leave, its installers, the icon
+// cache, the applications, and the cleanup and autoremove dry runs (which
+// wait for the global turn). Results are handed over in a fixed order: old
+// versions, orphan formulae and their size, the cache and what it would
+// leave, its installers, the icon cache, the applications.
 // Without `brew` the two brew categories read 0 and the formulae are left
 // alone; a dry run that gave nothing, or was stopped at its time limit,
 // leaves its category as it was.

@@ -47,7 +47,10 @@ struct Frame {
 
 class Walk {
 public:
-    explicit Walk(const FolderWalkVisitor& visitor) : visitor_(visitor) {}
+    Walk(const FolderWalkVisitor& visitor, const FileSystemIdentifying& fileSystems)
+        : visitor_(visitor), fileSystems_(fileSystems)
+    {
+    }
 
     bool run(int folder)
     {
@@ -55,6 +58,7 @@ public:
         top.descriptor = retrying([folder] { return ::fcntl(folder, F_DUPFD_CLOEXEC, 0); });
         if (!top.descriptor.isValid() || ::fstat(top.descriptor.get(), &top.status) != 0)
             return false;
+        fileSystem_ = fileSystems_.fileSystemOf(top.status);
         std::optional<QList<QByteArray>> entries = entryNames(top.descriptor.get());
         if (!entries)
             return false;
@@ -74,10 +78,10 @@ public:
     }
 
 private:
-    void missed() const
+    void missed(int error) const
     {
         if (visitor_.missed)
-            visitor_.missed();
+            visitor_.missed(error);
     }
 
     // When the process has no descriptor left, the walk gives back all it
@@ -115,7 +119,12 @@ private:
         struct stat status {};
         if (::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
-                missed();
+                missed(errno);
+            return;
+        }
+        if (fileSystems_.fileSystemOf(status) != fileSystem_) {
+            if (visitor_.otherFileSystem)
+                visitor_.otherFileSystem(folder, name.constData(), status);
             return;
         }
         if (!S_ISDIR(status.st_mode)) {
@@ -130,20 +139,22 @@ private:
         });
         if (!child.descriptor.isValid()) {
             if (errno != ENOENT)
-                missed();
+                missed(errno);
             return;
         }
         // Swapped for another folder since it was looked at: not entered.
         if (::fstat(child.descriptor.get(), &child.status) != 0 || !sameFile(child.status, status)) {
-            missed();
+            missed(0);
             return;
         }
         std::optional<QList<QByteArray>> entries = entryNames(child.descriptor.get());
         if (!entries) {
-            missed();
+            missed(errno);
             return;
         }
         child.entries = std::move(*entries);
+        if (visitor_.enteredFolder)
+            visitor_.enteredFolder(child.descriptor.get(), child.status);
         frames_.push_back(std::move(child));
         keepWithinBudget();
     }
@@ -180,7 +191,7 @@ private:
                 parent.descriptor = std::move(up);
         }
         if (!finished.descriptor.isValid() || finished.next < finished.entries.size())
-            missed();
+            missed(0);
         finished.descriptor.reset();
         if (!parent.descriptor.isValid())
             return;
@@ -189,6 +200,8 @@ private:
     }
 
     const FolderWalkVisitor& visitor_;
+    const FileSystemIdentifying& fileSystems_;
+    quint64 fileSystem_ = 0;
     std::vector<Frame> frames_;
 };
 
@@ -214,9 +227,29 @@ std::optional<QList<QByteArray>> folderEntryNames(int folder)
     return names;
 }
 
-bool walkFolder(int folder, const FolderWalkVisitor& visitor)
+bool walkFolder(int folder, const FolderWalkVisitor& visitor, const FileSystemIdentifying& fileSystems)
 {
-    return Walk(visitor).run(folder);
+    return Walk(visitor, fileSystems).run(folder);
+}
+
+qint64 bytesBelow(int folder, const FileSystemIdentifying& fileSystems, const std::function<void()>& otherFileSystem)
+{
+    qint64 total = 0;
+    const FolderWalkVisitor measurement{
+        .entry = [&total](int, const char*, const struct stat& status) {
+            if (S_ISREG(status.st_mode))
+                total += allocatedBytes(status);
+        },
+        .enteredFolder = {},
+        .leftFolder = {},
+        .missed = {},
+        .otherFileSystem = [&otherFileSystem](int, const char*, const struct stat&) {
+            if (otherFileSystem)
+                otherFileSystem();
+        },
+    };
+    walkFolder(folder, measurement, fileSystems);
+    return total;
 }
 
 } // namespace tarnova

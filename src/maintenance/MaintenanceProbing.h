@@ -38,12 +38,63 @@ struct CachedInstaller {
 
 // How emptying Homebrew's download cache ended.
 enum class FolderRemoval {
+    // Everything of Homebrew's went; what is not Homebrew's may have stayed.
     removed,
-    // Something stayed, or the folder could not be read.
+    // Something of Homebrew's stayed, or the folder could not be read.
     failed,
     // Nothing was touched: the folder is the home folder or one above it, or
-    // holds nothing that Homebrew keeps in its cache.
+    // holds entries yet none that Homebrew keeps in its cache.
     refused,
+};
+
+// Entries that Clean Up leaves in Homebrew's cache for one reason.
+struct CacheLeftover {
+    qint64 items = 0;
+    // Their bytes on the cache's own file system.
+    qint64 bytes = 0;
+
+    bool operator==(const CacheLeftover&) const = default;
+    bool isEmpty() const { return items == 0; }
+};
+
+// What Clean Up leaves in Homebrew's cache folder, and why. An item is an
+// entry the clean-up judged as a whole: a file, a link or a folder with all
+// it holds.
+struct CacheLeftovers {
+    // The folder is the home folder, one above it or the root: all of it stays.
+    bool wholeFolder = false;
+    // What Homebrew never writes there: the user's own.
+    CacheLeftover notHomebrews;
+    // Mounted inside the cache: neither entered nor measured, so without bytes.
+    CacheLeftover otherFileSystem;
+    // Homebrew's, but the system did not permit its removal.
+    CacheLeftover notPermitted;
+    // Homebrew's, but its removal failed otherwise.
+    CacheLeftover notRemoved;
+
+    bool operator==(const CacheLeftovers&) const = default;
+    bool isEmpty() const
+    {
+        return !wholeFolder && notHomebrews.isEmpty() && otherFileSystem.isEmpty() && notPermitted.isEmpty()
+            && notRemoved.isEmpty();
+    }
+};
+
+// Homebrew's download cache as its clean-up sees it.
+struct HomebrewCacheUsage {
+    // What Clean Up would free: the bytes of Homebrew's own entries.
+    qint64 removableBytes = 0;
+    CacheLeftovers kept;
+
+    bool operator==(const HomebrewCacheUsage&) const = default;
+};
+
+// How a clean-up of Homebrew's download cache ended, and what stayed.
+struct CacheRemoval {
+    FolderRemoval outcome = FolderRemoval::failed;
+    CacheLeftovers left;
+
+    bool operator==(const CacheRemoval&) const = default;
 };
 
 // The maintenance page's only way to the system: tool runs under the global
@@ -60,9 +111,13 @@ public:
                                                             std::optional<ProbeEnvironment> overrides) = 0;
     // Bytes the regular files below the folder occupy; 0 when it cannot be read.
     virtual QCoro::Task<qint64> directorySize(QString folder) = 0;
-    // Empties Homebrew's download cache: removes every entry directly inside
-    // the folder, unless it is refused as no cache of Homebrew's.
-    virtual QCoro::Task<FolderRemoval> removeContents(QString folder) = 0;
+    // What a clean-up of Homebrew's download cache would free, and what it
+    // would leave and why.
+    virtual QCoro::Task<HomebrewCacheUsage> cacheUsage(QString cacheDirectory) = 0;
+    // Cleans Homebrew's download cache: removes what Homebrew itself put in
+    // the folder and leaves everything else, unless the folder is refused as
+    // no cache of Homebrew's.
+    virtual QCoro::Task<CacheRemoval> removeContents(QString folder) = 0;
 };
 
 // Homebrew's download cache: HOMEBREW_CACHE when it names an absolute folder,

@@ -158,6 +158,14 @@ void MaintenanceViewModel::storeCachedInstallers(const CachedInstallers& install
     assign(cachedInstallers_, installers, &MaintenanceViewModel::cachedInstallersChanged);
 }
 
+void MaintenanceViewModel::storeCacheLeftovers(const CacheLeftovers& leftovers)
+{
+    // A cleaned cache keeps telling what its clean-up left.
+    if (rowState(DiskCategoryID::cache) == TaskState::done)
+        return;
+    assign(cacheLeftovers_, leftovers, &MaintenanceViewModel::cacheLeftoversChanged);
+}
+
 void MaintenanceViewModel::setRowState(DiskCategoryID category, TaskState state)
 {
     rowStates_.insert(category, state);
@@ -399,6 +407,10 @@ QCoro::Task<> MaintenanceViewModel::scanDisk()
                                     [self](const CachedInstallers& installers) {
                                         if (self)
                                             self->storeCachedInstallers(installers);
+                                    },
+                                    [self](const CacheLeftovers& leftovers) {
+                                        if (self)
+                                            self->storeCacheLeftovers(leftovers);
                                     }};
     auto scanning = scanDiskUsage(probe_, inputs, receiver);
     co_await scanning;
@@ -428,46 +440,51 @@ QCoro::Task<> MaintenanceViewModel::cleanCategory(DiskCategoryID category)
 
     const QPointer<MaintenanceViewModel> self(this);
     auto cleaning = performClean(category);
-    const MaintenanceCommandOutcome outcome = co_await cleaning;
+    const CleanResult result = co_await cleaning;
     if (!self)
         co_return;
-    applyCleanResult(category, outcome);
+    applyCleanResult(category, result);
 }
 
-QCoro::Task<MaintenanceCommandOutcome> MaintenanceViewModel::performClean(DiskCategoryID category)
+QCoro::Task<MaintenanceViewModel::CleanResult> MaintenanceViewModel::performClean(DiskCategoryID category)
 {
     switch (category) {
     case DiskCategoryID::cache: {
         auto removing = probe_->removeContents(folders_.homebrewCache);
-        switch (co_await removing) {
+        const CacheRemoval removal = co_await removing;
+        switch (removal.outcome) {
         case FolderRemoval::removed:
-            co_return MaintenanceCommandOutcome::succeeded;
+            co_return CleanResult{MaintenanceCommandOutcome::succeeded, removal.left};
         case FolderRemoval::refused:
-            co_return MaintenanceCommandOutcome::refused;
+            // Nothing was touched: what the scan found still holds.
+            co_return CleanResult{MaintenanceCommandOutcome::refused, std::nullopt};
         case FolderRemoval::failed:
             break;
         }
-        co_return MaintenanceCommandOutcome::failed;
+        co_return CleanResult{MaintenanceCommandOutcome::failed, removal.left};
     }
     case DiskCategoryID::oldVersions:
     case DiskCategoryID::orphans: {
         auto running = runCleanCommand(probe_, brewExecutable(), *cleanCommandArguments(category));
-        co_return co_await running;
+        co_return CleanResult{co_await running, std::nullopt};
     }
     case DiskCategoryID::imageCache:
         if (clearImageCache_) {
             auto clearing = clearImageCache_();
             co_await clearing;
         }
-        co_return MaintenanceCommandOutcome::succeeded;
+        co_return CleanResult{MaintenanceCommandOutcome::succeeded, std::nullopt};
     case DiskCategoryID::apps:
         break;
     }
-    co_return MaintenanceCommandOutcome::failed;
+    co_return CleanResult{};
 }
 
-void MaintenanceViewModel::applyCleanResult(DiskCategoryID category, MaintenanceCommandOutcome outcome)
+void MaintenanceViewModel::applyCleanResult(DiskCategoryID category, const CleanResult& result)
 {
+    const MaintenanceCommandOutcome outcome = result.outcome;
+    if (result.cacheLeft)
+        assign(cacheLeftovers_, *result.cacheLeft, &MaintenanceViewModel::cacheLeftoversChanged);
     if (outcome == MaintenanceCommandOutcome::succeeded) {
         setDiskBytes(category, 0);
         if (category == DiskCategoryID::cache)

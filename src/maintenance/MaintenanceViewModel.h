@@ -100,6 +100,7 @@ class MaintenanceViewModel : public QObject {
     Q_PROPERTY(tarnova::DiskCategorySet refusedRows READ refusedRows NOTIFY failedRowsChanged)
     Q_PROPERTY(QStringList orphanFormulae READ orphanFormulae NOTIFY orphanFormulaeChanged)
     Q_PROPERTY(tarnova::CachedInstallers cachedInstallers READ cachedInstallers NOTIFY cachedInstallersChanged)
+    Q_PROPERTY(tarnova::CacheLeftovers cacheLeftovers READ cacheLeftovers NOTIFY cacheLeftoversChanged)
     Q_PROPERTY(tarnova::DiskCategorySet expandedRows READ expandedRows WRITE setExpandedRows
                    NOTIFY expandedRowsChanged)
 
@@ -164,6 +165,9 @@ public:
     const DiskCategorySet& refusedRows() const { return refusedRows_; }
     const QStringList& orphanFormulae() const { return orphanFormulae_; }
     const CachedInstallers& cachedInstallers() const { return cachedInstallers_; }
+    // What the cache's clean-up would leave, as the last scan measured it;
+    // after a clean-up, what it left.
+    const CacheLeftovers& cacheLeftovers() const { return cacheLeftovers_; }
     const DiskCategorySet& expandedRows() const { return expandedRows_; }
     void setExpandedRows(const DiskCategorySet& rows);
     // Opens a closed row and closes an open one.
@@ -242,6 +246,7 @@ Q_SIGNALS:
     void failedRowsChanged();
     void orphanFormulaeChanged();
     void cachedInstallersChanged();
+    void cacheLeftoversChanged();
     void expandedRowsChanged();
     void healthSummaryTextChanged();
     void statusSummaryLineChanged();
@@ -262,9 +267,15 @@ private:
     // Stores a measurement unless the category was cleaned meanwhile.
     void setDiskBytes(DiskCategoryID category, qint64 bytes);
     void storeCachedInstallers(const CachedInstallers& installers);
+    void storeCacheLeftovers(const CacheLeftovers& leftovers);
     void setRowState(DiskCategoryID category, TaskState state);
-    void applyCleanResult(DiskCategoryID category, MaintenanceCommandOutcome outcome);
-    QCoro::Task<MaintenanceCommandOutcome> performClean(DiskCategoryID category);
+    // How a clean-up ended; for the download cache, also what it left.
+    struct CleanResult {
+        MaintenanceCommandOutcome outcome = MaintenanceCommandOutcome::failed;
+        std::optional<CacheLeftovers> cacheLeft;
+    };
+    void applyCleanResult(DiskCategoryID category, const CleanResult& result);
+    QCoro::Task<CleanResult> performClean(DiskCategoryID category);
     std::optional<QString> brewExecutable() const;
     std::optional<QString> cellar() const;
     QCoro::Task<std::optional<QString>> askLatestTag(QString owner, QString repository);
@@ -301,6 +312,7 @@ private:
     DiskCategorySet refusedRows_;
     QStringList orphanFormulae_;
     CachedInstallers cachedInstallers_;
+    CacheLeftovers cacheLeftovers_;
     DiskCategorySet expandedRows_;
     OptionalPath shownBrewVersion_;
     bool checkingBrew_ = false;

@@ -1,5 +1,6 @@
 #include "SystemMaintenanceProbe.h"
 
+#include "HomebrewCacheCleanUp.h"
 #include "MaintenanceFileOperations.h"
 
 #include "homebrew/DeferredEvent.h"
@@ -43,11 +44,15 @@ QCoro::Task<bool> finishesWithin(QFuture<T> future, std::chrono::milliseconds li
 } // namespace
 
 SystemMaintenanceProbe::SystemMaintenanceProbe(MaintenanceRunLimits limits, HomebrewGlobalTurn& globalTurn,
-                                               QThreadPool* filePool, std::optional<QString> homeFolder)
+                                               QThreadPool* filePool, std::optional<QString> homeFolder,
+                                               std::shared_ptr<const FileSystemIdentifying> fileSystems)
     : limits_(std::move(limits)),
       globalTurn_(globalTurn),
       filePool_(filePool ? filePool : sharedFilePool()),
-      homeFolder_(homeFolder ? std::move(*homeFolder) : QDir::homePath())
+      homeFolder_(homeFolder ? std::move(*homeFolder) : QDir::homePath()),
+      fileSystems_(fileSystems ? std::move(fileSystems)
+                               : std::shared_ptr<const FileSystemIdentifying>(
+                                     &SystemFileSystemIdentifying::shared(), [](const FileSystemIdentifying*) {}))
 {
 }
 
@@ -136,14 +141,26 @@ QCoro::Task<std::optional<BrewProbeResult>> SystemMaintenanceProbe::run(QString 
 
 QCoro::Task<qint64> SystemMaintenanceProbe::directorySize(QString folder)
 {
-    QFuture<qint64> measuring = QtConcurrent::run(filePool_, [folder] { return measureDirectorySize(folder); });
+    QFuture<qint64> measuring = QtConcurrent::run(
+        filePool_, [folder, fileSystems = fileSystems_] { return measureDirectorySize(folder, *fileSystems); });
     co_return co_await measuring;
 }
 
-QCoro::Task<FolderRemoval> SystemMaintenanceProbe::removeContents(QString folder)
+QCoro::Task<HomebrewCacheUsage> SystemMaintenanceProbe::cacheUsage(QString cacheDirectory)
 {
-    QFuture<FolderRemoval> removing
-        = QtConcurrent::run(filePool_, [folder, home = homeFolder_] { return emptyHomebrewCache(folder, home); });
+    QFuture<HomebrewCacheUsage> measuring
+        = QtConcurrent::run(filePool_, [cacheDirectory, home = homeFolder_, fileSystems = fileSystems_] {
+              return measureHomebrewCache(cacheDirectory, home, *fileSystems);
+          });
+    co_return co_await measuring;
+}
+
+QCoro::Task<CacheRemoval> SystemMaintenanceProbe::removeContents(QString folder)
+{
+    QFuture<CacheRemoval> removing
+        = QtConcurrent::run(filePool_, [folder, home = homeFolder_, fileSystems = fileSystems_] {
+              return emptyHomebrewCache(folder, home, *fileSystems);
+          });
     co_return co_await removing;
 }
 

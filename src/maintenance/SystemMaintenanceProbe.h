@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileSystemIdentifying.h"
 #include "MaintenanceProbing.h"
 
 #include "homebrew/HomebrewGlobalTurn.h"
@@ -8,6 +9,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class QThreadPool;
@@ -37,16 +39,20 @@ struct MaintenanceRunLimits {
 class SystemMaintenanceProbe final : public MaintenanceProbing {
 public:
     // The home folder is the one the cache clean-up never empties, nor any
-    // folder above it; none: the user's own.
+    // folder above it; none: the user's own. The folder measurements and the
+    // clean-up stay on the file system they start on, as `fileSystems` tells
+    // it; none: the kernel's devices.
     explicit SystemMaintenanceProbe(MaintenanceRunLimits limits = {},
                                     HomebrewGlobalTurn& globalTurn = HomebrewGlobalTurn::shared(),
-                                    QThreadPool* filePool = nullptr, std::optional<QString> homeFolder = {});
+                                    QThreadPool* filePool = nullptr, std::optional<QString> homeFolder = {},
+                                    std::shared_ptr<const FileSystemIdentifying> fileSystems = {});
 
     QCoro::Task<QList<CachedInstaller>> cachedInstallers(QString cacheDirectory) override;
     QCoro::Task<std::optional<BrewProbeResult>> run(QString executable, QStringList arguments,
                                                     std::optional<ProbeEnvironment> overrides) override;
     QCoro::Task<qint64> directorySize(QString folder) override;
-    QCoro::Task<FolderRemoval> removeContents(QString folder) override;
+    QCoro::Task<HomebrewCacheUsage> cacheUsage(QString cacheDirectory) override;
+    QCoro::Task<CacheRemoval> removeContents(QString folder) override;
 
     // The file work's pool shared by every live probe: created on first use
     // and never torn down, so that a measurement on a hung volume cannot
@@ -59,6 +65,7 @@ private:
     HomebrewGlobalTurn& globalTurn_;
     QThreadPool* filePool_;
     QString homeFolder_;
+    std::shared_ptr<const FileSystemIdentifying> fileSystems_;
     // Parent of the stops of runs past their limit: their pending steps end
     // with the probe.
     QObject stops_;

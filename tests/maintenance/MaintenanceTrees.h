@@ -34,6 +34,18 @@ inline QByteArray pages(int count)
     return QByteArray(count * 4096, 'x');
 }
 
+// The name Homebrew gives a download: the SHA-256 of its address, "--", the file's name.
+inline QString downloadName(const QString& file)
+{
+    return QString(64, u'a') + QStringLiteral("--") + file;
+}
+
+// Where Homebrew keeps that download in its cache folder.
+inline QString homebrewDownload(const QString& cache, const QString& file)
+{
+    return cache + QStringLiteral("/downloads/") + downloadName(file);
+}
+
 // A symbolic link at `path` to `target`, creating its folder.
 inline void link(const QString& target, const QString& path)
 {
@@ -111,7 +123,13 @@ public:
         co_await arriving;
         co_return co_await probe_->directorySize(folder);
     }
-    QCoro::Task<FolderRemoval> removeContents(QString folder) override { return probe_->removeContents(folder); }
+    QCoro::Task<HomebrewCacheUsage> cacheUsage(QString cacheDirectory) override
+    {
+        auto arriving = gate_.arrive();
+        co_await arriving;
+        co_return co_await probe_->cacheUsage(cacheDirectory);
+    }
+    QCoro::Task<CacheRemoval> removeContents(QString folder) override { return probe_->removeContents(folder); }
 
 private:
     std::shared_ptr<MaintenanceProbing> probe_;

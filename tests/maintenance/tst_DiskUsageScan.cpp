@@ -198,8 +198,8 @@ void tst_DiskUsageScan::scanMeasuresEverythingAtOnce()
     const QString brew = writeDryRunBrew(fake, cleanupOutput, autoremoveOutput);
     const MaintenanceFolders folders{tree.root.filePath(QStringLiteral("cache/Homebrew")),
                                      tree.root.filePath(QStringLiteral("cache/Tarnova/icons"))};
-    writeFile(folders.homebrewCache + QStringLiteral("/downloads/abc--firefox.dmg"), pages(3));
-    link(folders.homebrewCache + QStringLiteral("/downloads/abc--firefox.dmg"),
+    writeFile(homebrewDownload(folders.homebrewCache, QStringLiteral("firefox.dmg")), pages(3));
+    link(homebrewDownload(folders.homebrewCache, QStringLiteral("firefox.dmg")),
          folders.homebrewCache + QStringLiteral("/firefox--120.0.dmg"));
     writeFile(folders.iconCache + QStringLiteral("/firefox.png"), pages(1));
     const QStringList applications{tree.root.filePath(QStringLiteral("Applications/Firefox.app")),
@@ -231,7 +231,7 @@ void tst_DiskUsageScan::scanMeasuresEverythingAtOnce()
              (QStringList{QStringLiteral("oldVersions=1258291"), QStringLiteral("formulae=gpatch,pkg-config,no-keg"),
                           QStringLiteral("orphans=%1").arg(kegs),
                           QStringLiteral("cache=%1").arg(
-                              measured({folders.homebrewCache + QStringLiteral("/downloads/abc--firefox.dmg")})),
+                              measured({homebrewDownload(folders.homebrewCache, QStringLiteral("firefox.dmg"))})),
                           QStringLiteral("installers=firefox--120.0.dmg"),
                           QStringLiteral("imageCache=%1").arg(measured({folders.iconCache + QStringLiteral("/firefox.png")})),
                           QStringLiteral("apps=%1").arg(apps)}));

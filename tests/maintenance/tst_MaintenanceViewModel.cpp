@@ -186,6 +186,7 @@ private Q_SLOTS:
     void cleanUpRefusedOrWaitingBesideACaskOperation();
     void caskOperationWaitsForACleanUp();
     void cacheCleanUpLeavesTheHomeFolderAlone();
+    void cacheCleanUpLeavesTheUsersFiles();
     void homebrewCardWhileBrewIsRead_data();
     void homebrewCardWhileBrewIsRead();
     void foldersAndPrefix();
@@ -518,8 +519,8 @@ void tst_MaintenanceViewModel::scanStoresSixMeasurementsInOrder()
     writeFile(machine.fake(QStringLiteral("autoremove-dry-run.txt")), autoremoveDryRun);
     const QString cellar = machine.harness.local.prefix() + QStringLiteral("/Cellar");
     writeFile(cellar + QStringLiteral("/gpatch/2.7.6/bin/gpatch"), pages(2));
-    writeFile(machine.folders.homebrewCache + QStringLiteral("/downloads/abc--keka.dmg"), pages(3));
-    link(machine.folders.homebrewCache + QStringLiteral("/downloads/abc--keka.dmg"),
+    writeFile(homebrewDownload(machine.folders.homebrewCache, QStringLiteral("keka.dmg")), pages(3));
+    link(homebrewDownload(machine.folders.homebrewCache, QStringLiteral("keka.dmg")),
          machine.folders.homebrewCache + QStringLiteral("/keka--1.4.dmg"));
     writeFile(machine.folders.iconCache + QStringLiteral("/keka.png"), pages(1));
     machine.harness.local.installOnDisk(QStringLiteral("keka"), QStringLiteral("1.4"), {QStringLiteral("Keka.app")});
@@ -622,8 +623,8 @@ void tst_MaintenanceViewModel::cleanCategory()
         // A file where the folder should be: it cannot be listed, let alone emptied.
         writeFile(machine.folders.homebrewCache, pages(1));
     } else {
-        writeFile(machine.folders.homebrewCache + QStringLiteral("/downloads/abc--keka.dmg"), pages(2));
-        link(machine.folders.homebrewCache + QStringLiteral("/downloads/abc--keka.dmg"),
+        writeFile(homebrewDownload(machine.folders.homebrewCache, QStringLiteral("keka.dmg")), pages(2));
+        link(homebrewDownload(machine.folders.homebrewCache, QStringLiteral("keka.dmg")),
              machine.folders.homebrewCache + QStringLiteral("/keka--1.4.dmg"));
     }
     writeFile(machine.folders.iconCache + QStringLiteral("/keka.png"), pages(1));
@@ -672,8 +673,8 @@ void tst_MaintenanceViewModel::cleanCategory()
 void tst_MaintenanceViewModel::cleanedRowsStayCleaned()
 {
     Machine machine;
-    writeFile(machine.folders.homebrewCache + QStringLiteral("/downloads/abc--keka.dmg"), pages(2));
-    link(machine.folders.homebrewCache + QStringLiteral("/downloads/abc--keka.dmg"),
+    writeFile(homebrewDownload(machine.folders.homebrewCache, QStringLiteral("keka.dmg")), pages(2));
+    link(homebrewDownload(machine.folders.homebrewCache, QStringLiteral("keka.dmg")),
          machine.folders.homebrewCache + QStringLiteral("/keka--1.4.dmg"));
     MaintenanceViewModel& model = machine.start();
     waitForTask(model.scanDisk());
@@ -681,8 +682,8 @@ void tst_MaintenanceViewModel::cleanedRowsStayCleaned()
     QCOMPARE(model.rowState(DiskCategoryID::cache), TaskState::done);
 
     // The download cache fills again; the row stays cleaned for the life of the model.
-    writeFile(machine.folders.homebrewCache + QStringLiteral("/downloads/abc--vlc.dmg"), pages(4));
-    link(machine.folders.homebrewCache + QStringLiteral("/downloads/abc--vlc.dmg"),
+    writeFile(homebrewDownload(machine.folders.homebrewCache, QStringLiteral("vlc.dmg")), pages(4));
+    link(homebrewDownload(machine.folders.homebrewCache, QStringLiteral("vlc.dmg")),
          machine.folders.homebrewCache + QStringLiteral("/vlc--3.0.dmg"));
     waitForTask(model.scanDisk());
     QCOMPARE(model.diskBytes().value(DiskCategoryID::cache), 0);
@@ -772,13 +773,15 @@ void tst_MaintenanceViewModel::cacheCleanUpLeavesTheHomeFolderAlone()
     machine.folders.homebrewCache = home;
     writeFile(home + QStringLiteral("/Documents/letter.txt"), pages(1));
     writeFile(home + QStringLiteral("/.ssh/id_ed25519"), "secret");
-    writeFile(home + QStringLiteral("/downloads/abc--keka.dmg"), pages(2));
-    link(home + QStringLiteral("/downloads/abc--keka.dmg"), home + QStringLiteral("/keka--1.4.dmg"));
+    writeFile(homebrewDownload(home, QStringLiteral("keka.dmg")), pages(2));
+    link(homebrewDownload(home, QStringLiteral("keka.dmg")), home + QStringLiteral("/keka--1.4.dmg"));
     const QStringList files = filesBelow(home);
     MaintenanceViewModel& model = machine.start();
     waitForTask(model.scanDisk());
     const DiskBytes measured = model.diskBytes();
-    QVERIFY(measured.value(DiskCategoryID::cache) > 0);
+    // Nothing there is the clean-up's to free, and the row can say so before it is pressed.
+    QCOMPARE(measured.value(DiskCategoryID::cache), 0);
+    QCOMPARE(model.cacheLeftovers(), (CacheLeftovers{.wholeFolder = true}));
 
     waitForTask(model.cleanCategory(DiskCategoryID::cache));
     QCOMPARE(filesBelow(home), files);
@@ -797,6 +800,40 @@ void tst_MaintenanceViewModel::cacheCleanUpLeavesTheHomeFolderAlone()
     waitForTask(model.cleanCategory(DiskCategoryID::oldVersions));
     QVERIFY(model.failedRows().contains(DiskCategoryID::oldVersions));
     QVERIFY(!model.refusedRows().contains(DiskCategoryID::oldVersions));
+}
+
+void tst_MaintenanceViewModel::cacheCleanUpLeavesTheUsersFiles()
+{
+    // HOMEBREW_CACHE set on purpose to the user's downloads folder.
+    Machine machine;
+    const QString cache = machine.folders.homebrewCache;
+    const QString download = homebrewDownload(cache, QStringLiteral("keka.dmg"));
+    writeFile(download, pages(3));
+    link(download, cache + QStringLiteral("/keka--1.4.dmg"));
+    writeFile(cache + QStringLiteral("/holiday.jpg"), pages(2));
+    writeFile(cache + QStringLiteral("/thesis/draft.odt"), pages(1));
+    link(cache + QStringLiteral("/holiday.jpg"), cache + QStringLiteral("/best--photo.jpg"));
+    const CacheLeftover users{3, allocated(cache + QStringLiteral("/holiday.jpg"))
+                                     + allocated(cache + QStringLiteral("/thesis/draft.odt"))};
+    MaintenanceViewModel& model = machine.start();
+
+    QSignalSpy told(&model, &MaintenanceViewModel::cacheLeftoversChanged);
+    waitForTask(model.scanDisk());
+    QCOMPARE(model.diskBytes().value(DiskCategoryID::cache), allocated(download));
+    QCOMPARE(model.cacheLeftovers(), (CacheLeftovers{false, users, {}, {}, {}}));
+    QCOMPARE(told.count(), 1);
+
+    waitForTask(model.cleanCategory(DiskCategoryID::cache));
+    QCOMPARE(model.rowState(DiskCategoryID::cache), TaskState::done);
+    QCOMPARE(model.diskBytes().value(DiskCategoryID::cache), 0);
+    QCOMPARE(filesBelow(cache), (QStringList{QStringLiteral("best--photo.jpg"), QStringLiteral("holiday.jpg"),
+                                             QStringLiteral("thesis/draft.odt")}));
+    QCOMPARE(readFile(cache + QStringLiteral("/holiday.jpg")), pages(2));
+    // What stayed is still told after the clean-up, and a later scan keeps it.
+    QCOMPARE(model.cacheLeftovers(), (CacheLeftovers{false, users, {}, {}, {}}));
+    writeFile(cache + QStringLiteral("/more.txt"), pages(1));
+    waitForTask(model.scanDisk());
+    QCOMPARE(model.cacheLeftovers().notHomebrews, users);
 }
 
 void tst_MaintenanceViewModel::homebrewCardWhileBrewIsRead_data()

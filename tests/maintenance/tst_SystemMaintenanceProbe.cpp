@@ -45,12 +45,6 @@ QCoro::Task<> record(MaintenanceProbing& probe, QString executable, QStringList 
     run.done = true;
 }
 
-// The name Homebrew gives a download: the SHA-256 of its address, "--", the file's name.
-QString downloadName(const QString& file)
-{
-    return QString(64, u'a') + QStringLiteral("--") + file;
-}
-
 // Lowers the process's open-file limit for one test, and restores it however the test ends.
 class OpenFileLimit {
 public:
@@ -375,6 +369,9 @@ void tst_SystemMaintenanceProbe::cachedInstallers()
     link(downloads + QStringLiteral("ddd--hidden.dmg"), cache + QStringLiteral("/.hidden.dmg"));
     link(downloads + QStringLiteral("ddd--hidden.dmg"), cache + QStringLiteral("/wget--1.21.bottle_manifest"));
     writeFile(cache + QStringLiteral("/plain.pkg"), pages(4));
+    // The user's own link, though named like Homebrew's.
+    writeFile(root.filePath(QStringLiteral("notes.txt")), pages(5));
+    link(root.filePath(QStringLiteral("notes.txt")), cache + QStringLiteral("/my--notes.txt"));
 
     const qint64 one = allocated(downloads + QStringLiteral("bbb--same-name.zip"));
     const Installers expected{
@@ -419,24 +416,26 @@ void tst_SystemMaintenanceProbe::removeContentsLeavesLinkedFoldersAlone()
     const QString outside = root.filePath(QStringLiteral("outside"));
     writeFile(outside + QStringLiteral("/keep.txt"), "keep");
     writeFile(outside + QStringLiteral("/inner/keep.txt"), "keep");
-    writeFile(folder + QStringLiteral("/a.dmg"), "a");
-    writeFile(folder + QStringLiteral("/.hidden"), "h");
-    writeFile(folder + QStringLiteral("/Cask/nested/b.zip"), "b");
-    link(outside, folder + QStringLiteral("/linked-folder"));
-    link(outside, folder + QStringLiteral("/Cask/nested/linked-folder"));
-    link(outside + QStringLiteral("/keep.txt"), folder + QStringLiteral("/linked-file"));
-    link(root.filePath(QStringLiteral("gone")), folder + QStringLiteral("/dangling"));
+    // Homebrew's entries only, links among them pointing out of the cache.
+    writeFile(homebrewDownload(folder, QStringLiteral("a.dmg")), "a");
+    writeFile(folder + QStringLiteral("/.cleaned"), "h");
+    writeFile(folder + QStringLiteral("/bootsnap/nested/b.cache"), "b");
+    link(outside, folder + QStringLiteral("/") + downloadName(QStringLiteral("linked-folder")));
+    link(outside, folder + QStringLiteral("/bootsnap/nested/linked-folder"));
+    link(outside + QStringLiteral("/keep.txt"), folder + QStringLiteral("/Cask/linked-file--1.0.dmg"));
+    link(root.filePath(QStringLiteral("gone")), folder + QStringLiteral("/Cask/dangling--1.0.dmg"));
 
     SystemMaintenanceProbe probe;
-    QCOMPARE(waitForTask(probe.removeContents(folder)), FolderRemoval::removed);
+    QCOMPARE(waitForTask(probe.removeContents(folder)), (CacheRemoval{FolderRemoval::removed, {}}));
     QVERIFY(QFileInfo(folder).isDir());
     QCOMPARE(filesBelow(folder), QStringList());
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList());
     QCOMPARE(filesBelow(outside), (QStringList{QStringLiteral("inner/keep.txt"), QStringLiteral("keep.txt")}));
 
-    QCOMPARE(waitForTask(probe.removeContents(folder)), FolderRemoval::removed); // now empty
-    QCOMPARE(waitForTask(probe.removeContents(root.filePath(QStringLiteral("missing")))), FolderRemoval::failed);
+    QCOMPARE(waitForTask(probe.removeContents(folder)).outcome, FolderRemoval::removed); // now empty
+    QCOMPARE(waitForTask(probe.removeContents(root.filePath(QStringLiteral("missing")))).outcome,
+             FolderRemoval::failed);
 }
 
 void tst_SystemMaintenanceProbe::removeContentsRefuses_data()
@@ -529,7 +528,7 @@ void tst_SystemMaintenanceProbe::cacheCleanUpRefusesWhatIsNoCache()
         expected.removeIf([&emptied](const QString& file) { return file.startsWith(emptied); });
 
     SystemMaintenanceProbe probe({}, HomebrewGlobalTurn::shared(), nullptr, home);
-    QCOMPARE(waitForTask(probe.removeContents(folder)), result);
+    QCOMPARE(waitForTask(probe.removeContents(folder)).outcome, result);
     QCOMPARE(filesBelow(root.path()), expected);
     if (result == FolderRemoval::removed)
         QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
@@ -544,7 +543,7 @@ void tst_SystemMaintenanceProbe::treesDeeperThanTheDescriptorLimit()
     writeFile(outside + QStringLiteral("/keep.txt"), pages(8));
     // Far deeper than the limit below allows folders to be open at once.
     constexpr int depth = 300;
-    QString folder = cache + QStringLiteral("/downloads");
+    QString folder = cache + QStringLiteral("/bootsnap");
     qint64 expected = 0;
     for (int level = 0; level < depth; ++level) {
         folder += QStringLiteral("/d");
@@ -562,8 +561,10 @@ void tst_SystemMaintenanceProbe::treesDeeperThanTheDescriptorLimit()
         OpenFileLimit limit(64);
         QVERIFY(limit.lowered());
         const qint64 measured = waitForTask(probe.directorySize(cache));
-        const FolderRemoval removal = waitForTask(probe.removeContents(cache));
+        const HomebrewCacheUsage usage = waitForTask(probe.cacheUsage(cache));
+        const FolderRemoval removal = waitForTask(probe.removeContents(cache)).outcome;
         QCOMPARE(measured, expected);
+        QCOMPARE(usage, (HomebrewCacheUsage{expected, {}}));
         QCOMPARE(removal, FolderRemoval::removed);
     }
     QVERIFY(QFileInfo(cache).isDir());

@@ -34,7 +34,8 @@ void DiskUsageCardModel::setViewModel(MaintenanceViewModel* viewModel)
     if (viewModel_) {
         for (auto signal : {&MaintenanceViewModel::diskBytesChanged, &MaintenanceViewModel::rowStatesChanged,
                             &MaintenanceViewModel::failedRowsChanged, &MaintenanceViewModel::orphanFormulaeChanged,
-                            &MaintenanceViewModel::cachedInstallersChanged, &MaintenanceViewModel::expandedRowsChanged,
+                            &MaintenanceViewModel::cachedInstallersChanged, &MaintenanceViewModel::cacheLeftoversChanged,
+                            &MaintenanceViewModel::expandedRowsChanged,
                             &MaintenanceViewModel::hasDiskSnapshotChanged})
             connect(viewModel_, signal, this, &DiskUsageCardModel::refresh);
         connect(&viewModel_->catalog(), &CaskCatalogViewModel::librarySnapshotChanged, this,
@@ -97,6 +98,8 @@ DiskRowFacts DiskUsageCardModel::facts(DiskCategoryID category) const
     row.failed = viewModel_->failedRows().contains(category);
     row.timedOut = viewModel_->timedOutRows().contains(category);
     row.refused = viewModel_->refusedRows().contains(category);
+    if (category == DiskCategoryID::cache)
+        row.cacheLeftovers = viewModel_->cacheLeftovers();
     if (category == DiskCategoryID::orphans)
         row.orphanFormulae = viewModel_->orphanFormulae();
     if (category == DiskCategoryID::apps)

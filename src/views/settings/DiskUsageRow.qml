@@ -84,6 +84,7 @@ Item {
             }
 
             Text {
+                id: detail
                 objectName: "rowDetail"
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
@@ -93,6 +94,16 @@ Item {
                 maximumLineCount: 1
                 font: Fonts.nunito11Semibold
                 color: root.detailColor
+
+                HoverHandler {
+                    id: detailHover
+                }
+
+                // A cut detail (what a clean-up leaves, and why) is read in full here.
+                HelpTip {
+                    text: root.detailText
+                    visible: detailHover.hovered && detail.truncated
+                }
             }
 
             Text {

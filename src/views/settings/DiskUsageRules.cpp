@@ -61,7 +61,67 @@ QString description(const DiskRowFacts& row)
     return localized(categoryKeys(row.category).description);
 }
 
+// The keys of one reason's part, for one item and for more.
+struct LeftoverKeys {
+    QString many;
+    QString one;
+};
+
+// One reason's part of what the cache's clean-up leaves: its count, and its
+// size where it has one.
+QString leftoverPart(const CacheLeftover& leftover, const LeftoverKeys& keys, bool sized)
+{
+    const QString bytes = diskByteCountText(leftover.bytes);
+    if (leftover.items == 1)
+        return sized ? localized(keys.one, {bytes}) : localized(keys.one);
+    return sized ? localized(keys.many, {leftover.items, bytes}) : localized(keys.many, {leftover.items});
+}
+
+bool leftHomebrews(const CacheLeftovers& leftovers)
+{
+    return !leftovers.notPermitted.isEmpty() || !leftovers.notRemoved.isEmpty();
+}
+
 } // namespace
+
+QString cacheLeftoversText(const CacheLeftovers& leftovers, bool cleanedUp)
+{
+    struct Part {
+        const CacheLeftover& leftover;
+        LeftoverKeys keys;
+        bool sized;
+    };
+    const LeftoverKeys notHomebrews
+        = cleanedUp ? LeftoverKeys{LOCALIZABLE_TEXT("maintenance.disk.cache.left.notHomebrews"),
+                                   LOCALIZABLE_TEXT("maintenance.disk.cache.left.notHomebrewsOne")}
+                    : LeftoverKeys{LOCALIZABLE_TEXT("maintenance.disk.cache.keeps.notHomebrews"),
+                                   LOCALIZABLE_TEXT("maintenance.disk.cache.keeps.notHomebrewsOne")};
+    const LeftoverKeys otherFileSystem
+        = cleanedUp ? LeftoverKeys{LOCALIZABLE_TEXT("maintenance.disk.cache.left.otherFileSystem"),
+                                   LOCALIZABLE_TEXT("maintenance.disk.cache.left.otherFileSystemOne")}
+                    : LeftoverKeys{LOCALIZABLE_TEXT("maintenance.disk.cache.keeps.otherFileSystem"),
+                                   LOCALIZABLE_TEXT("maintenance.disk.cache.keeps.otherFileSystemOne")};
+    // What could not be removed comes first: it is what calls for the user.
+    const Part parts[] = {
+        {leftovers.notPermitted,
+         {LOCALIZABLE_TEXT("maintenance.disk.cache.left.notPermitted"),
+          LOCALIZABLE_TEXT("maintenance.disk.cache.left.notPermittedOne")},
+         true},
+        {leftovers.notRemoved,
+         {LOCALIZABLE_TEXT("maintenance.disk.cache.left.notRemoved"),
+          LOCALIZABLE_TEXT("maintenance.disk.cache.left.notRemovedOne")},
+         true},
+        {leftovers.notHomebrews, notHomebrews, true},
+        // Never entered, so never measured.
+        {leftovers.otherFileSystem, otherFileSystem, false},
+    };
+    QStringList texts;
+    for (const Part& part : parts) {
+        if (!part.leftover.isEmpty())
+            texts.append(leftoverPart(part.leftover, part.keys, part.sized));
+    }
+    return texts.join(QStringLiteral(" · "));
+}
 
 DiskCategoryStyle diskCategoryStyle(DiskCategoryID category)
 {
@@ -98,13 +158,20 @@ bool isCleanable(DiskCategoryID category)
 
 QString rowDetailText(const DiskRowFacts& row)
 {
+    const CacheLeftovers& left = row.cacheLeftovers;
     if (row.failed && row.refused)
         return localized(QStringLiteral("maintenance.disk.refused"));
+    if (row.failed && leftHomebrews(left))
+        return cacheLeftoversText(left, true);
     if (row.failed)
         return localized(row.timedOut ? QStringLiteral("maintenance.disk.timedOut")
                                       : QStringLiteral("maintenance.disk.failed"));
     if (row.state == TaskState::done && isCleanable(row.category))
-        return localized(categoryKeys(row.category).cleaned);
+        return left.isEmpty() ? localized(categoryKeys(row.category).cleaned) : cacheLeftoversText(left, true);
+    if (left.wholeFolder)
+        return localized(QStringLiteral("maintenance.disk.cache.leftWhole"));
+    if (!left.isEmpty())
+        return cacheLeftoversText(left, false);
     if (row.cleanedOut())
         return localized(categoryKeys(row.category).empty);
     return description(row);
@@ -112,7 +179,7 @@ QString rowDetailText(const DiskRowFacts& row)
 
 ColorToken rowDetailColor(const DiskRowFacts& row)
 {
-    if (row.failed)
+    if (row.failed || !row.cacheLeftovers.isEmpty())
         return ColorToken::amberText;
     if (row.state == TaskState::done || row.cleanedOut())
         return ColorToken::sageText;
@@ -135,7 +202,7 @@ DiskRowAction rowAction(const DiskRowFacts& row)
     if (!isCleanable(row.category) || !row.bytes)
         return DiskRowAction::spacer;
     if (*row.bytes == 0)
-        return DiskRowAction::allClean;
+        return row.cacheLeftovers.isEmpty() ? DiskRowAction::allClean : DiskRowAction::spacer;
     // A cleaned row always reads 0, so an idle one is all that is left here.
     return row.state == TaskState::idle ? DiskRowAction::cleanButton : DiskRowAction::spacer;
 }

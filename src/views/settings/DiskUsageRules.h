@@ -52,16 +52,25 @@ struct DiskRowFacts {
     qint64 installedCaskCount = 0;
     // The failed clean-up left a folder alone that was no cache of Homebrew's.
     bool refused = false;
+    // The download cache: what its clean-up would leave, or once it ran, left.
+    CacheLeftovers cacheLeftovers;
 
     bool cleanedOut() const { return isCleanable(category) && bytes == 0; }
 };
 
-// Each by the first rule that applies: failed (or stopped at its limit, or
-// refused), cleaned, measured empty, else the category's description.
+// What the cache's clean-up leaves, each reason with its count and size,
+// joined by " · ": what will stay before the clean-up, what stayed after it.
+QString cacheLeftoversText(const CacheLeftovers& leftovers, bool cleanedUp);
+
+// Each by the first rule that applies: refused, failed with something of
+// Homebrew's left (what stayed), failed (or stopped at its limit), cleaned
+// (or what the clean-up left), the cache left whole, what the cache's
+// clean-up would leave, measured empty, else the category's description.
 QString rowDetailText(const DiskRowFacts& row);
 ColorToken rowDetailColor(const DiskRowFacts& row);
 // "…" before a measurement, nothing for an empty cleanable row, else the size.
 QString rowSizeText(const DiskRowFacts& row);
+// The all-clean mark only when nothing at all is left.
 DiskRowAction rowAction(const DiskRowFacts& row);
 // Faded once cleaned.
 double rowSwatchOpacity(const DiskRowFacts& row);

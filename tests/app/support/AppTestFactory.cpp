@@ -158,7 +158,8 @@ public:
         co_return std::nullopt;
     }
     QCoro::Task<qint64> directorySize(QString) override { co_return 0; }
-    QCoro::Task<FolderRemoval> removeContents(QString) override { co_return FolderRemoval::failed; }
+    QCoro::Task<HomebrewCacheUsage> cacheUsage(QString) override { co_return {}; }
+    QCoro::Task<CacheRemoval> removeContents(QString) override { co_return {}; }
 };
 
 } // namespace

@@ -14,6 +14,7 @@ Q_DECLARE_METATYPE(OptionalText)
 Q_DECLARE_METATYPE(DiskRowAction)
 Q_DECLARE_METATYPE(ColorToken)
 Q_DECLARE_METATYPE(DiskBytes)
+Q_DECLARE_METATYPE(CacheLeftovers)
 
 class tst_DiskUsageRules : public QObject {
     Q_OBJECT
@@ -21,6 +22,8 @@ private Q_SLOTS:
     void init() { QLocale::setDefault(QLocale(QStringLiteral("en_US"))); }
     void row_data();
     void row();
+    void cacheRowTellsWhatStays_data();
+    void cacheRowTellsWhatStays();
     void categoryStyles();
     void header_data();
     void header();
@@ -105,6 +108,66 @@ void tst_DiskUsageRules::row()
     QTEST(rowSizeText(facts), "size");
     QTEST(rowAction(facts), "action");
     QTEST(rowSwatchOpacity(facts), "swatch");
+}
+
+void tst_DiskUsageRules::cacheRowTellsWhatStays_data()
+{
+    QTest::addColumn<CacheLeftovers>("leftovers");
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<TaskState>("state");
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<DiskRowAction>("action");
+
+    using enum DiskRowAction;
+    const CacheLeftover none;
+    const CacheLeftover users{3, 12'400'000};
+    const CacheLeftover oneOfTheUsers{1, 4000};
+    const CacheLeftover mount{1, 0};
+    // Before Clean Up is pressed, the row says what it will leave.
+    QTest::newRow("the user's files will stay")
+        << CacheLeftovers{false, users, none, none, none} << qint64(1'500'000) << TaskState::idle << false
+        << "3 items (12.4 MB) will stay: not Homebrew's" << cleanButton;
+    QTest::newRow("a mount will stay; nothing else to clean, yet no all-clean mark")
+        << CacheLeftovers{false, none, mount, none, none} << qint64(0) << TaskState::idle << false
+        << "1 item will stay: on another file system" << spacer;
+    QTest::newRow("both will stay")
+        << CacheLeftovers{false, oneOfTheUsers, {2, 0}, none, none} << qint64(1'500'000) << TaskState::idle
+        << false << "1 item (4 KB) will stay: not Homebrew's · 2 items will stay: on another file system"
+        << cleanButton;
+    QTest::newRow("the home folder is left whole")
+        << CacheLeftovers{true, none, none, none, none} << qint64(0) << TaskState::idle << false
+        << localized(QStringLiteral("maintenance.disk.cache.leftWhole")) << spacer;
+    // After it, the row says what stayed, never that the cache was cleared.
+    QTest::newRow("cleaned, the user's files stayed")
+        << CacheLeftovers{false, oneOfTheUsers, none, none, none} << qint64(0) << TaskState::done << false
+        << "1 item (4 KB) wasn't removed: not Homebrew's" << spacer;
+    QTest::newRow("cleaned, a mount and the user's files stayed")
+        << CacheLeftovers{false, users, {2, 0}, none, none} << qint64(0) << TaskState::done << false
+        << "3 items (12.4 MB) weren't removed: not Homebrew's · 2 items weren't removed: on another file system"
+        << spacer;
+    QTest::newRow("Homebrew's files the system kept")
+        << CacheLeftovers{false, oneOfTheUsers, none, {2, 3'000'000}, {1, 0}} << qint64(1'500'000) << TaskState::idle
+        << true
+        << "2 items (3 MB) couldn't be removed: permission denied · 1 item (0 bytes) couldn't be removed: the file "
+           "system reported an error · 1 item (4 KB) wasn't removed: not Homebrew's"
+        << cleanButton;
+    QTest::newRow("cleaned, nothing left") << CacheLeftovers{} << qint64(0) << TaskState::done << false
+                                           << localized(QStringLiteral("maintenance.disk.cache.done")) << allClean;
+}
+
+void tst_DiskUsageRules::cacheRowTellsWhatStays()
+{
+    QFETCH(CacheLeftovers, leftovers);
+    QFETCH(qint64, bytes);
+    QFETCH(TaskState, state);
+    QFETCH(bool, failed);
+
+    DiskRowFacts facts{DiskCategoryID::cache, bytes, state, failed, false, {}, 3, false};
+    facts.cacheLeftovers = leftovers;
+    QTEST(rowDetailText(facts), "detail");
+    QTEST(rowAction(facts), "action");
+    QCOMPARE(rowDetailColor(facts), leftovers.isEmpty() ? ColorToken::sageText : ColorToken::amberText);
 }
 
 void tst_DiskUsageRules::categoryStyles()

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void cleanup();
     void healthCardRunsAndOpensItsChecks();
     void diskRowsCleanAndOpen();
+    void cacheRowTellsWhatItsCleanUpLeaves();
     void theFirstScanVeilsTheCard();
     void homebrewUpdateNeedsBrewAndQuiet();
 
@@ -202,6 +203,26 @@ void tst_MaintenanceViews::diskRowsCleanAndOpen()
     QCOMPARE(textOf(below(row, QStringLiteral("rowDetail"))),
              localized(QStringLiteral("maintenance.disk.cache.done")));
     QCOMPARE(textOf(below(row, QStringLiteral("rowSize"))), QString());
+    QVERIFY(!below(row, QStringLiteral("cleanButton"))->isVisible());
+}
+
+void tst_MaintenanceViews::cacheRowTellsWhatItsCleanUpLeaves()
+{
+    // The cache also holds three items of the user's and a mounted share.
+    window_ = show(QStringLiteral("mixedCache"));
+    QVERIFY(window_);
+    QQuickItem* row = item(QStringLiteral("row-cache"));
+    QVERIFY(row);
+    QCOMPARE(textOf(below(row, QStringLiteral("rowDetail"))),
+             QStringLiteral("3 items (12.4 MB) will stay: not Homebrew's · 1 item will stay: on another file system"));
+    QCOMPARE(textOf(below(row, QStringLiteral("rowSize"))), QStringLiteral("1.84 GB"));
+
+    clickCentre(below(row, QStringLiteral("cleanButton")));
+    QTRY_COMPARE(textOf(below(item(QStringLiteral("row-cache")), QStringLiteral("rowDetail"))),
+                 QStringLiteral("3 items (12.4 MB) weren't removed: not Homebrew's · 1 item wasn't removed: on "
+                                "another file system"));
+    row = item(QStringLiteral("row-cache"));
+    QVERIFY(!below(row, QStringLiteral("allClean"))->isVisible());
     QVERIFY(!below(row, QStringLiteral("cleanButton"))->isVisible());
 }
 

@@ -5,14 +5,14 @@ import Tarnova.Views.Fixtures
 import Tarnova.Views.SettingsFixtures
 
 GalleryPage {
-    title: "MaintenanceDiskCard: measuring, measured with two rows open, cleaning"
+    title: "MaintenanceDiskCard: measuring, measured with two rows open, cleaning; a cache holding the user's files, before and after its clean-up"
 
     MaintenanceFixture {
         id: fixture
     }
 
     Repeater {
-        model: ["measuring", "measured+expanded", "cleaning"]
+        model: ["measuring", "measured+expanded", "cleaning", "mixedCache", "mixedCache+cleaning"]
 
         GallerySample {
             id: sample

@@ -1,0 +1,428 @@
+#include "HomebrewCacheCleanUp.h"
+
+#include "FolderWalk.h"
+#include "MaintenanceFileOperations.h"
+
+#include "support/UniqueFileDescriptor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QStringList>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace tarnova {
+
+namespace {
+
+constexpr int cacheFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+// Below the cache folder no link is followed.
+constexpr int innerFolderFlags = cacheFolderFlags | O_NOFOLLOW;
+
+// What a link or a folder itself takes counts nothing.
+qint64 fileBytes(const struct stat& status)
+{
+    return S_ISREG(status.st_mode) ? allocatedBytes(status) : 0;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool isHexadecimal(QByteArrayView text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    });
+}
+
+// "<sha-256>--<name>": the SHA-256 of the download's address, in hexadecimal.
+bool isDownloadName(QByteArrayView name)
+{
+    return name.size() > 66 && name.sliced(64, 2) == "--" && isHexadecimal(name.first(64));
+}
+
+// A download that brew is writing, or left unfinished.
+bool isIncomplete(QByteArrayView name)
+{
+    return name.size() > 11 && name.endsWith(".incomplete");
+}
+
+bool isPortableRuby(QByteArrayView name)
+{
+    return name.startsWith("portable-ruby-") && name.endsWith(".tar.gz");
+}
+
+// The caches brew gives the build tools of a formula built from source.
+bool isBuildCache(QByteArrayView name)
+{
+    static constexpr const char* names[] = {"cargo_cache", "gclient_cache", "glide_home", "go_cache",
+                                            "go_mod_cache", "java_cache",   "npm_cache",  "pip_cache"};
+    return std::any_of(std::begin(names), std::end(names), [name](const char* known) { return name == known; });
+}
+
+// The API documents: signed JSON, and the cask and formula lists with their
+// name lists. A user's "api" folder holds other names.
+bool isApiDocument(QByteArrayView name)
+{
+    if (isIncomplete(name))
+        name.chop(11);
+    if (name.endsWith(".jws.json"))
+        return true;
+    return (name.startsWith("cask") || name.startsWith("formula")) && (name.endsWith(".json") || name.endsWith(".txt"));
+}
+
+// Whether the link's target lies directly in the given folder; its target
+// need not exist.
+bool linksInto(int folder, const char* name, const struct stat& into)
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlinkat(folder, name, buffer, sizeof buffer);
+    if (length <= 0 || length >= ssize_t(sizeof buffer))
+        return false;
+    const QByteArray target(buffer, length);
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray last = target.mid(slash + 1);
+    if (slash < 0 || last.isEmpty() || last == "." || last == "..")
+        return false;
+    const QByteArray parent = slash == 0 ? QByteArray("/") : target.left(slash);
+    struct stat status {};
+    return ::fstatat(folder, parent.constData(), &status, 0) == 0 && sameFile(status, into);
+}
+
+// The home folder and every folder above it, as the files they are, so that
+// a link or a second spelling of one of them is known too. The root is
+// always among them.
+QList<std::pair<dev_t, ino_t>> homeAndAbove(const QString& homeFolder)
+{
+    QList<std::pair<dev_t, ino_t>> folders;
+    QStringList spellings{QStringLiteral("/")};
+    if (QDir::isAbsolutePath(homeFolder))
+        spellings << QDir::cleanPath(homeFolder) << QFileInfo(homeFolder).canonicalFilePath();
+    for (QString path : spellings) {
+        while (!path.isEmpty()) {
+            struct stat status {};
+            if (::stat(QFile::encodeName(path).constData(), &status) == 0)
+                folders.append({status.st_dev, status.st_ino});
+            const QString parent = QFileInfo(path).path();
+            path = parent == path ? QString() : parent;
+        }
+    }
+    return folders;
+}
+
+// The folders of the cache whose entries are judged one by one.
+enum class CacheFolder { top, downloads, cask, api };
+
+struct Judgement {
+    enum Verdict { keep, remove, judgeEntries } verdict = keep;
+    // For judgeEntries: the rules of the folder's entries.
+    CacheFolder folder = CacheFolder::top;
+};
+
+enum class SweepMode {
+    // Only what is Homebrew's and what is not: no sizes, nothing removed.
+    look,
+    measure,
+    remove,
+};
+
+// One pass over the cache folder that judges each entry and, by its mode,
+// measures or removes what is Homebrew's.
+class CacheSweep {
+public:
+    CacheSweep(SweepMode mode, const FileSystemIdentifying& fileSystems) : mode_(mode), fileSystems_(fileSystems) {}
+
+    // False when the cache folder's own entries cannot be read.
+    bool run(int cache)
+    {
+        struct stat status {};
+        if (::fstat(cache, &status) != 0)
+            return false;
+        fileSystem_ = fileSystems_.fileSystemOf(status);
+        if (::fstatat(cache, "downloads", &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)
+            && fileSystems_.fileSystemOf(status) == fileSystem_)
+            downloads_ = status;
+        return judgeEntriesOf(cache, CacheFolder::top);
+    }
+
+    qint64 removableBytes = 0;
+    // Something was found that the clean-up removes.
+    bool foundHomebrews = false;
+    CacheLeftovers left;
+
+private:
+    Judgement judge(int folder, CacheFolder rules, const QByteArray& name, const struct stat& status) const
+    {
+        const bool file = S_ISREG(status.st_mode);
+        const bool link = S_ISLNK(status.st_mode);
+        const bool isFolder = S_ISDIR(status.st_mode);
+        const auto removedIf = [](bool condition) {
+            return Judgement{condition ? Judgement::remove : Judgement::keep};
+        };
+        switch (rules) {
+        case CacheFolder::top:
+            if (isFolder) {
+                if (name == "downloads")
+                    return {Judgement::judgeEntries, CacheFolder::downloads};
+                if (name == "Cask")
+                    return {Judgement::judgeEntries, CacheFolder::cask};
+                if (name == "api")
+                    return {Judgement::judgeEntries, CacheFolder::api};
+                return removedIf(name == "bootsnap" || isBuildCache(name));
+            }
+            if (file)
+                return removedIf(name == ".cleaned" || isDownloadName(name) || isIncomplete(name)
+                                 || isPortableRuby(name));
+            // A user's own link may well have "--" in its name.
+            return removedIf(link
+                             && (isDownloadName(name)
+                                 || (downloads_ && linksInto(folder, name.constData(), *downloads_))));
+        case CacheFolder::downloads:
+            return removedIf(file && (isDownloadName(name) || isIncomplete(name)));
+        case CacheFolder::cask:
+            // Links into the downloads, and the downloads themselves where
+            // older Homebrew kept them.
+            return removedIf(link || (file && (name.contains("--") || isIncomplete(name))));
+        case CacheFolder::api:
+            if (isFolder && name == "internal")
+                return {Judgement::judgeEntries, CacheFolder::api};
+            return removedIf(file && isApiDocument(name));
+        }
+        return {};
+    }
+
+    bool judgeEntriesOf(int folder, CacheFolder rules)
+    {
+        const std::optional<QList<QByteArray>> names = folderEntryNames(folder);
+        if (!names) {
+            if (rules != CacheFolder::top)
+                noteFailure(errno, 0);
+            return false;
+        }
+        // Every entry is judged before any goes: a link is known as Homebrew's
+        // by the folder it points into, which may go before it.
+        struct Judged {
+            QByteArray name;
+            struct stat status;
+            Judgement judgement;
+        };
+        QList<Judged> judged;
+        for (const QByteArray& name : *names) {
+            struct stat status {};
+            if (::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno != ENOENT)
+                    noteFailure(errno, 0);
+                continue;
+            }
+            if (fileSystems_.fileSystemOf(status) != fileSystem_) {
+                ++left.otherFileSystem.items;
+                continue;
+            }
+            judged.append({name, status, judge(folder, rules, name, status)});
+        }
+        for (const auto& [name, status, judgement] : std::as_const(judged)) {
+            switch (judgement.verdict) {
+            case Judgement::keep:
+                ++left.notHomebrews.items;
+                if (mode_ != SweepMode::look)
+                    left.notHomebrews.bytes += bytesOf(folder, name.constData(), status, nullptr);
+                break;
+            case Judgement::remove:
+                foundHomebrews = true;
+                if (mode_ == SweepMode::measure)
+                    removableBytes += bytesOf(folder, name.constData(), status, &left.otherFileSystem);
+                else if (mode_ == SweepMode::remove)
+                    remove(folder, name.constData(), status);
+                break;
+            case Judgement::judgeEntries:
+                judgeFolder(folder, name.constData(), status, judgement.folder);
+                break;
+            }
+        }
+        return true;
+    }
+
+    // The folder's entries, judged by its rules; emptied, it goes too.
+    void judgeFolder(int parent, const char* name, const struct stat& status, CacheFolder rules)
+    {
+        const UniqueFileDescriptor inner = open(parent, name, status, true);
+        if (!inner.isValid())
+            return;
+        judgeEntriesOf(inner.get(), rules);
+        // What stays inside keeps it; that is told already.
+        if (mode_ == SweepMode::remove && ::unlinkat(parent, name, AT_REMOVEDIR) != 0 && errno != ENOTEMPTY
+            && errno != EEXIST && errno != ENOENT)
+            noteFailure(errno, 0);
+    }
+
+    // The folder, unless it was swapped for another since it was looked at.
+    // A folder of Homebrew's that cannot be opened is something that stays.
+    UniqueFileDescriptor open(int parent, const char* name, const struct stat& status, bool homebrews)
+    {
+        UniqueFileDescriptor folder(::openat(parent, name, innerFolderFlags));
+        struct stat opened {};
+        if (!folder.isValid() || ::fstat(folder.get(), &opened) != 0 || !sameFile(opened, status)) {
+            if (homebrews && (folder.isValid() || errno != ENOENT))
+                noteFailure(folder.isValid() ? 0 : errno, 0);
+            return {};
+        }
+        return folder;
+    }
+
+    // The bytes of a file, or of the files in a folder on this file system;
+    // a link counts nothing. What lies below on another file system is
+    // counted into `foreign` when given.
+    qint64 bytesOf(int parent, const char* name, const struct stat& status, CacheLeftover* foreign)
+    {
+        if (!S_ISDIR(status.st_mode))
+            return fileBytes(status);
+        const UniqueFileDescriptor folder = open(parent, name, status, false);
+        if (!folder.isValid())
+            return 0;
+        return bytesBelow(folder.get(), fileSystems_, [foreign] {
+            if (foreign)
+                ++foreign->items;
+        });
+    }
+
+    void remove(int parent, const char* name, const struct stat& status)
+    {
+        if (!S_ISDIR(status.st_mode)) {
+            if (::unlinkat(parent, name, 0) != 0 && errno != ENOENT)
+                noteFailure(errno, fileBytes(status));
+            return;
+        }
+        const UniqueFileDescriptor folder = open(parent, name, status, true);
+        if (!folder.isValid())
+            return;
+        makeRemovableWithin(folder.get(), status);
+        const FolderWalkVisitor removal{
+            .entry = [this](int inner, const char* entry, const struct stat& entryStatus) {
+                if (::unlinkat(inner, entry, 0) != 0 && errno != ENOENT)
+                    noteFailure(errno, fileBytes(entryStatus));
+            },
+            .enteredFolder = [](int descriptor, const struct stat& folderStatus) {
+                makeRemovableWithin(descriptor, folderStatus);
+            },
+            .leftFolder = [this](int inner, const char* entry) {
+                if (::unlinkat(inner, entry, AT_REMOVEDIR) != 0 && errno != ENOENT && errno != ENOTEMPTY
+                    && errno != EEXIST)
+                    noteFailure(errno, 0);
+            },
+            .missed = [this](int error) { noteFailure(error, 0); },
+            .otherFileSystem = [this](int, const char*, const struct stat&) { ++left.otherFileSystem.items; },
+        };
+        if (!walkFolder(folder.get(), removal, fileSystems_))
+            noteFailure(errno, 0);
+        if (::unlinkat(parent, name, AT_REMOVEDIR) != 0 && errno != ENOENT && errno != ENOTEMPTY && errno != EEXIST)
+            noteFailure(errno, 0);
+    }
+
+    // Go keeps its module cache read-only; brew makes it writable before it
+    // removes it, and so does this clean-up, for folders of the user's own.
+    static void makeRemovableWithin(int folder, const struct stat& status)
+    {
+        constexpr mode_t owner = S_IRUSR | S_IWUSR | S_IXUSR;
+        if ((status.st_mode & owner) != owner && status.st_uid == ::geteuid())
+            ::fchmod(folder, (status.st_mode & 07777) | owner);
+    }
+
+    // Something of Homebrew's that a removal leaves; a measurement fails nothing.
+    void noteFailure(int error, qint64 bytes)
+    {
+        if (mode_ != SweepMode::remove)
+            return;
+        CacheLeftover& leftover
+            = error == EACCES || error == EPERM || error == EROFS ? left.notPermitted : left.notRemoved;
+        ++leftover.items;
+        leftover.bytes += bytes;
+    }
+
+    SweepMode mode_;
+    const FileSystemIdentifying& fileSystems_;
+    quint64 fileSystem_ = 0;
+    std::optional<struct stat> downloads_;
+};
+
+// The cache folder, open, unless it is to be left whole.
+struct OpenedCache {
+    UniqueFileDescriptor descriptor;
+    bool leftWhole = false;
+};
+
+OpenedCache openCache(const QString& folder, const QString& homeFolder)
+{
+    if (!isRemovableFolderPath(folder))
+        return {{}, true};
+    // Everything below goes through this descriptor: the folder judged is the folder cleaned.
+    UniqueFileDescriptor descriptor(::open(QFile::encodeName(folder).constData(), cacheFolderFlags));
+    struct stat status {};
+    if (!descriptor.isValid() || ::fstat(descriptor.get(), &status) != 0)
+        return {};
+    if (homeAndAbove(homeFolder).contains(std::pair(status.st_dev, status.st_ino)))
+        return {{}, true};
+    return {std::move(descriptor), false};
+}
+
+} // namespace
+
+HomebrewCacheUsage measureHomebrewCache(const QString& folder, const QString& homeFolder,
+                                        const FileSystemIdentifying& fileSystems)
+{
+    const OpenedCache cache = openCache(folder, homeFolder);
+    HomebrewCacheUsage usage;
+    usage.kept.wholeFolder = cache.leftWhole;
+    if (!cache.descriptor.isValid())
+        return usage;
+    CacheSweep measurement(SweepMode::measure, fileSystems);
+    if (!measurement.run(cache.descriptor.get()))
+        return usage;
+    usage.removableBytes = measurement.removableBytes;
+    usage.kept = measurement.left;
+    return usage;
+}
+
+CacheRemoval emptyHomebrewCache(const QString& folder, const QString& homeFolder,
+                                const FileSystemIdentifying& fileSystems)
+{
+    const OpenedCache cache = openCache(folder, homeFolder);
+    if (cache.leftWhole)
+        return {FolderRemoval::refused, {.wholeFolder = true}};
+    if (!cache.descriptor.isValid())
+        return {FolderRemoval::failed, {}};
+    CacheSweep look(SweepMode::look, fileSystems);
+    if (!look.run(cache.descriptor.get()))
+        return {FolderRemoval::failed, {}};
+    if (!look.foundHomebrews && !look.left.isEmpty())
+        return {FolderRemoval::refused, {}};
+    CacheSweep removal(SweepMode::remove, fileSystems);
+    if (!removal.run(cache.descriptor.get()))
+        return {FolderRemoval::failed, removal.left};
+    const bool allOfHomebrews = removal.left.notPermitted.isEmpty() && removal.left.notRemoved.isEmpty();
+    return {allOfHomebrews ? FolderRemoval::removed : FolderRemoval::failed, removal.left};
+}
+
+bool isHomebrewCacheLink(int cacheFolder, const QByteArray& name)
+{
+    struct stat status {};
+    if (::fstatat(cacheFolder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(status.st_mode))
+        return false;
+    if (isDownloadName(name))
+        return true;
+    struct stat downloads {};
+    return ::fstatat(cacheFolder, "downloads", &downloads, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(downloads.st_mode)
+        && linksInto(cacheFolder, name.constData(), downloads);
+}
+
+} // namespace tarnova

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "FileSystemIdentifying.h"
+#include "MaintenanceProbing.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The clean-up of Homebrew's download cache, which removes only what
+// Homebrew itself writes there: HOMEBREW_CACHE may name a folder of the
+// user's own. Each call blocks on the disk: run it on a worker thread. No call
+// follows a link below the folder it is given (the folder itself may be
+// reached through one) or enters another file system.
+//
+// What counts as Homebrew's, directly in the cache folder: the folders
+// "downloads", "Cask" and "api", judged entry by entry; the folder "bootsnap"
+// and the build caches of formulae built from source ("go_cache",
+// "pip_cache", ...), whole; downloads and links named "<sha-256>--<name>";
+// links into "downloads"; "portable-ruby-*.tar.gz", "*.incomplete" and
+// ".cleaned". In "downloads": files named "<sha-256>--<name>" and
+// "*.incomplete". In "Cask": links, and downloads named "<token>--<version>".
+// In "api" and its "internal": the signed JSON documents and the cask and
+// formula lists. Everything else stays, byte for byte.
+namespace tarnova {
+
+// What a clean-up of the cache folder would free, and what it would leave.
+// The home folder, any folder above it and the root (links resolved) are
+// left whole; a folder that cannot be read holds nothing.
+HomebrewCacheUsage measureHomebrewCache(const QString& folder, const QString& homeFolder,
+                                        const FileSystemIdentifying& fileSystems
+                                        = SystemFileSystemIdentifying::shared());
+
+// Removes what Homebrew put in its cache folder, leaving everything else.
+// Refuses, touching nothing, the folders that measureHomebrewCache leaves
+// whole, and a folder that holds entries yet none of Homebrew's: a mistyped
+// HOMEBREW_CACHE must not cost the user their files. An empty folder counts
+// as emptied.
+CacheRemoval emptyHomebrewCache(const QString& folder, const QString& homeFolder,
+                                const FileSystemIdentifying& fileSystems = SystemFileSystemIdentifying::shared());
+
+// Whether a link directly in the open cache folder is one the clean-up
+// removes: named "<sha-256>--<name>", or pointing into the cache's "downloads".
+bool isHomebrewCacheLink(int cacheFolder, const QByteArray& name);
+
+} // namespace tarnova

@@ -1,0 +1,334 @@
+// The download cache's clean-up over real folder trees: what it measures,
+// what it removes and what it leaves, byte for byte.
+
+#include "maintenance/HomebrewCacheCleanUp.h"
+#include "maintenance/MaintenanceFileOperations.h"
+#include "maintenance/SystemMaintenanceProbe.h"
+
+#include "FileTree.h"
+#include "MaintenanceTrees.h"
+#include "TaskWaiting.h"
+
+#include <QDirIterator>
+#include <QMap>
+#include <QScopeGuard>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace tarnova;
+using namespace tarnova::test;
+
+Q_DECLARE_METATYPE(FolderRemoval)
+
+namespace {
+
+// A SHA-256 in hexadecimal, as Homebrew starts the names of its downloads.
+const QString sha = QString(62, u'0') + QStringLiteral("9f");
+
+// A tree written from lines: "path" a file (a page and its own path),
+// "path -> target" a link, "path/" an empty folder. A line that starts with
+// "- " is one the clean-up removes. "<sha>" stands for a SHA-256.
+struct CacheTree {
+    explicit CacheTree(const QStringList& lines)
+    {
+        for (QString line : lines) {
+            line.replace(QLatin1String("<sha>"), sha);
+            const bool goes = line.startsWith(QLatin1String("- "));
+            if (goes)
+                line.remove(0, 2);
+            const qsizetype arrow = line.indexOf(QLatin1String(" -> "));
+            const QString path = arrow < 0 ? line : line.left(arrow);
+            if (arrow >= 0)
+                link(line.mid(arrow + 4), cache + u'/' + path);
+            else if (path.endsWith(u'/'))
+                QDir().mkpath(cache + u'/' + path);
+            else
+                writeFile(cache + u'/' + path, pages(1) + path.toUtf8());
+            if (arrow < 0 && !path.endsWith(u'/')) {
+                (goes ? goingBytes : stayingBytes) += allocated(cache + u'/' + path);
+            }
+            if (goes)
+                going.append(path);
+        }
+    }
+
+    // Every file and link below the cache: its content, or where it points.
+    QMap<QString, QByteArray> entries() const
+    {
+        QMap<QString, QByteArray> found;
+        QDirIterator it(cache, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QFileInfo info = it.fileInfo();
+            const QString name = QDir(cache).relativeFilePath(path);
+            if (info.isSymLink())
+                found.insert(name, "-> " + QFile::encodeName(info.symLinkTarget()));
+            else if (info.isFile())
+                found.insert(name, readFile(path));
+        }
+        return found;
+    }
+
+    QTemporaryDir root;
+    QString cache = root.filePath(QStringLiteral("cache"));
+    QString home = root.filePath(QStringLiteral("home"));
+    QStringList going;
+    qint64 goingBytes = 0;
+    qint64 stayingBytes = 0;
+};
+
+// Tells the chosen folders apart as lying on a file system of their own, as
+// a bind mount or a network share inside the cache would.
+class MountedFolders final : public FileSystemIdentifying {
+public:
+    explicit MountedFolders(const QStringList& folders)
+    {
+        for (const QString& folder : folders) {
+            struct stat status {};
+            if (::lstat(QFile::encodeName(folder).constData(), &status) == 0)
+                mounted_.append({status.st_dev, status.st_ino});
+        }
+    }
+
+    quint64 fileSystemOf(const struct stat& status) const override
+    {
+        const bool mounted = mounted_.contains(std::pair(status.st_dev, status.st_ino));
+        return static_cast<quint64>(status.st_dev) + (mounted ? 1 : 0);
+    }
+
+private:
+    QList<std::pair<dev_t, ino_t>> mounted_;
+};
+
+// An ordinary user's rights while it lives: permissions do not hold back the
+// superuser, whom the tests may run as.
+class OrdinaryUser {
+public:
+    OrdinaryUser()
+    {
+        constexpr id_t nobody = 65534;
+        if (::geteuid() != 0)
+            held_ = true;
+        else
+            held_ = dropped_ = ::setegid(nobody) == 0 && ::seteuid(nobody) == 0;
+    }
+    ~OrdinaryUser()
+    {
+        if (dropped_ && (::seteuid(0) != 0 || ::setegid(0) != 0))
+            qFatal("cannot become the superuser again");
+    }
+    OrdinaryUser(const OrdinaryUser&) = delete;
+    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
+
+    // Permissions hold this process back.
+    bool held() const { return held_; }
+
+private:
+    bool held_ = false;
+    bool dropped_ = false;
+};
+
+} // namespace
+
+class tst_HomebrewCacheCleanUp : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void onlyHomebrewsGoes_data();
+    void onlyHomebrewsGoes();
+    void staysOnItsFileSystem_data();
+    void staysOnItsFileSystem();
+    void whatCouldNotBeRemovedIsTold();
+    void readOnlyBuildCacheGoes();
+};
+
+void tst_HomebrewCacheCleanUp::onlyHomebrewsGoes_data()
+{
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<FolderRemoval>("outcome");
+    // What stays that is not Homebrew's, as the clean-up counts it.
+    QTest::addColumn<qint64>("keptItems");
+
+    QTest::newRow("a web project with an api folder")
+        << QStringList{"index.html", "assets/app.js", "assets/logo.svg", "api/users.php", "api/v1/orders.json"}
+        << FolderRemoval::refused << qint64(4);
+    QTest::newRow("a Documents folder with a downloads folder")
+        << QStringList{"letter.txt", "downloads/report.pdf", "downloads/holiday/photo.jpg"}
+        << FolderRemoval::refused << qint64(3);
+    QTest::newRow("the user's own links and files named with two dashes")
+        << QStringList{"notes--draft.txt", "my--link -> notes--draft.txt", "Cask/"} << FolderRemoval::refused
+        << qint64(2);
+    QTest::newRow("the Downloads folder used on purpose as the cache")
+        << QStringList{"photo.jpg",
+                       "setup.exe",
+                       "notes--draft.txt",
+                       "my--link -> photo.jpg",
+                       "- downloads/<sha>--vlc-3.0.dmg",
+                       "- downloads/<sha>--big.zip.incomplete",
+                       "- vlc--3.0.dmg -> downloads/<sha>--vlc-3.0.dmg",
+                       "- node--20.1.0 -> downloads/<sha>--node-20.1.0.tar.gz",
+                       "- Cask/vlc--3.0.dmg -> ../downloads/<sha>--vlc-3.0.dmg",
+                       "- portable-ruby-3.3.7.x86_64_linux.bottle.tar.gz",
+                       "- .cleaned",
+                       "- bootsnap/0a1b/compile-cache",
+                       "- api/cask.jws.json",
+                       "- api/formula_names.txt",
+                       "- api/internal/formula.x86_64_linux.jws.json"}
+        << FolderRemoval::removed << qint64(4);
+    QTest::newRow("Homebrew's own cache: emptied")
+        << QStringList{"- downloads/<sha>--firefox-131.0.tar.bz2",
+                       "- firefox--131.0.tar.bz2 -> downloads/<sha>--firefox-131.0.tar.bz2",
+                       "- <sha>--wget-1.21.tar.gz",
+                       "- <sha>--gone.dmg -> downloads/<sha>--gone.dmg",
+                       "- Cask/keka--1.4.dmg",
+                       "- go_cache/ab/cdef-d",
+                       "- pip_cache/wheels/six.whl",
+                       "- api/cask_tap_migrations.jws.json",
+                       "- api/cask.json.incomplete"}
+        << FolderRemoval::removed << qint64(0);
+    QTest::newRow("Homebrew's folders holding what Homebrew never writes there")
+        << QStringList{"- downloads/<sha>--a.dmg",
+                       "downloads/notes.txt",
+                       "downloads/sub/<sha>--b.dmg",
+                       "- Cask/x--1.0.dmg",
+                       "Cask/readme.txt",
+                       "- api/formula.jws.json",
+                       "api/users.php",
+                       "api/internal/secrets.txt"}
+        << FolderRemoval::removed << qint64(5);
+    QTest::newRow("an empty folder") << QStringList{} << FolderRemoval::removed << qint64(0);
+}
+
+void tst_HomebrewCacheCleanUp::onlyHomebrewsGoes()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(FolderRemoval, outcome);
+    QFETCH(qint64, keptItems);
+
+    CacheTree files(tree);
+    QDir().mkpath(files.cache);
+    const QMap<QString, QByteArray> before = files.entries();
+
+    const HomebrewCacheUsage usage = measureHomebrewCache(files.cache, files.home);
+    QCOMPARE(usage, (HomebrewCacheUsage{files.goingBytes, {false, {keptItems, files.stayingBytes}, {}, {}, {}}}));
+
+    const CacheRemoval removal = emptyHomebrewCache(files.cache, files.home);
+    QCOMPARE(removal.outcome, outcome);
+    QMap<QString, QByteArray> staying = before;
+    if (outcome != FolderRemoval::refused) {
+        QCOMPARE(removal.left, usage.kept);
+        for (const QString& path : std::as_const(files.going))
+            QVERIFY2(staying.remove(path) == 1, qPrintable(path));
+    }
+    QCOMPARE(files.entries(), staying);
+    if (keptItems == 0)
+        QCOMPARE(QDir(files.cache).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+}
+
+void tst_HomebrewCacheCleanUp::staysOnItsFileSystem_data()
+{
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QStringList>("mounted");
+
+    QTest::newRow("a share mounted in the cache")
+        << QStringList{"- downloads/<sha>--a.dmg", "share/plan.md", "share/<sha>--looks-like-brew.dmg"}
+        << QStringList{"share"};
+    QTest::newRow("a bind mount inside Homebrew's bootsnap folder")
+        << QStringList{"- bootsnap/0a/compile-cache", "bootsnap/mounted/keep.txt", "bootsnap/mounted/deeper/k.txt"}
+        << QStringList{"bootsnap/mounted"};
+    QTest::newRow("the downloads folder mounted")
+        << QStringList{"- .cleaned", "downloads/<sha>--a.dmg"} << QStringList{"downloads"};
+}
+
+void tst_HomebrewCacheCleanUp::staysOnItsFileSystem()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(QStringList, mounted);
+
+    CacheTree files(tree);
+    for (QString& folder : mounted)
+        folder.prepend(files.cache + u'/');
+    const QMap<QString, QByteArray> before = files.entries();
+    SystemMaintenanceProbe probe({}, HomebrewGlobalTurn::shared(), nullptr, files.home,
+                                 std::make_shared<MountedFolders>(mounted));
+
+    // What lies on the other file system is neither measured nor removed.
+    const HomebrewCacheUsage usage = waitForTask(probe.cacheUsage(files.cache));
+    QCOMPARE(usage, (HomebrewCacheUsage{files.goingBytes, {false, {}, {1, 0}, {}, {}}}));
+    QCOMPARE(waitForTask(probe.directorySize(files.cache)), files.goingBytes);
+
+    const CacheRemoval removal = waitForTask(probe.removeContents(files.cache));
+    QCOMPARE(removal, (CacheRemoval{FolderRemoval::removed, usage.kept}));
+    QMap<QString, QByteArray> staying = before;
+    for (const QString& path : std::as_const(files.going))
+        staying.remove(path);
+    QCOMPARE(files.entries(), staying);
+}
+
+void tst_HomebrewCacheCleanUp::whatCouldNotBeRemovedIsTold()
+{
+    CacheTree files({"downloads/<sha>--a.dmg", "downloads/<sha>--b.dmg", "- .cleaned", "notes.txt"});
+    const QString downloads = files.cache + QStringLiteral("/downloads");
+    const QByteArray folder = QFile::encodeName(downloads);
+    // Only the downloads are held back; the user may change the rest.
+    QCOMPARE(::chmod(QFile::encodeName(files.root.path()).constData(), 0755), 0);
+    QCOMPARE(::chmod(QFile::encodeName(files.cache).constData(), 0777), 0);
+    QCOMPARE(::chmod(folder.constData(), 0555), 0);
+    const auto restore = qScopeGuard([&folder] { ::chmod(folder.constData(), 0755); });
+    const qint64 held = allocated(downloads + u'/' + sha + QStringLiteral("--a.dmg")) * 2;
+
+    CacheRemoval removal;
+    {
+        const OrdinaryUser user;
+        if (!user.held())
+            QSKIP("this process cannot take an ordinary user's rights");
+        removal = emptyHomebrewCache(files.cache, files.home);
+    }
+    QCOMPARE(removal.outcome, FolderRemoval::failed);
+    QCOMPARE(removal.left.notPermitted, (CacheLeftover{2, held}));
+    QCOMPARE(removal.left.notHomebrews, (CacheLeftover{1, allocated(files.cache + QStringLiteral("/notes.txt"))}));
+    QCOMPARE(removal.left.notRemoved, CacheLeftover());
+    QCOMPARE(filesBelow(files.cache),
+             (QStringList{QStringLiteral("downloads/") + sha + QStringLiteral("--a.dmg"),
+                          QStringLiteral("downloads/") + sha + QStringLiteral("--b.dmg"),
+                          QStringLiteral("notes.txt")}));
+}
+
+void tst_HomebrewCacheCleanUp::readOnlyBuildCacheGoes()
+{
+    // Go writes its module cache read-only, folders included.
+    CacheTree files({"- go_mod_cache/cache/download/golang.org/x/sys/@v/list"});
+    QDirIterator it(files.cache + QStringLiteral("/go_mod_cache"), QDir::AllEntries | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    QStringList paths{files.cache + QStringLiteral("/go_mod_cache")};
+    while (it.hasNext())
+        paths.append(it.next());
+    const auto restore = qScopeGuard([&paths] {
+        for (const QString& path : std::as_const(paths))
+            ::chmod(QFile::encodeName(path).constData(), 0755);
+    });
+    QCOMPARE(::chmod(QFile::encodeName(files.root.path()).constData(), 0755), 0);
+    // The user's own, as brew leaves it, also where the superuser runs the test.
+    if (::geteuid() == 0) {
+        for (const QString& path : paths + QStringList{files.cache})
+            QCOMPARE(::lchown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    }
+    for (const QString& path : paths)
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0555 : 0444), 0);
+
+    CacheRemoval removal;
+    {
+        const OrdinaryUser user;
+        if (!user.held())
+            QSKIP("this process cannot take an ordinary user's rights");
+        removal = emptyHomebrewCache(files.cache, files.home);
+    }
+    QCOMPARE(removal, (CacheRemoval{FolderRemoval::removed, {}}));
+    QCOMPARE(QDir(files.cache).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+QTEST_GUILESS_MAIN(tst_HomebrewCacheCleanUp)
+#include "tst_HomebrewCacheCleanUp.moc"
