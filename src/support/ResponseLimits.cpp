@@ -44,8 +44,9 @@ ResponseLimiter* ResponseLimiter::post(QNetworkAccessManager& network, QNetworkR
 ResponseLimiter::ResponseLimiter(QNetworkReply* reply, ResponseLimits limits, qsizetype spareRoom)
     : QObject(reply), reply_(reply), limits_(limits), spareRoom_(spareRoom)
 {
-    reply->setReadBufferSize(limits_.readBufferBytes());
-    connect(reply, &QNetworkReply::metaDataChanged, this, &ResponseLimiter::reserveAnnounced);
+    // Until the headers tell whether the body comes compressed.
+    reply->setReadBufferSize(smallestReadBuffer);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &ResponseLimiter::headersArrived);
     connect(reply, &QNetworkReply::readyRead, this, &ResponseLimiter::readArrived);
     connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         // A length announced beyond the cap is refused before any of it
@@ -73,8 +74,15 @@ QByteArray ResponseLimiter::takeBody()
     return std::exchange(body_, QByteArray());
 }
 
-void ResponseLimiter::reserveAnnounced()
+void ResponseLimiter::headersArrived()
 {
+    // Qt holds a compressed body packed and unpacks it as it is read, each
+    // byte into many, and counts ahead all it holds by unpacking it once
+    // more: the smallest buffer of it keeps the reader busy all the same.
+    const QByteArray encoding = reply_->rawHeader("Content-Encoding").trimmed().toLower();
+    if (encoding.isEmpty() || encoding == "identity")
+        reply_->setReadBufferSize(limits_.readBufferBytes());
+
     // The pieces of a successful answer whose length is announced within the
     // cap land in one buffer of that size.
     const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -21,8 +21,9 @@ struct ResponseLimits {
     std::chrono::milliseconds totalTime = std::chrono::seconds(60);
     bool operator==(const ResponseLimits&) const = default;
 
-    // How much Qt may hold ahead of the reader: small beside the cap, large
-    // enough that a big document does not crawl in tiny pieces.
+    // How much of a body sent as it is Qt may hold ahead of the reader:
+    // small beside the cap, large enough that a big document does not crawl
+    // in tiny pieces. Of a compressed body Qt holds 64 KiB at the most.
     qint64 readBufferBytes() const;
 };
 
@@ -57,7 +58,7 @@ public:
 private:
     ResponseLimiter(QNetworkReply* reply, ResponseLimits limits, qsizetype spareRoom);
     static QNetworkRequest limited(QNetworkRequest request);
-    void reserveAnnounced();
+    void headersArrived();
     void readArrived();
     void makeRoom(qsizetype bytes);
     void stop(ResponseLimitBreach breach);
