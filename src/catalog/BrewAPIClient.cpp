@@ -117,37 +117,6 @@ QCoro::Task<T> BrewAPIClient::fetchDecodedJSON(QUrl address, ResponseLimits limi
 
 namespace {
 
-// Reads a reply's body as its pieces arrive, into one buffer sized from the
-// length announced (within the cap), so that Qt's pieces go as they come and
-// the whole body is not copied once more at the end.
-class BodyCollector final : public QObject {
-public:
-    BodyCollector(QNetworkReply* reply, qint64 maxBodyBytes)
-        : QObject(reply), reply_(reply)
-    {
-        connect(reply, &QNetworkReply::metaDataChanged, this, [this, maxBodyBytes] {
-            const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-            const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            const bool success = status.toInt() >= 200 && status.toInt() <= 299;
-            if (!length.isValid() || !success || length.toLongLong() <= 0 || length.toLongLong() > maxBodyBytes)
-                return;
-            reserveForDecoding(body_, qsizetype(length.toLongLong()));
-        });
-        connect(reply, &QNetworkReply::readyRead, this, [this] { readMoreForDecoding(*reply_, body_); });
-    }
-
-    // The whole body, once the reply has finished.
-    QByteArray take()
-    {
-        readMoreForDecoding(*reply_, body_);
-        return std::move(body_);
-    }
-
-private:
-    QNetworkReply* reply_;
-    QByteArray body_;
-};
-
 // One GET through `network`, on its thread: the body of a 2xx answer, read
 // for decoding; the transfer's failure otherwise.
 QCoro::Task<QByteArray> download(QNetworkAccessManager* network, QUrl address, std::chrono::milliseconds timeout,
@@ -160,22 +129,18 @@ QCoro::Task<QByteArray> download(QNetworkAccessManager* network, QUrl address, s
 
     QNetworkRequest request(address);
     request.setTransferTimeout(static_cast<int>(timeout.count()));
-    const DeleteLaterPointer<QNetworkReply> reply(network->get(request));
-    const ResponseLimiter* limiter = ResponseLimiter::limit(reply.get(), limits);
-    auto* collector = new BodyCollector(reply.get(), limits.maxBodyBytes);
+    // The body is read as it arrives into one buffer with room for the
+    // decoder's padding, so that it is neither copied again nor moved.
+    ResponseLimiter* limiter = ResponseLimiter::get(*network, request, limits, decodingPadding);
+    const DeleteLaterPointer<QNetworkReply> reply(limiter->reply());
     QObject::connect(cancellation.notifier(), &CancellationSignal::cancelled, reply.get(), &QNetworkReply::abort);
     if (cancellation.isCancelled())
         reply->abort();
     co_await reply.get();
 
-    QByteArray body = collector->take();
     // Both limits end the transfer as an abort would; the detail comes from
-    // the error's own code rather than Qt's "canceled". A body that arrived
-    // whole before any progress was reported is over the cap all the same.
-    ResponseLimitBreach breach = limiter->breach();
-    if (breach == ResponseLimitBreach::none && body.size() > limits.maxBodyBytes)
-        breach = ResponseLimitBreach::bodyTooLarge;
-    switch (breach) {
+    // the error's own code rather than Qt's "canceled".
+    switch (limiter->breach()) {
     case ResponseLimitBreach::none:
         break;
     case ResponseLimitBreach::bodyTooLarge:
@@ -194,7 +159,7 @@ QCoro::Task<QByteArray> download(QNetworkAccessManager* network, QUrl address, s
         throw URLError(URLError::timedOut, reply->errorString());
     if (reply->error() != QNetworkReply::NoError)
         throw urlError(reply->error(), reply->errorString());
-    co_return body;
+    co_return limiter->takeBody();
 }
 
 // The download and the decode, both on the thread of `network`.

@@ -41,8 +41,7 @@ namespace {
 
 namespace od = simdjson::ondemand;
 
-static_assert(simdjson::SIMDJSON_PADDING <= 64);
-constexpr qsizetype inputPadding = 64;
+static_assert(simdjson::SIMDJSON_PADDING <= decodingPadding);
 // Deeper nesting is refused before it can exhaust the stack.
 constexpr int maximumDepth = 512;
 // Below the exact walk's own limit, so that whatever the tape holds, the walk
@@ -1411,7 +1410,7 @@ struct CaskDocumentDecoder::Parser {
         // nothing beyond the document can pass for a token. They go again
         // after the decode; buffers far beyond a catalogue go with them.
         const qsizetype length = json.size();
-        json.append(inputPadding, '\0');
+        json.append(decodingPadding, '\0');
         struct Restore {
             QByteArray& json;
             qsizetype length;
@@ -1499,30 +1498,17 @@ CaskAnalyticsResponse decodeCaskAnalytics(QByteArray json)
 QByteArray readForDecoding(QIODevice& device)
 {
     QByteArray body;
-    readMoreForDecoding(device, body);
-    return body;
-}
-
-void reserveForDecoding(QByteArray& body, qsizetype bytes)
-{
-    body.reserve(std::max(body.size(), bytes) + inputPadding);
-}
-
-void readMoreForDecoding(QIODevice& device, QByteArray& body)
-{
-    const qsizetype start = body.size();
     const qint64 available = std::max<qint64>(device.bytesAvailable(), 0);
-    // Doubling, when the room runs out, keeps a body read piece by piece linear.
-    if (body.capacity() < start + available + inputPadding)
-        body.reserve(std::max(start + qsizetype(available), body.capacity() * 2) + inputPadding);
-    body.resize(start + qsizetype(available));
-    body.resize(start + qsizetype(std::max<qint64>(device.read(body.data() + start, available), 0)));
+    body.reserve(qsizetype(available) + decodingPadding);
+    body.resize(qsizetype(available));
+    body.resize(qsizetype(std::max<qint64>(device.read(body.data(), available), 0)));
     // A device may hold more than it announced.
     const QByteArray rest = device.readAll();
     if (!rest.isEmpty()) {
-        body.reserve(body.size() + rest.size() + inputPadding);
+        body.reserve(body.size() + rest.size() + decodingPadding);
         body.append(rest);
     }
+    return body;
 }
 
 } // namespace tarnova

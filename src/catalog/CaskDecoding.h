@@ -16,6 +16,9 @@ namespace tarnova {
 // or not at all: each reader throws DecodingError and never returns part of
 // a document; a document cut off early throws DecodingError::truncatedJSON().
 
+// The room the decoders need after a document, to pad it in place.
+inline constexpr qsizetype decodingPadding = 64;
+
 // "full_token" gives "fullToken"; a key without "_" between other characters
 // stays as it is, and leading and trailing underscores stay in place.
 QString convertFromSnakeCase(const QString& key);
@@ -65,9 +68,5 @@ CaskAnalyticsResponse decodeCaskAnalytics(QByteArray json);
 // What the device holds, read with room left after it for the padding the
 // decoders append, so that appending it never moves the body.
 QByteArray readForDecoding(QIODevice& device);
-// The same, appended to `body` as its pieces arrive: reserveForDecoding
-// first with the length announced, so that the pieces land in one buffer.
-void reserveForDecoding(QByteArray& body, qsizetype bytes);
-void readMoreForDecoding(QIODevice& device, QByteArray& body);
 
 } // namespace tarnova

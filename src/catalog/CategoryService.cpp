@@ -261,9 +261,9 @@ QCoro::Task<std::optional<QByteArray>> detail::downloadReleaseAsset(QUrl baseURL
     }
     QNetworkRequest request(releaseAssetURL(std::move(baseURL), fileName));
     request.setTransferTimeout(metadataRequestTimeoutMs);
-    QPointer<QNetworkReply> reply = network->get(request);
+    const QPointer<ResponseLimiter> limiter = ResponseLimiter::get(*network, request, limits);
+    QPointer<QNetworkReply> reply = limiter->reply();
     QNetworkReply* pending = reply.data();
-    const ResponseLimiter* limiter = ResponseLimiter::limit(pending, limits);
     co_await pending;
     if (!reply)
         co_return std::nullopt;
@@ -276,8 +276,7 @@ QCoro::Task<std::optional<QByteArray>> detail::downloadReleaseAsset(QUrl baseURL
     const int code = status.toInt();
     if (code < 200 || code > 299)
         co_return std::nullopt;
-    QByteArray body = reply->readAll();
-    co_return body;
+    co_return limiter->takeBody();
 }
 
 const QString CategoryService::bundledCategoriesPath = QStringLiteral(":/tarnova/metadata/categories.json");

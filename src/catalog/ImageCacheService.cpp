@@ -358,11 +358,11 @@ QCoro::Task<ImageCacheService::Answer> ImageCacheService::get(QUrl url, std::sha
         co_return Answer{};
     QNetworkRequest request(url);
     request.setTransferTimeout(static_cast<int>(transferTimeout_.count()));
-    QNetworkReply* reply = session_->get(request);
+    // No icon is that large or that slow: the limiter's abort counts as a failed transfer.
+    ResponseLimiter* limiter = ResponseLimiter::get(*session_, request, iconLimits);
+    QNetworkReply* reply = limiter->reply();
     if (load)
         load->setReply(reply);
-    // No icon is that large or that slow: the limiter's abort counts as a failed transfer.
-    const ResponseLimiter* limiter = ResponseLimiter::limit(reply, iconLimits);
     co_await reply;
     reply->deleteLater();
     if (load)
@@ -376,7 +376,7 @@ QCoro::Task<ImageCacheService::Answer> ImageCacheService::get(QUrl url, std::sha
     if (limiter->breach() != ResponseLimitBreach::none)
         co_return Answer{};
     if (status.toInt() == 200) {
-        if (std::optional<DecodedIcon> decoded = co_await decodeIcon(reply->readAll(), true, decodedIconSide_))
+        if (std::optional<DecodedIcon> decoded = co_await decodeIcon(limiter->takeBody(), true, decodedIconSide_))
             co_return Answer{Outcome::usable, std::move(decoded->image), std::move(decoded->png)};
     }
     co_return Answer{Outcome::httpMiss, {}};

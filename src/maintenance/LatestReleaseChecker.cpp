@@ -79,14 +79,14 @@ QCoro::Task<std::optional<QString>> LatestReleaseChecker::latestTag(QString owne
     QNetworkRequest request(*address);
     request.setRawHeader("Accept", "application/vnd.github+json");
     request.setTransferTimeout(static_cast<int>(timeout_.count()));
-    const DeleteLaterPointer<QNetworkReply> reply(network_->get(request));
-    const ResponseLimiter* limiter = ResponseLimiter::limit(reply.get(), limits_);
+    ResponseLimiter* limiter = ResponseLimiter::get(*network_, request, limits_);
+    const DeleteLaterPointer<QNetworkReply> reply(limiter->reply());
     co_await reply.get();
 
     if (limiter->breach() != ResponseLimitBreach::none || reply->error() != QNetworkReply::NoError
         || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         co_return std::nullopt;
-    const QJsonValue tag = QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1String("tag_name"));
+    const QJsonValue tag = QJsonDocument::fromJson(limiter->takeBody()).object().value(QLatin1String("tag_name"));
     if (!tag.isString())
         co_return std::nullopt;
     co_return tag.toString();

@@ -416,8 +416,9 @@ void CrashReportingClient::send(const QString& type, QJsonObject document)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(sendTimeoutMilliseconds);
     const QJsonObject sent = withoutHomeFolder(document, QDir::homePath()).toObject();
-    QNetworkReply* reply = network_->post(request, QJsonDocument(sent).toJson(QJsonDocument::Compact));
-    ResponseLimiter::limit(reply, answerLimits);
+    QNetworkReply* reply =
+        ResponseLimiter::post(*network_, request, QJsonDocument(sent).toJson(QJsonDocument::Compact), answerLimits)
+            ->reply();
     inFlight_.insert(reply);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         inFlight_.remove(reply);

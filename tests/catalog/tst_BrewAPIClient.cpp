@@ -3,9 +3,11 @@
 #include "support/Localizable.h"
 #include "support/UserDefaults.h"
 
+#include "BusyTurns.h"
 #include "EndlessBodyServer.h"
 #include "TaskWaiting.h"
 #include "LoopbackHttpServer.h"
+#include "ServerThread.h"
 #include "StallingServer.h"
 #include "TestSupport.h"
 
@@ -57,6 +59,8 @@ private Q_SLOTS:
     void baseAddressFromTheDefaults();
     void endlessDocumentEndsAtItsLimit_data();
     void endlessDocumentEndsAtItsLimit();
+    void oversizedAnswerEndsAtItsCapWhileTheCallerIsBusy_data();
+    void oversizedAnswerEndsAtItsCapWhileTheCallerIsBusy();
     void documentAtItsCap_data();
     void documentAtItsCap();
     void largeDocumentArrivesWhole_data();
@@ -298,6 +302,8 @@ void tst_BrewAPIClient::endlessDocumentEndsAtItsLimit_data()
         const char* document = installCounts ? "install counts" : "catalogue";
         QTest::addRow("%s, endless body", document)
             << installCounts << EndlessBodyServer::Body::flood << qint64(URLError::dataLengthExceedsMaximum);
+        QTest::addRow("%s, gzip bomb", document)
+            << installCounts << EndlessBodyServer::Body::gzipBomb << qint64(URLError::dataLengthExceedsMaximum);
         QTest::addRow("%s, a byte at a time", document)
             << installCounts << EndlessBodyServer::Body::drip << qint64(URLError::timedOut);
     }
@@ -321,6 +327,32 @@ void tst_BrewAPIClient::endlessDocumentEndsAtItsLimit()
     QCOMPARE(error->code(), code);
     QVERIFY(!localizedDescription(*error).isEmpty());
     QCOMPARE(endless.connections(), 1);
+}
+
+void tst_BrewAPIClient::oversizedAnswerEndsAtItsCapWhileTheCallerIsBusy_data()
+{
+    QTest::addColumn<bool>("givenNetwork");
+    QTest::addColumn<EndlessBodyServer::Body>("body");
+    addNetworkRows([](const char* name, bool given) {
+        QTest::addRow("%s, endless body", name) << given << EndlessBodyServer::Body::flood;
+        QTest::addRow("%s, gzip bomb", name) << given << EndlessBodyServer::Body::gzipBomb;
+    });
+}
+
+void tst_BrewAPIClient::oversizedAnswerEndsAtItsCapWhileTheCallerIsBusy()
+{
+    QFETCH(bool, givenNetwork);
+    QFETCH(EndlessBodyServer::Body, body);
+    // Served from a thread of its own, so that it floods while this one is busy.
+    const test::ServerThread<EndlessBodyServer> endless(body);
+    BrewAPIDocumentLimits limits;
+    limits.catalogue = {1024 * 1024, 10min};
+    BrewAPIClient client(network(givenNetwork), endless->baseUrl(), noRetryExpected, 10s, limits);
+    const test::BusyTurns turns(20ms);
+    const auto error = test::awaitTask(client.fetchCasks()).errorAs<URLError>();
+    QVERIFY(error);
+    QCOMPARE(error->code(), qint64(URLError::dataLengthExceedsMaximum));
+    QCOMPARE(endless->connections(), 1);
 }
 
 void tst_BrewAPIClient::documentAtItsCap_data()

@@ -109,8 +109,6 @@ private Q_SLOTS:
     void largeBuffersAreGivenBack();
     void reservationIsBoundedByTheInput();
     void bodyIsReadWithRoomForThePadding();
-    void bodyReadInPiecesStaysInOneBuffer_data();
-    void bodyReadInPiecesStaysInOneBuffer();
 };
 
 void tst_CaskDecoding::initTestCase()
@@ -556,40 +554,6 @@ void tst_CaskDecoding::bodyIsReadWithRoomForThePadding()
     QCOMPARE(decoder.decodeCaskCatalogue(body).size(), 4);
     QVERIFY(body.constData() == data);
     QCOMPARE(body, json);
-}
-
-void tst_CaskDecoding::bodyReadInPiecesStaysInOneBuffer_data()
-{
-    QTest::addColumn<bool>("lengthKnown");
-    QTest::newRow("length announced") << true;
-    QTest::newRow("length unknown") << false;
-}
-
-void tst_CaskDecoding::bodyReadInPiecesStaysInOneBuffer()
-{
-    QFETCH(bool, lengthKnown);
-    const QByteArray json = test::readFixture(QStringLiteral("catalog/cask-current.json"));
-    QByteArray body;
-    if (lengthKnown)
-        reserveForDecoding(body, json.size());
-    const char* const reserved = body.constData();
-    constexpr qsizetype piece = 100;
-    for (qsizetype at = 0; at < json.size(); at += piece) {
-        QBuffer device;
-        device.setData(json.mid(at, piece));
-        QVERIFY(device.open(QIODevice::ReadOnly));
-        readMoreForDecoding(device, body);
-        QCOMPARE_GE(body.capacity() - body.size(), 64);
-    }
-    QCOMPARE(body, json);
-    // With the length known the pieces land where the room was made for them.
-    if (lengthKnown)
-        QVERIFY(body.constData() == reserved);
-
-    const char* const data = body.constData();
-    CaskDocumentDecoder decoder;
-    QCOMPARE(decoder.decodeCaskCatalogue(body).size(), 4);
-    QVERIFY(body.constData() == data);
 }
 
 QTEST_GUILESS_MAIN(tst_CaskDecoding)

@@ -537,6 +537,7 @@ void tst_CategoryService::endlessReleaseFileGivesNothing_data()
     QTest::addColumn<Body>("body");
     QTest::addColumn<ResponseLimits>("limits");
     QTest::newRow("endless body") << Body::flood << ResponseLimits{64 * 1024, std::chrono::minutes(10)};
+    QTest::newRow("gzip bomb") << Body::gzipBomb << ResponseLimits{64 * 1024, std::chrono::minutes(10)};
     QTest::newRow("a byte at a time") << Body::drip << ResponseLimits{1024 * 1024, std::chrono::milliseconds(300)};
 }
 

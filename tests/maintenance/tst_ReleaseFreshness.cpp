@@ -227,9 +227,11 @@ void tst_ReleaseFreshness::endlessAnswerGivesNoTag_data()
 {
     QTest::addColumn<EndlessBodyServer::Body>("body");
     QTest::addColumn<ResponseLimits>("limits");
-    // The flood outgrows the cap long before its total time; the drip never
-    // lacks progress long enough for the transfer timeout and never grows.
+    // The flood and the bomb outgrow the cap long before their total time;
+    // the drip never lacks progress long enough for the transfer timeout and
+    // never grows.
     QTest::newRow("endless body") << EndlessBodyServer::Body::flood << ResponseLimits{64 * 1024, 10min};
+    QTest::newRow("gzip bomb") << EndlessBodyServer::Body::gzipBomb << ResponseLimits{64 * 1024, 10min};
     QTest::newRow("a byte at a time") << EndlessBodyServer::Body::drip << ResponseLimits{1024 * 1024, 300ms};
 }
 

@@ -1,5 +1,7 @@
 #include "EndlessBodyServer.h"
 
+#include "Gzip.h"
+
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -8,6 +10,12 @@ namespace tarnova::test {
 namespace {
 
 constexpr qint64 floodChunk = 64 * 1024;
+
+const GzipBomb& bomb()
+{
+    static const GzipBomb made = gzipBomb();
+    return made;
+}
 
 } // namespace
 
@@ -39,6 +47,15 @@ QUrl EndlessBodyServer::baseUrl() const
 void EndlessBodyServer::answer(QTcpSocket* socket)
 {
     // Without a length the body runs until the connection closes, which it never does.
+    if (body_ == Body::gzipBomb) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: gzip\r\n"
+                      "Connection: close\r\n\r\n");
+        socket->write(bomb().start);
+        bytesSent_ += bomb().start.size();
+        connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { feed(socket); });
+        feed(socket);
+        return;
+    }
     socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n{\"tag_name\":\"");
     if (body_ == Body::flood) {
         connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { feed(socket); });
@@ -55,7 +72,8 @@ void EndlessBodyServer::answer(QTcpSocket* socket)
 
 void EndlessBodyServer::feed(QTcpSocket* socket)
 {
-    static const QByteArray chunk(floodChunk, '1');
+    static const QByteArray ones(floodChunk, '1');
+    const QByteArray& chunk = body_ == Body::gzipBomb ? bomb().piece : ones;
     // Keeps a little ahead of the client, never a pile in this process.
     while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 2 * floodChunk) {
         socket->write(chunk);

@@ -9,6 +9,9 @@ namespace tarnova::test {
 // Resident memory of this process in megabytes, from the kernel's account;
 // 0 where the system does not tell.
 double residentMegabytes();
+// The most this process has held resident so far, in megabytes; 0 where the
+// system does not tell.
+double peakResidentMegabytes();
 
 // The memory the process `pid` holds for itself alone (its private pages,
 // clean and dirty) in kilobytes, from the kernel's account; none where the

@@ -131,9 +131,9 @@ QCoro::Task<UpdateCheckOutcome> SystemSoftwareUpdater::requestLatestRelease(QUrl
     // Each redirect is held to the same rule as the configured address.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
 
-    const DeleteLaterPointer<QNetworkReply> reply(network_.get(request));
+    ResponseLimiter* limiter = ResponseLimiter::get(network_, request, options_.responseLimits);
+    const DeleteLaterPointer<QNetworkReply> reply(limiter->reply());
     pendingReply_ = reply.get();
-    const ResponseLimiter* limiter = ResponseLimiter::limit(reply.get(), options_.responseLimits);
     bool redirectRefused = false;
     QNetworkReply* pending = reply.get();
     connect(pending, &QNetworkReply::redirected, pending, [pending, feed, &redirectRefused](const QUrl& target) {
@@ -163,7 +163,7 @@ QCoro::Task<UpdateCheckOutcome> SystemSoftwareUpdater::requestLatestRelease(QUrl
         co_return UpdateCheckFailed{UpdateCheckFailure::httpStatus, status.toInt()};
     if (reply->error() != QNetworkReply::NoError)
         co_return UpdateCheckFailed{UpdateCheckFailure::unreachable};
-    const std::optional<ReleaseFeed::LatestRelease> release = ReleaseFeed::parseLatestRelease(reply->readAll());
+    const std::optional<ReleaseFeed::LatestRelease> release = ReleaseFeed::parseLatestRelease(limiter->takeBody());
     if (!release)
         co_return UpdateCheckFailed{UpdateCheckFailure::malformedFeed};
     co_return comparedRelease(*release, options_.currentVersion);

@@ -193,10 +193,13 @@ void tst_SystemSoftwareUpdater::endlessFeedEndsAtItsLimit_data()
     QTest::addColumn<Body>("body");
     QTest::addColumn<ResponseLimits>("limits");
     QTest::addColumn<UpdateCheckOutcome>("expected");
-    // The flood outgrows the cap long before its total time; the drip never
-    // lacks progress long enough for the transfer timeout and never grows.
+    // The flood and the bomb outgrow the cap long before their total time;
+    // the drip never lacks progress long enough for the transfer timeout and
+    // never grows.
     QTest::newRow("endless body") << Body::flood << ResponseLimits{64 * 1024, std::chrono::minutes(10)}
                                   << UpdateCheckOutcome(UpdateCheckFailed{UpdateCheckFailure::malformedFeed});
+    QTest::newRow("gzip bomb") << Body::gzipBomb << ResponseLimits{64 * 1024, std::chrono::minutes(10)}
+                               << UpdateCheckOutcome(UpdateCheckFailed{UpdateCheckFailure::malformedFeed});
     QTest::newRow("a byte at a time") << Body::drip << ResponseLimits{1024 * 1024, std::chrono::milliseconds(300)}
                                       << UpdateCheckOutcome(UpdateCheckFailed{UpdateCheckFailure::unreachable});
 }
