@@ -60,7 +60,8 @@ enum CaskCatalogViewModel::Notification : quint32 {
     selectedSidebarNote = 1u << 11,
     recentlyAddedWindowNote = 1u << 12,
     lastLoadedAtNote = 1u << 13,
-    notificationCount = 14,
+    lastSyncedAtNote = 1u << 14,
+    notificationCount = 15,
 };
 
 // Holds observers back until the outermost change, reactions included, is done.
@@ -172,6 +173,7 @@ void CaskCatalogViewModel::emitNotification(Notification notification)
     case selectedSidebarNote: Q_EMIT selectedSidebarChanged(); return;
     case recentlyAddedWindowNote: Q_EMIT recentlyAddedWindowChanged(); return;
     case lastLoadedAtNote: Q_EMIT lastLoadedAtChanged(); return;
+    case lastSyncedAtNote: Q_EMIT lastSyncedAtChanged(); return;
     case notificationCount: return;
     }
 }
@@ -362,6 +364,12 @@ void CaskCatalogViewModel::setLastLoadedAt(const OptionalDateTime& date)
 {
     ChangeBatch batch(*this);
     assign(lastLoadedAt_, date, lastLoadedAtNote);
+}
+
+void CaskCatalogViewModel::setLastSyncedAt(const OptionalDateTime& date)
+{
+    ChangeBatch batch(*this);
+    assign(lastSyncedAt_, date, lastSyncedAtNote);
 }
 
 // ---- Install counts ------------------------------------------------------------------------
