@@ -471,6 +471,10 @@ QList<Cask> CaskCatalogViewModel::computeFilteredCasks() const
     input.downloadCounts = downloadCounts();
     input.recentTokens = recentlyAdded_.recentTokens(rawValue(recentlyAddedWindow_));
     input.addedDates = recentlyAdded_.addedDates();
+    // Only Recently Added asks, and the answer walks the whole catalogue.
+    if (input.selectedSidebar == SidebarSelection::discover(DiscoverItem::recentlyAdded))
+        input.undatedAreRecent = undatedCasksAreRecent(
+            casks_, input.addedDates, recentlyAdded_.generatedWithin(rawValue(recentlyAddedWindow_)));
     // Only the installed order reads the installation dates.
     if (input.sortOption == SortOption::recentlyInstalled) {
         input.installedDates = installedDatesByToken(localHomebrew_.installationSnapshot().installedCasks);
@@ -522,9 +526,12 @@ QList<BrowseSection> CaskCatalogViewModel::computeBrowseSections() const
     QList<BrowseCategory> categories;
     for (const SortedCategory& category : categoryService_.sortedCategories())
         categories.append({category.id, categoryDisplayName(category.id, categoryService_.categoryDefinitions())});
+    const qint64 days = rawValue(recentlyAddedWindow_);
+    const AddedDates& addedDates = recentlyAdded_.addedDates();
     return makeBrowseSections(casks_, analyticsByPeriod_.value(AnalyticsPeriod::days365),
-                              categoryService_.tokenMappings(), categories,
-                              recentlyAdded_.recentTokens(rawValue(recentlyAddedWindow_)), recentlyAdded_.addedDates(),
+                              categoryService_.tokenMappings(), categories, recentlyAdded_.recentTokens(days),
+                              addedDates,
+                              undatedCasksAreRecent(casks_, addedDates, recentlyAdded_.generatedWithin(days)),
                               browseSectionLimit);
 }
 
