@@ -106,7 +106,7 @@ void RecentlyAddedService::apply(const AddedDatesData& data)
     }
 }
 
-QSet<QString> RecentlyAddedService::recentTokens(qint64 days)
+QString RecentlyAddedService::cutoffDay(qint64 days) const
 {
     // Go back in local calendar days (keeping the local time of day), then
     // name the day of that moment in UTC.
@@ -114,7 +114,19 @@ QSet<QString> RecentlyAddedService::recentTokens(qint64 days)
     QDateTime cutoffMoment = now.toTimeZone(dependencies_.timeZone).addDays(-days);
     if (!cutoffMoment.isValid())
         cutoffMoment = now;
-    const QString cutoff = cutoffMoment.toUTC().date().toString(QStringLiteral("yyyy-MM-dd"));
+    return cutoffMoment.toUTC().date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+bool RecentlyAddedService::generatedWithin(qint64 days) const
+{
+    // The stamp starts with its calendar day, so as text it sorts at or
+    // after the cutoff exactly when that day does.
+    return !generatedDate_.isEmpty() && compareCodePoints(generatedDate_, cutoffDay(days)) >= 0;
+}
+
+QSet<QString> RecentlyAddedService::recentTokens(qint64 days)
+{
+    const QString cutoff = cutoffDay(days);
     const QString key = QString::number(catalogStateRevision_) + QLatin1Char('|') + cutoff;
     return recentTokensCache_.value(key, [&] {
         QSet<QString> tokens;

@@ -60,6 +60,10 @@ public:
 
     // The tokens added on or after the day `days` days before today.
     QSet<QString> recentTokens(qint64 days);
+    // Whether the held list was generated on or after that day, so that a
+    // cask missing from a list that covered the catalogue of its day joined
+    // within those days.
+    bool generatedWithin(qint64 days) const;
 
 signals:
     void addedDatesChanged();
@@ -68,6 +72,8 @@ signals:
 
 private:
     void apply(const AddedDatesData& data);
+    // The calendar day `days` days before today, as "yyyy-MM-dd" in UTC.
+    QString cutoffDay(qint64 days) const;
 
     Dependencies dependencies_;
     AddedDates addedDates_;

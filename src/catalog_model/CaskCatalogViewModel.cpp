@@ -60,7 +60,8 @@ enum CaskCatalogViewModel::Notification : quint32 {
     selectedSidebarNote = 1u << 11,
     recentlyAddedWindowNote = 1u << 12,
     lastLoadedAtNote = 1u << 13,
-    notificationCount = 14,
+    lastSyncedAtNote = 1u << 14,
+    notificationCount = 15,
 };
 
 // Holds observers back until the outermost change, reactions included, is done.
@@ -172,6 +173,7 @@ void CaskCatalogViewModel::emitNotification(Notification notification)
     case selectedSidebarNote: Q_EMIT selectedSidebarChanged(); return;
     case recentlyAddedWindowNote: Q_EMIT recentlyAddedWindowChanged(); return;
     case lastLoadedAtNote: Q_EMIT lastLoadedAtChanged(); return;
+    case lastSyncedAtNote: Q_EMIT lastSyncedAtChanged(); return;
     case notificationCount: return;
     }
 }
@@ -364,6 +366,12 @@ void CaskCatalogViewModel::setLastLoadedAt(const OptionalDateTime& date)
     assign(lastLoadedAt_, date, lastLoadedAtNote);
 }
 
+void CaskCatalogViewModel::setLastSyncedAt(const OptionalDateTime& date)
+{
+    ChangeBatch batch(*this);
+    assign(lastSyncedAt_, date, lastSyncedAtNote);
+}
+
 // ---- Install counts ------------------------------------------------------------------------
 
 void CaskCatalogViewModel::setAnalyticsPeriod(AnalyticsPeriod period)
@@ -463,6 +471,10 @@ QList<Cask> CaskCatalogViewModel::computeFilteredCasks() const
     input.downloadCounts = downloadCounts();
     input.recentTokens = recentlyAdded_.recentTokens(rawValue(recentlyAddedWindow_));
     input.addedDates = recentlyAdded_.addedDates();
+    // Only Recently Added asks, and the answer walks the whole catalogue.
+    if (input.selectedSidebar == SidebarSelection::discover(DiscoverItem::recentlyAdded))
+        input.undatedAreRecent = undatedCasksAreRecent(
+            casks_, input.addedDates, recentlyAdded_.generatedWithin(rawValue(recentlyAddedWindow_)));
     // Only the installed order reads the installation dates.
     if (input.sortOption == SortOption::recentlyInstalled) {
         input.installedDates = installedDatesByToken(localHomebrew_.installationSnapshot().installedCasks);
@@ -514,9 +526,12 @@ QList<BrowseSection> CaskCatalogViewModel::computeBrowseSections() const
     QList<BrowseCategory> categories;
     for (const SortedCategory& category : categoryService_.sortedCategories())
         categories.append({category.id, categoryDisplayName(category.id, categoryService_.categoryDefinitions())});
+    const qint64 days = rawValue(recentlyAddedWindow_);
+    const AddedDates& addedDates = recentlyAdded_.addedDates();
     return makeBrowseSections(casks_, analyticsByPeriod_.value(AnalyticsPeriod::days365),
-                              categoryService_.tokenMappings(), categories,
-                              recentlyAdded_.recentTokens(rawValue(recentlyAddedWindow_)), recentlyAdded_.addedDates(),
+                              categoryService_.tokenMappings(), categories, recentlyAdded_.recentTokens(days),
+                              addedDates,
+                              undatedCasksAreRecent(casks_, addedDates, recentlyAdded_.generatedWithin(days)),
                               browseSectionLimit);
 }
 

@@ -89,6 +89,7 @@ class CaskCatalogViewModel : public QObject {
     Q_PROPERTY(tarnova::RecentlyAddedWindow recentlyAddedWindow READ recentlyAddedWindow WRITE setRecentlyAddedWindow
                    NOTIFY recentlyAddedWindowChanged)
     Q_PROPERTY(tarnova::OptionalDateTime lastLoadedAt READ lastLoadedAt NOTIFY lastLoadedAtChanged)
+    Q_PROPERTY(tarnova::OptionalDateTime lastSyncedAt READ lastSyncedAt NOTIFY lastSyncedAtChanged)
 
     // Projections.
     Q_PROPERTY(tarnova::CatalogLibraryCacheKey libraryCacheKey READ libraryCacheKey NOTIFY librarySnapshotChanged)
@@ -150,8 +151,12 @@ public:
     RecentlyAddedWindow recentlyAddedWindow() const { return recentlyAddedWindow_; }
     // Writes no user default: the caller does.
     void setRecentlyAddedWindow(RecentlyAddedWindow window);
+    // The start of the latest load, whether it succeeded or not: the age that reloads a stale catalogue.
     const OptionalDateTime& lastLoadedAt() const { return lastLoadedAt_; }
     void setLastLoadedAt(const OptionalDateTime& date);
+    // When a fetched catalogue last arrived: only a load that succeeded counts as a sync.
+    const OptionalDateTime& lastSyncedAt() const { return lastSyncedAt_; }
+    void setLastSyncedAt(const OptionalDateTime& date);
 
     std::chrono::milliseconds searchDebounceInterval() const { return searchDebounceInterval_; }
     void setSearchDebounceInterval(std::chrono::milliseconds interval) { searchDebounceInterval_ = interval; }
@@ -231,6 +236,7 @@ Q_SIGNALS:
     void selectedSidebarChanged();
     void recentlyAddedWindowChanged();
     void lastLoadedAtChanged();
+    void lastSyncedAtChanged();
 
     // The inputs of a projection moved: read it again.
     void librarySnapshotChanged();
@@ -282,6 +288,7 @@ private:
     SidebarSelection selectedSidebar_ = SidebarSelection::discover(DiscoverItem::browse);
     RecentlyAddedWindow recentlyAddedWindow_ = RecentlyAddedWindow::days30;
     OptionalDateTime lastLoadedAt_;
+    OptionalDateTime lastSyncedAt_;
 
     // Memo caches: not observed; entries are added only by reads.
     mutable BoundedMemoizedValues<CatalogLibraryCacheKey, CatalogLibrarySnapshot> libraryCache_{1};

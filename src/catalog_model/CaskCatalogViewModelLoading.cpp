@@ -146,6 +146,7 @@ QCoro::Task<> CaskCatalogViewModel::fetchCatalog()
     if (!self)
         co_return;
     setCasks(std::move(shown));
+    setLastSyncedAt(clock_());
     auto registering = ignoringFailure(localHomebrew_.registerCatalog(casks_));
     co_await registering;
     // The registration's local states, the counts and the end of the loading

@@ -26,8 +26,8 @@ void sortByDownloads(CaskPointers& casks, const InstallCounts& counts,
 void sortByAddedDate(CaskPointers& casks, const AddedDates& addedDates, bool newestFirst,
                      const CatalogColumn<QString>* column = nullptr);
 // The Recently Added page's casks in catalogue order: the recent tokens,
-// and, when a dates table is held, every cask it does not know.
+// and, when `undatedAreRecent`, every cask the dates table does not know.
 CaskPointers recentlyAddedCasks(const QList<Cask>& casks, const QSet<QString>& recentTokens,
-                                const AddedDates& addedDates);
+                                const AddedDates& addedDates, bool undatedAreRecent);
 
 } // namespace tarnova::detail

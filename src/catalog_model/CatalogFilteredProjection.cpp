@@ -96,12 +96,13 @@ void sortByAddedDate(CaskPointers& casks, const AddedDates& addedDates, bool new
 }
 
 CaskPointers recentlyAddedCasks(const QList<Cask>& casks, const QSet<QString>& recentTokens,
-                                const AddedDates& addedDates)
+                                const AddedDates& addedDates, bool undatedAreRecent)
 {
-    const bool datesKnown = !addedDates.isEmpty();
+    // Without a table nothing is dated, and nothing is new for want of a date.
+    const bool lacksCount = undatedAreRecent && !addedDates.isEmpty();
     CaskPointers recent;
     for (const Cask& cask : casks)
-        if (recentTokens.contains(cask.token) || (datesKnown && !addedDates.contains(cask.token)))
+        if (recentTokens.contains(cask.token) || (lacksCount && !addedDates.contains(cask.token)))
             recent.push_back(&cask);
     return recent;
 }
@@ -232,7 +233,7 @@ CaskPointers pagePointers(const CatalogFilteredProjectionInput& input)
                 return casks;
             }
             case DiscoverItem::recentlyAdded:
-                return recentlyAddedCasks(input.casks, input.recentTokens, input.addedDates);
+                return recentlyAddedCasks(input.casks, input.recentTokens, input.addedDates, input.undatedAreRecent);
             }
             return {};
         }
@@ -313,6 +314,15 @@ QList<Cask> CatalogFilteredProjectionInput::filteredCasks() const
     CaskPointers casks = filterPointers(searchText, pagePointers(*this), searchKeys);
     sortPointers(sortOption, casks, *this);
     return materialize(casks);
+}
+
+bool undatedCasksAreRecent(const QList<Cask>& casks, const AddedDates& addedDates, bool generatedWithinWindow)
+{
+    if (!generatedWithinWindow || addedDates.isEmpty() || casks.isEmpty())
+        return false;
+    const qsizetype dated = std::count_if(casks.cbegin(), casks.cend(),
+                                          [&](const Cask& cask) { return addedDates.contains(cask.token); });
+    return dated * 10 >= casks.size() * 9;
 }
 
 InstalledDates installedDatesByToken(const QHash<QString, LocalCaskInstallation>& installedCasks)

@@ -62,6 +62,8 @@ struct CatalogFilteredProjectionInput {
     InstallCounts downloadCounts;
     QSet<QString> recentTokens;
     AddedDates addedDates;
+    // Recently Added also lists the casks addedDates does not know (undatedCasksAreRecent).
+    bool undatedAreRecent = false;
     InstalledDates installedDates;
     // Empty unless a search is applied.
     CatalogSearchKeys searchKeys;
@@ -96,6 +98,15 @@ public:
 private:
     UCollator* collator_ = nullptr;
 };
+
+// Whether a cask the added-dates table does not know counts as recently
+// added: only when the table covers the catalogue, dating at least nine in
+// ten of its casks, and was generated within the window
+// (RecentlyAddedService::generatedWithin). Then a cask it lacks joined the
+// catalogue after it, so within the window; a table that dates a sliver of
+// the catalogue, or one older than the window, tells nothing of the casks
+// it lacks.
+bool undatedCasksAreRecent(const QList<Cask>& casks, const AddedDates& addedDates, bool generatedWithinWindow);
 
 // The Homebrew installation dates by token; casks without one are left out.
 InstalledDates installedDatesByToken(const QHash<QString, LocalCaskInstallation>& installedCasks);

@@ -14,7 +14,7 @@ using namespace detail;
 QList<BrowseSection> makeBrowseSections(const QList<Cask>& casks, const InstallCounts& downloadCounts,
                                         const TokenCategoryMappings& tokenMappings,
                                         const QList<BrowseCategory>& categories, const QSet<QString>& recentTokens,
-                                        const AddedDates& addedDates, qsizetype limit)
+                                        const AddedDates& addedDates, bool undatedAreRecent, qsizetype limit)
 {
     CaskPointers popular = pointersTo(casks);
     sortByDownloads(popular, downloadCounts);
@@ -44,7 +44,7 @@ QList<BrowseSection> makeBrowseSections(const QList<Cask>& casks, const InstallC
             list.resize(size_t(limit));
         return materialize(list);
     };
-    CaskPointers recent = recentlyAddedCasks(casks, recentTokens, addedDates);
+    CaskPointers recent = recentlyAddedCasks(casks, recentTokens, addedDates, undatedAreRecent);
     sortByAddedDate(recent, addedDates, true);
 
     QList<BrowseSection> sections;

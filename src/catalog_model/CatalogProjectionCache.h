@@ -52,11 +52,13 @@ using BrowseCategory = std::pair<QString, QString>;
 inline constexpr qsizetype browseSectionLimit = 8;
 
 // Most Popular, Recently Added, then one section per category but "other";
-// sections without casks are left out.
+// sections without casks are left out. Recently Added holds the recent
+// tokens and, when `undatedAreRecent` (undatedCasksAreRecent), the casks
+// addedDates does not know.
 QList<BrowseSection> makeBrowseSections(const QList<Cask>& casks, const InstallCounts& downloadCounts,
                                         const TokenCategoryMappings& tokenMappings,
                                         const QList<BrowseCategory>& categories, const QSet<QString>& recentTokens,
-                                        const AddedDates& addedDates, qsizetype limit);
+                                        const AddedDates& addedDates, bool undatedAreRecent, qsizetype limit);
 
 // ---- Category presentation -------------------------------------------------------
 

@@ -61,6 +61,8 @@ private Q_SLOTS:
     void recentTokens_data();
     void recentTokens();
     void recentTokensFollowTheDataAndTheDay();
+    void generatedWithin_data();
+    void generatedWithin();
 };
 
 void tst_RecentlyAddedService::builtInCopy()
@@ -233,6 +235,27 @@ void tst_RecentlyAddedService::recentTokensFollowTheDataAndTheDay()
                          addedDates(1, "2024-06-01", {{"gamma", "2024-05-31"}, {"beta", "2024-05-01"}}));
     QCoro::waitFor(service.refreshFromRemote());
     QCOMPARE(sorted(service.recentTokens(30)), QStringList({"gamma"}));
+}
+
+void tst_RecentlyAddedService::generatedWithin_data()
+{
+    QTest::addColumn<QString>("generated");
+    QTest::addColumn<bool>("within");
+    // Thirty days before 10 May 2024 is 10 April.
+    QTest::newRow("on the first day") << "2024-04-10T00:00:00Z" << true;
+    QTest::newRow("the day before") << "2024-04-09T23:59:59Z" << false;
+    QTest::newRow("a day without a time") << "2024-04-10" << true;
+    QTest::newRow("no list held") << QString() << false;
+}
+
+void tst_RecentlyAddedService::generatedWithin()
+{
+    QFETCH(QString, generated);
+    QFETCH(bool, within);
+    const QDateTime now(QDate(2024, 5, 10), QTime(12, 0), Qt::UTC);
+    Fixture fixture(generated.isEmpty() ? QByteArray() : addedDates(1, generated, heldDates), [now] { return now; });
+    QCoro::waitFor(fixture.service->loadBundledAddedDates());
+    QCOMPARE(fixture.service->generatedWithin(30), within);
 }
 
 QTEST_GUILESS_MAIN(tst_RecentlyAddedService)

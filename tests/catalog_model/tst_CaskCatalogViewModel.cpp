@@ -4,6 +4,8 @@
 
 #include "homebrew/DeferredEvent.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMetaProperty>
 #include <QtTest>
 
@@ -74,6 +76,22 @@ public:
     std::deque<std::unique_ptr<Request>> requests;
 };
 
+// An "added_dates.json" generated at `generated` that dates the first
+// `dated` casks "c00", "c01", ... on a day long past, and the casks named in
+// `recent` ("c01=2026-12-01") on their day.
+QByteArray addedDatesDocument(const QString& generated, int dated, const QStringList& recent)
+{
+    QJsonObject dates;
+    for (int i = 0; i < dated; ++i)
+        dates.insert(QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("2024-01-01"));
+    for (const QString& entry : recent)
+        dates.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    return QJsonDocument(QJsonObject{{QStringLiteral("version"), 1},
+                                     {QStringLiteral("generatedDate"), generated},
+                                     {QStringLiteral("tokenAddedDates"), dates}})
+        .toJson();
+}
+
 } // namespace
 
 class tst_CaskCatalogViewModel : public QObject {
@@ -106,6 +124,8 @@ private Q_SLOTS:
     void failedPeriodRequestFallsBack_data();
     void failedPeriodRequestFallsBack();
     void browseSectionsAndCategoryPresentations();
+    void recentlyAddedTrustsOnlyAListThatCoversTheCatalogue_data();
+    void recentlyAddedTrustsOnlyAListThatCoversTheCatalogue();
 };
 
 void tst_CaskCatalogViewModel::settingsAreReadAtConstruction_data()
@@ -650,6 +670,61 @@ void tst_CaskCatalogViewModel::browseSectionsAndCategoryPresentations()
                                        {QStringLiteral("Browsers")}}));
     QCOMPARE(model.categoryPresentation(sampleCatalogue()[3]), std::nullopt);
     QCOMPARE(model.computations().categoryPresentations, 1);
+}
+
+// A cask the list does not know is new only when the list covers the
+// catalogue (dates nine in ten of its casks) and is not older than the
+// window: the built-in copy dates a sliver of the catalogue, and a list
+// older than the window cannot tell when the casks it lacks came.
+void tst_CaskCatalogViewModel::recentlyAddedTrustsOnlyAListThatCoversTheCatalogue_data()
+{
+    QTest::addColumn<QString>("generated");
+    QTest::addColumn<int>("dated");
+    QTest::addColumn<QStringList>("recent");
+    QTest::addColumn<int>("window");
+    QTest::addColumn<QStringList>("shown");
+    const QStringList lately{"c01=2026-12-01", "c02=2026-11-20"};
+    QTest::newRow("a sliver of the catalogue: only what it dates")
+        << "2026-12-01T06:00:00Z" << 0 << lately << 30 << QStringList{"c01", "c02"};
+    QTest::newRow("a fresh list of the whole catalogue: what it lacks first")
+        << "2026-12-10T06:00:00Z" << 19 << lately << 30 << QStringList{"c19", "c01", "c02"};
+    QTest::newRow("a fresh list that knows nine in ten")
+        << "2026-12-10T06:00:00Z" << 18 << lately << 30 << QStringList{"c18", "c19", "c01", "c02"};
+    QTest::newRow("a fresh list that knows fewer")
+        << "2026-12-10T06:00:00Z" << 17 << lately << 30 << QStringList{"c01", "c02"};
+    QTest::newRow("a list generated on the window's first day")
+        << "2026-11-14T00:00:00Z" << 19 << QStringList{"c01=2026-11-14"} << 30 << QStringList{"c19", "c01"};
+    QTest::newRow("a list older than the window: nothing it lacks")
+        << "2026-11-13T06:00:00Z" << 19 << QStringList{"c01=2026-11-13"} << 30 << QStringList{};
+    QTest::newRow("that list inside a longer window")
+        << "2026-11-13T06:00:00Z" << 19 << QStringList{"c01=2026-11-13"} << 60 << QStringList{"c19", "c01"};
+}
+
+void tst_CaskCatalogViewModel::recentlyAddedTrustsOnlyAListThatCoversTheCatalogue()
+{
+    QFETCH(QString, generated);
+    QFETCH(int, dated);
+    QFETCH(QStringList, recent);
+    QFETCH(int, window);
+    QFETCH(QStringList, shown);
+    CatalogModelHarness harness; // today is 2026-12-14
+    harness.makeMetadataServices({}, addedDatesDocument(generated, dated, recent));
+    waitForTask(harness.recent->loadBundledAddedDates());
+    CaskCatalogViewModel& model = harness.start();
+    QList<Cask> casks;
+    for (int i = 0; i < 20; ++i)
+        casks.append(catalogCask(QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0'))));
+    model.setCasks(casks);
+    model.setRecentlyAddedWindow(*recentlyAddedWindowFromRaw(window));
+
+    // The browse section, when it has casks, and the page list the same casks.
+    const QList<BrowseSection> sections = model.browseSections();
+    const auto section = std::find_if(sections.cbegin(), sections.cend(), [](const BrowseSection& each) {
+        return each.destination == SidebarSelection::discover(DiscoverItem::recentlyAdded);
+    });
+    QCOMPARE(section == sections.cend() ? QStringList() : tokensOf(section->casks), shown);
+    model.setSelectedSidebar(SidebarSelection::discover(DiscoverItem::recentlyAdded));
+    QCOMPARE(tokensOf(model.filteredCasks()), shown);
 }
 
 QTEST_GUILESS_MAIN(tst_CaskCatalogViewModel)

@@ -38,6 +38,8 @@ CatalogFilteredProjectionInput pageInput()
                         {QStringLiteral("c"), QStringLiteral("2020-01-01")},
                         {QStringLiteral("d"), QStringLiteral("2020-01-01")},
                         {QStringLiteral("f"), QStringLiteral("2026-12-10")}};
+    // A table that covers the catalogue: the one cask it lacks came after it.
+    input.undatedAreRecent = true;
     return input;
 }
 

@@ -101,6 +101,7 @@ void tst_CatalogLoading::allFourSucceed()
     waitForTask(model.load());
 
     QCOMPARE(model.lastLoadedAt(), harness_->clock.now());
+    QCOMPARE(model.lastSyncedAt(), harness_->clock.now());
     QCOMPARE(tokensOf(model.casks()), shownTokens);
     QCOMPARE(loading.count(), 2);
     QVERIFY(!model.isLoading());
@@ -203,6 +204,8 @@ void tst_CatalogLoading::firstFetchFails()
     QVERIFY(model.analyticsByPeriod().isEmpty());
     QCOMPARE(harness_->local->packageCatalogGeneration(), quint64(0));
     QCOMPARE(harness_->categories->version(), qint64(0));
+    // A fetch that failed is no sync.
+    QCOMPARE(model.lastSyncedAt(), std::nullopt);
 
     // The retry clears the message first and then succeeds.
     UserDefaults::standard().setValue(RemoteSources::homebrewAPIBaseURLKey, server_->baseUrl().toString());
@@ -212,6 +215,7 @@ void tst_CatalogLoading::firstFetchFails()
     QCOMPARE(messages.count(), 1);
     QCOMPARE(model.errorMessage(), std::nullopt);
     QCOMPARE(tokensOf(model.casks()), shownTokens);
+    QCOMPARE(model.lastSyncedAt(), harness_->clock.now());
 }
 
 void tst_CatalogLoading::failedReloadKeepsTheCatalogue()
@@ -220,7 +224,9 @@ void tst_CatalogLoading::failedReloadKeepsTheCatalogue()
     waitForTask(model.load());
     const QList<Cask> held = model.casks();
     const quint64 registrations = harness_->local->packageCatalogGeneration();
+    const QDateTime synced = harness_->clock.now();
 
+    harness_->clock.advance(3600);
     server_->setRoute(cataloguePath, status(500));
     QSignalSpy loading(&model, &CaskCatalogViewModel::isLoadingChanged);
     QSignalSpy messages(&model, &CaskCatalogViewModel::errorMessageChanged);
@@ -230,6 +236,9 @@ void tst_CatalogLoading::failedReloadKeepsTheCatalogue()
     QCOMPARE(loading.count(), 0);
     QCOMPARE(messages.count(), 0);
     QCOMPARE(harness_->local->packageCatalogGeneration(), registrations);
+    // The load counts for the hour before the next, but not as a sync.
+    QCOMPARE(model.lastLoadedAt(), harness_->clock.now());
+    QCOMPARE(model.lastSyncedAt(), synced);
 }
 
 void tst_CatalogLoading::countsFailTheListStillShows()

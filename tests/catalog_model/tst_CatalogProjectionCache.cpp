@@ -88,13 +88,13 @@ void tst_CatalogProjectionCache::initTestCase()
 
 void tst_CatalogProjectionCache::noCatalogueNoSections()
 {
-    QVERIFY(makeBrowseSections({}, {}, {}, categories, {QStringLiteral("a")}, {}, browseSectionLimit).isEmpty());
+    QVERIFY(makeBrowseSections({}, {}, {}, categories, {QStringLiteral("a")}, {}, false, browseSectionLimit).isEmpty());
 }
 
 void tst_CatalogProjectionCache::mostPopularWithoutCounts()
 {
     // No category data and no dates: only the first section.
-    const QList<BrowseSection> sections = makeBrowseSections(numbered(10), {}, {}, {}, {}, {}, browseSectionLimit);
+    const QList<BrowseSection> sections = makeBrowseSections(numbered(10), {}, {}, {}, {}, {}, false, browseSectionLimit);
     QCOMPARE(sections.size(), 1);
     QCOMPARE(sections[0].title, QStringLiteral("Most Popular"));
     QCOMPARE(sections[0].destination, SidebarSelection::discover(DiscoverItem::topCharts));
@@ -109,7 +109,7 @@ void tst_CatalogProjectionCache::sectionsInOrderWithoutOtherOrEmpty()
                                          {QStringLiteral("c1"), {QStringLiteral("games"), {QStringLiteral("games")}}},
                                          {QStringLiteral("c2"), {QStringLiteral("games"), {}}}};
     const QList<BrowseSection> sections = makeBrowseSections(
-        casks, {{QStringLiteral("c2"), 10}}, mappings, categories, {QStringLiteral("c3")}, {}, browseSectionLimit);
+        casks, {{QStringLiteral("c2"), 10}}, mappings, categories, {QStringLiteral("c3")}, {}, false, browseSectionLimit);
     QCOMPARE(titlesOf(sections), (QStringList{"Most Popular", "Recently Added", "Games"}));
     QCOMPARE(tokensOf(sections[0].casks), (QStringList{"c2", "c0", "c1", "c3"}));
     QCOMPARE(sections[1].destination, SidebarSelection::discover(DiscoverItem::recentlyAdded));
@@ -129,7 +129,7 @@ void tst_CatalogProjectionCache::categorySectionsKeepTheirMostPopular()
                                               : TokenCategoryMapping{QStringLiteral("browsers"), {QStringLiteral("games")}});
         counts.insert(casks[i].token, i == 0 || i == 5 ? 100 : i);
     }
-    const QList<BrowseSection> sections = makeBrowseSections(casks, counts, mappings, categories, {}, {}, 8);
+    const QList<BrowseSection> sections = makeBrowseSections(casks, counts, mappings, categories, {}, {}, false, 8);
     QCOMPARE(titlesOf(sections), (QStringList{"Most Popular", "Browsers", "Games"}));
     // Nine name the category: the eight with the highest counts, equal counts in catalogue order.
     QCOMPARE(tokensOf(sections[2].casks), (QStringList{"c0", "c5", "c8", "c7", "c6", "c4", "c3", "c2"}));
@@ -140,10 +140,14 @@ void tst_CatalogProjectionCache::recentlyAddedSection_data()
 {
     QTest::addColumn<QStringList>("recent");
     QTest::addColumn<bool>("datesKnown");
+    QTest::addColumn<bool>("undatedAreRecent");
     QTest::addColumn<QStringList>("tokens");
-    QTest::newRow("no dates and no recent tokens: no section") << QStringList{} << false << QStringList{};
-    QTest::newRow("recent tokens newest first") << QStringList{"c1", "c2"} << true << QStringList{"c3", "c2", "c1"};
-    QTest::newRow("without a dates table, only recent tokens") << QStringList{"c1", "c2"} << false
+    QTest::newRow("no dates and no recent tokens: no section") << QStringList{} << false << false << QStringList{};
+    QTest::newRow("recent tokens newest first, after what a covering table lacks")
+        << QStringList{"c1", "c2"} << true << true << QStringList{"c3", "c2", "c1"};
+    QTest::newRow("a table that tells nothing of what it lacks: recent tokens newest first")
+        << QStringList{"c1", "c2"} << true << false << QStringList{"c2", "c1"};
+    QTest::newRow("without a dates table, only recent tokens") << QStringList{"c1", "c2"} << false << false
                                                                 << QStringList{"c1", "c2"};
 }
 
@@ -151,14 +155,16 @@ void tst_CatalogProjectionCache::recentlyAddedSection()
 {
     QFETCH(QStringList, recent);
     QFETCH(bool, datesKnown);
+    QFETCH(bool, undatedAreRecent);
     QFETCH(QStringList, tokens);
     // c3 is newer than the dates table, which knows the others.
     const AddedDates dates = datesKnown ? AddedDates{{QStringLiteral("c0"), QStringLiteral("2026-01-01")},
                                                      {QStringLiteral("c1"), QStringLiteral("2026-11-01")},
                                                      {QStringLiteral("c2"), QStringLiteral("2026-12-01")}}
                                         : AddedDates{};
-    const QList<BrowseSection> sections = makeBrowseSections(
-        numbered(4), {}, {}, {}, QSet<QString>(recent.cbegin(), recent.cend()), dates, browseSectionLimit);
+    const QList<BrowseSection> sections
+        = makeBrowseSections(numbered(4), {}, {}, {}, QSet<QString>(recent.cbegin(), recent.cend()), dates,
+                             undatedAreRecent, browseSectionLimit);
     const auto found = std::find_if(sections.cbegin(), sections.cend(),
                                     [](const BrowseSection& s) { return s.title == QLatin1String("Recently Added"); });
     QCOMPARE(found == sections.cend() ? QStringList() : tokensOf(found->casks), tokens);

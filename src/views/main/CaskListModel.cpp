@@ -96,44 +96,57 @@ void CaskListModel::setCasks(const QList<Cask>& casks)
     if (casks == casks_)
         return;
     const qsizetype held = casks_.size();
-    const bool sameStart = casks.size() >= held
+    const int oldRows = rowsFor(held);
+    const int newRows = rowsFor(casks.size());
+    // More casks revealed at the end: the entries of the casks held stay.
+    // Any other change makes every entry anew, and the rows held show the
+    // new casks in place, so that a list view keeps its row views (and
+    // their cards) instead of building them anew.
+    const bool grows = casks.size() > held
         && std::equal(casks_.cbegin(), casks_.cend(), casks.cbegin(),
                       [](const Cask& a, const Cask& b) { return a.token == b.token; });
-    if (!sameStart) {
-        // Other casks: the rows held show them in place, and only the
-        // difference in length comes or goes, so that a list view keeps
-        // its row views (and their cards) instead of building them anew.
-        const int oldRows = rowsFor(held);
-        const int newRows = rowsFor(casks.size());
-        if (newRows < oldRows)
-            beginRemoveRows({}, newRows, oldRows - 1);
-        else if (newRows > oldRows)
-            beginInsertRows({}, oldRows, newRows - 1);
-        casks_ = casks;
-        entries_ = QList<std::optional<CaskEntry>>(casks_.size());
-        if (newRows < oldRows)
-            endRemoveRows();
-        else if (newRows > oldRows)
-            endInsertRows();
-        rowsChanged(0, std::min(oldRows, newRows) - 1);
-    } else if (casks.size() > held) {
-        const int oldRows = rowsFor(held);
-        const int newRows = rowsFor(casks.size());
-        const bool lastRowGrows = held % columns_ != 0;
-        if (newRows > oldRows)
-            beginInsertRows({}, oldRows, newRows - 1);
-        casks_ = casks;
-        entries_.resize(casks_.size());
-        if (newRows > oldRows)
-            endInsertRows();
-        if (lastRowGrows)
-            rowsChanged(oldRows - 1, oldRows - 1);
+    QList<std::optional<CaskEntry>> entries(casks.size());
+    QList<int> changedRows;
+    if (grows) {
+        for (qsizetype i = 0; i < held; ++i) {
+            if (casks_.at(i) == casks.at(i)) {
+                entries[i] = std::move(entries_[i]);
+                continue;
+            }
+            const int row = static_cast<int>(i / columns_);
+            if (changedRows.isEmpty() || changedRows.last() != row)
+                changedRows.append(row);
+        }
+    }
+
+    if (newRows < oldRows)
+        beginRemoveRows({}, newRows, oldRows - 1);
+    else if (newRows > oldRows)
+        beginInsertRows({}, oldRows, newRows - 1);
+    casks_ = casks;
+    entries_ = std::move(entries);
+    if (newRows < oldRows)
+        endRemoveRows();
+    else if (newRows > oldRows)
+        endInsertRows();
+
+    // Every index whose cask may differ is told, also those of rows just
+    // inserted: a row view taken back from the reuse pool for the same
+    // place sees no new property, and its cards would keep the casks they
+    // showed before the list shrank.
+    if (grows) {
+        for (const int row : std::as_const(changedRows))
+            rowsChanged(row, row);
+        // A last row that was not full holds more cards now.
+        if (held % columns_ != 0 && (changedRows.isEmpty() || changedRows.last() != oldRows - 1))
+            Q_EMIT dataChanged(index(oldRows - 1), index(oldRows - 1));
+        Q_EMIT entriesChanged(int(held), int(casks_.size()) - 1);
     } else {
-        // The same casks with records that changed.
-        casks_ = casks;
-        entries_ = QList<std::optional<CaskEntry>>(casks_.size());
-        rowsChanged(0, rowCount() - 1);
-        return;
+        const int keptRows = std::min(oldRows, newRows);
+        if (keptRows > 0)
+            Q_EMIT dataChanged(index(0), index(keptRows - 1));
+        if (!casks_.isEmpty())
+            Q_EMIT entriesChanged(0, int(casks_.size()) - 1);
     }
     if (casks_.size() != held)
         Q_EMIT caskCountChanged();

@@ -57,7 +57,7 @@ void MaintenancePageModel::setViewModel(MaintenanceViewModel* viewModel)
               &MaintenanceViewModel::shownBrewVersionChanged})
             connect(viewModel_, signal, this, &MaintenancePageModel::changed);
         CaskCatalogViewModel& catalog = viewModel_->catalog();
-        connect(&catalog, &CaskCatalogViewModel::lastLoadedAtChanged, this, &MaintenancePageModel::changed);
+        connect(&catalog, &CaskCatalogViewModel::lastSyncedAtChanged, this, &MaintenancePageModel::changed);
         connect(&catalog, &CaskCatalogViewModel::librarySnapshotChanged, this, &MaintenancePageModel::changed);
         connect(&catalog.categoryService(), &CategoryService::releaseTagChanged, this, &MaintenancePageModel::changed);
         LocalHomebrewService& local = viewModel_->localHomebrew();
@@ -163,7 +163,7 @@ QString MaintenancePageModel::collectionDetail() const
 {
     if (!viewModel_)
         return {};
-    return collectionWidgetDetail(viewModel_->catalog().lastLoadedAt(), QDateTime::currentDateTimeUtc());
+    return collectionWidgetDetail(viewModel_->catalog().lastSyncedAt(), QDateTime::currentDateTimeUtc());
 }
 
 MaintenanceStatusLine MaintenancePageModel::collectionStatus() const

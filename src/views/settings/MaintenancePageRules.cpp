@@ -67,11 +67,11 @@ bool homebrewUpdateEnabled(const std::optional<QString>& brewVersion, bool opera
     return brewVersion.has_value() && !operationsActive;
 }
 
-QString collectionWidgetDetail(const std::optional<QDateTime>& lastLoadedAt, const QDateTime& now)
+QString collectionWidgetDetail(const std::optional<QDateTime>& lastSyncedAt, const QDateTime& now)
 {
-    if (!lastLoadedAt)
+    if (!lastSyncedAt)
         return localized(QStringLiteral("maintenance.widget.sync.never"));
-    return LocalizedStringResource::maintenanceWidgetSyncDetail(relativeDateText(*lastLoadedAt, now)).toString();
+    return LocalizedStringResource::maintenanceWidgetSyncDetail(relativeDateText(*lastSyncedAt, now)).toString();
 }
 
 MaintenanceStatusLine collectionStatusLine(const Freshness& freshness, TaskState syncState, qint64 installedCaskCount,

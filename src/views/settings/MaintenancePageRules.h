@@ -43,7 +43,7 @@ MaintenanceWidgetAction homebrewWidgetAction(MaintenanceViewModel::TaskState sta
 bool homebrewUpdateEnabled(const std::optional<QString>& brewVersion, bool operationsActive);
 
 // When the catalogue was last synced, relative to `now`, or that it never was.
-QString collectionWidgetDetail(const std::optional<QDateTime>& lastLoadedAt, const QDateTime& now);
+QString collectionWidgetDetail(const std::optional<QDateTime>& lastSyncedAt, const QDateTime& now);
 MaintenanceStatusLine collectionStatusLine(const Freshness& freshness, MaintenanceViewModel::TaskState syncState,
                                            qint64 installedCaskCount, const std::optional<QString>& releaseTag);
 MaintenanceWidgetAction collectionWidgetAction(MaintenanceViewModel::TaskState state, const Freshness& freshness);

@@ -82,6 +82,8 @@ private Q_SLOTS:
     void aReplacedListKeepsItsPlace_data();
     void aReplacedListKeepsItsPlace();
     void searchResultsFillTheGridInOrder();
+    void rowsTakenBackShowTheirNewCasks_data();
+    void rowsTakenBackShowTheirNewCasks();
     void browseStartsAtTheHousePickWhenComingBack_data();
     void browseStartsAtTheHousePickWhenComingBack();
     void updateAllShowsAsTheUpdatesPageOpens();
@@ -346,27 +348,28 @@ void tst_MainWindowView::aReplacedListKeepsItsPlace()
 
 namespace {
 
-void collectShownCardTitles(QQuickItem* item, QList<QQuickItem*>& titles)
+void collectShownCardTitles(QQuickItem* item, const QString& name, QList<QQuickItem*>& titles)
 {
     for (QQuickItem* child : item->childItems()) {
         if (!child->isVisible())
             continue;
-        if (child->objectName() == QLatin1String("cardTitle"))
+        if (child->objectName() == name)
             titles.append(child);
-        collectShownCardTitles(child, titles);
+        collectShownCardTitles(child, name, titles);
     }
 }
 
-// The titles of the cards a list shows, row by row. Rows the list let go
-// of (kept for reuse, not drawn) are not asked.
-QStringList shownCardTitles(QQuickItem* list)
+// The titles of the cards a list shows, row by row: the texts named `name`
+// ("rowName" for the rows of the list layout). Rows the list let go of
+// (kept for reuse, not drawn) are not asked.
+QStringList shownCardTitles(QQuickItem* list, const QString& name = QStringLiteral("cardTitle"))
 {
     QList<QQuickItem*> titles;
     for (int row = 0; row < list->property("count").toInt(); ++row) {
         QQuickItem* rowItem = nullptr;
         QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, rowItem), Q_ARG(int, row));
         if (rowItem)
-            collectShownCardTitles(rowItem, titles);
+            collectShownCardTitles(rowItem, name, titles);
     }
     std::sort(titles.begin(), titles.end(), [](const QQuickItem* a, const QQuickItem* b) {
         const QPointF pa = a->mapToScene(QPointF());
@@ -403,6 +406,51 @@ void tst_MainWindowView::searchResultsFillTheGridInOrder()
         QTRY_COMPARE(shownCardTitles(list), expected);
     }
     QVERIFY(partialRows >= 2);
+    fixture_->machine().settle();
+}
+
+void tst_MainWindowView::rowsTakenBackShowTheirNewCasks_data()
+{
+    QTest::addColumn<ViewMode>("mode");
+    QTest::newRow("list") << ViewMode::list;
+    QTest::newRow("grid") << ViewMode::grid;
+}
+
+// A list cut down to a few rows and grown again in another order: the rows
+// the list view takes back from its reuse pool for the places they held
+// show the casks of those places now, each cask once.
+void tst_MainWindowView::rowsTakenBackShowTheirNewCasks()
+{
+    QFETCH(ViewMode, mode);
+    QVERIFY(show(QStringLiteral("topCharts")));
+    model().setViewMode(mode);
+    QQuickItem* list = nullptr;
+    QTRY_VERIFY((list = item(QStringLiteral("caskList"))) && list->isVisible());
+    const QString title = mode == ViewMode::list ? QStringLiteral("rowName") : QStringLiteral("cardTitle");
+    // The titles shown, and the first as many of the list's casks.
+    const auto shownAndExpected = [&] {
+        const QStringList shown = shownCardTitles(list, title);
+        QStringList expected;
+        for (const Cask& cask : model().revealedCasks()->casks().first(
+                 std::min<qsizetype>(shown.size(), model().revealedCasks()->caskCount())))
+            expected.append(cask.displayName());
+        return std::pair{shown, expected};
+    };
+    const auto showsItsCasks = [&] {
+        const auto [shown, expected] = shownAndExpected();
+        return shown == expected;
+    };
+    QTRY_VERIFY(showsItsCasks());
+    const qsizetype rowsInView = shownAndExpected().first.size();
+
+    fixture_->machine().search(QStringLiteral("fire"));
+    QTRY_VERIFY(showsItsCasks());
+    QVERIFY(shownAndExpected().first.size() < rowsInView / 2);
+    model().setSortOption(static_cast<int>(SortOption::nameZA));
+    fixture_->machine().search(QString());
+    QTRY_VERIFY(shownAndExpected().first.size() == rowsInView);
+    const auto [shown, expected] = shownAndExpected();
+    QCOMPARE(shown, expected);
     fixture_->machine().settle();
 }
 
