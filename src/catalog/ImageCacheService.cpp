@@ -83,7 +83,7 @@ constexpr unsigned char onePixelPNG[] = {
     0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
     0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00,
     0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0x60, 0x60, 0x60, 0x60, 0x00, 0x00, 0x00, 0x05, 0x00, 0x01,
-    0x87, 0xa1, 0x4e, 0xd4, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    0x7a, 0xa8, 0x57, 0x50, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
 std::optional<QByteArray> encodePNG(const QImage& image);
 
@@ -94,11 +94,8 @@ std::optional<QByteArray> encodePNG(const QImage& image);
 // so the plugins load after the window's first frame.
 void loadImageFormatsOnce()
 {
-    static const bool loaded = [] {
-        QImage image;
-        return image.loadFromData(onePixelPNG, int(sizeof onePixelPNG)) && encodePNG(image).has_value();
-    }();
-    Q_UNUSED(loaded);
+    static const ImageFormatWarmUp done = warmUpImageFormats();
+    Q_UNUSED(done);
 }
 
 // The highest device pixel ratio among the screens; two when there is no GUI to ask.
@@ -175,6 +172,18 @@ QCoro::Task<> runPurge(QPointer<IconDiskCache> diskCache)
 }
 
 } // namespace
+
+ImageFormatWarmUp warmUpImageFormats()
+{
+    ImageFormatWarmUp done;
+    done.decoded.loadFromData(onePixelPNG, int(sizeof onePixelPNG));
+    // A picture of its own rather than the decoded one, so that a failed
+    // decode does not keep the writers from loading too.
+    QImage picture(1, 1, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    done.encoded = encodePNG(picture);
+    return done;
+}
 
 QDateTime ImageCacheService::commandLineIconCutoff()
 {

@@ -35,6 +35,18 @@ struct IconSources {
 // The icon sources as the user defaults name them now.
 IconSources liveIconSources();
 
+// What warming up Qt's image formats gave: a built-in one-pixel PNG
+// decoded (null when that failed) and a one-pixel image encoded as PNG
+// (none when that failed). Each half runs whatever the other gave.
+struct ImageFormatWarmUp {
+    QImage decoded;
+    std::optional<QByteArray> encoded;
+};
+
+// Loads the PNG readers and writers on the calling thread, which the first
+// icon load does once on the GUI thread.
+ImageFormatWarmUp warmUpImageFormats();
+
 // Gives every cask view its icon: from memory, then from the disk cache,
 // then from the makers' icon set and, for applications, an outside archive.
 // Used on the GUI thread only; images are decoded on the thread pool.

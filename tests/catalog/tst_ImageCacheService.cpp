@@ -20,7 +20,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
+
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
 
 using namespace tarnova;
 using namespace tarnova::test;
@@ -134,6 +139,24 @@ QString unreachableBase()
     return QStringLiteral("http://127.0.0.1:%1/gone/").arg(probe.serverPort());
 }
 
+// What the process writes to its standard error while `work` runs (libpng
+// writes its errors there itself, past Qt's message handler).
+QByteArray standardErrorDuring(const std::function<void()>& work)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return QByteArrayLiteral("no file to take the standard error");
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(file.handle(), STDERR_FILENO);
+    work();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    file.seek(0);
+    return file.readAll();
+}
+
 enum class Known { unknownSet, inSet, notInSet };
 
 } // namespace
@@ -171,6 +194,7 @@ private Q_SLOTS:
     void failedTransfersMarkNothing();
     void unsetSourcesAskNobody();
     void goneDiskCacheFailsCleanly();
+    void imageFormatsWarmUpDecodesAndEncodes();
 
 private:
     QString path(const QString& name) const { return folder_ + QLatin1Char('/') + name; }
@@ -659,6 +683,22 @@ void tst_ImageCacheService::goneDiskCacheFailsCleanly()
     QVERIFY(load(appCask("other")) == std::nullopt);
     QCoro::waitFor(service_->clearAll());
     QVERIFY(load(appCask("app")) == std::nullopt);
+}
+
+void tst_ImageCacheService::imageFormatsWarmUpDecodesAndEncodes()
+{
+    // Qt's own messages go to the test log.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    ImageFormatWarmUp done;
+    QCOMPARE(standardErrorDuring([&done] { done = warmUpImageFormats(); }), QByteArray());
+
+    // One transparent pixel.
+    QCOMPARE(done.decoded.size(), QSize(1, 1));
+    QCOMPARE(done.decoded.pixel(0, 0), qRgba(0, 0, 0, 0));
+    QVERIFY(done.encoded);
+    const QImage reread = QImage::fromData(*done.encoded, "PNG");
+    QCOMPARE(reread.size(), QSize(1, 1));
+    QCOMPARE(qAlpha(reread.pixel(0, 0)), 0);
 }
 
 QTEST_MAIN(tst_ImageCacheService)
