@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/Cask.h"
+#include "support/AwaitScope.h"
 #include "support/ResponseLimits.h"
 
 #include <QCache>
@@ -80,6 +81,8 @@ public:
     // user defaults on every use.
     explicit ImageCacheService(QNetworkAccessManager* session = nullptr, IconDiskCache* diskCache = nullptr,
                                SourcesProvider sources = {}, QObject* parent = nullptr);
+    // Ends the loads, upgrades and clears under way: each answers as if
+    // cancelled.
     ~ImageCacheService() override;
 
     // The cask's icon, or none when there is none to show. Never fails.
@@ -144,6 +147,8 @@ private:
     KnownIconTokens knownIconTokens_;
     std::chrono::milliseconds transferTimeout_;
     int decodedIconSide_;
+    // Every await of the service's coroutines, so that none outlives it.
+    AwaitScope awaits_;
 };
 
 } // namespace tarnova
