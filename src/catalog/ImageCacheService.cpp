@@ -6,13 +6,12 @@
 
 #include <QAbstractNetworkCache>
 #include <QBuffer>
-#include <QCoroFuture>
-#include <QCoroNetworkReply>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QPromise>
+#include <QScopeGuard>
 #include <QtConcurrent>
 
 namespace tarnova {
@@ -83,7 +82,7 @@ constexpr unsigned char onePixelPNG[] = {
     0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
     0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00,
     0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0x60, 0x60, 0x60, 0x60, 0x00, 0x00, 0x00, 0x05, 0x00, 0x01,
-    0x87, 0xa1, 0x4e, 0xd4, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    0x7a, 0xa8, 0x57, 0x50, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
 std::optional<QByteArray> encodePNG(const QImage& image);
 
@@ -94,11 +93,8 @@ std::optional<QByteArray> encodePNG(const QImage& image);
 // so the plugins load after the window's first frame.
 void loadImageFormatsOnce()
 {
-    static const bool loaded = [] {
-        QImage image;
-        return image.loadFromData(onePixelPNG, int(sizeof onePixelPNG)) && encodePNG(image).has_value();
-    }();
-    Q_UNUSED(loaded);
+    static const ImageFormatWarmUp done = warmUpImageFormats();
+    Q_UNUSED(done);
 }
 
 // The highest device pixel ratio among the screens; two when there is no GUI to ask.
@@ -165,16 +161,28 @@ IconDiskCache& present(const QPointer<IconDiskCache>& disk)
     return *disk;
 }
 
-QCoro::Task<> runPurge(QPointer<IconDiskCache> diskCache)
+QCoro::Task<> runPurge(AwaitScope& awaits, QPointer<IconDiskCache> diskCache)
 {
     try {
-        co_await present(diskCache).purgeGeneratedFallbacks();
+        co_await awaits(present(diskCache).purgeGeneratedFallbacks());
     } catch (const std::exception& failure) {
         report(failure);
     }
 }
 
 } // namespace
+
+ImageFormatWarmUp warmUpImageFormats()
+{
+    ImageFormatWarmUp done;
+    done.decoded.loadFromData(onePixelPNG, int(sizeof onePixelPNG));
+    // A picture of its own rather than the decoded one, so that a failed
+    // decode does not keep the writers from loading too.
+    QImage picture(1, 1, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    done.encoded = encodePNG(picture);
+    return done;
+}
 
 QDateTime ImageCacheService::commandLineIconCutoff()
 {
@@ -189,7 +197,7 @@ ImageCacheService::ImageCacheService(QNetworkAccessManager* session, IconDiskCac
       decodedIconSide_(decodedIconSideFor(densestPixelRatio()))
 {
     memoryCache_.setMaxCost(memoryByteLimit());
-    runPurge(diskCache_);
+    runPurge(awaits_, diskCache_);
 }
 
 int ImageCacheService::decodedIconSideFor(qreal devicePixelRatio)
@@ -213,7 +221,13 @@ qint64 ImageCacheService::memoryByteLimit() const
     return iconsInMemory * decodedIconSide_ * decodedIconSide_ * 4;
 }
 
-ImageCacheService::~ImageCacheService() = default;
+ImageCacheService::~ImageCacheService()
+{
+    // Loads, upgrades and clears still under way end here, while the state
+    // they touch still exists; nothing would resume them once the event
+    // loop has stopped.
+    awaits_.end();
+}
 
 void ImageCacheService::setKnownIconTokens(KnownIconTokens provider)
 {
@@ -257,28 +271,18 @@ QCoro::Task<std::optional<QImage>> ImageCacheService::loadImage(Cask cask)
     if (const QImage* hit = memoryCache_.object(token))
         co_return *hit;
 
-    QPointer<ImageCacheService> self(this);
     QPointer<IconDiskCache> disk = diskCache_;
     try {
-        const quint64 generation = co_await present(disk).generation();
-        if (!self)
-            co_return std::nullopt;
+        const quint64 generation = co_await awaits_(present(disk).generation());
         const bool commandLineOnly = cask.isCommandLineOnly();
-        if (commandLineOnly) {
+        if (commandLineOnly)
             co_await refreshLegacyCommandLineIcon(token);
-            if (!self)
-                co_return std::nullopt;
-        }
 
-        const std::optional<QByteArray> data = co_await present(disk).iconData(token);
-        if (!self)
-            co_return std::nullopt;
+        const std::optional<QByteArray> data = co_await awaits_(present(disk).iconData(token));
         // A file that does not decode counts as no file and stays until replaced.
         std::optional<DecodedIcon> decoded;
         if (data)
-            decoded = co_await decodeIcon(*data, false, decodedIconSide_);
-        if (!self)
-            co_return std::nullopt;
+            decoded = co_await awaits_(decodeIcon(*data, false, decodedIconSide_));
         if (decoded) {
             remember(token, decoded->image);
             co_await scheduleFallbackUpgrade(token, generation);
@@ -291,12 +295,11 @@ QCoro::Task<std::optional<QImage>> ImageCacheService::loadImage(Cask cask)
         if (!known && commandLineOnly)
             co_return std::nullopt;
         const double missAge = known ? knownTokenMissAge : unknownTokenMissAge;
-        const bool missFresh = co_await present(disk).isMissFresh(token, missAge);
-        if (!self || missFresh)
+        if (co_await awaits_(present(disk).isMissFresh(token, missAge)))
             co_return std::nullopt;
 
         if (const std::shared_ptr<Load> running = inFlightTasks_.value(token))
-            co_return co_await running->result();
+            co_return co_await awaits_(running->result());
 
         auto load = std::make_shared<Load>();
         inFlightTasks_.insert(token, load);
@@ -308,11 +311,11 @@ QCoro::Task<std::optional<QImage>> ImageCacheService::loadImage(Cask cask)
         }
         load->finish(image);
         // A clear may have dropped this load and a newer one taken its place.
-        if (self && inFlightTasks_.value(token) == load)
+        if (inFlightTasks_.value(token) == load)
             inFlightTasks_.remove(token);
         co_return image;
     } catch (const std::exception&) {
-        // Only a disk cache torn down under the load gets here.
+        // A disk cache torn down under the load, or the service ending.
         co_return std::nullopt;
     }
 }
@@ -320,14 +323,11 @@ QCoro::Task<std::optional<QImage>> ImageCacheService::loadImage(Cask cask)
 QCoro::Task<std::optional<QImage>> ImageCacheService::fetchIcon(Cask cask, bool known, quint64 generation,
                                                                 std::shared_ptr<Load> load)
 {
-    QPointer<ImageCacheService> self(this);
     const QString token = cask.token;
     bool sawMiss = false;
     if (known) {
         for (const QUrl& url : iconURLCandidates(token)) {
             const Answer answer = co_await get(url, load);
-            if (!self)
-                co_return std::nullopt;
             if (answer.outcome == Outcome::usable)
                 co_return co_await keep(answer.image, answer.png, token, generation, true);
             if (answer.outcome == Outcome::httpMiss)
@@ -338,8 +338,6 @@ QCoro::Task<std::optional<QImage>> ImageCacheService::fetchIcon(Cask cask, bool 
     const std::optional<QUrl> archiveURL = cask.isCommandLineOnly() ? std::nullopt : fallbackArchiveURL(token);
     if (archiveURL) {
         const Answer answer = co_await get(*archiveURL, load);
-        if (!self)
-            co_return std::nullopt;
         if (answer.outcome == Outcome::usable)
             co_return co_await keep(answer.image, answer.png, token, generation, false);
         if (answer.outcome == Outcome::httpMiss || sawMiss)
@@ -360,11 +358,15 @@ QCoro::Task<ImageCacheService::Answer> ImageCacheService::get(QUrl url, std::sha
     request.setTransferTimeout(static_cast<int>(transferTimeout_.count()));
     // No icon is that large or that slow: the limiter's abort counts as a failed transfer.
     ResponseLimiter* limiter = ResponseLimiter::get(*session_, request, iconLimits);
-    QNetworkReply* reply = limiter->reply();
+    const QPointer<QNetworkReply> reply = limiter->reply();
+    // Still emitting finished() when the await resumes.
+    const auto dropReply = qScopeGuard([reply] {
+        if (reply)
+            reply->deleteLater();
+    });
     if (load)
         load->setReply(reply);
-    co_await reply;
-    reply->deleteLater();
+    co_await awaits_(reply);
     if (load)
         load->setReply(nullptr);
 
@@ -376,7 +378,8 @@ QCoro::Task<ImageCacheService::Answer> ImageCacheService::get(QUrl url, std::sha
     if (limiter->breach() != ResponseLimitBreach::none)
         co_return Answer{};
     if (status.toInt() == 200) {
-        if (std::optional<DecodedIcon> decoded = co_await decodeIcon(limiter->takeBody(), true, decodedIconSide_))
+        if (std::optional<DecodedIcon> decoded =
+                co_await awaits_(decodeIcon(limiter->takeBody(), true, decodedIconSide_)))
             co_return Answer{Outcome::usable, std::move(decoded->image), std::move(decoded->png)};
     }
     co_return Answer{Outcome::httpMiss, {}};
@@ -390,16 +393,15 @@ void ImageCacheService::remember(const QString& token, const QImage& image)
 QCoro::Task<std::optional<QImage>> ImageCacheService::keep(QImage image, QByteArray png, QString token,
                                                            quint64 generation, bool fromIconSet)
 {
-    QPointer<ImageCacheService> self(this);
     QPointer<IconDiskCache> disk = diskCache_;
     try {
-        const quint64 current = co_await present(disk).generation();
+        const quint64 current = co_await awaits_(present(disk).generation());
         // After a clear the image is handed back but cached nowhere.
-        if (!self || current != generation)
+        if (current != generation)
             co_return image;
         remember(token, image);
         if (!png.isEmpty())
-            co_await present(disk).store(png, token, generation, fromIconSet);
+            co_await awaits_(present(disk).store(png, token, generation, fromIconSet));
     } catch (const std::exception& failure) {
         report(failure);
     }
@@ -409,7 +411,7 @@ QCoro::Task<std::optional<QImage>> ImageCacheService::keep(QImage image, QByteAr
 QCoro::Task<> ImageCacheService::markMiss(QString token, quint64 generation)
 {
     try {
-        co_await present(diskCache_).markMiss(token, generation);
+        co_await awaits_(present(diskCache_).markMiss(token, generation));
     } catch (const std::exception& failure) {
         report(failure);
     }
@@ -417,9 +419,8 @@ QCoro::Task<> ImageCacheService::markMiss(QString token, quint64 generation)
 
 QCoro::Task<> ImageCacheService::refreshLegacyCommandLineIcon(QString token)
 {
-    QPointer<ImageCacheService> self(this);
-    const bool removed = co_await present(diskCache_).removeIconIfOlder(token, commandLineIconCutoff());
-    if (!self || !removed)
+    const bool removed = co_await awaits_(present(diskCache_).removeIconIfOlder(token, commandLineIconCutoff()));
+    if (!removed)
         co_return;
     // Drop any HTTP-cached copy too, so the next request really asks the server.
     if (QAbstractNetworkCache* cache = session_->cache()) {
@@ -435,9 +436,8 @@ QCoro::Task<> ImageCacheService::scheduleFallbackUpgrade(QString token, quint64 
         if (known && !known->contains(token))
             co_return;
     }
-    QPointer<ImageCacheService> self(this);
-    const bool stale = co_await present(diskCache_).isFallbackStale(token, fallbackUpgradeAge);
-    if (!self || !stale || upgradeInFlight_.contains(token))
+    const bool stale = co_await awaits_(present(diskCache_).isFallbackStale(token, fallbackUpgradeAge));
+    if (!stale || upgradeInFlight_.contains(token))
         co_return;
     upgradeInFlight_.insert(token);
     // Runs on its own; the caller already has the stored icon to show.
@@ -446,31 +446,26 @@ QCoro::Task<> ImageCacheService::scheduleFallbackUpgrade(QString token, quint64 
 
 QCoro::Task<> ImageCacheService::upgradeFallbackIcon(QString token, quint64 generation)
 {
-    QPointer<ImageCacheService> self(this);
     QPointer<IconDiskCache> disk = diskCache_;
-    std::optional<Answer> usable;
-    for (const QUrl& url : iconURLCandidates(token)) {
-        Answer answer = co_await get(url, nullptr);
-        if (!self)
-            co_return;
-        if (answer.outcome == Outcome::usable) {
-            usable = std::move(answer);
-            break;
-        }
-    }
-
     try {
+        std::optional<Answer> usable;
+        for (const QUrl& url : iconURLCandidates(token)) {
+            Answer answer = co_await get(url, nullptr);
+            if (answer.outcome == Outcome::usable) {
+                usable = std::move(answer);
+                break;
+            }
+        }
         if (usable) {
             co_await keep(usable->image, usable->png, token, generation, true);
         } else {
             // Wait another day before the next attempt.
-            co_await present(disk).touchFallbackMarker(token, generation);
+            co_await awaits_(present(disk).touchFallbackMarker(token, generation));
         }
     } catch (const std::exception&) {
-        // A marker that vanished meanwhile needs no retry date.
+        // A marker that vanished meanwhile needs no retry date, nor an ending service an upgrade.
     }
-    if (self)
-        upgradeInFlight_.remove(token);
+    upgradeInFlight_.remove(token);
 }
 
 QCoro::Task<> ImageCacheService::clearAll()
@@ -484,15 +479,13 @@ QCoro::Task<> ImageCacheService::clearAll()
         load->cancel();
     memoryCache_.clear();
 
-    QPointer<ImageCacheService> self(this);
     try {
-        co_await present(diskCache_).clearAll();
+        co_await awaits_(present(diskCache_).clearAll());
     } catch (const std::exception& failure) {
         report(failure);
     }
     // Loads under way may have put images there meanwhile.
-    if (self)
-        memoryCache_.clear();
+    memoryCache_.clear();
 }
 
 } // namespace tarnova

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/Cask.h"
+#include "support/AwaitScope.h"
 #include "support/ResponseLimits.h"
 
 #include <QCache>
@@ -35,6 +36,18 @@ struct IconSources {
 // The icon sources as the user defaults name them now.
 IconSources liveIconSources();
 
+// What warming up Qt's image formats gave: a built-in one-pixel PNG
+// decoded (null when that failed) and a one-pixel image encoded as PNG
+// (none when that failed). Each half runs whatever the other gave.
+struct ImageFormatWarmUp {
+    QImage decoded;
+    std::optional<QByteArray> encoded;
+};
+
+// Loads the PNG readers and writers on the calling thread, which the first
+// icon load does once on the GUI thread.
+ImageFormatWarmUp warmUpImageFormats();
+
 // Gives every cask view its icon: from memory, then from the disk cache,
 // then from the makers' icon set and, for applications, an outside archive.
 // Used on the GUI thread only; images are decoded on the thread pool.
@@ -68,6 +81,8 @@ public:
     // user defaults on every use.
     explicit ImageCacheService(QNetworkAccessManager* session = nullptr, IconDiskCache* diskCache = nullptr,
                                SourcesProvider sources = {}, QObject* parent = nullptr);
+    // Ends the loads, upgrades and clears under way: each answers as if
+    // cancelled.
     ~ImageCacheService() override;
 
     // The cask's icon, or none when there is none to show. Never fails.
@@ -132,6 +147,8 @@ private:
     KnownIconTokens knownIconTokens_;
     std::chrono::milliseconds transferTimeout_;
     int decodedIconSide_;
+    // Every await of the service's coroutines, so that none outlives it.
+    AwaitScope awaits_;
 };
 
 } // namespace tarnova

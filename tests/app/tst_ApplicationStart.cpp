@@ -209,7 +209,7 @@ void tst_ApplicationStart::aSecondStartBringsTheFirstForward()
 
     // Once the first has ended (here without a chance to clean up), a start is a first start again.
     first.process().kill();
-    QCOMPARE(first.finish(), -1);
+    QCOMPARE(first.finish(ProgramUnderTest::endedAbnormally), ProgramUnderTest::endedAbnormally);
     // The probe's socket stayed behind too, and the probe rightly keeps off a path that is taken.
     QVERIFY(QFile::remove(root_->filePath(QStringLiteral("probe"))));
     ProgramUnderTest next(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());

@@ -334,15 +334,15 @@ void tst_ApplicationStoredStates::settingsCommandsSayWhenNothingWasWritten()
     command.setProcessEnvironment(privateDesktopEnvironment(server_->display(), home, root.filePath(QStringLiteral("run"))));
     command.start(QStringLiteral(TARNOVA_EXECUTABLE), arguments);
     QVERIFY(command.waitForFinished(Xdotool::commandTimeout));
-    QCOMPARE(command.exitStatus(), QProcess::NormalExit);
     const QByteArray errors = command.readAllStandardError();
+    QVERIFY2(command.exitStatus() == QProcess::NormalExit, errors.constData());
     if (written) {
-        QCOMPARE(command.exitCode(), 0);
+        QVERIFY2(command.exitCode() == 0, errors.constData());
         QVERIFY2(errors.isEmpty(), errors.constData());
         QVERIFY(fileBytes(path) != before);
         return;
     }
-    QVERIFY(command.exitCode() != 0);
+    QVERIFY2(command.exitCode() != 0, errors.constData());
     QVERIFY2(errors.contains("nothing was written") && errors.contains(QFile::encodeName(kept)), errors.constData());
     QCOMPARE(fileBytes(kept), before);
 }

@@ -20,7 +20,13 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
+
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+#include <vector>
 
 using namespace tarnova;
 using namespace tarnova::test;
@@ -105,6 +111,14 @@ public:
         }
     }
 
+    // Held requests whose client is still connected.
+    int heldConnections() const
+    {
+        return int(std::count_if(waiting_.cbegin(), waiting_.cend(), [](const Waiting& waiting) {
+            return waiting.socket && waiting.socket->state() == QAbstractSocket::ConnectedState;
+        }));
+    }
+
     QStringList requests;
 
 private:
@@ -134,11 +148,33 @@ QString unreachableBase()
     return QStringLiteral("http://127.0.0.1:%1/gone/").arg(probe.serverPort());
 }
 
+// What the process writes to its standard error while `work` runs (libpng
+// writes its errors there itself, past Qt's message handler).
+QByteArray standardErrorDuring(const std::function<void()>& work)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return QByteArrayLiteral("no file to take the standard error");
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(file.handle(), STDERR_FILENO);
+    work();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    file.seek(0);
+    return file.readAll();
+}
+
 enum class Known { unknownSet, inSet, notInSet };
+
+// Work of the service that waits when the service ends.
+enum class Underway { diskRead, networkLoad, sharedLoad, upgrade, clear };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Known)
+Q_DECLARE_METATYPE(Underway)
 
 class tst_ImageCacheService : public QObject {
     Q_OBJECT
@@ -171,6 +207,9 @@ private Q_SLOTS:
     void failedTransfersMarkNothing();
     void unsetSourcesAskNobody();
     void goneDiskCacheFailsCleanly();
+    void workUnderWayEndsWithTheService_data();
+    void workUnderWayEndsWithTheService();
+    void imageFormatsWarmUpDecodesAndEncodes();
 
 private:
     QString path(const QString& name) const { return folder_ + QLatin1Char('/') + name; }
@@ -659,6 +698,77 @@ void tst_ImageCacheService::goneDiskCacheFailsCleanly()
     QVERIFY(load(appCask("other")) == std::nullopt);
     QCoro::waitFor(service_->clearAll());
     QVERIFY(load(appCask("app")) == std::nullopt);
+}
+
+void tst_ImageCacheService::workUnderWayEndsWithTheService_data()
+{
+    QTest::addColumn<Underway>("underway");
+    QTest::newRow("a load waiting for the disk") << Underway::diskRead;
+    QTest::newRow("a load waiting for the network") << Underway::networkLoad;
+    QTest::newRow("a load waiting for another load of its token") << Underway::sharedLoad;
+    QTest::newRow("an upgrade waiting for the network") << Underway::upgrade;
+    QTest::newRow("a clear waiting for the disk") << Underway::clear;
+}
+
+void tst_ImageCacheService::workUnderWayEndsWithTheService()
+{
+    QFETCH(Underway, underway);
+    server_->serve("/mirror/app.png", 200, pngOf(Qt::red));
+    server_->hold("/mirror/app.png");
+    std::vector<QCoro::Task<std::optional<QImage>>> loads;
+    std::optional<QCoro::Task<>> clearing;
+    switch (underway) {
+    case Underway::diskRead:
+        loads.push_back(service_->loadImage(appCask("app")));
+        break;
+    case Underway::networkLoad:
+    case Underway::sharedLoad:
+        loads.push_back(service_->loadImage(appCask("app")));
+        QTRY_COMPARE(server_->requests.size(), 1);
+        if (underway == Underway::sharedLoad) {
+            loads.push_back(service_->loadImage(appCask("app")));
+            for (int step = 0; step < 4; ++step)
+                settle();
+        }
+        break;
+    case Underway::upgrade:
+        writeFile(path("app.png"), pngOf(Qt::blue));
+        writeFile(path("app.fallback"));
+        setModificationDate(path("app.fallback"), clock_.now().addDays(-2));
+        QCOMPARE(colorOf(load(appCask("app"))), QColor(Qt::blue));
+        QTRY_COMPARE(server_->requests.size(), 1);
+        break;
+    case Underway::clear:
+        clearing = service_->clearAll();
+        break;
+    }
+
+    // As at quit: no event is handled from here on, so whatever still
+    // waits would wait forever, its coroutine's frame never freed.
+    service_.reset();
+    for (const QCoro::Task<std::optional<QImage>>& loading : loads)
+        QVERIFY(loading.isReady());
+    QVERIFY(!clearing || clearing->isReady());
+    for (QCoro::Task<std::optional<QImage>>& loading : loads)
+        QVERIFY(QCoro::waitFor(loading) == std::nullopt);
+    // The request under way was given up.
+    QTRY_COMPARE(server_->heldConnections(), 0);
+}
+
+void tst_ImageCacheService::imageFormatsWarmUpDecodesAndEncodes()
+{
+    // Qt's own messages go to the test log.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    ImageFormatWarmUp done;
+    QCOMPARE(standardErrorDuring([&done] { done = warmUpImageFormats(); }), QByteArray());
+
+    // One transparent pixel.
+    QCOMPARE(done.decoded.size(), QSize(1, 1));
+    QCOMPARE(done.decoded.pixel(0, 0), qRgba(0, 0, 0, 0));
+    QVERIFY(done.encoded);
+    const QImage reread = QImage::fromData(*done.encoded, "PNG");
+    QCOMPARE(reread.size(), QSize(1, 1));
+    QCOMPARE(qAlpha(reread.pixel(0, 0)), 0);
 }
 
 QTEST_MAIN(tst_ImageCacheService)

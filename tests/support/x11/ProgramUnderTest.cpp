@@ -12,8 +12,38 @@
 namespace tarnova::test {
 
 namespace {
+
 constexpr int commandTimeout = Xdotool::commandTimeout;
+
+// Waits for the process to end, and kills it when it does not in time; its
+// exit status, or ProgramUnderTest::endedAbnormally.
+int endOf(QProcess& process, int timeout)
+{
+    if (process.waitForFinished(timeout))
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : ProgramUnderTest::endedAbnormally;
+    process.kill();
+    process.waitForFinished();
+    return ProgramUnderTest::endedAbnormally;
 }
+
+// A status other than the one the test expects goes to the test log with
+// what the program wrote to its standard error, which is peeked rather than
+// read: the test may still look for its own lines there.
+void logUnexpectedEnd(QProcess& process, int status, int expected)
+{
+    if (status == expected)
+        return;
+    const QProcess::ProcessChannel channel = process.readChannel();
+    process.setReadChannel(QProcess::StandardError);
+    const QByteArray standardError = process.peek(process.bytesAvailable());
+    process.setReadChannel(channel);
+    qWarning().noquote() << QStringLiteral("The program ended with status %1 where %2 was expected; its standard error:\n")
+                                    .arg(status)
+                                    .arg(expected)
+                                + QString::fromLocal8Bit(standardError);
+}
+
+} // namespace
 
 ProgramUnderTest::ProgramUnderTest(const QString& executable, const QByteArray& display, const QString& root)
     : executable_(executable), home_(root + QStringLiteral("/home")), runtime_(root + QStringLiteral("/runtime"))
@@ -33,14 +63,14 @@ ProgramUnderTest::~ProgramUnderTest()
     }
 }
 
-int ProgramUnderTest::runToEnd(const QStringList& arguments)
+int ProgramUnderTest::runToEnd(const QStringList& arguments, int expected)
 {
     QProcess command;
     command.setProcessEnvironment(environment_);
     command.start(executable_, arguments);
-    if (!command.waitForFinished(commandTimeout))
-        return -1;
-    return command.exitStatus() == QProcess::NormalExit ? command.exitCode() : -1;
+    const int status = endOf(command, commandTimeout);
+    logUnexpectedEnd(command, status, expected);
+    return status;
 }
 
 void ProgramUnderTest::start(const QStringList& arguments)
@@ -103,16 +133,15 @@ QRectF ProgramUnderTest::locate(const QString& window, const QString& name)
                   area.value(QStringLiteral("width")).toDouble(), area.value(QStringLiteral("height")).toDouble());
 }
 
-int ProgramUnderTest::finish(int timeout)
+int ProgramUnderTest::finish(int expected, int timeout)
 {
     // An end that came while the test waited for something else counts:
     // waitForFinished() then answers false.
-    if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(timeout)) {
-        process_.kill();
-        process_.waitForFinished();
-        return -1;
-    }
-    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    const int status = process_.state() == QProcess::NotRunning
+        ? (process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : endedAbnormally)
+        : endOf(process_, timeout);
+    logUnexpectedEnd(process_, status, expected);
+    return status;
 }
 
 void serveFixtureCatalogue(LoopbackHttpServer& server)

@@ -28,9 +28,14 @@ public:
     ProgramUnderTest(const ProgramUnderTest&) = delete;
     ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
 
+    // The status finish() and runToEnd() give for a program that crashed
+    // or did not end in time.
+    static constexpr int endedAbnormally = -1;
+
     // Runs the program with `arguments` to its end, as a user at a terminal
-    // would; its exit status, or -1 when it crashed or took too long.
-    int runToEnd(const QStringList& arguments);
+    // would; its exit status, or endedAbnormally. When that is not
+    // `expected`, the test log shows it with the program's standard error.
+    int runToEnd(const QStringList& arguments, int expected = 0);
 
     void start(const QStringList& arguments = {});
     // Stores each setting (key, value) as a user would with "--set-default",
@@ -54,9 +59,12 @@ public:
     // lies in the window; empty while there is none.
     QRectF locate(const QString& window, const QString& name);
 
-    // Waits for the program to end by itself; its exit status, or -1 when
-    // it crashed or did not end in time (it is then killed).
-    int finish(int timeout = 30000);
+    // Waits for the program to end by itself; its exit status, or
+    // endedAbnormally when it crashed or did not end in time (it is then
+    // killed). When that is not `expected`, the test log shows it with the
+    // program's standard error (a sanitizer's report, a failed assertion);
+    // the error stays there to be read.
+    int finish(int expected = 0, int timeout = 30000);
 
 private:
     QString executable_;

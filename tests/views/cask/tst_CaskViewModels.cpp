@@ -1,6 +1,8 @@
 #include "CaskViewsFixture.h"
 #include "ViewTestSupport.h"
 
+#include "catalog/IconDiskCache.h"
+#include "catalog/ImageCacheService.h"
 #include "operations/LocalHomebrewService.h"
 #include "support/Localizable.h"
 #include "views/cask/CaskIconLoader.h"
@@ -40,6 +42,7 @@ private Q_SLOTS:
     void iconLoads_data();
     void iconLoads();
     void anotherCaskKeepsTheImageUntilItsOwnLoadAnswers();
+    void loadUnderWayEndsWithTheImageCache();
 
 private:
     // A host window that is the active one.
@@ -413,6 +416,27 @@ void tst_CaskViewModels::anotherCaskKeepsTheImageUntilItsOwnLoadAnswers()
     QVERIFY(!shown.contains(CaskIconLoader::Loading));
     QCOMPARE(shown.first(), CaskIconLoader::Image);
     QCOMPARE(CaskIconLoader::loadsInFlight(), 0);
+}
+
+void tst_CaskViewModels::loadUnderWayEndsWithTheImageCache()
+{
+    QTemporaryDir folder;
+    IconDiskCache disk(folder.filePath(QStringLiteral("icons")));
+    std::unique_ptr<ImageCacheService> images = makeFixtureImageCache(disk);
+    CaskViewServices services(fixture_->service(), images.get(), nullptr);
+    const int before = CaskIconLoader::loadsInFlight();
+    {
+        CaskIconLoader loader;
+        loader.classBegin();
+        loader.setServices(&services);
+        loader.setCask(fixture_->cask(QStringLiteral("notInstalled")));
+        loader.componentComplete();
+        QCOMPARE(CaskIconLoader::loadsInFlight(), before + 1);
+    }
+    // As at quit: the views go first, then the services, and no event is
+    // handled in between; the load ends all the same.
+    images.reset();
+    QCOMPARE(CaskIconLoader::loadsInFlight(), before);
 }
 
 QTEST_MAIN(tst_CaskViewModels)
