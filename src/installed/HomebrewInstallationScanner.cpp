@@ -10,6 +10,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
@@ -45,6 +46,11 @@ std::optional<QString> resolvedPath(const QString& path)
 
 } // namespace
 
+std::thread startSystemThread(std::function<void()> work)
+{
+    return std::thread(std::move(work));
+}
+
 HomebrewInstallationScanner::HomebrewInstallationScanner(PackageReceiptResolver packageReceiptResolver,
                                                          InstallationScanEnvironment environment)
     : packageReceiptResolver_(std::move(packageReceiptResolver)), environment_(std::move(environment))
@@ -53,6 +59,8 @@ HomebrewInstallationScanner::HomebrewInstallationScanner(PackageReceiptResolver 
         environment_.fileManager = FileManager::sharedDefaultManager();
     if (!environment_.clock)
         environment_.clock = [] { return QDateTime::currentDateTimeUtc(); };
+    if (!environment_.startThread)
+        environment_.startThread = startSystemThread;
 }
 
 QCoro::Task<InstallationSnapshot> HomebrewInstallationScanner::scan(InstalledSoftwareScanRequest request)
@@ -99,7 +107,8 @@ InstallationSnapshot HomebrewInstallationScanner::scanInstallations(const Instal
     QList<DetectedApplication> detected = applicationDiscovery_.scan(fileManager, request.applicationDirectories);
     QHash<QString, LocalCaskInstallation> installedCasks;
     if (request.caskroomURL)
-        installedCasks = scanCaskroom(*request.caskroomURL, fileManager, request.applicationDirectories);
+        installedCasks = scanCaskroom(*request.caskroomURL, fileManager, request.applicationDirectories,
+                                      environment_.startThread);
     QHash<QString, QString> binaries = scanExternalBinaries(fileManager, toolFolders);
 
     InstallationSnapshot snapshot =
@@ -292,27 +301,39 @@ std::optional<LocalCaskInstallation> installationAt(int parent, const QString& n
 }
 
 // Runs work(0) .. work(count - 1), spread over up to `threads` threads
-// (this one among them), and returns once all have run.
-void runSpread(int count, int threads, const std::function<void(int)>& work)
+// (this one among them), and returns once all have run. A thread that does
+// not start leaves its share to those that did: the work is taken from one
+// counter, so the result is the same on however many threads it ran.
+void runSpread(int count, int threads, const std::function<void(int)>& work, const ThreadStarting& startThread)
 {
     std::atomic<int> next{0};
     const auto drain = [&] {
         for (int index = next++; index < count; index = next++)
             work(index);
     };
-    std::vector<std::thread> helpers;
-    for (int i = 1; i < threads; ++i)
-        helpers.emplace_back(drain);
+    // A fixed array: nothing can fail between a thread's start and its
+    // keeping, which would leave a running thread unjoined.
+    std::array<std::thread, caskroomWalkThreads - 1> helpers;
+    int started = 0;
+    for (; started < threads - 1; ++started) {
+        try {
+            helpers[started] = startThread(drain);
+        } catch (const std::exception&) {
+            // Out of threads: one refused start says the next would be too.
+            break;
+        }
+    }
     drain();
-    for (std::thread& helper : helpers)
-        helper.join();
+    for (int i = 0; i < started; ++i)
+        helpers[i].join();
 }
 
 } // namespace
 
 QHash<QString, LocalCaskInstallation> HomebrewInstallationScanner::scanCaskroom(const QString& caskroomPath,
                                                                                 const FileManager& fileManager,
-                                                                                const QStringList& applicationDirectories)
+                                                                                const QStringList& applicationDirectories,
+                                                                                const ThreadStarting& startThread)
 {
     QHash<QString, LocalCaskInstallation> installations;
     const UniqueFileDescriptor caskroom = detail::openFolderAt(AT_FDCWD, caskroomPath);
@@ -323,11 +344,14 @@ QHash<QString, LocalCaskInstallation> HomebrewInstallationScanner::scanCaskroom(
     const int count = int(entries->size());
     std::vector<std::optional<LocalCaskInstallation>> found(count);
     const int threads = std::clamp(count / foldersPerWalkThread, 1, caskroomWalkThreads);
-    runSpread(count, threads, [&](int index) {
-        const detail::DirectoryEntry& entry = entries->at(index);
-        found[index] =
-            installationAt(caskroom.get(), entry.name, entry.path, entry.name, fileManager, applicationDirectories);
-    });
+    runSpread(
+        count, threads,
+        [&](int index) {
+            const detail::DirectoryEntry& entry = entries->at(index);
+            found[index] =
+                installationAt(caskroom.get(), entry.name, entry.path, entry.name, fileManager, applicationDirectories);
+        },
+        startThread);
     // In the listing's order, as a scan on one thread would insert them.
     for (std::optional<LocalCaskInstallation>& installation : found)
         if (installation)

@@ -16,8 +16,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace tarnova {
+
+// Starts a thread that runs the work; throws (std::system_error) when the
+// system will not start one, as at a limit on processes or memory.
+using ThreadStarting = std::function<std::thread(std::function<void()>)>;
+// The system's own thread start.
+std::thread startSystemThread(std::function<void()> work);
 
 // Scans this machine into an installation snapshot. Neither scan fails: what
 // cannot be read contributes nothing.
@@ -41,6 +48,8 @@ struct InstallationScanEnvironment {
     // absent means Homebrew's "bin", "~/.local/bin" and "~/bin" at each scan.
     std::optional<QStringList> toolSearchDirectories;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
+    // Starts the helper threads of the Caskroom walk.
+    ThreadStarting startThread = startSystemThread;
 };
 
 // The live scanner. Both scans do their work on the pool of tool runs
@@ -60,9 +69,12 @@ public:
                                                const InstallationSnapshot& previous) const;
 
     // Token to installation for every usable token folder of the Caskroom.
+    // A large Caskroom is walked over a few threads; those the system will
+    // not start leave their share to the others, down to the calling thread.
     static QHash<QString, LocalCaskInstallation> scanCaskroom(const QString& caskroomPath,
                                                               const FileManager& fileManager,
-                                                              const QStringList& applicationDirectories);
+                                                              const QStringList& applicationDirectories,
+                                                              const ThreadStarting& startThread = startSystemThread);
     // One token folder: nothing without a version folder. A folder without
     // receipt, without its cask definition, or none of whose recorded
     // applications exists is a left-over ("zombie").

@@ -6,42 +6,68 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
 #include <QStandardPaths>
+
+#include <memory>
+#include <optional>
 
 namespace tarnova {
 namespace {
 
 // CBOR keeps every value's type exactly: integers stay integers, doubles stay
 // doubles, dates stay dates. Text formats such as INI lose that distinction.
-bool readCbor(QIODevice& device, QSettings::SettingsMap& map)
+std::optional<QVariantMap> keysFromCbor(const QByteArray& bytes)
 {
-    const QByteArray bytes = device.readAll();
     if (bytes.isEmpty())
-        return true;
+        return QVariantMap();
     QCborParserError error;
     // The parser bounds its nesting depth, so a file nested past it is
     // refused as unreadable instead of exhausting the stack.
     const QCborValue root = QCborValue::fromCbor(bytes, &error);
     if (error.error != QCborError::NoError || !root.isMap())
-        return false;
+        return std::nullopt;
     const QCborMap cbor = root.toMap();
+    QVariantMap keys;
     for (auto it = cbor.begin(); it != cbor.end(); ++it)
-        map.insert(it.key().toString(), it.value().toVariant());
-    return true;
+        keys.insert(it.key().toString(), it.value().toVariant());
+    return keys;
 }
 
-bool writeCbor(QIODevice& device, const QSettings::SettingsMap& map)
+QByteArray cborFromKeys(const QVariantMap& keys)
 {
     QCborMap cbor;
-    for (auto it = map.begin(); it != map.end(); ++it)
+    for (auto it = keys.begin(); it != keys.end(); ++it)
         cbor.insert(it.key(), QCborValue::fromVariant(it.value()));
-    return device.write(cbor.toCborValue().toCbor()) >= 0;
+    return cbor.toCborValue().toCbor();
 }
 
-QSettings::Format cborFormat()
+// The settings file as one read finds it.
+struct FileContents {
+    bool exists = false;
+    // NoError when `keys` holds what the file says.
+    QSettings::Status status = QSettings::NoError;
+    QVariantMap keys;
+};
+
+// `heldKeys`: the file held keys when last read or written.
+FileContents readSettingsFile(const QString& path, bool heldKeys = false)
 {
-    static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("cbor"), readCbor, writeCbor);
-    return format;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (!QFileInfo::exists(path))
+            return {};
+        return {true, QSettings::AccessError};
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {true, QSettings::AccessError};
+    std::optional<QVariantMap> keys = keysFromCbor(bytes);
+    // No write leaves the file empty: found empty after it held keys, it was cut short.
+    if (!keys || (bytes.isEmpty() && heldKeys))
+        return {true, QSettings::FormatError};
+    return {true, QSettings::NoError, *std::move(keys)};
 }
 
 QString& standardPathOverride()
@@ -88,27 +114,65 @@ void UserDefaults::openLocked(const QString& filePath)
 {
     filePath_ = filePath;
     QDir().mkpath(QFileInfo(filePath).absolutePath());
-    settings_ = std::make_unique<QSettings>(filePath, cborFormat());
-    // Read at once: a file that would not parse is known from here on.
-    unreadable_ = settings_->status() == QSettings::FormatError;
+    FileContents contents = readSettingsFile(filePath);
+    stored_ = std::move(contents.keys);
+    pending_.clear();
+    status_ = contents.status;
+    fileHeldKeys_ = contents.exists ? std::optional(!stored_.isEmpty()) : std::nullopt;
+}
+
+void UserDefaults::writeLocked()
+{
+    // Two programs writing the file take turns.
+    QLockFile lock(filePath_ + QStringLiteral(".lock"));
+    if (!lock.lock()) {
+        status_ = QSettings::AccessError;
+        return;
+    }
+    FileContents contents = readSettingsFile(filePath_, fileHeldKeys_.value_or(false));
+    QVariantMap keys;
+    if (contents.status != QSettings::NoError) {
+        // Nothing of the file can be read: it goes aside, and the file
+        // written holds everything this store read and changed.
+        keepUnreadableFileLocked();
+        keys = stored_;
+    } else if (contents.exists || fileHeldKeys_) {
+        // The file as it is now, with this store's changes over it: keys
+        // another program wrote stay, and a file it removed starts afresh.
+        keys = std::move(contents.keys);
+        for (const QString& key : std::as_const(pending_)) {
+            if (const auto it = stored_.constFind(key); it != stored_.constEnd())
+                keys.insert(key, *it);
+            else
+                keys.remove(key);
+        }
+    } else {
+        keys = stored_;
+    }
+    stored_ = std::move(keys);
+
+    QSaveFile file(filePath_);
+    if (!file.open(QIODevice::WriteOnly) || file.write(cborFromKeys(stored_)) < 0 || !file.commit()) {
+        status_ = QSettings::AccessError;
+        return;
+    }
+    pending_.clear();
+    status_ = QSettings::NoError;
+    fileHeldKeys_ = !stored_.isEmpty();
 }
 
 void UserDefaults::keepUnreadableFileLocked()
 {
-    if (!unreadable_)
-        return;
-    unreadable_ = false;
-    // The next write replaces the file with the keys set since the start;
-    // whatever the user could still recover from it stays beside it.
+    // The file goes only once it could not be read; whatever the user could
+    // still recover from it stays beside it.
     const QString base = filePath_ + QStringLiteral(".unreadable-")
         + clock_().toUTC().toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss"));
     QString kept = base;
-    for (int n = 2; QFileInfo::exists(kept); ++n)
+    for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n)
         kept = base + u'-' + QString::number(n);
     const bool moved = QFile::rename(filePath_, kept);
-    // Once the file is out of the way the store starts afresh, its read failure behind it.
     if (moved)
-        settings_ = std::make_unique<QSettings>(filePath_, cborFormat());
+        fileHeldKeys_.reset();
     if (moved || QFile::copy(filePath_, kept))
         qWarning("tarnova: the settings file %s could not be read; it is kept as %s", qPrintable(filePath_),
                  qPrintable(kept));
@@ -119,7 +183,9 @@ void UserDefaults::keepUnreadableFileLocked()
 
 UserDefaults::~UserDefaults()
 {
-    settings_->sync();
+    QMutexLocker locker(&mutex_);
+    if (!pending_.isEmpty())
+        writeLocked();
 }
 
 UserDefaults& UserDefaults::standard()
@@ -142,7 +208,8 @@ void UserDefaults::setStandardFilePath(const QString& filePath)
     auto& instance = standardInstance();
     if (instance) {
         QMutexLocker locker(&instance->mutex_);
-        instance->settings_->sync();
+        if (!instance->pending_.isEmpty())
+            instance->writeLocked();
         instance->openLocked(filePath);
         instance->registered_.clear();
     }
@@ -150,7 +217,7 @@ void UserDefaults::setStandardFilePath(const QString& filePath)
 
 QVariant UserDefaults::valueLocked(const QString& key) const
 {
-    const QVariant stored = settings_->value(key);
+    const QVariant stored = stored_.value(key);
     if (stored.isValid())
         return stored;
     return registered_.value(key);
@@ -165,7 +232,7 @@ QVariant UserDefaults::value(const QString& key) const
 bool UserDefaults::contains(const QString& key) const
 {
     QMutexLocker locker(&mutex_);
-    return settings_->contains(key);
+    return stored_.contains(key);
 }
 
 std::optional<bool> UserDefaults::boolValue(const QString& key) const
@@ -236,11 +303,12 @@ void UserDefaults::setValue(const QString& key, const QVariant& value)
     const QVariant stored = canonical(value);
     {
         QMutexLocker locker(&mutex_);
-        const QVariant old = settings_->value(key);
+        const QVariant old = stored_.value(key);
         if (old.isValid() && old.metaType() == stored.metaType() && old == stored)
             return;
-        keepUnreadableFileLocked();
-        settings_->setValue(key, stored);
+        stored_.insert(key, stored);
+        pending_.insert(key);
+        writeLocked();
     }
     Q_EMIT valueChanged(key);
 }
@@ -249,10 +317,11 @@ void UserDefaults::remove(const QString& key)
 {
     {
         QMutexLocker locker(&mutex_);
-        if (!settings_->contains(key))
+        if (!stored_.contains(key))
             return;
-        keepUnreadableFileLocked();
-        settings_->remove(key);
+        stored_.remove(key);
+        pending_.insert(key);
+        writeLocked();
     }
     Q_EMIT valueChanged(key);
 }
@@ -267,13 +336,22 @@ void UserDefaults::registerDefaults(const QVariantMap& defaults)
 void UserDefaults::sync()
 {
     QMutexLocker locker(&mutex_);
-    settings_->sync();
+    if (!pending_.isEmpty()) {
+        writeLocked();
+        return;
+    }
+    FileContents contents = readSettingsFile(filePath_, fileHeldKeys_.value_or(false));
+    status_ = contents.status;
+    if (status_ != QSettings::NoError)
+        return;
+    stored_ = std::move(contents.keys);
+    fileHeldKeys_ = contents.exists ? std::optional(!stored_.isEmpty()) : std::nullopt;
 }
 
 QSettings::Status UserDefaults::status() const
 {
     QMutexLocker locker(&mutex_);
-    return settings_->status();
+    return status_;
 }
 
 } // namespace tarnova

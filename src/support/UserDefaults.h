@@ -3,10 +3,10 @@
 #include <QDateTime>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QSettings>
 #include <QVariant>
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace tarnova {
@@ -15,9 +15,12 @@ namespace tarnova {
 // value keeps its type (Boolean, integer, double, text, date, list,
 // dictionary), so that "a stored value that is not a Boolean" can be told
 // from a Boolean. Registered defaults answer for keys that hold no value.
-// A file that cannot be read counts as empty; before the first change would
-// replace it, it is kept beside itself under a dated name
-// ("<file>.unreadable-<UTC date and time>"), and a warning names the copy.
+// Each change is written at once, over the file as it is then: keys another
+// program wrote meanwhile stay, beside this store's changes. A file that
+// cannot be read counts as empty at start, and changes nothing the store
+// holds later; before a change would replace it, it is kept beside itself
+// under a dated name ("<file>.unreadable-<UTC date and time>"), a warning
+// names the copy, and the file written holds every key the store holds.
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
@@ -55,10 +58,10 @@ public:
     void setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
     void registerDefaults(const QVariantMap& defaults);
-    // Writes pending changes to disk.
+    // Reads the file again, and writes the changes a failed write left.
     void sync();
-    // Whether the file could be read (when the store was made) and written
-    // (at the last sync): AccessError or FormatError, else NoError.
+    // How the last read or write of the file went: AccessError when it could
+    // not be opened or written, FormatError when it did not parse, else NoError.
     QSettings::Status status() const;
 
 Q_SIGNALS:
@@ -67,15 +70,22 @@ Q_SIGNALS:
 private:
     QVariant valueLocked(const QString& key) const;
     void openLocked(const QString& filePath);
+    // Writes the held keys over the file as it is now; see the class comment.
+    void writeLocked();
     void keepUnreadableFileLocked();
 
     QString filePath_;
     mutable QMutex mutex_;
-    std::unique_ptr<QSettings> settings_;
+    // The keys of the file as last read or written, with the changes since.
+    QVariantMap stored_;
+    // Keys set or removed here that no write has carried to the file yet.
+    QSet<QString> pending_;
+    // What the file held at the last read or write: nothing when there was
+    // none (or it was moved aside), else whether it held any key.
+    std::optional<bool> fileHeldKeys_;
+    QSettings::Status status_ = QSettings::NoError;
     QVariantMap registered_;
     std::function<QDateTime()> clock_;
-    // The file could not be read and has not been kept aside yet.
-    bool unreadable_ = false;
 };
 
 } // namespace tarnova

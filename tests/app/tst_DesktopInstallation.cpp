@@ -1,6 +1,7 @@
 // Tarnova as a desktop meets it once installed: the install tree staged
 // under a temporary DESTDIR the way packagers stage it, its desktop entry
-// and metainfo checked by the desktop's own validators, and the installed
+// and metainfo checked by the desktop's own validators, the run paths of the
+// built and installed programs and libraries read, and the installed
 // program started in a real X server, where its window must carry the
 // class the entry names and an icon.
 
@@ -17,7 +18,10 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
+#include <elf.h>
+#include <optional>
 
 using namespace tarnova::test;
 
@@ -80,6 +84,72 @@ QHash<QString, QString> metainfoTexts(const QByteArray& contents)
     return texts;
 }
 
+// The elements of an ELF file's run paths (DT_RPATH and DT_RUNPATH), empty
+// ones kept; nothing when the file is no 64-bit ELF file with sections.
+std::optional<QStringList> runPathElements(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < qint64(sizeof(Elf64_Ehdr)))
+        return std::nullopt;
+    const uchar* const data = file.map(0, file.size());
+    if (!data)
+        return std::nullopt;
+    const quint64 size = quint64(file.size());
+    // Copies out a record at an offset the file vouches for, when it lies inside the file.
+    const auto at = [&]<typename Record>(Record& record, quint64 offset) {
+        if (offset > size || size - offset < sizeof(Record))
+            return false;
+        std::memcpy(&record, data + offset, sizeof(Record));
+        return true;
+    };
+    Elf64_Ehdr header;
+    if (!at(header, 0) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64)
+        return std::nullopt;
+    QStringList elements;
+    for (quint64 index = 0; index < header.e_shnum; ++index) {
+        Elf64_Shdr dynamic;
+        Elf64_Shdr strings;
+        if (!at(dynamic, header.e_shoff + index * header.e_shentsize))
+            return std::nullopt;
+        if (dynamic.sh_type != SHT_DYNAMIC)
+            continue;
+        if (!at(strings, header.e_shoff + quint64(dynamic.sh_link) * header.e_shentsize))
+            return std::nullopt;
+        for (quint64 offset = 0; offset + sizeof(Elf64_Dyn) <= dynamic.sh_size; offset += sizeof(Elf64_Dyn)) {
+            Elf64_Dyn entry;
+            if (!at(entry, dynamic.sh_offset + offset) || entry.d_tag == DT_NULL)
+                break;
+            if (entry.d_tag != DT_RPATH && entry.d_tag != DT_RUNPATH)
+                continue;
+            const quint64 start = strings.sh_offset + entry.d_un.d_val;
+            const quint64 end = std::min<quint64>(size, strings.sh_offset + strings.sh_size);
+            if (start >= end)
+                return std::nullopt;
+            const auto* text = reinterpret_cast<const char*>(data + start);
+            elements += QString::fromUtf8(text, qstrnlen(text, end - start)).split(u':');
+        }
+    }
+    return elements;
+}
+
+// The loader takes an empty element, "." or any other relative one from the
+// current folder, which anyone may have chosen.
+bool searchesFromCurrentFolder(const QString& element)
+{
+    if (element.startsWith(u'/'))
+        return false;
+    for (const QString& origin : {QStringLiteral("$ORIGIN"), QStringLiteral("${ORIGIN}")})
+        if (element == origin || element.startsWith(origin + u'/'))
+            return false;
+    return true;
+}
+
+bool isElfFile(const QString& path)
+{
+    QFile file(path);
+    return !QFileInfo(path).isSymLink() && file.open(QIODevice::ReadOnly) && file.read(SELFMAG) == QByteArray(ELFMAG);
+}
+
 } // namespace
 
 class tst_DesktopInstallation : public QObject {
@@ -90,6 +160,8 @@ private Q_SLOTS:
     void desktopEntryValidates();
     void metainfoValidates();
     void entriesNameWhatIsInstalled();
+    void noProgramSearchesTheCurrentFolder_data();
+    void noProgramSearchesTheCurrentFolder();
     void installedProgramShowsItsWindowWithIcon();
 
 private:
@@ -169,6 +241,34 @@ void tst_DesktopInstallation::entriesNameWhatIsInstalled()
     QCOMPARE(metainfoText.value(QStringLiteral("launchable@type")), QStringLiteral("desktop-id"));
     QCOMPARE(metainfoText.value(QStringLiteral("launchable")), QFileInfo(desktopEntry()).fileName());
     QCOMPARE(metainfoText.value(QStringLiteral("binary")), QStringLiteral("tarnova"));
+}
+
+void tst_DesktopInstallation::noProgramSearchesTheCurrentFolder_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("program");
+    QTest::newRow("built") << QStringLiteral(TARNOVA_BUILT_BINARIES).split(u':', Qt::SkipEmptyParts)
+                           << QStringLiteral(TARNOVA_BUILT_PROGRAM);
+    QStringList installedFiles;
+    for (const QString& file : filesBelow(staging_.path()))
+        if (isElfFile(staging_.filePath(file)))
+            installedFiles.append(staging_.filePath(file));
+    QTest::newRow("installed") << installedFiles << installed(QStringLiteral("bin/tarnova"));
+}
+
+void tst_DesktopInstallation::noProgramSearchesTheCurrentFolder()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, program);
+    QVERIFY(files.contains(program));
+    for (const QString& file : files) {
+        const std::optional<QStringList> elements = runPathElements(file);
+        QVERIFY2(elements, qPrintable(file));
+        for (const QString& element : *elements)
+            QVERIFY2(!searchesFromCurrentFolder(element),
+                     qPrintable(QStringLiteral("%1 searches \"%2\" in its run path %3")
+                                    .arg(file, element, elements->join(u':'))));
+    }
 }
 
 void tst_DesktopInstallation::installedProgramShowsItsWindowWithIcon()

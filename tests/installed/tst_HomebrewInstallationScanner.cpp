@@ -7,12 +7,14 @@
 #include "TestSupport.h"
 
 #include <QCoroTask>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
 #include <functional>
 #include <memory>
+#include <system_error>
 
 using namespace tarnova;
 using namespace tarnova::test;
@@ -106,6 +108,9 @@ private Q_SLOTS:
     void caskroomHoldsApplication();
     void fullScanAndRescan();
     void scanWithoutCaskroom();
+    void caskroomWalkWithThreadsRefused_data();
+    void caskroomWalkWithThreadsRefused();
+    void caskroomWalkAtTheProcessLimit();
 };
 
 void tst_HomebrewInstallationScanner::tokenFolder_data()
@@ -432,6 +437,61 @@ void tst_HomebrewInstallationScanner::scanWithoutCaskroom()
     QCOMPARE(snapshot.applications.detectedApplications.size(), 1);
     QCOMPARE(snapshot.installationIndex.externalCLIPaths.value(u"foo"_qs), machine.brewBin + u"/foo"_qs);
     QVERIFY(snapshot.scannedAt.has_value());
+}
+
+void tst_HomebrewInstallationScanner::caskroomWalkWithThreadsRefused_data()
+{
+    QTest::addColumn<int>("threadsStarted");
+    QTest::newRow("none starts") << 0;
+    QTest::newRow("one starts, the next is refused") << 1;
+    QTest::newRow("two start, the third is refused") << 2;
+}
+
+void tst_HomebrewInstallationScanner::caskroomWalkWithThreadsRefused()
+{
+    QFETCH(int, threadsStarted);
+    Machine machine;
+    // Enough token folders for the walk to want every thread it may use.
+    QSet<QString> tokens;
+    for (int i = 0; i < 100; ++i) {
+        tokens.insert(u"cask-%1"_qs.arg(i));
+        machine.version(u"cask-%1"_qs.arg(i), u"1.0"_qs);
+    }
+    // A limit on processes as the system enforces it: past it, no thread starts.
+    int asked = 0;
+    const ThreadStarting limited = [&](std::function<void()> work) {
+        if (asked++ >= threadsStarted)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        return startSystemThread(std::move(work));
+    };
+    const HomebrewInstallationScanner scanner(PackageReceiptResolver(machine.root + u"/no-pkgutil"_qs),
+                                              {machine.files, machine.toolFolders(), {}, limited});
+
+    const InstallationSnapshot snapshot =
+        scanner.scanInstallations({machine.applicationFolders(), machine.caskroom});
+    QVERIFY(asked > threadsStarted);
+    QCOMPARE(QSet<QString>(snapshot.installedCasks.keyBegin(), snapshot.installedCasks.keyEnd()), tokens);
+    QCOMPARE(snapshot.installedCasks,
+             HomebrewInstallationScanner::scanCaskroom(machine.caskroom, *machine.files, machine.applicationFolders()));
+}
+
+void tst_HomebrewInstallationScanner::caskroomWalkAtTheProcessLimit()
+{
+    Machine machine;
+    QStringList tokens;
+    for (int i = 0; i < 100; ++i) {
+        tokens.append(u"cask-%1"_qs.arg(i));
+        machine.version(tokens.last(), u"1.0"_qs);
+    }
+    tokens.sort();
+    QProcess helper;
+    helper.start(QStringLiteral(CASKROOM_WALK_HELPER), {machine.caskroom});
+    QVERIFY(helper.waitForFinished(60000));
+    if (helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 3)
+        QSKIP("the limit on processes does not bind this user");
+    QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(helper.exitCode(), 0);
+    QCOMPARE(QString::fromLocal8Bit(helper.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts), tokens);
 }
 
 QTEST_GUILESS_MAIN(tst_HomebrewInstallationScanner)

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 using namespace tarnova;
 
 namespace {
@@ -32,15 +34,20 @@ QByteArray readBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Files beside the settings file, other than itself.
+// Files (or folders) beside the settings file, other than itself.
 QStringList keptFiles(const QTemporaryDir& dir)
 {
-    QStringList names = QDir(dir.path()).entryList(QDir::Files);
+    QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
     names.removeAll(QStringLiteral("defaults.cbor"));
     return names;
 }
 
+// Makes the settings file unreadable; false when this user reads it all the same.
+using Damage = std::function<bool(const QString& path)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Damage)
 
 class tst_UserDefaults : public QObject {
     Q_OBJECT
@@ -55,6 +62,9 @@ private Q_SLOTS:
     void unreadableFileIsKeptAside();
     void readableFileIsNeverKept_data();
     void readableFileIsNeverKept();
+    void fileTurnedUnreadableKeepsEveryKey_data();
+    void fileTurnedUnreadableKeepsEveryKey();
+    void keysAnotherProgramWroteStay();
 };
 
 void tst_UserDefaults::valuesKeepTheirTypeAcrossReopen_data()
@@ -226,6 +236,82 @@ void tst_UserDefaults::readableFileIsNeverKept()
     UserDefaults reopened(path);
     QCOMPARE(reopened.boolValue(QStringLiteral("automaticallyChecksForUpdates")), false);
     QCOMPARE(reopened.contains(QStringLiteral("zapOnUninstall")), !bytes.isEmpty());
+}
+
+void tst_UserDefaults::fileTurnedUnreadableKeepsEveryKey_data()
+{
+    QTest::addColumn<Damage>("damage");
+    QTest::newRow("cut short") << Damage([](const QString& path) { return QFile::resize(path, QFileInfo(path).size() / 2); });
+    QTest::newRow("emptied") << Damage([](const QString& path) { return QFile::resize(path, 0); });
+    QTest::newRow("not a map") << Damage([](const QString& path) {
+        writeBytes(path, QCborValue(QStringLiteral("text")).toCbor());
+        return true;
+    });
+    QTest::newRow("closed to reading") << Damage([](const QString& path) {
+        QFile::setPermissions(path, {});
+        return !QFile(path).open(QIODevice::ReadOnly);
+    });
+    QTest::newRow("a folder in its place")
+        << Damage([](const QString& path) { return QFile::remove(path) && QDir().mkdir(path); });
+}
+
+void tst_UserDefaults::fileTurnedUnreadableKeepsEveryKey()
+{
+    QFETCH(Damage, damage);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.cbor"));
+    writeBytes(path, readableFile());
+    const QDateTime now(QDate(2026, 12, 15), QTime(1, 40), Qt::UTC);
+    const QString kept = path + QStringLiteral(".unreadable-2026-12-15T01-40-00");
+    const QString feed = QStringLiteral("https://example.org/releases/latest");
+
+    UserDefaults defaults(path, nullptr, [now] { return now; });
+    defaults.setValue(QStringLiteral("viewMode"), QStringLiteral("list"));
+    if (!damage(path))
+        QSKIP("this user reads the file all the same");
+    const QByteArray damaged = readBytes(path);
+    // A look at the file keeps what the store read, and leaves the file be.
+    defaults.sync();
+    QVERIFY(defaults.status() != QSettings::NoError);
+    QCOMPARE(defaults.stringValue(QStringLiteral("updateFeedURL")), feed);
+    QVERIFY(keptFiles(dir).isEmpty());
+
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("tarnova: the settings file %1 could not be read; it is kept as %2")
+                                        .arg(path, kept)));
+    defaults.setValue(QStringLiteral("automaticallyChecksForUpdates"), false);
+    QCOMPARE(keptFiles(dir), QStringList{QFileInfo(kept).fileName()});
+    QCOMPARE(readBytes(kept), damaged);
+
+    UserDefaults reopened(path);
+    QCOMPARE(reopened.status(), QSettings::NoError);
+    QCOMPARE(reopened.stringValue(QStringLiteral("updateFeedURL")), feed);
+    QCOMPARE(reopened.boolValue(QStringLiteral("zapOnUninstall")), true);
+    QCOMPARE(reopened.dateValue(QStringLiteral("lastUpdateCheckDate")), QDateTime(QDate(2025, 2, 1), QTime(8, 0), Qt::UTC));
+    QCOMPARE(reopened.stringValue(QStringLiteral("viewMode")), QStringLiteral("list"));
+    QCOMPARE(reopened.boolValue(QStringLiteral("automaticallyChecksForUpdates")), false);
+}
+
+void tst_UserDefaults::keysAnotherProgramWroteStay()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.cbor"));
+    UserDefaults ours(path);
+    ours.setValue(QStringLiteral("viewMode"), QStringLiteral("list"));
+    ours.sync();
+    {
+        UserDefaults theirs(path);
+        theirs.setValue(QStringLiteral("appTheme"), QStringLiteral("dark"));
+        theirs.setValue(QStringLiteral("viewMode"), QStringLiteral("grid"));
+    }
+    // Their keys join ours; a key ours has not changed since is theirs.
+    ours.setValue(QStringLiteral("zapOnUninstall"), true);
+    ours.sync();
+    QCOMPARE(ours.stringValue(QStringLiteral("appTheme")), QStringLiteral("dark"));
+    UserDefaults reopened(path);
+    QCOMPARE(reopened.stringValue(QStringLiteral("appTheme")), QStringLiteral("dark"));
+    QCOMPARE(reopened.stringValue(QStringLiteral("viewMode")), QStringLiteral("grid"));
+    QCOMPARE(reopened.boolValue(QStringLiteral("zapOnUninstall")), true);
 }
 
 QTEST_GUILESS_MAIN(tst_UserDefaults)
