@@ -200,7 +200,12 @@ void tst_SystemMaintenanceProbe::timeLimitStopsTheTree()
     // child die and exit with the shell's 128 + N before its own signal lands.
     QVERIFY2(hanging.result->exitCode == status || hanging.result->exitCode == 128 + status,
              qPrintable(QString::number(hanging.result->exitCode)));
-    QCOMPARE(hanging.result->output, QStringLiteral("cleaning\n"));
+    // That shell may also report its child's death ("Killed", "Terminated")
+    // on standard error, which is part of the text.
+    const QString output = hanging.result->output;
+    QVERIFY2(output == QStringLiteral("cleaning\n")
+                 || (output.startsWith(QStringLiteral("cleaning\n")) && output.count(u'\n') == 2 && status != SIGINT),
+             qPrintable(output));
     QVERIFY(processIsGone(readProcessIdentifier(brewPid)));
     QVERIFY(processIsGone(readProcessIdentifier(toolPid)));
 
