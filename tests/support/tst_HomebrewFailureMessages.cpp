@@ -26,9 +26,6 @@ const QString askpassMessage =
     QStringLiteral("Tarnova couldn't prepare the administrator password prompt. Restart Tarnova and try again.");
 const QString networkMessage = QStringLiteral("Homebrew could not reach a required download host. Check your "
                                               "network, VPN, proxy, and DNS settings, then try again.");
-const QString appConflictMessage = QStringLiteral(
-    "This app is already on your Mac, but Homebrew doesn't manage it yet. Adopt keeps your current copy and hands "
-    "management to Homebrew; Replace installs Homebrew's copy fresh. Settings and data are kept either way.");
 const QString artifactMessage = QStringLiteral(
     "Homebrew found an existing item at the destination. Remove or move that item manually, then try again.");
 
@@ -42,6 +39,8 @@ private Q_SLOTS:
     void genericMessageOnlyForItsKinds();
     void lookedUpTextsFollowTheTable_data();
     void lookedUpTextsFollowTheTable();
+    void everyFixedMessageFollowsTheTable_data();
+    void everyFixedMessageFollowsTheTable();
     void caskConflict_data();
     void caskConflict();
     void caskConflictMessageWithoutEntry();
@@ -149,7 +148,9 @@ void tst_HomebrewFailureMessages::lookedUpTextsFollowTheTable_data()
     QTest::addColumn<LocalHomebrewError>("error");
     QTest::addColumn<QString>("expected");
     QTest::newRow("looked up") << failed(Kind::networkFailure) << QStringLiteral("Réseau injoignable.");
-    QTest::newRow("as is") << failed(Kind::appConflict) << appConflictMessage;
+    QTest::newRow("dependency under its format key")
+        << failed(Kind::caskDependency, QStringLiteral("Error: foo is required by bar, which is installed."))
+        << QStringLiteral("« bar » en dépend ; désinstallez « bar » d'abord.");
     QTest::newRow("dotted key") << failed(Kind::checksumMismatch) << QStringLiteral("Somme de contrôle.");
     QTest::newRow("generic under its format key")
         << failed(Kind::unknown, QStringLiteral("Error: 100% %@ broken"))
@@ -168,7 +169,8 @@ void tst_HomebrewFailureMessages::lookedUpTextsFollowTheTable()
     QFETCH(QString, expected);
     LocalizationTable::Override table({
         {networkMessage, QStringLiteral("Réseau injoignable.")},
-        {appConflictMessage, QStringLiteral("Conflit.")},
+        {QStringLiteral("This can't be uninstalled because “%@” needs it. Uninstall “%@” first, then try again."),
+         QStringLiteral("« %@ » en dépend ; désinstallez « %@ » d'abord.")},
         {QStringLiteral("error.checksumMismatch"), QStringLiteral("Somme de contrôle.")},
         {QStringLiteral("`%@` failed (exit %d): %@"), QStringLiteral("`%@` a échoué (code %d) : %@")},
         {QStringLiteral("`%@` failed (exit %d)."), QStringLiteral("`%@` a échoué (%@).")},
@@ -176,6 +178,37 @@ void tst_HomebrewFailureMessages::lookedUpTextsFollowTheTable()
         {QStringLiteral("Couldn't find an installed app for %@."), QStringLiteral("Aucune app pour %@.")},
     });
     QCOMPARE(error.errorDescription(), expected);
+}
+
+void tst_HomebrewFailureMessages::everyFixedMessageFollowsTheTable_data()
+{
+    QTest::addColumn<LocalHomebrewError>("error");
+    const QString diagnostic = QStringLiteral("Error: boom");
+    LocalizationTable::Override table({});
+    for (int i = 0; i < homebrewFailureKindCount; ++i) {
+        const auto kind = static_cast<Kind>(i);
+        const LocalHomebrewError error = failed(kind, diagnostic);
+        // Messages that carry the output have rows of their own above.
+        if (!error.errorDescription().contains(diagnostic))
+            QTest::newRow(qPrintable(rawValue(kind))) << error;
+    }
+    QTest::newRow("uninstall helper, upgrade")
+        << failed(Kind::missingUninstallScript, {}, {QStringLiteral("upgrade"), QStringLiteral("--cask"), QStringLiteral("foo")});
+    QTest::newRow("askpass storage") << LocalHomebrewError::askpassUnavailable(AskpassFailureStage::script, Kind::storageFull);
+    QTest::newRow("askpass other") << LocalHomebrewError::askpassUnavailable(AskpassFailureStage::script, Kind::unknown);
+    QTest::newRow("no brew") << LocalHomebrewError::brewBinaryNotFound();
+    QTest::newRow("incompatible") << LocalHomebrewError::incompatibleBrewPath();
+}
+
+void tst_HomebrewFailureMessages::everyFixedMessageFollowsTheTable()
+{
+    QFETCH(LocalHomebrewError, error);
+    const QString english = [&] {
+        LocalizationTable::Override table({});
+        return error.errorDescription();
+    }();
+    LocalizationTable::Override table({{english, QStringLiteral("Traduit.")}});
+    QCOMPARE(error.errorDescription(), QStringLiteral("Traduit."));
 }
 
 void tst_HomebrewFailureMessages::caskConflict_data()
