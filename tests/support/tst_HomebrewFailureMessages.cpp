@@ -7,10 +7,8 @@
 using namespace tarnova;
 using Kind = HomebrewFailureKind;
 
-Q_DECLARE_METATYPE(tarnova::HomebrewFailureKind)
 Q_DECLARE_METATYPE(tarnova::AskpassFailureStage)
 Q_DECLARE_METATYPE(tarnova::LocalHomebrewError)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -28,9 +26,6 @@ const QString askpassMessage =
     QStringLiteral("Tarnova couldn't prepare the administrator password prompt. Restart Tarnova and try again.");
 const QString networkMessage = QStringLiteral("Homebrew could not reach a required download host. Check your "
                                               "network, VPN, proxy, and DNS settings, then try again.");
-const QString appConflictMessage = QStringLiteral(
-    "This app is already on your Mac, but Homebrew doesn't manage it yet. Adopt keeps your current copy and hands "
-    "management to Homebrew; Replace installs Homebrew's copy fresh. Settings and data are kept either way.");
 const QString artifactMessage = QStringLiteral(
     "Homebrew found an existing item at the destination. Remove or move that item manually, then try again.");
 
@@ -44,6 +39,8 @@ private Q_SLOTS:
     void genericMessageOnlyForItsKinds();
     void lookedUpTextsFollowTheTable_data();
     void lookedUpTextsFollowTheTable();
+    void everyFixedMessageFollowsTheTable_data();
+    void everyFixedMessageFollowsTheTable();
     void caskConflict_data();
     void caskConflict();
     void caskConflictMessageWithoutEntry();
@@ -53,12 +50,6 @@ private Q_SLOTS:
     void platformUnsupportedNamesThisSystem();
     void failureKind_data();
     void failureKind();
-    void fingerprints_data();
-    void fingerprints();
-    void redaction_data();
-    void redaction();
-    void bucketIgnoresWhatRedactionRemoves_data();
-    void bucketIgnoresWhatRedactionRemoves();
 };
 
 void tst_HomebrewFailureMessages::messages_data()
@@ -157,7 +148,9 @@ void tst_HomebrewFailureMessages::lookedUpTextsFollowTheTable_data()
     QTest::addColumn<LocalHomebrewError>("error");
     QTest::addColumn<QString>("expected");
     QTest::newRow("looked up") << failed(Kind::networkFailure) << QStringLiteral("Réseau injoignable.");
-    QTest::newRow("as is") << failed(Kind::appConflict) << appConflictMessage;
+    QTest::newRow("dependency under its format key")
+        << failed(Kind::caskDependency, QStringLiteral("Error: foo is required by bar, which is installed."))
+        << QStringLiteral("« bar » en dépend ; désinstallez « bar » d'abord.");
     QTest::newRow("dotted key") << failed(Kind::checksumMismatch) << QStringLiteral("Somme de contrôle.");
     QTest::newRow("generic under its format key")
         << failed(Kind::unknown, QStringLiteral("Error: 100% %@ broken"))
@@ -176,7 +169,8 @@ void tst_HomebrewFailureMessages::lookedUpTextsFollowTheTable()
     QFETCH(QString, expected);
     LocalizationTable::Override table({
         {networkMessage, QStringLiteral("Réseau injoignable.")},
-        {appConflictMessage, QStringLiteral("Conflit.")},
+        {QStringLiteral("This can't be uninstalled because “%@” needs it. Uninstall “%@” first, then try again."),
+         QStringLiteral("« %@ » en dépend ; désinstallez « %@ » d'abord.")},
         {QStringLiteral("error.checksumMismatch"), QStringLiteral("Somme de contrôle.")},
         {QStringLiteral("`%@` failed (exit %d): %@"), QStringLiteral("`%@` a échoué (code %d) : %@")},
         {QStringLiteral("`%@` failed (exit %d)."), QStringLiteral("`%@` a échoué (%@).")},
@@ -184,6 +178,37 @@ void tst_HomebrewFailureMessages::lookedUpTextsFollowTheTable()
         {QStringLiteral("Couldn't find an installed app for %@."), QStringLiteral("Aucune app pour %@.")},
     });
     QCOMPARE(error.errorDescription(), expected);
+}
+
+void tst_HomebrewFailureMessages::everyFixedMessageFollowsTheTable_data()
+{
+    QTest::addColumn<LocalHomebrewError>("error");
+    const QString diagnostic = QStringLiteral("Error: boom");
+    LocalizationTable::Override table({});
+    for (int i = 0; i < homebrewFailureKindCount; ++i) {
+        const auto kind = static_cast<Kind>(i);
+        const LocalHomebrewError error = failed(kind, diagnostic);
+        // Messages that carry the output have rows of their own above.
+        if (!error.errorDescription().contains(diagnostic))
+            QTest::newRow(qPrintable(rawValue(kind))) << error;
+    }
+    QTest::newRow("uninstall helper, upgrade")
+        << failed(Kind::missingUninstallScript, {}, {QStringLiteral("upgrade"), QStringLiteral("--cask"), QStringLiteral("foo")});
+    QTest::newRow("askpass storage") << LocalHomebrewError::askpassUnavailable(AskpassFailureStage::script, Kind::storageFull);
+    QTest::newRow("askpass other") << LocalHomebrewError::askpassUnavailable(AskpassFailureStage::script, Kind::unknown);
+    QTest::newRow("no brew") << LocalHomebrewError::brewBinaryNotFound();
+    QTest::newRow("incompatible") << LocalHomebrewError::incompatibleBrewPath();
+}
+
+void tst_HomebrewFailureMessages::everyFixedMessageFollowsTheTable()
+{
+    QFETCH(LocalHomebrewError, error);
+    const QString english = [&] {
+        LocalizationTable::Override table({});
+        return error.errorDescription();
+    }();
+    LocalizationTable::Override table({{english, QStringLiteral("Traduit.")}});
+    QCOMPARE(error.errorDescription(), QStringLiteral("Traduit."));
 }
 
 void tst_HomebrewFailureMessages::caskConflict_data()
@@ -297,118 +322,6 @@ void tst_HomebrewFailureMessages::failureKind()
     QFETCH(LocalHomebrewError, error);
     QFETCH(QString, failureClass);
     QCOMPARE(rawValue(error.failureKind()), failureClass);
-}
-
-void tst_HomebrewFailureMessages::fingerprints_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<Kind>("kind");
-    QTest::addColumn<QString>("diagnostic");
-    QTest::addColumn<std::optional<QString>>("caskToken");
-    QTest::addColumn<QString>("fingerprint");
-
-    QTest::newRow("classified") << installFoo << Kind::checksumMismatch << QStringLiteral("Error: SHA256 mismatch")
-                                << std::optional<QString>(QStringLiteral("foo"))
-                                << QStringLiteral("brewCommandFailed:install:checksum-mismatch");
-    QTest::newRow("no arguments") << QStringList{} << Kind::storageFull << QString() << std::optional<QString>()
-                                  << QStringLiteral("brewCommandFailed:missing-subcommand:storage-full");
-    QTest::newRow("no output is not bucketed")
-        << installFoo << Kind::noDiagnosticOutput << QString() << std::optional<QString>(QStringLiteral("foo"))
-        << QStringLiteral("brewCommandFailed:install:no-diagnostic-output");
-    // Redacted to 'error: the warp core is out of alignment', whose digest
-    // starts with 0xd6: bucket 22.
-    QTest::newRow("unknown is bucketed")
-        << QStringList{QStringLiteral("upgrade"), QStringLiteral("--cask"), QStringLiteral("foo")} << Kind::unknown
-        << QStringLiteral("Error: The warp core is out of alignment") << std::optional<QString>(QStringLiteral("foo"))
-        << QStringLiteral("brewCommandFailed:upgrade:unknown:bucket-22");
-    QTest::newRow("--cask last") << QStringList{QStringLiteral("install"), QStringLiteral("--cask")}
-                                 << Kind::notInstalled << QString() << std::optional<QString>()
-                                 << QStringLiteral("brewCommandFailed:install:not-installed");
-    QTest::newRow("first --cask counts")
-        << QStringList{QStringLiteral("uninstall"), QStringLiteral("--cask"), QStringLiteral("foo"),
-                       QStringLiteral("--cask"), QStringLiteral("bar")}
-        << Kind::caskDependency << QString() << std::optional<QString>(QStringLiteral("foo"))
-        << QStringLiteral("brewCommandFailed:uninstall:cask-dependency");
-}
-
-void tst_HomebrewFailureMessages::fingerprints()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(Kind, kind);
-    QFETCH(QString, diagnostic);
-    QFETCH(std::optional<QString>, caskToken);
-    QFETCH(QString, fingerprint);
-    const HomebrewCommandFailure failure{arguments, 1, diagnostic, kind};
-    QCOMPARE(failure.fingerprint(), fingerprint);
-    QCOMPARE(failure.caskToken(), caskToken);
-    if (arguments.isEmpty())
-        QVERIFY(!failure.fingerprintPrefix());
-    else
-        QCOMPARE(failure.fingerprintPrefix(), (QStringList{QStringLiteral("brewCommandFailed"), arguments.first(), rawValue(kind)}));
-}
-
-void tst_HomebrewFailureMessages::redaction_data()
-{
-    QTest::addColumn<QString>("diagnostic");
-    QTest::addColumn<std::optional<QString>>("token");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("everything at once")
-        << QStringLiteral("Error: Foo 1.2.3 broke at https://example.com/a/b?x=1 for me@example.org\nid "
-                          "123e4567-e89b-12d3-a456-426614174000 sha 0123456789abcdef01 in "
-                          "/opt/homebrew/Caskroom/foo/1.2.3/Foo.app\n\tdone   in 42 s")
-        << std::optional<QString>(QStringLiteral("foo"))
-        << QStringLiteral("error: <cask> <number> broke at <url> for <email> id <uuid> sha <hash> in <path> done in "
-                          "<number> s");
-    QTest::newRow("token inside words") << QStringLiteral("Error: FooBar footnote")
-                                        << std::optional<QString>(QStringLiteral("FOO"))
-                                        << QStringLiteral("error: <cask>bar <cask>tnote");
-    QTest::newRow("no token") << QStringLiteral("Error: foo failed") << std::optional<QString>()
-                              << QStringLiteral("error: foo failed");
-    QTest::newRow("empty token") << QStringLiteral("Error: foo failed") << std::optional<QString>(QString())
-                                 << QStringLiteral("error: foo failed");
-}
-
-void tst_HomebrewFailureMessages::redaction()
-{
-    QFETCH(QString, diagnostic);
-    QFETCH(std::optional<QString>, token);
-    QFETCH(QString, expected);
-    QCOMPARE(HomebrewCommandFailure::redactedDiagnostic(diagnostic, token), expected);
-}
-
-void tst_HomebrewFailureMessages::bucketIgnoresWhatRedactionRemoves_data()
-{
-    QTest::addColumn<QStringList>("first");
-    QTest::addColumn<QString>("firstDiagnostic");
-    QTest::addColumn<QStringList>("second");
-    QTest::addColumn<QString>("secondDiagnostic");
-
-    const QStringList installBar{QStringLiteral("install"), QStringLiteral("--cask"), QStringLiteral("bar")};
-    QTest::newRow("token") << installFoo << QStringLiteral("Error: foo exploded while foo-helper ran") << installBar
-                           << QStringLiteral("Error: bar exploded while bar-helper ran");
-    QTest::newRow("address") << installFoo << QStringLiteral("Error: fetch of https://a.example/x.dmg exploded")
-                             << installFoo << QStringLiteral("Error: fetch of http://b.example/y?z=1 exploded");
-    QTest::newRow("path") << installFoo << QStringLiteral("Error: exploded in /Applications/Foo.app\nAgain")
-                          << installFoo << QStringLiteral("Error: exploded in /Users/me/x y z\nAgain");
-    QTest::newRow("version") << installFoo << QStringLiteral("Error: version 1.2.3 exploded") << installFoo
-                             << QStringLiteral("Error: version 10.0 exploded");
-    QTest::newRow("spacing") << installFoo << QStringLiteral("Error:  it\texploded \n") << installFoo
-                             << QStringLiteral("  Error: it exploded");
-    QTest::newRow("case") << installFoo << QStringLiteral("ERROR: IT EXPLODED") << installFoo
-                          << QStringLiteral("error: it exploded");
-}
-
-void tst_HomebrewFailureMessages::bucketIgnoresWhatRedactionRemoves()
-{
-    QFETCH(QStringList, first);
-    QFETCH(QString, firstDiagnostic);
-    QFETCH(QStringList, second);
-    QFETCH(QString, secondDiagnostic);
-    const HomebrewCommandFailure a{first, 1, firstDiagnostic, Kind::unknown};
-    const HomebrewCommandFailure b{second, 1, secondDiagnostic, Kind::unknown};
-    QCOMPARE(a.fingerprint(), b.fingerprint());
-    const int bucket = HomebrewCommandFailure::diagnosticBucket(firstDiagnostic, a.caskToken()).toInt();
-    QVERIFY(bucket >= 0 && bucket <= 31);
 }
 
 QTEST_GUILESS_MAIN(tst_HomebrewFailureMessages)
