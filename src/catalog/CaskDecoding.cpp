@@ -28,7 +28,7 @@
 //
 // The exact walk: simdjson's on-demand front end, with every value visited and
 // checked by the walk itself. It serves every document the tape refuses: a
-// malformed one, whose fault it names as it always has, and the valid ones the
+// malformed one, whose fault it names exactly, and the valid ones the
 // tape cannot hold (a number beyond the range of a double or of a 64-bit
 // integer, a document nested deeper than the tape's limit).
 //
