@@ -249,7 +249,6 @@ int main(int argc, char** argv)
     server.setRoute(QStringLiteral("/api/cask.json"), test::LoopbackHttpServer::Response{200, catalogueBytes, {}});
     server.setRoute(QStringLiteral("/api/analytics/cask-install/365d.json"),
                     test::LoopbackHttpServer::Response{200, countsBytes, {}});
-    QNetworkAccessManager network;
     // The built-in category and recently-added data; no release folder is set.
     CategoryService categories;
     RecentlyAddedService recent;
@@ -258,7 +257,7 @@ int main(int argc, char** argv)
     auto debounce = std::make_shared<TimedDebounceTimer>(clock);
     CaskCatalogViewModelDependencies dependencies;
     dependencies.searchDebounceTimer = debounce;
-    CaskCatalogViewModel model(std::make_shared<BrewAPIClient>(&network, server.baseUrl()), categories, recent, local,
+    CaskCatalogViewModel model(std::make_shared<BrewAPIClient>(server.baseUrl()), categories, recent, local,
                                machine.defaults, dependencies);
     // The wait itself is not what is timed; only what follows its end.
     model.setSearchDebounceInterval(std::chrono::milliseconds(1));

@@ -68,7 +68,7 @@ const std::vector<Case> cases{
 // What a fetch of the catalogue came to: its casks, or its failure.
 QString catalogueOutcome(const QUrl& base)
 {
-    BrewAPIClient client(nullptr, base);
+    BrewAPIClient client(base);
     const auto outcome = test::awaitTask(client.fetchCasks());
     if (outcome.value)
         return QString::number(outcome.value->size()) + QStringLiteral("-casks");

@@ -106,7 +106,7 @@ void applyAppTheme(const QString& theme)
 
 void adoptApplicationPalette(QWindow& window)
 {
-    // Without a palette of ours the style's own stays, as it always did.
+    // Without a palette of ours the style's own stays untouched.
     if (!QCoreApplication::testAttribute(Qt::AA_SetPalette))
         return;
     QEvent change(QEvent::ApplicationPaletteChange);

@@ -67,11 +67,9 @@ QString BrewAPIClient::HTTPError::errorDescription() const
     return formatLocalized(key, arguments).value_or(QString::number(statusCode_));
 }
 
-BrewAPIClient::BrewAPIClient(QNetworkAccessManager* network, std::optional<QUrl> baseURL,
-                             std::chrono::milliseconds retryDelay, std::chrono::milliseconds transferTimeout,
-                             BrewAPIDocumentLimits limits)
-    : sendsThroughGivenNetwork_(network != nullptr), network_(network), baseURL_(std::move(baseURL)),
-      retryDelay_(retryDelay), transferTimeout_(transferTimeout), limits_(limits),
+BrewAPIClient::BrewAPIClient(std::optional<QUrl> baseURL, std::chrono::milliseconds retryDelay,
+                             std::chrono::milliseconds transferTimeout, BrewAPIDocumentLimits limits)
+    : baseURL_(std::move(baseURL)), retryDelay_(retryDelay), transferTimeout_(transferTimeout), limits_(limits),
       decoding_(std::make_unique<CaskDecodingThread>())
 {
 }
@@ -119,19 +117,17 @@ namespace {
 
 // One GET through `network`, on its thread: the body of a 2xx answer, read
 // for decoding; the transfer's failure otherwise.
-QCoro::Task<QByteArray> download(QNetworkAccessManager* network, QUrl address, std::chrono::milliseconds timeout,
+QCoro::Task<QByteArray> download(QNetworkAccessManager& network, QUrl address, std::chrono::milliseconds timeout,
                                  ResponseLimits limits, CancellationToken cancellation)
 {
     if (!address.isValid() || address.isRelative())
         throw URLError(URLError::badURL, address.toString());
-    if (!network)
-        throw URLError(URLError::unknown, QStringLiteral("The network manager is gone."));
 
     QNetworkRequest request(address);
     request.setTransferTimeout(static_cast<int>(timeout.count()));
     // The body is read as it arrives into one buffer with room for the
     // decoder's padding, so that it is neither copied again nor moved.
-    ResponseLimiter* limiter = ResponseLimiter::get(*network, request, limits, decodingPadding);
+    ResponseLimiter* limiter = ResponseLimiter::get(network, request, limits, decodingPadding);
     const DeleteLaterPointer<QNetworkReply> reply(limiter->reply());
     QObject::connect(cancellation.notifier(), &CancellationSignal::cancelled, reply.get(), &QNetworkReply::abort);
     if (cancellation.isCancelled())
@@ -170,7 +166,7 @@ QCoro::Task<T> downloadAndDecode(QNetworkAccessManager& network, CaskDocumentDec
                                  CancellationToken cancellation)
 {
     QCoro::Task<QByteArray> transfer =
-        download(&network, std::move(address), timeout, limits, std::move(cancellation));
+        download(network, std::move(address), timeout, limits, std::move(cancellation));
     QByteArray body = co_await transfer;
     co_return (decoder.*decode)(body);
 }
@@ -193,19 +189,8 @@ template <typename T>
 QCoro::Task<T> BrewAPIClient::attempt(const QUrl& address, ResponseLimits limits, Decode<T> decode,
                                       const CancellationToken& cancellation)
 {
-    if (!sendsThroughGivenNetwork_) {
-        QCoro::Task<T> fetched = decoding_->run(fetchWork(decode, address, transferTimeout_, limits, cancellation));
-        co_return co_await fetched;
-    }
-    QCoro::Task<QByteArray> transfer = download(network_.data(), address, transferTimeout_, limits, cancellation);
-    QByteArray body = co_await transfer;
-    if constexpr (std::is_same_v<T, QList<Cask>>) {
-        QCoro::Task<T> decoded = decoding_->decodeCaskCatalogue(std::move(body));
-        co_return co_await decoded;
-    } else {
-        QCoro::Task<T> decoded = decoding_->decodeCaskAnalytics(std::move(body));
-        co_return co_await decoded;
-    }
+    QCoro::Task<T> fetched = decoding_->run(fetchWork(decode, address, transferTimeout_, limits, cancellation));
+    co_return co_await fetched;
 }
 
 QCoro::Task<> BrewAPIClient::waitBeforeRetry(const CancellationToken& cancellation)

@@ -8,14 +8,12 @@
 #include "support/ResponseLimits.h"
 
 #include <QCoroTask>
-#include <QPointer>
 #include <QUrl>
 
 #include <chrono>
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
 
 namespace tarnova {
 
@@ -43,13 +41,11 @@ struct BrewAPIDocumentLimits {
 
 // Fetches and decodes the Homebrew JSON API documents with one GET each,
 // retried once after a pause when the server answers with a 5xx status.
-// Call from the thread that owns the network manager given, if any. The
-// documents are decoded on a thread of the client's own, one at a time, by a
-// decoder that keeps its parser between them; without a network manager
-// given, they are also fetched there, so that a large body is never received
-// or read on the calling thread. A cancelled token ends a call at its next
-// step: an aborted transfer fails with URLError::cancelled, a cut-short pause
-// with CancellationError.
+// Call from one thread. The documents are fetched and decoded on a thread of
+// the client's own, one at a time, by a decoder that keeps its parser between
+// them, so that a large body is never received or read on the calling
+// thread. A cancelled token ends a call at its next step: an aborted transfer
+// fails with URLError::cancelled, a cut-short pause with CancellationError.
 class BrewAPIClient final : public BrewAPIClientProtocol {
 public:
     // A response whose status is outside 200 to 299.
@@ -77,14 +73,12 @@ public:
 
     static constexpr std::chrono::milliseconds defaultRetryDelay = std::chrono::seconds(2);
 
-    // network: the manager that sends the requests; without one the client
-    // makes its own on its decoding thread. baseURL: the API origin;
-    // without one it is read from the user defaults at each request.
-    // transferTimeout: how long a transfer may make no progress before it
-    // fails with URLError::timedOut. limits: a document that outgrows its cap
-    // fails with URLError::dataLengthExceedsMaximum, one that outlasts its
-    // total time with URLError::timedOut.
-    explicit BrewAPIClient(QNetworkAccessManager* network = nullptr, std::optional<QUrl> baseURL = std::nullopt,
+    // baseURL: the API origin; without one it is read from the user defaults
+    // at each request. transferTimeout: how long a transfer may make no
+    // progress before it fails with URLError::timedOut. limits: a document
+    // that outgrows its cap fails with URLError::dataLengthExceedsMaximum,
+    // one that outlasts its total time with URLError::timedOut.
+    explicit BrewAPIClient(std::optional<QUrl> baseURL = std::nullopt,
                            std::chrono::milliseconds retryDelay = defaultRetryDelay,
                            std::chrono::milliseconds transferTimeout = RemoteSources::transferTimeout,
                            BrewAPIDocumentLimits limits = {});
@@ -107,9 +101,6 @@ private:
     QCoro::Task<> waitBeforeRetry(const CancellationToken& cancellation);
     QUrl address(const QString& path) const;
 
-    // Given a network manager, the client sends through it.
-    bool sendsThroughGivenNetwork_ = false;
-    QPointer<QNetworkAccessManager> network_;
     std::optional<QUrl> baseURL_;
     std::chrono::milliseconds retryDelay_;
     std::chrono::milliseconds transferTimeout_;

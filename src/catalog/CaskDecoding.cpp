@@ -28,7 +28,7 @@
 //
 // The exact walk: simdjson's on-demand front end, with every value visited and
 // checked by the walk itself. It serves every document the tape refuses: a
-// malformed one, whose fault it names as it always has, and the valid ones the
+// malformed one, whose fault it names exactly, and the valid ones the
 // tape cannot hold (a number beyond the range of a double or of a 64-bit
 // integer, a document nested deeper than the tape's limit).
 //
@@ -75,6 +75,29 @@ void adviseLargePages(void* buffer, size_t bytes)
     Q_UNUSED(buffer);
     Q_UNUSED(bytes);
 #endif
+}
+
+// The sizes simdjson gives the buffers it allocates for a capacity: its
+// index (each kernel's dom_parser_implementation::set_capacity), its tape and
+// its string buffer (dom::document::allocate). They restate the library's
+// internals as simdjson 3.0.1 has them; another version may size its buffers
+// otherwise, and advice over the wrong range would reach memory that is not
+// the buffer's: read them again in a new version's sources before changing the
+// version checked here.
+static_assert(simdjson::SIMDJSON_VERSION_MAJOR == 3 && simdjson::SIMDJSON_VERSION_MINOR == 0
+                  && simdjson::SIMDJSON_VERSION_REVISION == 1,
+              "the buffer sizes below restate simdjson 3.0.1's; check them against this version");
+constexpr size_t simdjsonIndexBytes(size_t capacity)
+{
+    return (SIMDJSON_ROUNDUP_N(capacity, 64) + 2 + 7) * sizeof(uint32_t);
+}
+constexpr size_t simdjsonTapeBytes(size_t capacity)
+{
+    return SIMDJSON_ROUNDUP_N(capacity + 3, 64) * sizeof(uint64_t);
+}
+constexpr size_t simdjsonStringBufferBytes(size_t capacity)
+{
+    return SIMDJSON_ROUNDUP_N(5 * capacity / 3 + simdjson::SIMDJSON_PADDING, 64);
 }
 
 // A syntax fault found by the parser or the walk.
@@ -1367,17 +1390,13 @@ std::optional<typename Document::Result> decodeFromTape(simdjson::dom::parser& p
     if (parser.capacity() < bytes || parser.max_depth() != tapeMaximumDepth) {
         if (parser.allocate(std::max(capacity, parser.capacity()), tapeMaximumDepth) != simdjson::SUCCESS)
             return std::nullopt;
-        // The size simdjson gives its index for a capacity.
-        adviseLargePages(parser.implementation->structural_indexes.get(),
-                         (SIMDJSON_ROUNDUP_N(parser.capacity(), 64) + 2 + 7) * sizeof(uint32_t));
+        adviseLargePages(parser.implementation->structural_indexes.get(), simdjsonIndexBytes(parser.capacity()));
     }
     if (parser.doc.capacity() < bytes) {
         if (parser.doc.allocate(capacity) != simdjson::SUCCESS)
             return std::nullopt;
-        // The sizes simdjson gives its tape and its string buffer for a capacity.
-        adviseLargePages(parser.doc.tape.get(), SIMDJSON_ROUNDUP_N(capacity + 3, 64) * sizeof(uint64_t));
-        adviseLargePages(parser.doc.string_buf.get(),
-                         SIMDJSON_ROUNDUP_N(5 * capacity / 3 + simdjson::SIMDJSON_PADDING, 64));
+        adviseLargePages(parser.doc.tape.get(), simdjsonTapeBytes(capacity));
+        adviseLargePages(parser.doc.string_buf.get(), simdjsonStringBufferBytes(capacity));
     }
     simdjson::dom::element root;
     if (parser.parse(json.constData(), bytes, false).get(root) != simdjson::SUCCESS)

@@ -13,23 +13,6 @@
 namespace tarnova {
 namespace {
 
-// Kept out of the coroutines: the compiler mishandles a lambda that captures
-// by move inside one.
-template <typename T>
-QFuture<T> post(QObject* context, CaskDocumentDecoder* decoder, T (CaskDocumentDecoder::*decode)(QByteArray&),
-                QByteArray json)
-{
-    // The body arrives unshared, so that the decoder pads it in place, and
-    // goes with the call, once the result is on its way.
-    return postQueuedCall<T>(context, [decoder, decode, json = std::move(json)]() mutable {
-        const struct ReleaseAfter {
-            CaskDocumentDecoder* decoder;
-            ~ReleaseAfter() { decoder->releaseLargeBuffers(); }
-        } release{decoder};
-        return (decoder->*decode)(json);
-    });
-}
-
 // Waited for as a bare future, then the value moved out of it: the typed
 // wait hands over a copy that shares the stored one, so that the first
 // change the caller makes (the catalogue filter's) copies every cask again.
@@ -110,16 +93,6 @@ QNetworkAccessManager& CaskDecodingThread::network()
     if (!network_)
         network_ = new QNetworkAccessManager;
     return *network_;
-}
-
-QCoro::Task<QList<Cask>> CaskDecodingThread::decodeCaskCatalogue(QByteArray json)
-{
-    return awaitDecoded(post(context_.get(), decoder_.get(), &CaskDocumentDecoder::decodeCaskCatalogue, std::move(json)));
-}
-
-QCoro::Task<CaskAnalyticsResponse> CaskDecodingThread::decodeCaskAnalytics(QByteArray json)
-{
-    return awaitDecoded(post(context_.get(), decoder_.get(), &CaskDocumentDecoder::decodeCaskAnalytics, std::move(json)));
 }
 
 QCoro::Task<QList<Cask>> CaskDecodingThread::run(Work<QList<Cask>> work)

@@ -12,13 +12,12 @@ class QNetworkAccessManager;
 
 namespace tarnova {
 
-// A thread of its own on which the API documents are decoded one after
-// another by one CaskDocumentDecoder, so that the parser's buffers last from
-// one count document to the next (on a pool thread they would go with the
+// A thread of its own on which the API documents are fetched, through a
+// network manager that lives on the thread, and decoded one after another by
+// one CaskDocumentDecoder, so that a body arrives, is read and is decoded
+// without the calling thread's help, and the parser's buffers last from one
+// count document to the next (on a pool thread they would go with the
 // thread); a catalogue's, far larger, are given back once it is decoded.
-// A document may also be fetched there, through a network manager that lives
-// on the thread, so that its body arrives, is read and is decoded without
-// the calling thread's help.
 class CaskDecodingThread final {
 public:
     // Work that runs on the thread, with its network manager and its decoder.
@@ -31,10 +30,6 @@ public:
     ~CaskDecodingThread();
     CaskDecodingThread(const CaskDecodingThread&) = delete;
     CaskDecodingThread& operator=(const CaskDecodingThread&) = delete;
-
-    // Resume on the calling thread with the decoded document or the decoder's error.
-    QCoro::Task<QList<Cask>> decodeCaskCatalogue(QByteArray json);
-    QCoro::Task<CaskAnalyticsResponse> decodeCaskAnalytics(QByteArray json);
 
     // Starts `work` on the thread; resumes on the calling thread with its
     // value or its failure.

@@ -303,21 +303,19 @@ void tst_DesktopInstallation::installedProgramShowsItsWindowWithIcon()
     QCOMPARE(QString::fromUtf8(names.at(1)), entry.value(QStringLiteral("StartupWMClass")));
 
     // _NET_WM_ICON: width, height and that many pixels, for each size given.
-    // The icon is set once the first frame is drawn, just after the window shows.
-    const auto iconSizes = [&] {
-        QList<QSize> sizes;
-        const std::optional<QByteArray> icon = windowProperty(server.display(), window.toUInt(), "_NET_WM_ICON");
-        for (qsizetype offset = 0; icon && offset + 8 <= icon->size();) {
-            quint32 header[2];
-            std::memcpy(header, icon->constData() + offset, sizeof header);
-            offset += 8 + qsizetype(header[0]) * header[1] * 4;
-            if (offset > icon->size())
-                return QList<QSize>{QSize(-1, -1)};
-            sizes.append(QSize(int(header[0]), int(header[1])));
-        }
-        return sizes;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(iconSizes().contains(QSize(512, 512)) && iconSizes().contains(QSize(16, 16)), 15000);
+    // The application's icon is set before its first window, which has it as it shows.
+    const std::optional<QByteArray> icon = windowProperty(server.display(), window.toUInt(), "_NET_WM_ICON");
+    QVERIFY(icon);
+    QList<QSize> sizes;
+    for (qsizetype offset = 0; offset + 8 <= icon->size();) {
+        quint32 header[2];
+        std::memcpy(header, icon->constData() + offset, sizeof header);
+        sizes.append(QSize(int(header[0]), int(header[1])));
+        offset += 8 + qsizetype(header[0]) * header[1] * 4;
+        QVERIFY(offset <= icon->size());
+    }
+    QVERIFY2(sizes.contains(QSize(512, 512)) && sizes.contains(QSize(16, 16)),
+             qPrintable(QStringLiteral("icon sizes: %1").arg(sizes.size())));
 
     QVERIFY(requestWindowClose(server.display(), window.toUInt()));
     QCOMPARE(program.finish(), 0);

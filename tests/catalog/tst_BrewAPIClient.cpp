@@ -11,10 +11,7 @@
 #include "StallingServer.h"
 #include "TestSupport.h"
 
-#include <QNetworkAccessManager>
 #include <QtTest>
-
-#include <functional>
 
 using namespace tarnova;
 using test::EndlessBodyServer;
@@ -42,7 +39,6 @@ class tst_BrewAPIClient : public QObject {
 private Q_SLOTS:
     void init();
     void cleanup();
-    void fetchesTheCatalogue_data();
     void fetchesTheCatalogue();
     void fetchesInstallCounts_data();
     void fetchesInstallCounts();
@@ -51,7 +47,6 @@ private Q_SLOTS:
     void httpErrorText_data();
     void httpErrorText();
     void cancelDuringThePauseEndsIt();
-    void cancelDuringTheTransferAbortsIt_data();
     void cancelDuringTheTransferAbortsIt();
     void unreachableServer();
     void stalledTransferTimesOut_data();
@@ -63,48 +58,27 @@ private Q_SLOTS:
     void oversizedAnswerEndsAtItsCapWhileTheCallerIsBusy();
     void documentAtItsCap_data();
     void documentAtItsCap();
-    void largeDocumentArrivesWhole_data();
     void largeDocumentArrivesWhole();
 
 private:
-    // The manager given to the client, or none: the client then fetches on its decoding thread.
-    QNetworkAccessManager* network(bool given) const { return given ? network_.get() : nullptr; }
-    static void addNetworkRows(const std::function<void(const char* name, bool given)>& row);
-
     std::unique_ptr<LoopbackHttpServer> server_;
-    std::unique_ptr<QNetworkAccessManager> network_;
 };
 
 void tst_BrewAPIClient::init()
 {
     server_ = std::make_unique<LoopbackHttpServer>();
     QVERIFY(server_->isListening());
-    network_ = std::make_unique<QNetworkAccessManager>();
 }
 
 void tst_BrewAPIClient::cleanup()
 {
-    network_.reset();
     server_.reset();
-}
-
-void tst_BrewAPIClient::addNetworkRows(const std::function<void(const char* name, bool given)>& row)
-{
-    row("through the manager given", true);
-    row("on the decoding thread", false);
-}
-
-void tst_BrewAPIClient::fetchesTheCatalogue_data()
-{
-    QTest::addColumn<bool>("givenNetwork");
-    addNetworkRows([](const char* name, bool given) { QTest::newRow(name) << given; });
 }
 
 void tst_BrewAPIClient::fetchesTheCatalogue()
 {
-    QFETCH(bool, givenNetwork);
     server_->setRoute(cataloguePath, ok(catalogue()));
-    BrewAPIClient client(network(givenNetwork), server_->baseUrl(), noRetryExpected);
+    BrewAPIClient client(server_->baseUrl(), noRetryExpected);
     const auto outcome = test::awaitTask(client.fetchCasks());
     QVERIFY(outcome.value);
     QCOMPARE(outcome.value->size(), 4);
@@ -126,7 +100,7 @@ void tst_BrewAPIClient::fetchesInstallCounts()
     QFETCH(AnalyticsPeriod, period);
     QFETCH(QString, path);
     server_->setRoute(path, ok(test::readFixture(QStringLiteral("catalog/analytics-cask-install-30d.json"))));
-    BrewAPIClient client(network_.get(), server_->baseUrl(), noRetryExpected);
+    BrewAPIClient client(server_->baseUrl(), noRetryExpected);
     const auto outcome = test::awaitTask(client.fetchAnalytics(period));
     QVERIFY(outcome.value);
     QCOMPARE(outcome.value->items.at(0), (CaskAnalyticsItem{QStringLiteral("adoptopenjdk8"), QStringLiteral("27,231")}));
@@ -139,21 +113,16 @@ void tst_BrewAPIClient::failures_data()
     QTest::addColumn<int>("httpStatus"); // 0: no HTTP error expected
     QTest::addColumn<QString>("decodingFailure");
     QTest::addColumn<int>("requests");
-    QTest::addColumn<bool>("givenNetwork");
 
     const QByteArray body = catalogue();
     const qint64 noWait = noRetryExpected.count();
-    addNetworkRows([&](const char* way, bool given) {
-        const auto row = [&](const char* name) { return &QTest::addRow("%s, %s", name, way); };
-        *row("404 at once") << QList{status(404)} << noWait << 404 << "" << 1 << given;
-        *row("503 then 200") << QList{status(503), ok(body)} << qint64(0) << 0 << "" << 2 << given;
-        *row("503 twice") << QList{status(503), status(503), ok(body)} << qint64(0) << 503 << "" << 2 << given;
-        *row("500 then 404") << QList{status(500), status(404)} << qint64(0) << 404 << "" << 2 << given;
-        *row("not JSON") << QList{ok("<html>maintenance</html>"), ok(body)} << noWait << 0 << "corrupted" << 1
-                         << given;
-        *row("truncated body") << QList{ok(body.left(body.size() / 2)), ok(body)} << noWait << 0 << "truncated" << 1
-                               << given;
-    });
+    QTest::newRow("404 at once") << QList{status(404)} << noWait << 404 << "" << 1;
+    QTest::newRow("503 then 200") << QList{status(503), ok(body)} << qint64(0) << 0 << "" << 2;
+    QTest::newRow("503 twice") << QList{status(503), status(503), ok(body)} << qint64(0) << 503 << "" << 2;
+    QTest::newRow("500 then 404") << QList{status(500), status(404)} << qint64(0) << 404 << "" << 2;
+    QTest::newRow("not JSON") << QList{ok("<html>maintenance</html>"), ok(body)} << noWait << 0 << "corrupted" << 1;
+    QTest::newRow("truncated body") << QList{ok(body.left(body.size() / 2)), ok(body)} << noWait << 0 << "truncated"
+                                    << 1;
 }
 
 void tst_BrewAPIClient::failures()
@@ -163,10 +132,9 @@ void tst_BrewAPIClient::failures()
     QFETCH(int, httpStatus);
     QFETCH(QString, decodingFailure);
     QFETCH(int, requests);
-    QFETCH(bool, givenNetwork);
 
     server_->setRoute(cataloguePath, responses);
-    BrewAPIClient client(network(givenNetwork), server_->baseUrl(), std::chrono::milliseconds(retryDelayMs));
+    BrewAPIClient client(server_->baseUrl(), std::chrono::milliseconds(retryDelayMs));
     const auto outcome = test::awaitTask(client.fetchCasks());
 
     QCOMPARE(server_->requestCount(cataloguePath), requests);
@@ -214,29 +182,26 @@ void tst_BrewAPIClient::httpErrorText()
 
 void tst_BrewAPIClient::cancelDuringThePauseEndsIt()
 {
-    server_->setRoute(cataloguePath, status(503));
+    // The answer asks the client to hang up once it has read it: after the
+    // hang-up the client holds the 503 and pauses before its retry, so the
+    // cancel finds it in its pause (or on its way there, which ends the same).
+    test::StallingServer server("HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/html\r\n"
+                                "Content-Length: 5\r\nConnection: close\r\n\r\nerror");
     CancellationToken token;
-    // Once the first answer is in, the client is pausing before its retry.
-    connect(network_.get(), &QNetworkAccessManager::finished, this,
-            [token] { QTimer::singleShot(0, [token] { token.cancel(); }); });
-    BrewAPIClient client(network_.get(), server_->baseUrl(), noRetryExpected);
-    const auto outcome = test::awaitTask(client.fetchCasks(token));
+    BrewAPIClient client(server.url(), noRetryExpected);
+    QCoro::Task<QList<Cask>> task = client.fetchCasks(token);
+    QTRY_COMPARE(server.hangUps(), 1);
+    token.cancel();
+    const auto outcome = test::awaitTask(std::move(task));
     QVERIFY(outcome.errorAs<CancellationError>());
-    QCOMPARE(server_->requestCount(cataloguePath), 1);
-}
-
-void tst_BrewAPIClient::cancelDuringTheTransferAbortsIt_data()
-{
-    QTest::addColumn<bool>("givenNetwork");
-    addNetworkRows([](const char* name, bool given) { QTest::newRow(name) << given; });
+    QCOMPARE(server.connections(), 1);
 }
 
 void tst_BrewAPIClient::cancelDuringTheTransferAbortsIt()
 {
-    QFETCH(bool, givenNetwork);
     server_->setRoute(cataloguePath, ok(catalogue()));
     CancellationToken token;
-    BrewAPIClient client(network(givenNetwork), server_->baseUrl(), noRetryExpected);
+    BrewAPIClient client(server_->baseUrl(), noRetryExpected);
     QCoro::Task<QList<Cask>> task = client.fetchCasks(token);
     token.cancel();
     const auto outcome = test::awaitTask(std::move(task));
@@ -249,7 +214,7 @@ void tst_BrewAPIClient::unreachableServer()
 {
     const QUrl closed = server_->baseUrl();
     server_.reset();
-    BrewAPIClient client(network_.get(), closed, noRetryExpected);
+    BrewAPIClient client(closed, noRetryExpected);
     const auto outcome = test::awaitTask(client.fetchCasks());
     const auto error = outcome.errorAs<URLError>();
     QVERIFY(error);
@@ -259,21 +224,16 @@ void tst_BrewAPIClient::unreachableServer()
 void tst_BrewAPIClient::stalledTransferTimesOut_data()
 {
     QTest::addColumn<QByteArray>("sentBeforeStalling");
-    QTest::addColumn<bool>("givenNetwork");
-    addNetworkRows([](const char* way, bool given) {
-        QTest::addRow("no answer at all, %s", way) << QByteArray() << given;
-        QTest::addRow("headers and half the body, %s", way)
-            << test::StallingServer::okHeaders(catalogue().size(), "application/json") + catalogue().left(1000)
-            << given;
-    });
+    QTest::newRow("no answer at all") << QByteArray();
+    QTest::newRow("headers and half the body")
+        << test::StallingServer::okHeaders(catalogue().size(), "application/json") + catalogue().left(1000);
 }
 
 void tst_BrewAPIClient::stalledTransferTimesOut()
 {
     QFETCH(QByteArray, sentBeforeStalling);
-    QFETCH(bool, givenNetwork);
     test::StallingServer stalled(sentBeforeStalling);
-    BrewAPIClient client(network(givenNetwork), stalled.url(), noRetryExpected, 200ms);
+    BrewAPIClient client(stalled.url(), noRetryExpected, 200ms);
     const auto outcome = test::awaitTask(client.fetchCasks());
     const auto error = outcome.errorAs<URLError>();
     QVERIFY(error);
@@ -287,7 +247,7 @@ void tst_BrewAPIClient::baseAddressFromTheDefaults()
     UserDefaults::standard().setValue(RemoteSources::homebrewAPIBaseURLKey,
                                       server_->baseUrl().toString() + QStringLiteral("/mirror/"));
     server_->setRoute(QStringLiteral("/mirror") + cataloguePath, ok(catalogue()));
-    BrewAPIClient client(network_.get());
+    BrewAPIClient client;
     const auto outcome = test::awaitTask(client.fetchCasks());
     QVERIFY(outcome.value);
     QCOMPARE(server_->requestCount(QStringLiteral("/mirror") + cataloguePath), 1);
@@ -318,7 +278,7 @@ void tst_BrewAPIClient::endlessDocumentEndsAtItsLimit()
     // Small caps and short totals on the document asked for; the other keeps the defaults.
     BrewAPIDocumentLimits limits;
     (installCounts ? limits.installCounts : limits.catalogue) = {256 * 1024, 300ms};
-    BrewAPIClient client(network_.get(), endless.baseUrl(), noRetryExpected, 10s, limits);
+    BrewAPIClient client(endless.baseUrl(), noRetryExpected, 10s, limits);
     const std::exception_ptr failure = installCounts
         ? test::awaitTask(client.fetchAnalytics(AnalyticsPeriod::days30)).error
         : test::awaitTask(client.fetchCasks()).error;
@@ -331,23 +291,19 @@ void tst_BrewAPIClient::endlessDocumentEndsAtItsLimit()
 
 void tst_BrewAPIClient::oversizedAnswerEndsAtItsCapWhileTheCallerIsBusy_data()
 {
-    QTest::addColumn<bool>("givenNetwork");
     QTest::addColumn<EndlessBodyServer::Body>("body");
-    addNetworkRows([](const char* name, bool given) {
-        QTest::addRow("%s, endless body", name) << given << EndlessBodyServer::Body::flood;
-        QTest::addRow("%s, gzip bomb", name) << given << EndlessBodyServer::Body::gzipBomb;
-    });
+    QTest::newRow("endless body") << EndlessBodyServer::Body::flood;
+    QTest::newRow("gzip bomb") << EndlessBodyServer::Body::gzipBomb;
 }
 
 void tst_BrewAPIClient::oversizedAnswerEndsAtItsCapWhileTheCallerIsBusy()
 {
-    QFETCH(bool, givenNetwork);
     QFETCH(EndlessBodyServer::Body, body);
     // Served from a thread of its own, so that it floods while this one is busy.
     const test::ServerThread<EndlessBodyServer> endless(body);
     BrewAPIDocumentLimits limits;
     limits.catalogue = {1024 * 1024, 10min};
-    BrewAPIClient client(network(givenNetwork), endless->baseUrl(), noRetryExpected, 10s, limits);
+    BrewAPIClient client(endless->baseUrl(), noRetryExpected, 10s, limits);
     const test::BusyTurns turns(20ms);
     const auto error = test::awaitTask(client.fetchCasks()).errorAs<URLError>();
     QVERIFY(error);
@@ -368,7 +324,7 @@ void tst_BrewAPIClient::documentAtItsCap()
     server_->setRoute(cataloguePath, ok(catalogue()));
     BrewAPIDocumentLimits limits;
     limits.catalogue.maxBodyBytes = catalogue().size() - overCap;
-    BrewAPIClient client(network_.get(), server_->baseUrl(), noRetryExpected, 10s, limits);
+    BrewAPIClient client(server_->baseUrl(), noRetryExpected, 10s, limits);
     const auto outcome = test::awaitTask(client.fetchCasks());
     if (overCap == 0) {
         QVERIFY(outcome.value.has_value());
@@ -383,14 +339,8 @@ void tst_BrewAPIClient::documentAtItsCap()
     QVERIFY(BrewAPIDocumentLimits().installCounts.maxBodyBytes >= 4 * 2'000'000);
 }
 
-void tst_BrewAPIClient::largeDocumentArrivesWhole_data()
-{
-    fetchesTheCatalogue_data();
-}
-
 void tst_BrewAPIClient::largeDocumentArrivesWhole()
 {
-    QFETCH(bool, givenNetwork);
     // Many megabytes, so that the body arrives in many pieces.
     const QByteArray one = catalogue().trimmed();
     QVERIFY(one.startsWith('[') && one.endsWith(']'));
@@ -403,7 +353,7 @@ void tst_BrewAPIClient::largeDocumentArrivesWhole()
     }
     large += ']';
     server_->setRoute(cataloguePath, ok(large));
-    BrewAPIClient client(network(givenNetwork), server_->baseUrl(), noRetryExpected);
+    BrewAPIClient client(server_->baseUrl(), noRetryExpected);
     const auto outcome = test::awaitTask(client.fetchCasks());
     QVERIFY(outcome.value);
     QCOMPARE(outcome.value->size(), 4 * copies);

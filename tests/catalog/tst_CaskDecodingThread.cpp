@@ -10,6 +10,31 @@
 
 using namespace tarnova;
 
+namespace {
+
+QCoro::Task<QList<Cask>> decodeCatalogue(CaskDocumentDecoder& decoder, QByteArray json)
+{
+    co_return decoder.decodeCaskCatalogue(json);
+}
+
+QCoro::Task<CaskAnalyticsResponse> decodeCounts(CaskDocumentDecoder& decoder, QByteArray json)
+{
+    co_return decoder.decodeCaskAnalytics(json);
+}
+
+// Work that decodes the document on the thread, as a fetch does once its body is in.
+CaskDecodingThread::Work<QList<Cask>> catalogueWork(const QByteArray& json)
+{
+    return [json](QNetworkAccessManager&, CaskDocumentDecoder& decoder) { return decodeCatalogue(decoder, json); };
+}
+
+CaskDecodingThread::Work<CaskAnalyticsResponse> countsWork(const QByteArray& json)
+{
+    return [json](QNetworkAccessManager&, CaskDocumentDecoder& decoder) { return decodeCounts(decoder, json); };
+}
+
+} // namespace
+
 class tst_CaskDecodingThread : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -24,7 +49,7 @@ void tst_CaskDecodingThread::documentsAndErrorsComeBack()
     QVERIFY(decoding.thread()->isRunning());
     QVERIFY(decoding.thread() != QThread::currentThread());
 
-    const auto casks = test::awaitTask(decoding.decodeCaskCatalogue(catalogue));
+    const auto casks = test::awaitTask(decoding.run(catalogueWork(catalogue)));
     QVERIFY(casks.value);
     QCOMPARE(*casks.value, decodeCaskCatalogue(catalogue));
     // Handed over, not shared with what carried it here: a change the caller
@@ -32,13 +57,13 @@ void tst_CaskDecodingThread::documentsAndErrorsComeBack()
     QVERIFY(casks.value->isDetached());
 
     // The decoder's own error, not a wrapper, reaches the caller.
-    const auto truncated = test::awaitTask(decoding.decodeCaskCatalogue(catalogue.left(100)));
+    const auto truncated = test::awaitTask(decoding.run(catalogueWork(catalogue.left(100))));
     const auto error = truncated.errorAs<DecodingError>();
     QVERIFY(error);
     QVERIFY(error->debugDescription().contains(QLatin1String("Unexpected end of file")));
 
     const auto counts = test::awaitTask(
-        decoding.decodeCaskAnalytics(test::readFixture(QStringLiteral("catalog/analytics-cask-install-30d.json"))));
+        decoding.run(countsWork(test::readFixture(QStringLiteral("catalog/analytics-cask-install-30d.json")))));
     QVERIFY(counts.value);
     QCOMPARE(counts.value->items.size(), 5);
 }
@@ -55,7 +80,7 @@ void tst_CaskDecodingThread::teardownEndsQueuedDecodes()
     {
         CaskDecodingThread decoding;
         for (int i = 0; i < 20; ++i)
-            tasks.push_back(decoding.decodeCaskCatalogue(catalogue));
+            tasks.push_back(decoding.run(catalogueWork(catalogue)));
     }
     // The decode under way finishes; the ones behind it end without hanging.
     int decoded = 0;

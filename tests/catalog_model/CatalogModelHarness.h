@@ -88,7 +88,7 @@ public:
         if (!local.service)
             local.start(adjust);
         if (!client)
-            client = std::make_shared<BrewAPIClient>(&network, QUrl(QStringLiteral("http://127.0.0.1:9")));
+            client = std::make_shared<BrewAPIClient>(QUrl(QStringLiteral("http://127.0.0.1:9")));
         CaskCatalogViewModelDependencies dependencies;
         dependencies.clock = clock.clock();
         dependencies.searchDebounceTimer = timer;

@@ -91,7 +91,7 @@ CaskCatalogViewModel& tst_CatalogLoading::startModel(std::chrono::milliseconds t
 {
     // No pause before the retry of a 5xx answer: the test would only wait.
     return harness_->start(
-        std::make_shared<BrewAPIClient>(&harness_->network, std::nullopt, 0ms, transferTimeout));
+        std::make_shared<BrewAPIClient>(std::nullopt, 0ms, transferTimeout));
 }
 
 void tst_CatalogLoading::allFourSucceed()

@@ -405,7 +405,7 @@ void tst_MaintenanceViewModel::syncCollectionLoadsOnce()
         co_return std::nullopt;
     };
     MaintenanceViewModel& model
-        = machine.start({}, std::make_shared<BrewAPIClient>(&machine.harness.network, api.baseUrl()));
+        = machine.start({}, std::make_shared<BrewAPIClient>(api.baseUrl()));
 
     bool first = false;
     markingDone(model.syncCollection(), &first);

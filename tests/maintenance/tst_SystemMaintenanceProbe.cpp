@@ -182,17 +182,23 @@ void tst_SystemMaintenanceProbe::timeLimitStopsTheTree()
     const QString toolPid = fake.filePath(QStringLiteral("tool.pid"));
     sweeper.addFromFile(brewPid);
     sweeper.addFromFile(toolPid);
+    FifoSignal treeStands(fake.filePath(QStringLiteral("tree-stands")));
+    // The child may be stopped before the script, which would then report
+    // its end ("Terminated") on its own error stream: that report goes nowhere.
     const QString brew = fake.writeBrew(prologue
                                         + "echo $$ > \"$FAKE_BREW_DIR/brew.pid\"\necho cleaning\n"
-                                          "/bin/sh -c 'echo $$ > \"$FAKE_BREW_DIR/tool.pid\"; exec sleep 1000'\n");
+                                          "{ /bin/sh -c 'echo $$ > \"$FAKE_BREW_DIR/tool.pid\"; "
+                                          "echo > \"$FAKE_BREW_DIR/tree-stands\"; exec sleep 1000'; } 2>/dev/null\n");
     const QString next = fake.writeScript(QStringLiteral("next"), "echo next\n");
     HomebrewGlobalTurn turn;
-    // The limit leaves the script time to reach its sleep on a loaded machine.
-    SystemMaintenanceProbe probe({1500ms, {QStringLiteral("/usr/bin/pgrep"), 300ms, 300ms}, 20s}, turn);
+    SystemMaintenanceProbe probe({300ms, {QStringLiteral("/usr/bin/pgrep"), 100ms, 100ms}, 20s}, turn);
 
     RunRecord hanging, waiting;
     record(probe, brew, {QStringLiteral("cleanup")}, std::nullopt, hanging);
     record(probe, next, {}, std::nullopt, waiting);
+    // The limit runs out on this thread's event loop, held here until the
+    // script's tree stands whole, however slowly the machine starts it.
+    QVERIFY(treeStands.wait());
     QTRY_VERIFY(hanging.done);
     QVERIFY(hanging.result);
     QVERIFY(hanging.result->timedOut);
@@ -239,10 +245,11 @@ void tst_SystemMaintenanceProbe::runTheProbeCannotStopEndsAtTheToolLimit()
 
 void tst_SystemMaintenanceProbe::limitCountsFromTheStart()
 {
-    // Every tool-run thread busy with a tool slower than the probe's limit:
+    // Every tool-run thread busy with a tool that outlasts the probe's limit:
     // the maintenance tool waits for a thread without using its time.
     FakeBrewBuilder fake;
-    const QString slow = fake.writeScript(QStringLiteral("slow"), "sleep 2\n");
+    FifoGate gate(fake.filePath(QStringLiteral("gate")));
+    const QString slow = fake.writeScript(QStringLiteral("slow"), "read go < \"$FAKE_BREW_DIR/gate\"\n");
     const QString brew = fake.writeBrew("echo updated\n");
     QThreadPool* const pool = toolRunPool();
     const auto restore = qScopeGuard([pool, threads = pool->maxThreadCount()] { pool->setMaxThreadCount(threads); });
@@ -250,11 +257,19 @@ void tst_SystemMaintenanceProbe::limitCountsFromTheStart()
     QFuture<std::optional<ToolRunResult>> blocking
         = QtConcurrent::run(pool, [slow] { return runToolSynchronously(slow, {}); });
     HomebrewGlobalTurn turn;
-    // Well under the wait, well over what the queued run takes on a loaded machine.
-    SystemMaintenanceProbe probe({1s, {}, 20s}, turn);
+    constexpr std::chrono::milliseconds limit = 100ms;
+    SystemMaintenanceProbe probe({limit, {}, 20s}, turn);
 
     RunRecord queued;
     record(probe, brew, {QStringLiteral("update")}, std::nullopt, queued);
+    // Queued for longer than its whole limit, with the event loop running:
+    // a limit counted from the request would run out here.
+    QTest::qWait(int(3 * limit.count()));
+    QVERIFY(!queued.done);
+    gate.release();
+    // Both tools end before the event loop goes on, so the queued run is in
+    // time however slowly the machine runs it.
+    QVERIFY(pool->waitForDone(20000));
     QTRY_VERIFY(queued.done);
     QVERIFY(blocking.isFinished());
     QCOMPARE(queued.result, (BrewProbeResult{0, QStringLiteral("updated\n"), false}));

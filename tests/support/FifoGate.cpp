@@ -2,7 +2,10 @@
 
 #include <QFile>
 
+#include <QDeadlineTimer>
+
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +40,37 @@ void FifoGate::release()
     ++releases_;
     ssize_t written = ::write(fd_, "go\n", 3);
     (void)written;
+}
+
+FifoSignal::FifoSignal(const QString& path) : path_(path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkfifo(name.constData(), 0600) != 0)
+        qFatal("cannot create the signal %s", name.constData());
+    fd_ = ::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0)
+        qFatal("cannot open the signal %s", name.constData());
+}
+
+FifoSignal::~FifoSignal()
+{
+    ::close(fd_);
+}
+
+bool FifoSignal::wait(std::chrono::milliseconds timeout)
+{
+    const QDeadlineTimer deadline(timeout);
+    for (;;) {
+        char byte = 0;
+        const ssize_t read = ::read(fd_, &byte, 1);
+        if (read == 1 && byte == '\n')
+            return true;
+        if (read == 1)
+            continue;
+        pollfd readable{fd_, POLLIN, 0};
+        if (deadline.hasExpired() || ::poll(&readable, 1, int(deadline.remainingTime())) == 0)
+            return false;
+    }
 }
 
 } // namespace tarnova::test

@@ -30,4 +30,25 @@ private:
     QTimer safety_;
 };
 
+// The other way round: a named pipe a fake script writes a line into once it
+// has reached a point ("echo > signal"), and the test waits for that line
+// without running its event loop, so that nothing the loop would deliver (a
+// time limit running out) comes before it. The test holds both ends, so the
+// script's write never blocks.
+class FifoSignal {
+public:
+    explicit FifoSignal(const QString& path);
+    ~FifoSignal();
+    FifoSignal(const FifoSignal&) = delete;
+    FifoSignal& operator=(const FifoSignal&) = delete;
+
+    QString path() const { return path_; }
+    // Blocks until a line has come, or the timeout has passed; true for a line.
+    bool wait(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+private:
+    QString path_;
+    int fd_ = -1;
+};
+
 } // namespace tarnova::test

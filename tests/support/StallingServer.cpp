@@ -10,6 +10,7 @@ StallingServer::StallingServer(QByteArray prefix, After after, QObject* parent)
     connect(&server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = server_.nextPendingConnection()) {
             ++connections_;
+            connect(socket, &QTcpSocket::disconnected, this, [this] { ++hangUps_; });
             connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                 // Only the first chunk of the request starts the answer.
                 socket->readAll();

@@ -19,6 +19,8 @@ public:
     // "http://127.0.0.1:<port>" followed by the path.
     QUrl url(const QString& path = {}) const;
     int connections() const { return connections_; }
+    // Connections that have ended; without `After::close`, the ones the client hung up.
+    int hangUps() const { return hangUps_; }
 
     // The status line and headers of a 200 answer that promises `length`
     // bytes of body.
@@ -29,6 +31,7 @@ private:
     QByteArray prefix_;
     After after_;
     int connections_ = 0;
+    int hangUps_ = 0;
 };
 
 } // namespace tarnova::test

@@ -10,18 +10,9 @@ GlassPanelModifier {
     id: root
 
     required property CaskViewServices services
-    // The list whose entry at `entryIndex` the card shows; none to show what is set below.
+    // The list whose entry at `entryIndex` the card shows.
     property CaskEntryList entries: null
     property int entryIndex: -1
-    // A cask and, when the list resolved it, its local state.
-    property var cask
-    property var localState
-    // The formatted install count; empty when unknown.
-    property string downloads
-    // The category as the catalogue resolved it; an empty id for none.
-    property string categoryId
-    property string categoryName
-    property var subcategoryNames: []
     property bool isAdoptPage: false
     // Rows for the information popover until the catalogue builds them.
     property var infoRows: []
@@ -41,12 +32,6 @@ GlassPanelModifier {
         services: root.services
         list: root.entries
         index: root.entryIndex
-        cask: root.cask
-        localState: root.localState
-        downloads: root.downloads
-        categoryId: root.categoryId
-        categoryName: root.categoryName
-        subcategoryNames: root.subcategoryNames
         isAdoptPage: root.isAdoptPage
     }
 

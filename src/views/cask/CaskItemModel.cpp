@@ -68,42 +68,6 @@ void CaskItemModel::setIndex(int index)
     update();
 }
 
-void CaskItemModel::setCask(const QVariant& value)
-{
-    if (cask_.assign(value))
-        update();
-}
-
-void CaskItemModel::setLocalState(const QVariant& value)
-{
-    if (localState_.assign(value))
-        update();
-}
-
-void CaskItemModel::setDownloads(const QString& downloads)
-{
-    if (store(set_.downloads, downloads))
-        update();
-}
-
-void CaskItemModel::setCategoryId(const QString& id)
-{
-    if (store(set_.categoryId, id))
-        update();
-}
-
-void CaskItemModel::setCategoryName(const QString& name)
-{
-    if (store(set_.categoryName, name))
-        update();
-}
-
-void CaskItemModel::setSubcategoryNames(const QStringList& names)
-{
-    if (store(set_.subcategoryNames, names))
-        update();
-}
-
 void CaskItemModel::setIsAdoptPage(bool value)
 {
     if (value == isAdoptPage_)
@@ -115,17 +79,15 @@ void CaskItemModel::setIsAdoptPage(bool value)
 
 void CaskItemModel::update()
 {
-    const CaskEntry* entry = nullptr;
-    if (list_) {
-        entry = list_->caskEntry(index_);
-        // A card whose cask left the list keeps what it shows until it goes.
-        if (!entry)
-            return;
-    }
-    const Cask* cask = entry ? &entry->cask : (cask_ ? &*cask_ : nullptr);
-    const std::optional<CaskLocalState>& state = entry ? entry->localState : localState_.value();
-    const Labels& labels = entry ? Labels{entry->downloads, entry->categoryId, entry->categoryName, entry->subcategoryNames}
-                                 : set_;
+    const CaskEntry* entry = list_ ? list_->caskEntry(index_) : nullptr;
+    // A card whose cask left the list keeps what it shows until it goes.
+    if (list_ && !entry)
+        return;
+    const Cask* cask = entry ? &entry->cask : nullptr;
+    static const std::optional<CaskLocalState> noState;
+    const std::optional<CaskLocalState>& state = entry ? entry->localState : noState;
+    const Labels labels = entry ? Labels{entry->downloads, entry->categoryId, entry->categoryName, entry->subcategoryNames}
+                                : Labels{};
 
     const bool caskMoved = cask ? !shownCask_ || !(*cask == *shownCask_) : shownCask_.has_value();
     const QString oldToken = token();

@@ -3,7 +3,6 @@
 #include "CaskEntry.h"
 #include "CaskViewServices.h"
 #include "CaskRowMenu.h"
-#include "QmlValue.h"
 
 #include "catalog/Cask.h"
 #include "installed/CaskLocalState.h"
@@ -22,28 +21,26 @@ class CaskAlertCenter;
 
 // The presenter of one cask as a card or a row shows it: its texts, whether
 // it offers an uninstall, the adoption lines of the adoption page and the
-// row's menu. It shows the entry at `index` of `list` when it has a list,
-// else the cask and texts set on it one by one; each property notifies only
-// when its value changes, so that a card given another cask redraws only
-// what differs. While it lives, the cask's alerts may be shown.
+// row's menu. It shows the entry at `index` of `list`; each property
+// notifies only when its value changes, so that a card given another cask
+// redraws only what differs. While it lives, the cask's alerts may be shown.
 class CaskItemModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(tarnova::CaskViewServices* services READ services WRITE setServices NOTIFY servicesChanged)
-    // The list whose entry at `index` is shown; none to show what is set below.
+    // The list whose entry at `index` is shown; none: nothing is.
     Q_PROPERTY(tarnova::CaskEntryList* list READ list WRITE setList NOTIFY listChanged)
     Q_PROPERTY(int index READ index WRITE setIndex NOTIFY indexChanged)
-    // A tarnova::Cask; reads the cask shown.
-    Q_PROPERTY(QVariant cask READ cask WRITE setCask NOTIFY caskChanged)
-    // A tarnova::CaskLocalState the list already resolved; empty to resolve it.
-    Q_PROPERTY(QVariant localState READ localState WRITE setLocalState NOTIFY localStateChanged)
+    // The tarnova::Cask shown.
+    Q_PROPERTY(QVariant cask READ cask NOTIFY caskChanged)
+    // The tarnova::CaskLocalState the list resolved; empty when the service resolves it.
+    Q_PROPERTY(QVariant localState READ localState NOTIFY localStateChanged)
     // The formatted install count; empty when unknown.
-    Q_PROPERTY(QString downloads READ downloads WRITE setDownloads NOTIFY downloadsChanged)
+    Q_PROPERTY(QString downloads READ downloads NOTIFY downloadsChanged)
     // The category as the catalogue resolved it; an empty id for none.
-    Q_PROPERTY(QString categoryId READ categoryId WRITE setCategoryId NOTIFY categoryIdChanged)
-    Q_PROPERTY(QString categoryName READ categoryName WRITE setCategoryName NOTIFY categoryNameChanged)
-    Q_PROPERTY(QStringList subcategoryNames READ subcategoryNames WRITE setSubcategoryNames
-                   NOTIFY subcategoryNamesChanged)
+    Q_PROPERTY(QString categoryId READ categoryId NOTIFY categoryIdChanged)
+    Q_PROPERTY(QString categoryName READ categoryName NOTIFY categoryNameChanged)
+    Q_PROPERTY(QStringList subcategoryNames READ subcategoryNames NOTIFY subcategoryNamesChanged)
     Q_PROPERTY(bool isAdoptPage READ isAdoptPage WRITE setIsAdoptPage NOTIFY isAdoptPageChanged)
 
     Q_PROPERTY(QString token READ token NOTIFY tokenChanged)
@@ -70,17 +67,11 @@ public:
     int index() const { return index_; }
     void setIndex(int index);
     QVariant cask() const { return shownCask_ ? QVariant::fromValue(*shownCask_) : QVariant(); }
-    void setCask(const QVariant& cask);
     QVariant localState() const { return shownState_ ? QVariant::fromValue(*shownState_) : QVariant(); }
-    void setLocalState(const QVariant& state);
     QString downloads() const { return shown_.downloads; }
-    void setDownloads(const QString& downloads);
     QString categoryId() const { return shown_.categoryId; }
-    void setCategoryId(const QString& id);
     QString categoryName() const { return shown_.categoryName; }
-    void setCategoryName(const QString& name);
     QStringList subcategoryNames() const { return shown_.subcategoryNames; }
-    void setSubcategoryNames(const QStringList& names);
     bool isAdoptPage() const { return isAdoptPage_; }
     void setIsAdoptPage(bool value);
 
@@ -142,7 +133,7 @@ private:
         QString subtitle;
     };
 
-    // Shows the list's entry, else what was set one by one.
+    // Shows the list's entry.
     void update();
     void attach();
     void detach();
@@ -152,10 +143,6 @@ private:
     QPointer<CaskEntryList> list_;
     QMetaObject::Connection listConnection_;
     int index_ = -1;
-    // What was set one by one.
-    QmlValue<Cask> cask_;
-    QmlValue<CaskLocalState> localState_;
-    Labels set_;
     // What is shown.
     std::optional<Cask> shownCask_;
     std::optional<CaskLocalState> shownState_;

@@ -10,18 +10,9 @@ Item {
     id: root
 
     required property CaskViewServices services
-    // The list whose entry at `entryIndex` the row shows; none to show what is set below.
+    // The list whose entry at `entryIndex` the row shows.
     property CaskEntryList entries: null
     property int entryIndex: -1
-    // A cask and, when the list resolved it, its local state.
-    property var cask
-    property var localState
-    // The formatted install count; empty when unknown.
-    property string downloads
-    // The category as the catalogue resolved it, for the information popover.
-    property string categoryId
-    property string categoryName
-    property var subcategoryNames: []
     // The localisation key of a caption above the name; empty for none.
     property string eyebrow
     property bool isAdoptPage: false
@@ -37,12 +28,6 @@ Item {
         services: root.services
         list: root.entries
         index: root.entryIndex
-        cask: root.cask
-        localState: root.localState
-        downloads: root.downloads
-        categoryId: root.categoryId
-        categoryName: root.categoryName
-        subcategoryNames: root.subcategoryNames
         isAdoptPage: root.isAdoptPage
     }
 

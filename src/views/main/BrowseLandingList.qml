@@ -47,7 +47,8 @@ ListView {
             visible: parent.hasPick && landingView.listMode
             x: landingView.columnX
             width: landingView.mainWindow.contentWidth
-            entry: parent.pick
+            entries: landingView.mainWindow.housePickEntries
+            entryIndex: 0
             services: landingView.mainWindow.caskViews
             isAdoptPage: landingView.mainWindow.isAdoptPage
             eyebrow: "✷ HOUSE PICK"

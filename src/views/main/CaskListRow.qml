@@ -6,11 +6,9 @@ Column {
     id: root
 
     required property CaskViewServices services
-    // The list whose entry at `entryIndex` the row shows; none to show `entry`.
+    // The list whose entry at `entryIndex` the row shows.
     property CaskEntryList entries: null
     property int entryIndex: -1
-    // An entry of MainWindowModel.caskEntry.
-    property var entry: ({})
     // The localisation key of a caption above the name; empty for none.
     property string eyebrow
     property bool isAdoptPage: false
@@ -26,12 +24,6 @@ Column {
             services: root.services
             entries: root.entries
             entryIndex: root.entryIndex
-            cask: root.entry.cask
-            localState: root.entry.localState
-            downloads: root.entry.downloads ?? ""
-            categoryId: root.entry.categoryId ?? ""
-            categoryName: root.entry.categoryName ?? ""
-            subcategoryNames: root.entry.subcategoryNames ?? []
             eyebrow: root.eyebrow
             isAdoptPage: root.isAdoptPage
         }

@@ -48,6 +48,7 @@ MainWindowModel::MainWindowModel(CaskCatalogViewModel& catalog, ViewMode default
     statusBar_ = new StatusBarState(catalog_.localHomebrew().operationStore(), HomebrewGlobalTurn::shared(), this);
     revealedCasks_ = new CaskListModel(provider, this);
     browseSections_ = new BrowseSectionListModel(provider, this);
+    housePickEntries_ = new CaskListModel(provider, this);
 
     connect(&catalog_.defaults(), &UserDefaults::valueChanged, this, [this](const QString& key) {
         if (key == viewModeKey)
@@ -399,7 +400,7 @@ void MainWindowModel::updateLists()
         browseSections_->setSections(catalog_.browseSections());
     else
         revealedCasks_->setCasks(catalog_.revealedCasks());
-    Q_EMIT housePickChanged();
+    updateHousePick();
     Q_EMIT revealStateChanged();
 }
 
@@ -413,6 +414,14 @@ void MainWindowModel::updateLibrary()
     browseSections_->refresh();
     updateUpdateAllOffer();
     Q_EMIT libraryStateChanged();
+    updateHousePick();
+}
+
+void MainWindowModel::updateHousePick()
+{
+    const std::optional<Cask> pick = housePickCask();
+    housePickEntries_->setCasks(pick ? QList<Cask>{*pick} : QList<Cask>());
+    housePickEntries_->refresh();
     Q_EMIT housePickChanged();
 }
 

@@ -114,6 +114,8 @@ class MainWindowModel : public QObject {
     Q_PROPERTY(tarnova::BrowseSectionListModel* browseSections READ browseSections CONSTANT)
     // The house pick's entry (see caskEntry); empty when there is none.
     Q_PROPERTY(QVariantMap housePick READ housePick NOTIFY housePickChanged)
+    // The house pick alone, for its row in list mode; empty when there is none.
+    Q_PROPERTY(tarnova::CaskListModel* housePickEntries READ housePickEntries CONSTANT)
     Q_PROPERTY(bool showsRevealSentinel READ showsRevealSentinel NOTIFY revealStateChanged)
     Q_PROPERTY(tarnova::CaskViewServices* caskViews READ caskViews CONSTANT)
     // What the utility pages are made over.
@@ -205,6 +207,7 @@ public:
     StatusBarState* statusBar() const { return statusBar_; }
     CaskListModel* revealedCasks() const { return revealedCasks_; }
     BrowseSectionListModel* browseSections() const { return browseSections_; }
+    CaskListModel* housePickEntries() const { return housePickEntries_; }
     bool showsRevealSentinel() const;
     CaskViewServices* caskViews() const { return caskViews_; }
     CaskCatalogViewModel* catalogViewModel() const { return &catalog_; }
@@ -292,6 +295,8 @@ private:
     void updateLayout();
     void updateLists();
     void updateLibrary();
+    // The house pick and its entry, which counts and local states move too.
+    void updateHousePick();
     void updateUpdateAllOffer();
     void updateStatusBar();
     void publishFocusedValues();
@@ -321,6 +326,7 @@ private:
     StatusBarState* statusBar_ = nullptr;
     CaskListModel* revealedCasks_ = nullptr;
     BrowseSectionListModel* browseSections_ = nullptr;
+    CaskListModel* housePickEntries_ = nullptr;
 };
 
 } // namespace tarnova

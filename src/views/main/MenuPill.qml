@@ -32,7 +32,8 @@ Item {
     }
 
     // The popover is made when it first opens, as most menus never do, and
-    // then kept, so that it closes as it always has.
+    // then kept, so that it closes through its own steps (the flag reset, the
+    // keyboard handed back) rather than going with its item.
     property bool popoverMade: false
 
     Repeater {

@@ -129,7 +129,7 @@ std::shared_ptr<BrewAPIClientProtocol> RecordingAppFactory::makeBrewAPIClient()
 {
     steps.append(QStringLiteral("brewAPIClient"));
     // Port 9 of this machine: nobody answers there.
-    return std::make_shared<BrewAPIClient>(&session, apiBaseURL.value_or(QUrl(QStringLiteral("http://127.0.0.1:9"))),
+    return std::make_shared<BrewAPIClient>(apiBaseURL.value_or(QUrl(QStringLiteral("http://127.0.0.1:9"))),
                                            std::chrono::milliseconds(0));
 }
 

@@ -355,9 +355,31 @@ CaskEntry CaskViewsFixture::entry(const QString& caseName) const
 
 CaskEntryList* CaskViewsFixture::entries(const QStringList& caseNames)
 {
-    auto* list = new FixtureCaskEntries(this);
+    QList<CaskEntry> list;
     for (const QString& caseName : caseNames)
-        list->append(entry(caseName));
+        list.append(entry(caseName));
+    return listOf(list);
+}
+
+CaskEntryList* CaskViewsFixture::entryList(const QVariantMap& fields)
+{
+    CaskEntry entry;
+    entry.cask = fields.value(QStringLiteral("cask")).value<Cask>();
+    const QVariant state = fields.value(QStringLiteral("localState"));
+    if (state.metaType() == QMetaType::fromType<CaskLocalState>())
+        entry.localState = state.value<CaskLocalState>();
+    entry.downloads = fields.value(QStringLiteral("downloads")).toString();
+    entry.categoryId = fields.value(QStringLiteral("categoryId")).toString();
+    entry.categoryName = fields.value(QStringLiteral("categoryName")).toString();
+    entry.subcategoryNames = fields.value(QStringLiteral("subcategoryNames")).toStringList();
+    return listOf({entry});
+}
+
+FixtureCaskEntries* CaskViewsFixture::listOf(const QList<CaskEntry>& entries)
+{
+    auto* list = new FixtureCaskEntries(this);
+    for (const CaskEntry& entry : entries)
+        list->append(entry);
     return list;
 }
 

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QVariant>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
@@ -105,6 +106,12 @@ public:
     CaskEntry entry(const QString& caseName) const;
     // A list of the cases' entries, owned by the fixture.
     Q_INVOKABLE tarnova::CaskEntryList* entries(const QStringList& caseNames);
+    // A list of the one entry `fields` lays out: "cask" and "localState" as
+    // cask() and localState() give them (none when left out), "downloads",
+    // "categoryId", "categoryName" and "subcategoryNames"; owned by the fixture.
+    Q_INVOKABLE tarnova::CaskEntryList* entryList(const QVariantMap& fields);
+    // A list of these entries, owned by the fixture.
+    FixtureCaskEntries* listOf(const QList<CaskEntry>& entries);
     // Information rows as a catalogue would set them.
     Q_INVOKABLE QVariantList infoRows(const QString& caseName) const;
     // Holds every cask action back as a Homebrew update does.

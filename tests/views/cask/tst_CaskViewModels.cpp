@@ -83,7 +83,8 @@ std::unique_ptr<CaskItemModel> tst_CaskViewModels::onScreen(const QString& caseN
 {
     auto model = std::make_unique<CaskItemModel>();
     model->setServices(fixture_->services());
-    model->setCask(fixture_->cask(caseName));
+    model->setList(fixture_->listOf({CaskEntry{fixture_->sample(caseName)}}));
+    model->setIndex(0);
     return model;
 }
 
@@ -93,8 +94,6 @@ void tst_CaskViewModels::presenterFollowsItsListEntry()
         fixture_->entries({QStringLiteral("notInstalled"), QStringLiteral("installed")}));
     CaskItemModel presenter;
     presenter.setServices(fixture_->services());
-    // What is set one by one stands aside while a list gives the entry.
-    presenter.setCask(fixture_->cask(QStringLiteral("zombie")));
     presenter.setList(list);
     presenter.setIndex(0);
     QCOMPARE(presenter.token(), QStringLiteral("firefox"));
@@ -132,9 +131,11 @@ void tst_CaskViewModels::presenterFollowsItsListEntry()
 
 void tst_CaskViewModels::presenterHandsItsCaskOn()
 {
+    FixtureCaskEntries* list = fixture_->listOf({CaskEntry{fixture_->sample(QStringLiteral("notInstalled"))}});
     CaskItemModel presenter;
     presenter.setServices(fixture_->services());
-    presenter.setCask(fixture_->cask(QStringLiteral("notInstalled")));
+    presenter.setList(list);
+    presenter.setIndex(0);
     CaskActionsModel actions;
     actions.setServices(fixture_->services());
     actions.setItem(&presenter);
@@ -142,8 +143,7 @@ void tst_CaskViewModels::presenterHandsItsCaskOn()
     actions.setCask(fixture_->cask(QStringLiteral("installed")));
     QCOMPARE(actions.data(actions.index(0), CaskActionsModel::NameRole).toString(), QStringLiteral("action.install"));
 
-    presenter.setCask(fixture_->cask(QStringLiteral("installed")));
-    presenter.setLocalState(fixture_->localState(QStringLiteral("installed")));
+    list->setEntry(0, fixture_->entry(QStringLiteral("installed")));
     QCOMPARE(actions.cask().value<Cask>().token, QStringLiteral("iterm2"));
     QCOMPARE(actions.localState(), fixture_->localState(QStringLiteral("installed")));
 }

@@ -131,7 +131,8 @@ void tst_CaskViewsInteraction::expectAlert(const QString& title, const QString& 
 void tst_CaskViewsInteraction::installRunsTheInstall()
 {
     show(R"(CaskCardView { y: 10; width: 280; services: fixture.services;
-                           cask: fixture.cask("notInstalled"); localState: fixture.localState("notInstalled") })");
+                           entryIndex: 0; entries: fixture.entryList({cask: fixture.cask("notInstalled"),
+                                                                      localState: fixture.localState("notInstalled")}) })");
     press(QStringLiteral("action.install"));
     QTRY_COMPARE(fixture_->executor().argumentLists(), (QList<QStringList>{{"install", "--cask", "firefox"}}));
 }
@@ -139,7 +140,8 @@ void tst_CaskViewsInteraction::installRunsTheInstall()
 void tst_CaskViewsInteraction::cancelCancelsTheRunningOperation()
 {
     show(R"(CaskCardView { y: 10; width: 280; services: fixture.services;
-                           cask: fixture.cask("installingBytes"); localState: fixture.localState("installingBytes") })");
+                           entryIndex: 0; entries: fixture.entryList({cask: fixture.cask("installingBytes"),
+                                                                      localState: fixture.localState("installingBytes")}) })");
     QVERIFY(!item(QStringLiteral("action.install")));
     press(QStringLiteral("cancelOperationButton"));
     QCOMPARE(fixture_->executor().cancelled, QStringList{QStringLiteral("obsidian")});
@@ -163,7 +165,8 @@ void tst_CaskViewsInteraction::capsuleShowsOnlyWithAnOperation()
     QFETCH(QString, caseName);
     QFETCH(bool, capsule);
     show(QStringLiteral(R"(CaskCardView { y: 10; width: 280; services: fixture.services;
-                                          cask: fixture.cask("%1"); localState: fixture.localState("%1") })")
+                                          entryIndex: 0; entries: fixture.entryList({cask: fixture.cask("%1"),
+                                                                                     localState: fixture.localState("%1")}) })")
              .arg(caseName)
              .toUtf8());
     QQuickItem* shown = item(QStringLiteral("operationCapsule"));
@@ -189,7 +192,8 @@ QList<QObject*> helpTips(QQuickItem* item)
 void tst_CaskViewsInteraction::helpTipIsMadeWhileThePointerRests()
 {
     show(R"(CaskCardView { objectName: "card"; y: 10; width: 280; services: fixture.services;
-                           cask: fixture.cask("notInstalled"); localState: fixture.localState("notInstalled") })");
+                           entryIndex: 0; entries: fixture.entryList({cask: fixture.cask("notInstalled"),
+                                                                      localState: fixture.localState("notInstalled")}) })");
     QQuickItem* card = item(QStringLiteral("card"));
     QVERIFY(card);
     QVERIFY(helpTips(card).isEmpty());
@@ -219,7 +223,8 @@ void tst_CaskViewsInteraction::uninstallAsksFirst()
     QFETCH(QString, answer);
     QFETCH(QList<QStringList>, runs);
     show(R"(CaskCardView { y: 10; width: 280; services: fixture.services;
-                           cask: fixture.cask("installed"); localState: fixture.localState("installed") })");
+                           entryIndex: 0; entries: fixture.entryList({cask: fixture.cask("installed"),
+                                                                      localState: fixture.localState("installed")}) })");
     activate(*window_);
     press(QStringLiteral("action.uninstallGlyph"));
     expectAlert(QStringLiteral("Uninstall iTerm2?"), QStringLiteral("This will run:"));
@@ -238,7 +243,8 @@ void tst_CaskViewsInteraction::uninstallAsksFirst()
 void tst_CaskViewsInteraction::recoveryButtonClearsThenRunsTheRecovery()
 {
     show(R"(CaskCardView { y: 10; width: 280; services: fixture.services;
-                           cask: fixture.cask("installed"); localState: fixture.localState("installed") })");
+                           entryIndex: 0; entries: fixture.entryList({cask: fixture.cask("installed"),
+                                                                      localState: fixture.localState("installed")}) })");
     activate(*window_);
     CaskOperationFailure failure;
     failure.message = QStringLiteral("Homebrew left the cask half installed.");
@@ -272,7 +278,8 @@ void tst_CaskViewsInteraction::menuItems()
     QFETCH(bool, confirmation);
     QFETCH(bool, popover);
     show(R"(CaskRowView { y: 10; width: 860; services: fixture.services;
-                          cask: fixture.cask("updateAvailable"); localState: fixture.localState("updateAvailable") })");
+                          entryIndex: 0; entries: fixture.entryList({cask: fixture.cask("updateAvailable"),
+                                                                     localState: fixture.localState("updateAvailable")}) })");
     activate(*window_);
     press(QStringLiteral("moreActionsButton"));
     press(menuItem);
@@ -323,8 +330,9 @@ void tst_CaskViewsInteraction::closedPopoverHoldsNothing()
 void tst_CaskViewsInteraction::categoryLinkPassesTheMainId()
 {
     show(R"(CaskCardView { objectName: "card"; property string chosen; y: 10; width: 280;
-                           services: fixture.services; cask: fixture.cask("openable");
-                           categoryId: "developer-tools"; categoryName: "Developer Tools";
+                           services: fixture.services; entryIndex: 0
+                           entries: fixture.entryList({cask: fixture.cask("openable"), categoryId: "developer-tools",
+                                                       categoryName: "Developer Tools"})
                            onSelectCategory: (id) => chosen = id })");
     press(QStringLiteral("categoryLink"));
     QCOMPARE(item(QStringLiteral("card"))->property("chosen").toString(), QStringLiteral("developer-tools"));
@@ -351,7 +359,8 @@ void tst_CaskViewsInteraction::cardFromAListActsOnItsEntry()
 
 void tst_CaskViewsInteraction::infoButtonOpensThePopoverOfTheCardsCask()
 {
-    show(R"(CaskCardView { y: 10; width: 280; services: fixture.services; cask: fixture.cask("installed");
+    show(R"(CaskCardView { y: 10; width: 280; services: fixture.services;
+                           entryIndex: 0; entries: fixture.entryList({cask: fixture.cask("installed")});
                            infoRows: fixture.infoRows("installed") })");
     activate(*window_);
     // Made only when asked for.
@@ -371,7 +380,8 @@ void tst_CaskViewsInteraction::infoButtonOpensThePopoverOfTheCardsCask()
 void tst_CaskViewsInteraction::openWithoutTheApplicationTellsOfIt()
 {
     show(R"(CaskCardView { y: 10; width: 280; services: fixture.services;
-                           cask: fixture.cask("openable"); localState: fixture.localState("openable") })");
+                           entryIndex: 0; entries: fixture.entryList({cask: fixture.cask("openable"),
+                                                                      localState: fixture.localState("openable")}) })");
     activate(*window_);
     // The sample's application is nowhere on disk.
     press(QStringLiteral("action.open"));
@@ -385,7 +395,8 @@ void tst_CaskViewsInteraction::openWithoutTheApplicationTellsOfIt()
 void tst_CaskViewsInteraction::copyCommandCopiesIt()
 {
     show(R"(CaskCardView { y: 10; width: 280; services: fixture.services;
-                           cask: fixture.cask("zombie"); localState: fixture.localState("installed") })");
+                           entryIndex: 0; entries: fixture.entryList({cask: fixture.cask("zombie"),
+                                                                      localState: fixture.localState("installed")}) })");
     activate(*window_);
     press(QStringLiteral("action.uninstallGlyph"));
     expectAlert(QStringLiteral("Uninstall VLC media player?"), QStringLiteral("This will run:"));
@@ -395,7 +406,8 @@ void tst_CaskViewsInteraction::copyCommandCopiesIt()
 
 void tst_CaskViewsInteraction::cardWithoutALocalStateFollowsTheScan()
 {
-    show(R"(CaskCardView { y: 10; width: 280; services: fixture.services; cask: fixture.cask("installed") })");
+    show(R"(CaskCardView { y: 10; width: 280; services: fixture.services;
+                           entryIndex: 0; entries: fixture.entryList({cask: fixture.cask("installed")}) })");
     QVERIFY(item(QStringLiteral("action.install"))->isVisible());
     QVERIFY(!item(QStringLiteral("action.uninstallGlyph")));
     waitForTask(fixture_->installWithHomebrew(QStringLiteral("installed")));
@@ -407,7 +419,8 @@ void tst_CaskViewsInteraction::cardWithoutALocalStateFollowsTheScan()
 void tst_CaskViewsInteraction::failureInTheBackgroundWaitsForAnActiveWindow()
 {
     show(R"(CaskCardView { y: 10; width: 280; services: fixture.services;
-                           cask: fixture.cask("notInstalled"); localState: fixture.localState("notInstalled") })");
+                           entryIndex: 0; entries: fixture.entryList({cask: fixture.cask("notInstalled"),
+                                                                      localState: fixture.localState("notInstalled")}) })");
     // Another window of the application, without alerts, is the active one.
     QWindow elsewhere;
     elsewhere.resize(100, 100);
@@ -432,7 +445,8 @@ void tst_CaskViewsInteraction::failureInTheBackgroundWaitsForAnActiveWindow()
 void tst_CaskViewsInteraction::failureAnsweredWithOkIsCleared()
 {
     show(R"(CaskRowView { y: 10; width: 860; services: fixture.services;
-                          cask: fixture.cask("notInstalled"); localState: fixture.localState("notInstalled") })");
+                          entryIndex: 0; entries: fixture.entryList({cask: fixture.cask("notInstalled"),
+                                                                     localState: fixture.localState("notInstalled")}) })");
     activate(*window_);
     CaskOperationFailure failure;
     failure.message = QStringLiteral("The download was interrupted.");

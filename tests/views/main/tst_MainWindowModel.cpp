@@ -63,7 +63,7 @@ void tst_MainWindowModel::loadsFromTheApiAtStart()
                     {200, MainWindowMachine::fixture(QStringLiteral("analytics-cask-install-365d.json")), {}});
     CatalogModelHarness harness;
     harness.makeMetadataServices(MainWindowMachine::fixture(QStringLiteral("categories.json")));
-    harness.start(std::make_shared<BrewAPIClient>(&harness.network, server.baseUrl()));
+    harness.start(std::make_shared<BrewAPIClient>(server.baseUrl()));
     MainWindowDependencies dependencies;
     dependencies.searchSignalTimer = std::make_shared<ManualDebounceTimer>();
     dependencies.activation = std::make_shared<ManualActivation>();

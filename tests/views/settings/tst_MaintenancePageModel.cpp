@@ -80,7 +80,7 @@ void tst_MaintenancePageModel::onlyACatalogueThatArrivedCountsAsSynced()
 
     CatalogModelHarness harness;
     // No pause before the retry of a 5xx answer: the test would only wait.
-    CaskCatalogViewModel& catalog = harness.start(std::make_shared<BrewAPIClient>(&harness.network, std::nullopt, 0ms));
+    CaskCatalogViewModel& catalog = harness.start(std::make_shared<BrewAPIClient>(std::nullopt, 0ms));
     MaintenanceViewModelDependencies dependencies;
     dependencies.probe = std::make_shared<StandInMaintenanceProbe>();
     dependencies.folders = MaintenanceFolders{harness.metadata.filePath(QStringLiteral("Homebrew")),

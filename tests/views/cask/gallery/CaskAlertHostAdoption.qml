@@ -14,7 +14,8 @@ GalleryPage {
 
     CaskItemModel {
         services: fixture.services
-        cask: fixture.cask("adoptable")
+        list: fixture.entryList({cask: fixture.cask("adoptable")})
+        index: 0
     }
 
     CaskAlertHost {

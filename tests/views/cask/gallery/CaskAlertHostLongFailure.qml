@@ -14,7 +14,8 @@ GalleryPage {
 
     CaskItemModel {
         services: fixture.services
-        cask: fixture.cask("failed")
+        list: fixture.entryList({cask: fixture.cask("failed")})
+        index: 0
     }
 
     CaskAlertHost {

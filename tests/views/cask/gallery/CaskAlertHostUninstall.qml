@@ -15,8 +15,8 @@ GalleryPage {
     CaskItemModel {
         id: presenter
         services: fixture.services
-        cask: fixture.cask("installed")
-        localState: fixture.localState("installed")
+        list: fixture.entryList({cask: fixture.cask("installed"), localState: fixture.localState("installed")})
+        index: 0
     }
 
     CaskAlertHost {

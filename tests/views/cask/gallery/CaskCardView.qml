@@ -25,11 +25,12 @@ GalleryPage {
                 required property string modelData
                 Layout.preferredWidth: 280
                 services: fixture.services
-                cask: fixture.cask(card.modelData)
-                localState: fixture.localState(card.modelData)
-                downloads: fixture.downloads(card.modelData)
-                categoryId: card.modelData === "notInstalled" ? "" : "productivity"
-                categoryName: "Productivity"
+                entries: fixture.entryList({cask: fixture.cask(card.modelData),
+                                            localState: fixture.localState(card.modelData),
+                                            downloads: fixture.downloads(card.modelData),
+                                            categoryId: card.modelData === "notInstalled" ? "" : "productivity",
+                                            categoryName: "Productivity"})
+                entryIndex: 0
                 isAdoptPage: card.modelData === "adoptable"
             }
         }

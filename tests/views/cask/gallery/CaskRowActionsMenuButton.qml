@@ -15,8 +15,8 @@ GalleryPage {
     CaskItemModel {
         id: presenter
         services: fixture.services
-        cask: fixture.cask("updateAvailable")
-        localState: fixture.localState("updateAvailable")
+        list: fixture.entryList({cask: fixture.cask("updateAvailable"), localState: fixture.localState("updateAvailable")})
+        index: 0
     }
 
     // Once the page is in its window.

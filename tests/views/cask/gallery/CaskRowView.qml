@@ -21,9 +21,9 @@ GalleryPage {
             required property int index
             Layout.preferredWidth: 860
             services: fixture.services
-            cask: fixture.cask(row.modelData)
-            localState: fixture.localState(row.modelData)
-            downloads: fixture.downloads(row.modelData)
+            entries: fixture.entryList({cask: fixture.cask(row.modelData), localState: fixture.localState(row.modelData),
+                                        downloads: fixture.downloads(row.modelData)})
+            entryIndex: 0
             eyebrow: row.index === 0 ? "Featured" : ""
             isAdoptPage: row.modelData === "adoptable"
         }

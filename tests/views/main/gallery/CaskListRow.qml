@@ -17,14 +17,16 @@ GalleryPage {
                 Layout.fillWidth: true
                 services: casks.services
                 eyebrow: "✷ HOUSE PICK"
-                entry: ({"cask": casks.cask("notInstalled"), "localState": casks.localState("notInstalled"),
-                         "downloads": "12K"})
+                entries: casks.entryList({cask: casks.cask("notInstalled"), localState: casks.localState("notInstalled"),
+                                          downloads: "12K"})
+                entryIndex: 0
             }
             CaskListRow {
                 Layout.fillWidth: true
                 services: casks.services
-                entry: ({"cask": casks.cask("adoptable"), "localState": casks.localState("adoptable"),
-                         "downloads": "3.4K"})
+                entries: casks.entryList({cask: casks.cask("adoptable"), localState: casks.localState("adoptable"),
+                                          downloads: "3.4K"})
+                entryIndex: 0
             }
         }
     }
