@@ -4,7 +4,10 @@
 # page, the menus and the sheets, light and dark, into build/screenshots/real/.
 # Offline: the catalogue comes from the test fixtures over loopback, and a
 # stand-in brew keeps one cask behind so that Updates has something to show.
+# The tour is built with the tests, on the harness the start tests use.
+#   window-screenshots.sh [--output FOLDER] [--theme Light|Dark ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --build build --parallel 3 --target tarnova
-exec python3 scripts/window-screenshots.py "$@"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+cmake --build build --parallel 3 --target tarnova tarnova_window_tour
+exec build/tests/app/tarnova_window_tour "$@"

@@ -31,23 +31,19 @@ bool isShown(const QQuickItem& item)
     return true;
 }
 
-// Calls `found` with each text that shows in the visible area, and where it
-// shows, in the order the items stack; stops once `found` says so.
-bool forEachShownText(const QQuickItem& item, const QRectF& visibleArea,
-                      const std::function<bool(const QString&, const QRectF&)>& found)
+// Calls `found` with each text that shows in the visible area, in the order
+// the items stack.
+void forEachShownText(const QQuickItem& item, const QRectF& visibleArea,
+                      const std::function<void(const QString&)>& found)
 {
     if (!item.isVisible() || item.opacity() <= 0)
-        return true;
+        return;
     const QVariant text = item.property("text");
-    if (text.metaType() == QMetaType::fromType<QString>() && !text.toString().isEmpty() && isShown(item)) {
-        const QRectF area = item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
-        if (area.intersects(visibleArea) && !found(text.toString(), area))
-            return false;
-    }
+    if (text.metaType() == QMetaType::fromType<QString>() && !text.toString().isEmpty() && isShown(item)
+        && item.mapRectToScene(QRectF(0, 0, item.width(), item.height())).intersects(visibleArea))
+        found(text.toString());
     for (const QQuickItem* child : item.childItems())
-        if (!forEachShownText(*child, visibleArea, found))
-            return false;
-    return true;
+        forEachShownText(*child, visibleArea, found);
 }
 
 // The first shown item, depth first, named `name` or showing it as its text.
@@ -151,7 +147,9 @@ QJsonObject UiProbe::answer(const QString& request) const
                                            {QStringLiteral("visible"), window->isVisible()},
                                            {QStringLiteral("active"), window->isActive()},
                                            {QStringLiteral("width"), window->width()},
-                                           {QStringLiteral("height"), window->height()}});
+                                           {QStringLiteral("height"), window->height()},
+                                           // winId() would make a handle for a window that has none yet.
+                                           {QStringLiteral("handle"), window->handle() ? qint64(window->winId()) : 0}});
         }
         return {{QStringLiteral("windows"), windows}};
     }
@@ -161,10 +159,7 @@ QJsonObject UiProbe::answer(const QString& request) const
     const QRectF visibleArea(0, 0, window->width(), window->height());
     if (command == u"texts") {
         QJsonArray texts;
-        forEachShownText(*window->contentItem(), visibleArea, [&texts](const QString& text, const QRectF&) {
-            texts.append(text);
-            return true;
-        });
+        forEachShownText(*window->contentItem(), visibleArea, [&texts](const QString& text) { texts.append(text); });
         return {{QStringLiteral("texts"), texts}};
     }
     if (command == u"locate") {
@@ -177,20 +172,6 @@ QJsonObject UiProbe::answer(const QString& request) const
                 {QStringLiteral("y"), area.y()},
                 {QStringLiteral("width"), area.width()},
                 {QStringLiteral("height"), area.height()}};
-    }
-    if (command == u"where") {
-        const QString wanted = request.section(u' ', 2);
-        QJsonObject where{{QStringLiteral("error"), QStringLiteral("no such text")}};
-        forEachShownText(*window->contentItem(), visibleArea, [&](const QString& text, const QRectF& area) {
-            if (text != wanted)
-                return true;
-            where = {{QStringLiteral("x"), area.x()},
-                     {QStringLiteral("y"), area.y()},
-                     {QStringLiteral("width"), area.width()},
-                     {QStringLiteral("height"), area.height()}};
-            return false;
-        });
-        return where;
     }
     if (command == u"grab") {
         QByteArray png;

@@ -20,15 +20,14 @@ class TarnovaScenes;
 // as a user would: over a local socket named by the environment variable
 // "TARNOVA_UI_PROBE" it answers one request per line, each with one line of
 // JSON. It reads and never changes anything:
-//   "windows"             every window: identifier, title, visible, active, size;
+//   "windows"             every window: identifier, title, visible, active,
+//                         size, and the window system's handle (0 before it
+//                         has one), so that a driver can point into it;
 //   "texts <identifier>"  the texts that show in that window's visible area;
-//   "where <identifier> <text>"  where the first of them that reads <text>
-//                         shows, in window coordinates, so that a test can
-//                         click it through the X server;
 //   "grab <identifier>"   that window's picture as base64-encoded PNG;
 //   "locate <identifier> <name>"  where the first shown item whose object
-//                         name or text is <name> lies in that window, so that
-//                         a driver can point at it.
+//                         name or text is <name> lies in that window, in
+//                         window coordinates, so that a driver can point at it.
 // Without the variable no socket is opened, and a path where something
 // already is is refused: the probe never replaces or removes a file it did
 // not make.

@@ -10,17 +10,11 @@
 #include "ChildProcesses.h"
 #include "FifoGate.h"
 #include "FileTree.h"
-#include "LoopbackHttpServer.h"
+#include "ProgramHarness.h"
 #include "ProgramUnderTest.h"
 #include "ResidentMemory.h"
-#include "TestSupport.h"
-#include "XDisplay.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -138,38 +132,25 @@ private:
     QString startInstalling(ProgramUnderTest& program);
     QString inPrefix(const QString& name) const { return root_->filePath(QStringLiteral("prefix/") + name); }
 
-    std::unique_ptr<XvfbServer> server_;
-    std::unique_ptr<Xdotool> xdotool_;
-    std::unique_ptr<LoopbackHttpServer> api_;
+    std::unique_ptr<ProgramHarness> harness_;
+    const Xdotool* xdotool_ = nullptr;
     std::unique_ptr<QTemporaryDir> root_;
     QString mainWindow_;
 };
 
 void tst_ApplicationQuit::initTestCase()
 {
-    QVERIFY2(QFileInfo(QStringLiteral(TARNOVA_EXECUTABLE)).isExecutable(), TARNOVA_EXECUTABLE);
     // `brew` runs that outlive the program come to this process, which reaps them.
     adoptOrphanedDescendants();
-    server_ = std::make_unique<XvfbServer>(1600, 1000);
-    QVERIFY2(server_->error().isEmpty(), qPrintable(server_->error()));
-    xdotool_ = std::make_unique<Xdotool>(server_->display());
-    QVERIFY2(xdotool_->error().isEmpty(), qPrintable(xdotool_->error()));
-
-    QJsonArray casks;
-    for (const QJsonValue cask : QJsonDocument::fromJson(readFixture(QStringLiteral("catalog_model/cask.json"))).array())
-        if (cask[QStringLiteral("token")].toString() == token)
-            casks.append(cask);
-    QCOMPARE(casks.size(), 1);
-    api_ = std::make_unique<LoopbackHttpServer>();
-    QVERIFY(api_->isListening());
-    api_->setRoute(QStringLiteral("/api/cask.json"), {200, QJsonDocument(casks).toJson(), {}});
-    api_->setRoute(QStringLiteral("/api/analytics/cask-install/365d.json"),
-                   {200, readFixture(QStringLiteral("catalog_model/analytics-cask-install-365d.json")), {}});
+    harness_ = std::make_unique<ProgramHarness>(QStringLiteral(TARNOVA_EXECUTABLE));
+    QVERIFY2(harness_->error().isEmpty(), qPrintable(harness_->error()));
+    xdotool_ = &harness_->xdotool();
+    QCOMPARE(harness_->serveOnly({token}), 1);
 }
 
 void tst_ApplicationQuit::cleanupTestCase()
 {
-    server_.reset();
+    harness_.reset();
 }
 
 void tst_ApplicationQuit::init()
@@ -177,20 +158,17 @@ void tst_ApplicationQuit::init()
     // A fresh machine for every run, with an empty Caskroom.
     root_ = std::make_unique<QTemporaryDir>();
     QVERIFY(root_->isValid());
-    QVERIFY(QDir().mkpath(inPrefix(QStringLiteral("bin"))));
-    QVERIFY(QDir().mkpath(inPrefix(QStringLiteral("Caskroom"))));
-    QFile brew(inPrefix(QStringLiteral("bin/brew")));
-    QVERIFY(brew.open(QIODevice::WriteOnly));
-    brew.write(fakeBrew);
-    brew.close();
-    QVERIFY(brew.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString prefixMade = makeBrewPrefix(root_->filePath(QStringLiteral("prefix")), fakeBrew);
+    QVERIFY2(prefixMade.isEmpty(), qPrintable(prefixMade));
 }
 
 QString tst_ApplicationQuit::start(ProgramUnderTest& program)
 {
-    return program.startWithSettings({{QStringLiteral("homebrewAPIBaseURL"), api_->baseUrl().toString()},
-                                      {QStringLiteral("customBrewPrefix"), root_->filePath(QStringLiteral("prefix"))}},
-                                     *xdotool_, mainWindow_);
+    const QString started = program.startWithSettings(
+        {{QStringLiteral("homebrewAPIBaseURL"), harness_->catalogue().baseUrl().toString()},
+         {QStringLiteral("customBrewPrefix"), root_->filePath(QStringLiteral("prefix"))}});
+    mainWindow_ = program.mainWindow();
+    return started;
 }
 
 bool tst_ApplicationQuit::ask(ProgramUnderTest& program, Way way)
@@ -198,7 +176,7 @@ bool tst_ApplicationQuit::ask(ProgramUnderTest& program, Way way)
     if (const std::optional<int> signal = signalOf(way))
         return ::kill(pid_t(program.process().processId()), *signal) == 0;
     if (way == Way::closeButton)
-        return requestWindowClose(server_->display(), mainWindow_.toUInt());
+        return requestWindowClose(harness_->display(), mainWindow_.toUInt());
     return xdotool_->focus(mainWindow_) && xdotool_->run({QStringLiteral("key"), QStringLiteral("ctrl+q")});
 }
 
@@ -207,15 +185,7 @@ QString tst_ApplicationQuit::pressInstall(ProgramUnderTest& program)
     if (!QTest::qWaitFor([&] { return program.texts(QStringLiteral("main")).contains(QStringLiteral("Install")); },
                          20000))
         return QStringLiteral("no Install button: ") + program.texts(QStringLiteral("main")).join(u'|');
-    const QJsonObject where = program.ask(QStringLiteral("where main Install"));
-    if (!where.contains(QStringLiteral("x")))
-        return QStringLiteral("the Install button cannot be found");
-    const int x = int(where[QStringLiteral("x")].toDouble() + where[QStringLiteral("width")].toDouble() / 2);
-    const int y = int(where[QStringLiteral("y")].toDouble() + where[QStringLiteral("height")].toDouble() / 2);
-    if (!xdotool_->run({QStringLiteral("mousemove"), QStringLiteral("--window"), mainWindow_, QString::number(x),
-                        QString::number(y), QStringLiteral("click"), QStringLiteral("1")}))
-        return QStringLiteral("the click did not go out");
-    return QString();
+    return program.click(QStringLiteral("main"), QStringLiteral("Install"));
 }
 
 QString tst_ApplicationQuit::startInstalling(ProgramUnderTest& program)
@@ -240,7 +210,7 @@ void tst_ApplicationQuit::nothingRunningQuitsAtOnce()
 {
     QFETCH(Way, way);
 
-    ProgramUnderTest program(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
+    ProgramUnderTest program(*harness_, root_->path());
     const QString started = start(program);
     QVERIFY2(started.isEmpty(), qPrintable(started));
     QVERIFY(ask(program, way));
@@ -265,7 +235,7 @@ void tst_ApplicationQuit::installUnderWayFinishesEitherWay()
     QFETCH(bool, quit);
 
     FifoGate gate(inPrefix(QStringLiteral("gate")), 120s);
-    ProgramUnderTest program(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
+    ProgramUnderTest program(*harness_, root_->path());
     ProcessSweeper sweeper;
     sweeper.addFromFile(inPrefix(QStringLiteral("brew.pid")));
     const QString installing = startInstalling(program);
@@ -311,7 +281,7 @@ void tst_ApplicationQuit::installUnderWayFinishesEitherWay()
 void tst_ApplicationQuit::aCopyStartedAfterQuittingWaitsForTheRunsLeft()
 {
     FifoGate gate(inPrefix(QStringLiteral("gate")), 120s);
-    ProgramUnderTest first(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
+    ProgramUnderTest first(*harness_, root_->path());
     ProcessSweeper sweeper;
     sweeper.addFromFile(inPrefix(QStringLiteral("brew.pid")));
     const QString installing = startInstalling(first);
@@ -329,7 +299,7 @@ void tst_ApplicationQuit::aCopyStartedAfterQuittingWaitsForTheRunsLeft()
 
     // Started again at once, while the first may still be on its way out:
     // it becomes the running copy all the same.
-    ProgramUnderTest second(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
+    ProgramUnderTest second(*harness_, root_->path());
     second.environment().insert(QStringLiteral("TARNOVA_UI_PROBE"), root_->filePath(QStringLiteral("second-probe")));
     second.start();
     QCOMPARE(first.finish(), 0);

@@ -4,17 +4,11 @@
 // read-only probe (texts and a picture of a window).
 
 #include "HeldFileLock.h"
-#include "LoopbackHttpServer.h"
-#include "TestSupport.h"
-#include "XDisplay.h"
+#include "ProgramHarness.h"
 #include "ProgramUnderTest.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -61,33 +55,21 @@ private Q_SLOTS:
     void drawsTheSortMenusPanel();
 
 private:
-    // Starts the program with the catalogue at `apiBaseURL` and waits for
-    // its main window; the window's identifier, or what went wrong.
-    QString startWithCatalogueAt(ProgramUnderTest& program, const QString& apiBaseURL, QString& windowId);
-
-    std::unique_ptr<XvfbServer> server_;
-    std::unique_ptr<Xdotool> xdotool_;
-    std::unique_ptr<LoopbackHttpServer> api_;
+    std::unique_ptr<ProgramHarness> harness_;
+    const Xdotool* xdotool_ = nullptr;
     std::unique_ptr<QTemporaryDir> root_;
 };
 
 void tst_ApplicationStart::initTestCase()
 {
-    QVERIFY2(QFileInfo(QStringLiteral(TARNOVA_EXECUTABLE)).isExecutable(), TARNOVA_EXECUTABLE);
-    // Large enough for the main window at its first size.
-    server_ = std::make_unique<XvfbServer>(1600, 1000);
-    QVERIFY2(server_->error().isEmpty(), qPrintable(server_->error()));
-    xdotool_ = std::make_unique<Xdotool>(server_->display());
-    QVERIFY2(xdotool_->error().isEmpty(), qPrintable(xdotool_->error()));
-
-    api_ = std::make_unique<LoopbackHttpServer>();
-    QVERIFY(api_->isListening());
-    serveFixtureCatalogue(*api_);
+    harness_ = std::make_unique<ProgramHarness>(QStringLiteral(TARNOVA_EXECUTABLE));
+    QVERIFY2(harness_->error().isEmpty(), qPrintable(harness_->error()));
+    xdotool_ = &harness_->xdotool();
 }
 
 void tst_ApplicationStart::cleanupTestCase()
 {
-    server_.reset();
+    harness_.reset();
 }
 
 void tst_ApplicationStart::init()
@@ -97,22 +79,10 @@ void tst_ApplicationStart::init()
     QVERIFY(root_->isValid());
 }
 
-QString tst_ApplicationStart::startWithCatalogueAt(ProgramUnderTest& program, const QString& apiBaseURL, QString& windowId)
-{
-    // As the README tells people who mirror the catalogue.
-    return program.startWithSettings(
-        {
-            {QStringLiteral("homebrewAPIBaseURL"), apiBaseURL},
-            {QStringLiteral("metadataReleaseAssetBaseURL"), apiBaseURL + QStringLiteral("/metadata/")},
-        },
-        *xdotool_, windowId);
-}
-
 void tst_ApplicationStart::opensItsMainWindow()
 {
-    ProgramUnderTest program(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
-    QString window;
-    const QString started = startWithCatalogueAt(program, api_->baseUrl().toString(), window);
+    ProgramUnderTest program(*harness_, root_->path());
+    const QString started = program.startWithSettings(harness_->catalogueSettings());
     QVERIFY2(started.isEmpty(), qPrintable(started));
 
     const QJsonObject main = program.windows().value(QStringLiteral("main"));
@@ -129,16 +99,15 @@ void tst_ApplicationStart::opensItsMainWindow()
 
 void tst_ApplicationStart::showsTheServedCatalogue()
 {
-    ProgramUnderTest program(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
-    QString window;
-    const QString started = startWithCatalogueAt(program, api_->baseUrl().toString(), window);
+    ProgramUnderTest program(*harness_, root_->path());
+    const QString started = program.startWithSettings(harness_->catalogueSettings());
     QVERIFY2(started.isEmpty(), qPrintable(started));
 
     // A cask of the served catalogue and the category the served metadata names.
     QTRY_VERIFY_WITH_TIMEOUT(program.texts(QStringLiteral("main")).contains(QStringLiteral("Mozilla Firefox")), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(program.texts(QStringLiteral("main")).contains(QStringLiteral("Loopback Picks")), 20000);
     QVERIFY(!program.texts(QStringLiteral("main")).contains(QStringLiteral("Connection refused")));
-    QVERIFY(api_->requestCount(QStringLiteral("/api/cask.json")) > 0);
+    QVERIFY(harness_->catalogue().requestCount(QStringLiteral("/api/cask.json")) > 0);
 }
 
 void tst_ApplicationStart::showsTheErrorViewWithoutAServer()
@@ -149,9 +118,8 @@ void tst_ApplicationStart::showsTheErrorViewWithoutAServer()
         LoopbackHttpServer closed;
         nowhere = closed.baseUrl();
     }
-    ProgramUnderTest program(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
-    QString window;
-    const QString started = startWithCatalogueAt(program, nowhere.toString(), window);
+    ProgramUnderTest program(*harness_, root_->path());
+    const QString started = program.startWithSettings(harness_->catalogueSettings(nowhere.toString()));
     QVERIFY2(started.isEmpty(), qPrintable(started));
     // The error view: why, and the capsule that tries again (it reads "Update").
     QTRY_VERIFY_WITH_TIMEOUT(program.texts(QStringLiteral("main")).contains(QStringLiteral("Connection refused")), 20000);
@@ -162,9 +130,8 @@ void tst_ApplicationStart::showsTheErrorViewWithoutAServer()
 
 void tst_ApplicationStart::keysOpenSettingsAndQuit()
 {
-    ProgramUnderTest program(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
-    QString window;
-    const QString started = startWithCatalogueAt(program, api_->baseUrl().toString(), window);
+    ProgramUnderTest program(*harness_, root_->path());
+    const QString started = program.startWithSettings(harness_->catalogueSettings());
     QVERIFY2(started.isEmpty(), qPrintable(started));
 
     QVERIFY(xdotool_->run({QStringLiteral("key"), QStringLiteral("ctrl+comma")}));
@@ -178,19 +145,17 @@ void tst_ApplicationStart::keysOpenSettingsAndQuit()
 
 void tst_ApplicationStart::closingTheMainWindowQuits()
 {
-    ProgramUnderTest program(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
-    QString window;
-    const QString started = startWithCatalogueAt(program, api_->baseUrl().toString(), window);
+    ProgramUnderTest program(*harness_, root_->path());
+    const QString started = program.startWithSettings(harness_->catalogueSettings());
     QVERIFY2(started.isEmpty(), qPrintable(started));
-    QVERIFY(requestWindowClose(server_->display(), window.toUInt()));
+    QVERIFY(requestWindowClose(harness_->display(), program.mainWindow().toUInt()));
     QCOMPARE(program.finish(), 0);
 }
 
 void tst_ApplicationStart::aSecondStartBringsTheFirstForward()
 {
-    ProgramUnderTest first(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
-    QString window;
-    const QString started = startWithCatalogueAt(first, api_->baseUrl().toString(), window);
+    ProgramUnderTest first(*harness_, root_->path());
+    const QString started = first.startWithSettings(harness_->catalogueSettings());
     QVERIFY2(started.isEmpty(), qPrintable(started));
     // Another window in front, so that coming forward shows.
     QVERIFY(xdotool_->run({QStringLiteral("key"), QStringLiteral("ctrl+comma")}));
@@ -201,7 +166,7 @@ void tst_ApplicationStart::aSecondStartBringsTheFirstForward()
     QCOMPARE(first.runToEnd({QStringLiteral("--set-default"), QStringLiteral("viewMode"), QStringLiteral("grid")}), 0);
 
     // The same home and session: the second start hands over and ends.
-    ProgramUnderTest second(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
+    ProgramUnderTest second(*harness_, root_->path());
     second.start();
     QCOMPARE(second.finish(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(first.windows().value(QStringLiteral("main")).value(QStringLiteral("active")).toBool(), 30000);
@@ -212,7 +177,7 @@ void tst_ApplicationStart::aSecondStartBringsTheFirstForward()
     QCOMPARE(first.finish(ProgramUnderTest::endedAbnormally), ProgramUnderTest::endedAbnormally);
     // The probe's socket stayed behind too, and the probe rightly keeps off a path that is taken.
     QVERIFY(QFile::remove(root_->filePath(QStringLiteral("probe"))));
-    ProgramUnderTest next(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
+    ProgramUnderTest next(*harness_, root_->path());
     next.start();
     QVERIFY(xdotool_->waitForWindow(QStringLiteral("^Tarnova$"), next.process()));
     QTRY_VERIFY_WITH_TIMEOUT(next.windows().value(QStringLiteral("main")).value(QStringLiteral("visible")).toBool(), 30000);
@@ -227,19 +192,18 @@ void tst_ApplicationStart::aSecondStartFindsAFirstWithALongSocketPath()
         program.environment().remove(QStringLiteral("XDG_RUNTIME_DIR"));
         program.environment().insert(QStringLiteral("TARNOVA_UI_PROBE"), root_->filePath(QStringLiteral("probe")));
     };
-    ProgramUnderTest first(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), deep);
+    ProgramUnderTest first(*harness_, deep);
     prepare(first);
     QVERIFY(QFile::encodeName(first.home() + QStringLiteral("/.cache/Tarnova/tarnova.socket")).size() > 108);
-    QString window;
-    const QString started = startWithCatalogueAt(first, api_->baseUrl().toString(), window);
+    const QString started = first.startWithSettings(harness_->catalogueSettings());
     QVERIFY2(started.isEmpty(), qPrintable(started));
 
-    ProgramUnderTest second(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), deep);
+    ProgramUnderTest second(*harness_, deep);
     prepare(second);
     second.start();
     QCOMPARE(second.finish(), 0);
 
-    QVERIFY(xdotool_->focus(window) && xdotool_->run({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+    QVERIFY(xdotool_->focus(first.mainWindow()) && xdotool_->run({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
     QCOMPARE(first.finish(), 0);
     const QByteArray said = first.process().readAllStandardError();
     QVERIFY2(!said.contains("will not find"), said.constData());
@@ -256,7 +220,7 @@ void tst_ApplicationStart::aWaitingSecondStartEndsOnASignal_data()
 void tst_ApplicationStart::aWaitingSecondStartEndsOnASignal()
 {
     QFETCH(int, signalNumber);
-    ProgramUnderTest program(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
+    ProgramUnderTest program(*harness_, root_->path());
     // The running copy, played by the test, takes the request and never answers.
     HeldFileLock lock(program.runtime() + QStringLiteral("/tarnova.lock"));
     QVERIFY(lock.tryLock());
@@ -276,7 +240,7 @@ void tst_ApplicationStart::aWaitingSecondStartEndsOnASignal()
 
 void tst_ApplicationStart::theProbeLeavesAFileAtItsPathAlone()
 {
-    ProgramUnderTest program(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
+    ProgramUnderTest program(*harness_, root_->path());
     const QString path = root_->filePath(QStringLiteral("notes.txt"));
     const QByteArray notes("a file of the user's, not a socket\n");
     {
@@ -285,8 +249,7 @@ void tst_ApplicationStart::theProbeLeavesAFileAtItsPathAlone()
         QCOMPARE(file.write(notes), notes.size());
     }
     program.environment().insert(QStringLiteral("TARNOVA_UI_PROBE"), path);
-    QString window;
-    const QString started = startWithCatalogueAt(program, api_->baseUrl().toString(), window);
+    const QString started = program.startWithSettings(harness_->catalogueSettings());
     QVERIFY2(started.isEmpty(), qPrintable(started));
     QVERIFY(xdotool_->run({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
     QCOMPARE(program.finish(), 0);
@@ -301,25 +264,17 @@ void tst_ApplicationStart::drawsTheSortMenusPanel()
 {
     // The program draws with Qt's default renderer here, not in software as
     // the view tests do: its popups must show their panels all the same.
-    ProgramUnderTest program(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root_->path());
-    QString window;
-    const QString started = startWithCatalogueAt(program, api_->baseUrl().toString(), window);
+    ProgramUnderTest program(*harness_, root_->path());
+    const QString started = program.startWithSettings(harness_->catalogueSettings());
     QVERIFY2(started.isEmpty(), qPrintable(started));
     const QString main = QStringLiteral("main");
-    QRectF pill;
-    QTRY_VERIFY_WITH_TIMEOUT(!(pill = program.locate(main, QStringLiteral("sidebarRow_discover.Top Charts"))).isEmpty(),
-                             20000);
-    const auto clickAt = [&](const QRectF& area) {
-        return xdotool_->run({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
-                              QString::number(int(area.center().x())), QString::number(int(area.center().y())),
-                              QStringLiteral("click"), QStringLiteral("1")})
-            && xdotool_->run({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("999")});
-    };
-    QVERIFY(clickAt(pill));
-    QTRY_VERIFY_WITH_TIMEOUT(!(pill = program.locate(main, QStringLiteral("sortMenu"))).isEmpty(), 20000);
+    const QString topCharts = program.click(main, QStringLiteral("sidebarRow_discover.Top Charts"));
+    QVERIFY2(topCharts.isEmpty(), qPrintable(topCharts));
+    QTRY_VERIFY_WITH_TIMEOUT(!program.locate(main, QStringLiteral("sortMenu")).isEmpty(), 20000);
     const QImage closed = program.picture(main);
 
-    QVERIFY(clickAt(pill));
+    const QString sortMenu = program.click(main, QStringLiteral("sortMenu"));
+    QVERIFY2(sortMenu.isEmpty(), qPrintable(sortMenu));
     QRectF lastRow;
     QTRY_VERIFY_WITH_TIMEOUT(!(lastRow = program.locate(main, QStringLiteral("menuRow2"))).isEmpty(), 20000);
     // Just under the last row lies the panel's padding, and nothing else of the menu.

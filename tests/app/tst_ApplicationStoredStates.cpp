@@ -5,9 +5,8 @@
 // running and quits cleanly. The settings commands are run against settings
 // files they cannot use.
 
-#include "LoopbackHttpServer.h"
+#include "ProgramHarness.h"
 #include "ProgramUnderTest.h"
-#include "XDisplay.h"
 
 #include "support/UserDefaults.h"
 
@@ -53,18 +52,6 @@ QVariant substituted(const QVariant& value, const QString& root, const QString& 
     return value.toString().replace(QStringLiteral("%ROOT%"), root).replace(QStringLiteral("%API%"), api);
 }
 
-// A `brew` that answers "--version" as Homebrew does and does nothing else.
-bool writeFakeBrewPrefix(const QString& prefix)
-{
-    const QString brew = prefix + QStringLiteral("/bin/brew");
-    return writeFile(brew, "#!/bin/sh\n"
-                           "if [ \"$1\" = --version ]; then\n"
-                           "  printf 'Homebrew 4.0.1\\nHomebrew/homebrew-core N/A\\n'\n"
-                           "fi\n"
-                           "exit 0\n")
-           && QFile::setPermissions(brew, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
 } // namespace
 
 class tst_ApplicationStoredStates : public QObject {
@@ -81,35 +68,23 @@ private:
     // Ctrl+Q in the main window; the exit status.
     int quitByKey(ProgramUnderTest& program);
 
-    std::unique_ptr<XvfbServer> server_;
-    std::unique_ptr<Xdotool> xdotool_;
-    std::unique_ptr<LoopbackHttpServer> api_;
-    QString deadProxy_;
+    // One X server and catalogue for every row.
+    std::unique_ptr<ProgramHarness> harness_;
+    const Xdotool* xdotool_ = nullptr;
 };
 
 void tst_ApplicationStoredStates::initTestCase()
 {
-    QVERIFY2(QFileInfo(QStringLiteral(TARNOVA_EXECUTABLE)).isExecutable(), TARNOVA_EXECUTABLE);
-    // One server for every row; large enough for the main window at its first size.
-    server_ = std::make_unique<XvfbServer>(1600, 1000);
-    QVERIFY2(server_->error().isEmpty(), qPrintable(server_->error()));
-    xdotool_ = std::make_unique<Xdotool>(server_->display());
-    QVERIFY2(xdotool_->error().isEmpty(), qPrintable(xdotool_->error()));
-
-    api_ = std::make_unique<LoopbackHttpServer>();
-    QVERIFY(api_->isListening());
-    serveFixtureCatalogue(*api_);
-
     // A settings file the program cannot read leaves it on its default
-    // addresses; a proxy on this machine where nothing listens keeps those
-    // requests here (loopback is never proxied).
-    LoopbackHttpServer closed;
-    deadProxy_ = closed.baseUrl().toString();
+    // addresses; the harness's dead proxy keeps those requests here.
+    harness_ = std::make_unique<ProgramHarness>(QStringLiteral(TARNOVA_EXECUTABLE));
+    QVERIFY2(harness_->error().isEmpty(), qPrintable(harness_->error()));
+    xdotool_ = &harness_->xdotool();
 }
 
 void tst_ApplicationStoredStates::cleanupTestCase()
 {
-    server_.reset();
+    harness_.reset();
 }
 
 void tst_ApplicationStoredStates::startsOnWhatWasStored_data()
@@ -214,18 +189,15 @@ void tst_ApplicationStoredStates::startsOnWhatWasStored()
 
     QTemporaryDir root;
     QVERIFY(root.isValid());
-    QVERIFY(writeFakeBrewPrefix(root.filePath(QStringLiteral("homebrew"))));
-    ProgramUnderTest program(QStringLiteral(TARNOVA_EXECUTABLE), server_->display(), root.path());
-    for (const char* variable : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY"})
-        program.environment().insert(QString::fromLatin1(variable), deadProxy_);
-    program.environment().remove(QStringLiteral("no_proxy"));
-    program.environment().remove(QStringLiteral("NO_PROXY"));
+    const QString prefixMade = makeBrewPrefix(root.filePath(QStringLiteral("homebrew")));
+    QVERIFY2(prefixMade.isEmpty(), qPrintable(prefixMade));
+    ProgramUnderTest program(*harness_, root.path());
 
     const QString path = program.home() + settingsFile;
     {
         // As the program itself stores them.
         UserDefaults defaults(path);
-        const QString api = api_->baseUrl().toString();
+        const QString api = harness_->catalogue().baseUrl().toString();
         defaults.setValue(QStringLiteral("homebrewAPIBaseURL"), api);
         for (auto it = stored.cbegin(); it != stored.cend(); ++it)
             defaults.setValue(it.key(), substituted(it.value(), root.path(), api));
@@ -241,7 +213,7 @@ void tst_ApplicationStoredStates::startsOnWhatWasStored()
     const QByteArray damaged = fileBytes(path);
 
     if (!earlierRunKey.isEmpty()) {
-        const QString started = startAndFocusMainWindow(program, *xdotool_);
+        const QString started = program.startAndFocusMainWindow();
         QVERIFY2(started.isEmpty(), qPrintable(started));
         // The View menu acts on the main window once it is the focused one.
         QTRY_VERIFY_WITH_TIMEOUT(program.windows().value(QStringLiteral("main")).value(QStringLiteral("active")).toBool(), 30000);
@@ -251,7 +223,7 @@ void tst_ApplicationStoredStates::startsOnWhatWasStored()
         QCOMPARE(quitByKey(program), 0);
     }
 
-    const QString started = startAndFocusMainWindow(program, *xdotool_);
+    const QString started = program.startAndFocusMainWindow();
     QVERIFY2(started.isEmpty(), qPrintable(started));
     // The first load has ended: the catalogue, or the view that says why there is none.
     const QString loaded = catalogue ? QStringLiteral("Mozilla Firefox") : QStringLiteral("Update");
@@ -331,7 +303,8 @@ void tst_ApplicationStoredStates::settingsCommandsSayWhenNothingWasWritten()
     const QByteArray before = fileBytes(kept);
 
     QProcess command;
-    command.setProcessEnvironment(privateDesktopEnvironment(server_->display(), home, root.filePath(QStringLiteral("run"))));
+    command.setProcessEnvironment(
+        privateDesktopEnvironment(harness_->display(), home, root.filePath(QStringLiteral("run"))));
     command.start(QStringLiteral(TARNOVA_EXECUTABLE), arguments);
     QVERIFY(command.waitForFinished(Xdotool::commandTimeout));
     const QByteArray errors = command.readAllStandardError();

@@ -6,7 +6,7 @@
 // class the entry names and an icon.
 
 #include "FileTree.h"
-#include "LoopbackHttpServer.h"
+#include "ProgramHarness.h"
 #include "ProgramUnderTest.h"
 #include "XDisplay.h"
 
@@ -274,24 +274,16 @@ void tst_DesktopInstallation::noProgramSearchesTheCurrentFolder()
 void tst_DesktopInstallation::installedProgramShowsItsWindowWithIcon()
 {
     const QString executable = installed(QStringLiteral("bin/tarnova"));
-    XvfbServer server(1600, 1000);
-    QVERIFY2(server.error().isEmpty(), qPrintable(server.error()));
-    Xdotool xdotool(server.display());
-    QVERIFY2(xdotool.error().isEmpty(), qPrintable(xdotool.error()));
-    LoopbackHttpServer api;
-    QVERIFY(api.isListening());
-    serveFixtureCatalogue(api);
+    ProgramHarness harness(executable);
+    QVERIFY2(harness.error().isEmpty(), qPrintable(harness.error()));
+    const XvfbServer& server = harness.server();
     QTemporaryDir root;
     QVERIFY(root.isValid());
 
-    ProgramUnderTest program(executable, server.display(), root.path());
-    QString window;
-    const QString apiBaseURL = api.baseUrl().toString();
-    const QString started = program.startWithSettings(
-        {{QStringLiteral("homebrewAPIBaseURL"), apiBaseURL},
-         {QStringLiteral("metadataReleaseAssetBaseURL"), apiBaseURL + QStringLiteral("/metadata/")}},
-        xdotool, window);
+    ProgramUnderTest program(harness, root.path());
+    const QString started = program.startWithSettings(harness.catalogueSettings());
     QVERIFY2(started.isEmpty(), qPrintable(started));
+    const QString window = program.mainWindow();
 
     // WM_CLASS holds the instance and the class name, each ended by a zero;
     // the desktop matches the class against StartupWMClass.

@@ -1,13 +1,10 @@
 #include "ProgramUnderTest.h"
 
-#include "LoopbackHttpServer.h"
-#include "TestSupport.h"
-#include "XDisplay.h"
-
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTest>
 
 namespace tarnova::test {
 
@@ -45,14 +42,18 @@ void logUnexpectedEnd(QProcess& process, int status, int expected)
 
 } // namespace
 
-ProgramUnderTest::ProgramUnderTest(const QString& executable, const QByteArray& display, const QString& root)
-    : executable_(executable), home_(root + QStringLiteral("/home")), runtime_(root + QStringLiteral("/runtime"))
+ProgramUnderTest::ProgramUnderTest(const ProgramHarness& harness, const QString& root)
+    : harness_(harness), home_(root + QStringLiteral("/home")), runtime_(root + QStringLiteral("/runtime"))
 {
     QDir().mkpath(home_);
     QDir().mkpath(runtime_);
     QFile::setPermissions(runtime_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    environment_ = privateDesktopEnvironment(display, home_, runtime_);
+    environment_ = privateDesktopEnvironment(harness.display(), home_, runtime_);
     environment_.insert(QStringLiteral("TARNOVA_UI_PROBE"), root + QStringLiteral("/probe"));
+    for (const char* variable : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY"})
+        environment_.insert(QString::fromLatin1(variable), harness.deadProxy());
+    environment_.remove(QStringLiteral("no_proxy"));
+    environment_.remove(QStringLiteral("NO_PROXY"));
 }
 
 ProgramUnderTest::~ProgramUnderTest()
@@ -67,7 +68,7 @@ int ProgramUnderTest::runToEnd(const QStringList& arguments, int expected)
 {
     QProcess command;
     command.setProcessEnvironment(environment_);
-    command.start(executable_, arguments);
+    command.start(harness_.executable(), arguments);
     const int status = endOf(command, commandTimeout);
     logUnexpectedEnd(command, status, expected);
     return status;
@@ -76,16 +77,29 @@ int ProgramUnderTest::runToEnd(const QStringList& arguments, int expected)
 void ProgramUnderTest::start(const QStringList& arguments)
 {
     process_.setProcessEnvironment(environment_);
-    process_.start(executable_, arguments);
+    process_.start(harness_.executable(), arguments);
 }
 
-QString ProgramUnderTest::startWithSettings(const QList<std::pair<QString, QString>>& settings,
-                                           const Xdotool& xdotool, QString& windowId)
+QString ProgramUnderTest::startAndFocusMainWindow()
+{
+    start();
+    if (!process_.waitForStarted(commandTimeout))
+        return QStringLiteral("the program did not start");
+    const std::optional<QString> window = harness_.xdotool().waitForWindow(QStringLiteral("^Tarnova$"), process_);
+    if (!window)
+        return process_.state() == QProcess::NotRunning
+                   ? QStringLiteral("the program ended without a window: ") + process_.readAllStandardError()
+                   : QStringLiteral("the main window did not show");
+    mainWindow_ = *window;
+    return harness_.xdotool().focus(*window) ? QString() : QStringLiteral("the main window did not take the focus");
+}
+
+QString ProgramUnderTest::startWithSettings(const StoredSettings& settings)
 {
     for (const auto& [key, value] : settings)
         if (runToEnd({QStringLiteral("--set-default"), key, value}) != 0)
             return QStringLiteral("--set-default failed");
-    return startAndFocusMainWindow(*this, xdotool, &windowId);
+    return startAndFocusMainWindow();
 }
 
 QJsonObject ProgramUnderTest::ask(const QString& request)
@@ -133,6 +147,28 @@ QRectF ProgramUnderTest::locate(const QString& window, const QString& name)
                   area.value(QStringLiteral("width")).toDouble(), area.value(QStringLiteral("height")).toDouble());
 }
 
+QString ProgramUnderTest::click(const QString& window, const QString& name, int timeout)
+{
+    QRectF area;
+    const bool endedOrShown = QTest::qWaitFor(
+        [&] { return process_.state() == QProcess::NotRunning || !(area = locate(window, name)).isEmpty(); }, timeout);
+    if (!endedOrShown || area.isEmpty())
+        return QStringLiteral("'%1' does not show in the %2 window").arg(name, window);
+    // The X window by the handle the probe gives, as two windows may bear one title.
+    const qint64 handle = qint64(windows().value(window).value(QStringLiteral("handle")).toDouble());
+    if (handle == 0)
+        return QStringLiteral("the %1 window has no X window").arg(window);
+    const Xdotool& xdotool = harness_.xdotool();
+    const QSize screen = ProgramHarness::screenSize;
+    if (!xdotool.run({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(handle),
+                      QString::number(int(area.center().x())), QString::number(int(area.center().y())),
+                      QStringLiteral("click"), QStringLiteral("1")})
+        || !xdotool.run({QStringLiteral("mousemove"), QString::number(screen.width() - 1),
+                         QString::number(screen.height() - 1)}))
+        return QStringLiteral("the click on '%1' did not go out").arg(name);
+    return {};
+}
+
 int ProgramUnderTest::finish(int expected, int timeout)
 {
     // An end that came while the test waited for something else counts:
@@ -142,35 +178,6 @@ int ProgramUnderTest::finish(int expected, int timeout)
         : endOf(process_, timeout);
     logUnexpectedEnd(process_, status, expected);
     return status;
-}
-
-void serveFixtureCatalogue(LoopbackHttpServer& server)
-{
-    server.setRoute(QStringLiteral("/api/cask.json"), {200, readFixture(QStringLiteral("catalog_model/cask.json")), {}});
-    const QByteArray month = readFixture(QStringLiteral("catalog_model/analytics-cask-install-30d.json"));
-    server.setRoute(QStringLiteral("/api/analytics/cask-install/30d.json"), {200, month, {}});
-    server.setRoute(QStringLiteral("/api/analytics/cask-install/90d.json"), {200, month, {}});
-    server.setRoute(QStringLiteral("/api/analytics/cask-install/365d.json"),
-                    {200, readFixture(QStringLiteral("catalog_model/analytics-cask-install-365d.json")), {}});
-    // Newer category data than the built-in copy, naming a category of its own.
-    server.setRoute(QStringLiteral("/metadata/categories.json"), {200, readFixture(QStringLiteral("app/categories.json")), {}});
-    server.setRoute(QStringLiteral("/metadata/added_dates.json"),
-                    {200, readFixture(QStringLiteral("catalog_model/added_dates.json")), {}});
-}
-
-QString startAndFocusMainWindow(ProgramUnderTest& program, const Xdotool& xdotool, QString* windowId)
-{
-    program.start();
-    if (!program.process().waitForStarted(commandTimeout))
-        return QStringLiteral("the program did not start");
-    const std::optional<QString> window = xdotool.waitForWindow(QStringLiteral("^Tarnova$"), program.process());
-    if (!window)
-        return program.process().state() == QProcess::NotRunning
-                   ? QStringLiteral("the program ended without a window: ") + program.process().readAllStandardError()
-                   : QStringLiteral("the main window did not show");
-    if (windowId)
-        *windowId = *window;
-    return xdotool.focus(*window) ? QString() : QStringLiteral("the main window did not take the focus");
 }
 
 } // namespace tarnova::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProgramHarness.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
@@ -11,19 +13,17 @@
 #include <QString>
 #include <QStringList>
 
-#include <utility>
-
 namespace tarnova::test {
 
-class LoopbackHttpServer;
-class Xdotool;
-
-// One run of the built program on a home folder of its own (under `root`),
-// in the X server `display`. What it shows is read through its read-only
-// probe: texts, windows and a picture of a window.
+// One run of the harness's program on a home folder of its own (under
+// `root`). What it shows is read through its read-only probe: texts,
+// windows, where an item lies and a picture of a window.
 class ProgramUnderTest {
 public:
-    ProgramUnderTest(const QString& executable, const QByteArray& display, const QString& root);
+    // How long an item may take to show before a click on it gives up.
+    static constexpr int showTimeout = 20000;
+
+    ProgramUnderTest(const ProgramHarness& harness, const QString& root);
     ~ProgramUnderTest();
     ProgramUnderTest(const ProgramUnderTest&) = delete;
     ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
@@ -38,11 +38,14 @@ public:
     int runToEnd(const QStringList& arguments, int expected = 0);
 
     void start(const QStringList& arguments = {});
-    // Stores each setting (key, value) as a user would with "--set-default",
-    // starts the program and waits until its main window shows and holds
-    // the focus; sets `windowId`. What went wrong, if anything.
-    QString startWithSettings(const QList<std::pair<QString, QString>>& settings, const Xdotool& xdotool,
-                              QString& windowId);
+    // Starts the program and waits until its main window shows and holds
+    // the focus. What went wrong, if anything.
+    QString startAndFocusMainWindow();
+    // Stores each setting as a user would with "--set-default", then starts
+    // as startAndFocusMainWindow() does. What went wrong, if anything.
+    QString startWithSettings(const StoredSettings& settings);
+    // The X window of the main window, once a start above has shown it.
+    QString mainWindow() const { return mainWindow_; }
 
     QProcess& process() { return process_; }
     QProcessEnvironment& environment() { return environment_; }
@@ -58,6 +61,10 @@ public:
     // Where the first shown item named `name` (its object name or its text)
     // lies in the window; empty while there is none.
     QRectF locate(const QString& window, const QString& name);
+    // Once the item shows, clicks its middle, then moves the pointer off
+    // every window, so that nothing shows hovered or opens a help tip.
+    // What went wrong, if anything.
+    QString click(const QString& window, const QString& name, int timeout = showTimeout);
 
     // Waits for the program to end by itself; its exit status, or
     // endedAbnormally when it crashed or did not end in time (it is then
@@ -67,21 +74,13 @@ public:
     int finish(int expected = 0, int timeout = 30000);
 
 private:
-    QString executable_;
+    const ProgramHarness& harness_;
     QString home_;
     QString runtime_;
     QProcessEnvironment environment_;
     QProcess process_;
     QLocalSocket socket_;
+    QString mainWindow_;
 };
-
-// Serves what the start tests' program loads: the fixture catalogue with its
-// counts for every period, and newer category and added-date lists under
-// "/metadata/".
-void serveFixtureCatalogue(LoopbackHttpServer& server);
-
-// Starts the program and waits until its main window shows and holds the
-// focus; empty, or what went wrong. `windowId` receives the window's X id.
-QString startAndFocusMainWindow(ProgramUnderTest& program, const Xdotool& xdotool, QString* windowId = nullptr);
 
 } // namespace tarnova::test
