@@ -3,7 +3,7 @@
 #include "CaskEntry.h"
 #include "CaskViewServices.h"
 #include "CaskRowMenu.h"
-#include "QmlValue.h"
+#include "views/design/QmlValue.h"
 
 #include "catalog/Cask.h"
 #include "installed/CaskLocalState.h"

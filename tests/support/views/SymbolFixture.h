@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/cask/Symbols.h"
+#include "views/design/Symbols.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

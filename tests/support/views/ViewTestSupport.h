@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/cask/Appearance.h"
+#include "views/design/Appearance.h"
 
 #include <QList>
 #include <QObject>

@@ -2,9 +2,9 @@
 
 #include "support/Localizable.h"
 #include "support/UserDefaults.h"
-#include "views/cask/Appearance.h"
 #include "views/cask/CaskActionStyle.h"
-#include "views/cask/Palette.h"
+#include "views/design/Appearance.h"
+#include "views/design/Palette.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_CaskPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_FixturesPlugin)
 
@@ -60,7 +61,7 @@ void tst_CaskControls::cleanup()
 std::unique_ptr<QQuickWindow> tst_CaskControls::show(const QByteArray& body)
 {
     const QByteArray source = "import QtQuick\nimport QtQuick.Layouts\nimport Tarnova.Views.Cask\n"
-                              "import Tarnova.Views.Fixtures\n"
+                              "import Tarnova.Views.Design\nimport Tarnova.Views.Fixtures\n"
                               "Item {\n  width: 600; height: 300\n"
         + body + "\n}\n";
     QStringList errors;

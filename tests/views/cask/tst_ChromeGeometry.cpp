@@ -1,7 +1,7 @@
-#include "views/cask/CapsuleShapes.h"
-#include "views/cask/GlassPanelSurface.h"
-#include "views/cask/ScrollRules.h"
-#include "views/cask/WindowBackdrop.h"
+#include "views/design/CapsuleShapes.h"
+#include "views/design/GlassPanelSurface.h"
+#include "views/design/ScrollRules.h"
+#include "views/design/WindowBackdrop.h"
 
 #include <QPainter>
 #include <QPainterPath>

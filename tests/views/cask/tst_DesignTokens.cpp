@@ -1,6 +1,6 @@
-#include "views/cask/AppTheme.h"
-#include "views/cask/DesignTokens.h"
-#include "views/cask/Fonts.h"
+#include "views/design/AppTheme.h"
+#include "views/design/DesignTokens.h"
+#include "views/design/Fonts.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

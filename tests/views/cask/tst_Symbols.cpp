@@ -1,5 +1,5 @@
 #include "views/cask/CaskActionStyle.h"
-#include "views/cask/Symbols.h"
+#include "views/design/Symbols.h"
 
 #include <QFile>
 #include <QSvgRenderer>

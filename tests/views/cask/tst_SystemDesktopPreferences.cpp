@@ -1,4 +1,4 @@
-#include "views/cask/DesktopPreferences.h"
+#include "views/design/DesktopPreferences.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>

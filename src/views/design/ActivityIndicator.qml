@@ -1,5 +1,5 @@
 import QtQuick
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // The platform's indeterminate activity indicator: eight ticks fading round
 // a circle that turns. 16 points is the small control size, 10 the mini one.

@@ -1,5 +1,5 @@
 import QtQuick
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // A control's help tip that exists only while it is asked for: a grid of
 // cards would otherwise carry a tooltip popup for every control it shows.

@@ -1,5 +1,5 @@
 import QtQuick
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // An invisible strip one point high, placed after the last item of a long
 // list: it says `reveal` each time it comes into the flickable's view.

@@ -1,5 +1,5 @@
 import QtQuick
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // Brings `flickable` back to its top, without animation, whenever `trigger`
 // changes while it is scrolled down; and keeps it at its top while it rests

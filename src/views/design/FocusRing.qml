@@ -1,5 +1,5 @@
 import QtQuick
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // Where the keys go: a ring in the accent colour around the control that
 // Tab focused. A window holds one, on its content item above the popups'

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // A symbol padded by 7 points on a circle with a light ring; a press counts
 // only inside the circle. The uninstall glyph of a cask's Homebrew row.

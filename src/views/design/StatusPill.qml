@@ -1,5 +1,5 @@
 import QtQuick
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // Shown in a button's place once its operation has ended, or when there is nothing to do.
 Rectangle {

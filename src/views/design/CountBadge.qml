@@ -1,5 +1,5 @@
 import QtQuick
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // A count in the monospaced catalogue font; the caller places it.
 Text {

@@ -1,5 +1,5 @@
 import QtQuick
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // Shown in a button's place while the operation it started runs; as high as a PillButton.
 Rectangle {

@@ -1,5 +1,5 @@
 import QtQuick
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // A bar sweeping from just outside the leading edge to just outside the
 // trailing one, over and over; under reduced motion it rests at the leading edge.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // A shell command as selectable monospaced text with a button that copies it;
 // the button shows a check mark for a moment after a copy.

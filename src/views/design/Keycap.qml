@@ -1,5 +1,5 @@
 import QtQuick
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // A small key glyph for a Command shortcut: the Command symbol, then the
 // shortcut text without its first character. Where the shortcut key is not

@@ -1,5 +1,5 @@
 import QtQuick
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // Sets its content on a rounded glass panel with a light edge and a soft
 // shadow: cards with radius 18 on the card surface, the top bar with 24 on

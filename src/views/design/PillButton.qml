@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // A capsule text button in the caller's three colours; a press anywhere on
 // the capsule presses it.

@@ -1,5 +1,5 @@
 import QtQuick
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // A determinate fill from the leading edge. Shown, it starts at the current
 // fraction and follows later values within 0.2 seconds (at once under reduced
