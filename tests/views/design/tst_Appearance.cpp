@@ -2,7 +2,6 @@
 
 #include "support/Localizable.h"
 #include "support/UserDefaults.h"
-#include "views/cask/CaskActionStyle.h"
 #include "views/design/Appearance.h"
 #include "views/design/Palette.h"
 
@@ -13,8 +12,6 @@
 using namespace tarnova;
 using namespace tarnova::test;
 
-Q_DECLARE_METATYPE(CaskActionStyle)
-
 class tst_Appearance : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -23,10 +20,8 @@ private Q_SLOTS:
     void settingsWriteAndFollowTheStore();
     void darknessFollowsThemeAndDesktop_data();
     void darknessFollowsThemeAndDesktop();
-    void paletteAndStylesFollowTheAppearance();
+    void paletteFollowsTheAppearance();
     void reduceMotionFollowsTheDesktop();
-    void actionStyles_data();
-    void actionStyles();
     void everyKeyTheDesignSystemShowsIsInTheTable();
 };
 
@@ -116,23 +111,17 @@ void tst_Appearance::darknessFollowsThemeAndDesktop()
     QCOMPARE(appearance.isDark(), dark);
 }
 
-void tst_Appearance::paletteAndStylesFollowTheAppearance()
+void tst_Appearance::paletteFollowsTheAppearance()
 {
     ScopedAppearance scoped;
     Palette palette(Appearance::shared());
-    ActionStyle style;
-    style.setKind(ActionStyle::Update);
     QSignalSpy paletteChanged(&palette, &Palette::changed);
-    QSignalSpy styleChanged(&style, &ActionStyle::changed);
     QCOMPARE(palette.ink(), resolvedColor(ColorToken::ink, false));
-    QCOMPARE(style.textColor(), resolvedColor(ColorToken::amberText, false));
 
     // System follows the desktop while it runs.
     scoped.desktop().set(true, true);
     QCOMPARE(paletteChanged.count(), 1);
-    QCOMPARE(styleChanged.count(), 1);
     QCOMPARE(palette.ink(), resolvedColor(ColorToken::ink, true));
-    QCOMPARE(style.textColor(), resolvedColor(ColorToken::amberText, true));
 
     // An explicit theme wins over the desktop.
     scoped.settings().setTheme(AppTheme::light);
@@ -153,53 +142,9 @@ void tst_Appearance::reduceMotionFollowsTheDesktop()
     QCOMPARE(changed.count(), 1);
 }
 
-void tst_Appearance::actionStyles_data()
-{
-    QTest::addColumn<CaskActionStyle>("style");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("symbol");
-    QTest::addColumn<double>("pointSize");
-    QTest::addColumn<QString>("colours");
-    using S = CaskActionStyle;
-    QTest::newRow("install") << S::install << "Install" << "arrow.down" << 10.5 << "accent";
-    QTest::newRow("adopt") << S::adopt << "Adopt" << "tray.and.arrow.down" << 10.5 << "accent";
-    QTest::newRow("update") << S::update << "Update" << "arrow.clockwise" << 10.5 << "amber";
-    QTest::newRow("open") << S::open << "Open" << "play.fill" << 9.0 << "sage";
-    QTest::newRow("installed") << S::installed << "Installed" << "circle.fill" << 6.5 << "sage";
-    QTest::newRow("cleanup") << S::cleanup << "Clean Up" << "trash" << 10.5 << "amber";
-}
-
-void tst_Appearance::actionStyles()
-{
-    QFETCH(CaskActionStyle, style);
-    QFETCH(QString, title);
-    QFETCH(QString, symbol);
-    QFETCH(double, pointSize);
-    QFETCH(QString, colours);
-    const auto triple = [](const QString& pair) -> std::array<ColorToken, 3> {
-        if (pair == QLatin1String("accent"))
-            return {ColorToken::accentFill, ColorToken::accentStroke, ColorToken::accentText};
-        if (pair == QLatin1String("amber"))
-            return {ColorToken::amberFill, ColorToken::amberStroke, ColorToken::amberText};
-        return {ColorToken::sageFill, ColorToken::sageStroke, ColorToken::sageText};
-    }(colours);
-
-    const CaskActionStyleValues found = values(style);
-    QCOMPARE(tarnova::title(style), title);
-    QCOMPARE(found.symbolName, symbol);
-    QCOMPARE(found.symbolPointSize, pointSize);
-    QCOMPARE(found.fillColor, triple[0]);
-    QCOMPARE(found.strokeColor, triple[1]);
-    QCOMPARE(found.textColor, triple[2]);
-    // The installed style's title comes from its dotted key, the others from their wording.
-    QCOMPARE(found.titleKey, style == CaskActionStyle::installed ? QStringLiteral("cask.action.installed") : title);
-}
-
 void tst_Appearance::everyKeyTheDesignSystemShowsIsInTheTable()
 {
-    QStringList keys = {QStringLiteral("%lld"), QStringLiteral("Canceling…"), QStringLiteral("Cancel operation")};
-    for (CaskActionStyle style : allCaskActionStyles)
-        keys.append(values(style).titleKey);
+    QStringList keys = {QStringLiteral("%lld")};
     for (AppTheme theme : allAppThemes)
         keys.append(rawValue(theme));
     for (const QString& key : keys)

@@ -1,5 +1,4 @@
 import QtQuick
-import Tarnova.Views.Cask
 import Tarnova.Views.Design
 import Tarnova.Views.Fixtures
 
@@ -9,17 +8,15 @@ GalleryPage {
     title: "FocusRing: around the control Tab focused"
 
     GallerySample {
-        label: "a capsule button and an icon button; the first has the focus"
+        label: "a pill button and a glyph button; the first has the focus"
         sampleWidth: 320
 
-        ActionCapsuleButton {
+        PillButton {
             id: focused
-            actionStyle: ActionStyle.Install
+            title: "Export Brewfile…"
         }
 
-        ActionCapsuleIconButton {
-            actionStyle: ActionStyle.Open
-        }
+        CircleGlyphButton {}
     }
 
     FocusRing {

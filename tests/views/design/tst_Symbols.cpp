@@ -1,11 +1,11 @@
-#include "views/cask/CaskActionStyle.h"
+#include "SymbolFixture.h"
+
 #include "views/design/Symbols.h"
 
-#include <QFile>
-#include <QSvgRenderer>
 #include <QtTest>
 
 using namespace tarnova;
+using namespace tarnova::test;
 
 class tst_Symbols : public QObject {
     Q_OBJECT
@@ -38,19 +38,12 @@ void tst_Symbols::everySymbolTheViewsNameHasAFile_data()
     };
     for (const char* name : names)
         QTest::newRow(name) << QString::fromLatin1(name);
-    for (CaskActionStyle style : allCaskActionStyles)
-        QTest::newRow(qPrintable(QStringLiteral("style ") + values(style).symbolName)) << values(style).symbolName;
 }
 
 void tst_Symbols::everySymbolTheViewsNameHasAFile()
 {
     QFETCH(QString, name);
-    const auto file = symbolFile(name);
-    QVERIFY2(file, qPrintable(name));
-    QVERIFY2(QFile::exists(*file), qPrintable(*file));
-    QSvgRenderer renderer(*file);
-    QVERIFY(renderer.isValid());
-    QVERIFY(symbolNames().contains(name));
+    verifySymbolFile(name);
 }
 
 void tst_Symbols::unknownNamesHaveNone()
