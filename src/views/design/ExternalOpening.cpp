@@ -11,6 +11,15 @@ bool isOpenableWebAddress(const QUrl& address)
         && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
+bool systemHasAppManagementSettings()
+{
+#if defined(Q_OS_MACOS)
+    return true;
+#else
+    return false;
+#endif
+}
+
 void SystemExternalOpener::openWebPage(const QUrl& address)
 {
     if (isOpenableWebAddress(address))

@@ -8,6 +8,9 @@ namespace tarnova {
 // that no text from the catalogue can start another kind of handler.
 bool isOpenableWebAddress(const QUrl& address);
 
+// Whether the system has App Management settings to open (macOS only).
+bool systemHasAppManagementSettings();
+
 // Opens what lies outside the application: web pages and the system's
 // App Management settings.
 class ExternalOpening {
