@@ -22,6 +22,7 @@
 
 #include <cstdio>
 
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_CaskPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_FixturesPlugin)
 

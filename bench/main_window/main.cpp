@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_CaskPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_HelpSetupPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_SettingsPlugin)

@@ -1,7 +1,7 @@
 #include "ApplicationAppearance.h"
 
-#include "views/cask/Appearance.h"
-#include "views/cask/DesignTokens.h"
+#include "views/design/Appearance.h"
+#include "views/design/DesignTokens.h"
 
 #include <QGuiApplication>
 #include <QMetaObject>

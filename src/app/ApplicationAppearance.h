@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/cask/AppTheme.h"
+#include "views/design/AppTheme.h"
 
 #include <QPalette>
 #include <QString>

@@ -24,6 +24,7 @@
 #include <optional>
 
 Q_IMPORT_QML_PLUGIN(Tarnova_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_CaskPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_HelpSetupPlugin)

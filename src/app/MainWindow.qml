@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 import Tarnova.Views.Main
 import Tarnova.App
 

@@ -17,7 +17,7 @@
 #include "support/ApplicationLifetimeInstance.h"
 #include "support/CrashReporter.h"
 #include "support/UserDefaults.h"
-#include "views/cask/Fonts.h"
+#include "views/design/Fonts.h"
 #include "views/settings/UpdaterService.h"
 
 #include <QNetworkAccessManager>

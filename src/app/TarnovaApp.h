@@ -2,7 +2,7 @@
 
 #include "ApplicationTerminationCoordinator.h"
 
-#include "views/cask/AppearanceSettings.h"
+#include "views/design/AppearanceSettings.h"
 #include "views/help_setup/HelpTopic.h"
 #include "views/settings/SettingsSection.h"
 

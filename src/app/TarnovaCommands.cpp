@@ -1,7 +1,7 @@
 #include "TarnovaCommands.h"
 
+#include "views/design/WebPageOpening.h"
 #include "views/settings/UpdaterService.h"
-#include "views/settings/WebPageOpening.h"
 
 #include <QVariantMap>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/design/HelpLinks.h"
 #include "views/help_setup/HelpTopic.h"
 #include "views/settings/UpdaterService.h"
 

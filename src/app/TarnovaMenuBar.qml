@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 import Tarnova.App
 
 // The main window's menus. Settings and Quit sit in the File menu, where

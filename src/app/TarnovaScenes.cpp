@@ -13,12 +13,12 @@
 #include "homebrew/HomebrewGlobalTurn.h"
 #include "operations/LocalHomebrewService.h"
 #include "views/cask/CaskViewServices.h"
+#include "views/design/WebPageOpening.h"
+#include "views/help_setup/HelpWindowModel.h"
 #include "views/main/FocusedValues.h"
 #include "views/main/MainWindowModel.h"
-#include "views/help_setup/HelpWindowModel.h"
 #include "views/settings/SettingsWindowModel.h"
 #include "views/settings/UpdaterService.h"
-#include "views/settings/WebPageOpening.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 import Tarnova.App
 
 // The View menu: the sidebar switch, then grid or list for the catalogue.

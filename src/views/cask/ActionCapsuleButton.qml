@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // A button whose label is the action's capsule; a press anywhere on the
 // capsule, padding included, counts.

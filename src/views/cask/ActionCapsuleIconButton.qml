@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // The action's symbol alone on its capsule, at least 44 points wide and
 // taking the width offered; its title is the help text and the accessible name.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // A style's symbol and title on a capsule 28 points high. Compact, it is its
 // content plus 22 points each side; full width, it spans the width offered

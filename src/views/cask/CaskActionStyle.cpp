@@ -1,7 +1,7 @@
 #include "CaskActionStyle.h"
 
-#include "Appearance.h"
 #include "support/Localizable.h"
+#include "views/design/Appearance.h"
 
 namespace tarnova {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DesignTokens.h"
+#include "views/design/DesignTokens.h"
 
 #include <QColor>
 #include <QObject>

@@ -4,7 +4,7 @@
 #include "CaskActionControls.h"
 #include "CaskItemModel.h"
 #include "CaskOperationWatcher.h"
-#include "QmlValue.h"
+#include "views/design/QmlValue.h"
 
 #include <QAbstractListModel>
 #include <QPointer>

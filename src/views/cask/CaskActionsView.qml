@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // The actions of one cask: the operation capsule while an operation is
 // queued or running, else the controls its model chose. Every control calls

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // The window's one place for the questions and notices of cask operations:
 // it shows the alert the center presents in this window, as a modal panel.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // The card of one cask in the catalogue grid: icon, name, category link and
 // information button, description, install count and version, and the

@@ -2,8 +2,8 @@
 
 #include "CaskItemModel.h"
 #include "CaskViewServices.h"
-#include "QmlValue.h"
 #include "catalog/Cask.h"
+#include "views/design/QmlValue.h"
 
 #include <QCoroTask>
 #include <QImage>

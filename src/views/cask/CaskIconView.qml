@@ -1,5 +1,6 @@
 import QtQuick
 import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // A cask's square icon at the size the caller chooses: the image on a light
 // tile once loaded; until then, or when there is none, a spinner, the

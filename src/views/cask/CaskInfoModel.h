@@ -2,7 +2,7 @@
 
 #include "CaskViewServices.h"
 #include "CaskInfoRows.h"
-#include "QmlValue.h"
+#include "views/design/QmlValue.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // The information popover of a cask, opened from a card's information button
 // or a row's menu. Each opening asks once for the download size.

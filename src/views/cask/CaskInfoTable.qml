@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // Everything known about a cask as two columns of properties and values,
 // with a divider under each row. A value with a link opens it when pressed;

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // What a cask shows instead of its actions while an operation is queued or
 // running: the operation and its phase, the bytes when known, a fill that

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DesignTokens.h"
 #include "homebrew/CaskOperationTexts.h"
+#include "views/design/DesignTokens.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #include "CaskOperationWatcher.h"
 
-#include "Appearance.h"
 #include "homebrew/CaskOperationStore.h"
+#include "views/design/Appearance.h"
 
 namespace tarnova {
 

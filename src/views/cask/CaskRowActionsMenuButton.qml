@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // The "More actions" button of a row: a small menu at the pointer with Info,
 // Update and Uninstall, built from the cask's state at the moment of the click.

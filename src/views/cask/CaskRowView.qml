@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // One line of the catalogue's list: icon, name and description, install
 // count and version, the cask's actions and its "More actions" menu. On the

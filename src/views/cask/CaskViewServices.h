@@ -2,7 +2,7 @@
 
 #include "CaskAlertCenter.h"
 #include "CaskInfoRows.h"
-#include "ExternalOpening.h"
+#include "views/design/ExternalOpening.h"
 
 #include "catalog/Cask.h"
 #include "operations/CaskOperationBackend.h"

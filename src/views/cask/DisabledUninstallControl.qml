@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // The faded uninstall glyph of a cask that cannot be uninstalled here; while
 // the pointer rests on it, a bubble above it tells why.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Tarnova.Views.Cask
+import Tarnova.Views.Design
 import Tarnova.Views.HelpSetup
 
 // One adoptable app in the adopt-ignore picker: icon, name and the button

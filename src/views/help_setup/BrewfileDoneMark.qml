@@ -1,5 +1,5 @@
 import QtQuick
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 import Tarnova.Views.HelpSetup
 
 // The filled check of what is already done, in sage.

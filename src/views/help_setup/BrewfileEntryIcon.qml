@@ -1,5 +1,6 @@
 import QtQuick
 import Tarnova.Views.Cask
+import Tarnova.Views.Design
 import Tarnova.Views.HelpSetup
 
 // The icon of a Brewfile entry: its cask's icon when the catalogue knows the

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Tarnova.Views.Cask
+import Tarnova.Views.Design
 import Tarnova.Views.HelpSetup
 
 // One entry of the import sheet's list: a checkbox for a new entry, the done

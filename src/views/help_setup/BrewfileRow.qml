@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 import Tarnova.Views.HelpSetup
 
 // One row of the Brewfile card: its title, description and the note of its

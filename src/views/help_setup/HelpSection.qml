@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // One boxed section of a help page: its headline with a symbol, then its
 // paragraphs in the secondary colour, each wrapped to the width offered.

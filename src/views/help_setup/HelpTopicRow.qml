@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // One topic in the help window's sidebar: its symbol and name, on the
 // accent fill while it is the topic shown.

@@ -2,8 +2,8 @@
 
 #include "operations/LocalHomebrewService.h"
 #include "support/UserDefaults.h"
-#include "views/settings/GeneralSettingsModel.h"
-#include "views/settings/WebPageOpening.h"
+#include "views/design/ExternalOpening.h"
+#include "views/design/WebPageOpening.h"
 
 #include <QVariantMap>
 

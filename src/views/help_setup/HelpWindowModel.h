@@ -4,6 +4,7 @@
 #include "HelpTopic.h"
 
 #include "support/SidebarSelection.h"
+#include "views/design/HelpLinks.h"
 
 #include <QObject>
 #include <QString>

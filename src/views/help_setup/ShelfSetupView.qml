@@ -4,6 +4,7 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tarnova.Views.Cask
+import Tarnova.Views.Design
 import Tarnova.Views.HelpSetup
 
 // The shelf-setup page of the main window: the Brewfile card (export and

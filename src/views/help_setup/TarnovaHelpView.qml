@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 import Tarnova.Views.HelpSetup
 
 // The help window's content: the six topics down the side, the selected

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 import Tarnova.Views.HelpSetup
 
 // The slim vertical scroll bar of the help window and the shelf page's

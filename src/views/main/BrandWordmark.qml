@@ -1,5 +1,5 @@
 import QtQuick
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 import Tarnova.Views.Main
 
 // The barrel beside the product's name, "Tar" in ink and "nova" in the accent.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import Tarnova.Views.Cask
+import Tarnova.Views.Design
 import Tarnova.Views.Main
 
 // The browse landing page: the house pick (a hero card, or a row in list

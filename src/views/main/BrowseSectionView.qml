@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import Tarnova.Views.Cask
+import Tarnova.Views.Design
 import Tarnova.Views.Main
 
 // One section of the browse landing page: its title with "View All", then

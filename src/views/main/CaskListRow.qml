@@ -1,5 +1,6 @@
 import QtQuick
 import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // One cask of a list: its row with 6 above and below, then a hairline.
 Column {

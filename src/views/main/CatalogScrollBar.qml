@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // The slim vertical scroll bar of the main window's lists, at rest while
 // the whole content fits.

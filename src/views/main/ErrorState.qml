@@ -1,5 +1,6 @@
 import QtQuick
 import Tarnova.Views.Cask
+import Tarnova.Views.Design
 import Tarnova.Views.Main
 
 // What the detail column shows when the catalogue could not be loaded: the

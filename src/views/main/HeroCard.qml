@@ -1,5 +1,6 @@
 import QtQuick
 import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // The house pick at the top of the browse landing page: the badge, the
 // cask's title and description, its actions beside its facts (below them

@@ -1,5 +1,5 @@
 import QtQuick
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // What the detail column shows while the first catalogue loads.
 Column {

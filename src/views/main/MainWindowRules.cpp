@@ -2,7 +2,7 @@
 
 #include "catalog_model/CatalogProjectionCache.h"
 #include "support/Localizable.h"
-#include "views/cask/DesignTokens.h"
+#include "views/design/DesignTokens.h"
 
 #include <QtMath>
 #include <algorithm>

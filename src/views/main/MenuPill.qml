@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // A top-bar menu: a neutral pill naming the current choice that opens a
 // popover of rows below itself. Choosing a row reports it and closes the

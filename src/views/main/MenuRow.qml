@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // One row of a top-bar menu: its title and, on the selected row, a check
 // mark on an accent capsule. The whole row is its hit area.

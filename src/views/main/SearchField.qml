@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // The search capsule: a magnifying glass, the text field and, while there
 // is text, a clear button. Its focus follows `focused` both ways, so the

@@ -1,5 +1,5 @@
 import QtQuick
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // A section caption of the sidebar, in widely spaced small capitals.
 Text {

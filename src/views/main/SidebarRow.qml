@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // One page of the sidebar: its symbol, its title and at the trailing edge a
 // badge or a plain count. The selected row sits on an accent capsule; the

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 import Tarnova.Views.Main
 
 // The sidebar column: the wordmark, then every page the window can show in

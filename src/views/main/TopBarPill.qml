@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // The top bar's capsule buttons (greedy toggle, Update All, the menus): a
 // bold symbol, or a small spinner in its place, and a label in one colour

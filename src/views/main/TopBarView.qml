@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 import Tarnova.Views.Main
 
 // The bar at the top of every catalogue page: the page's title and count,

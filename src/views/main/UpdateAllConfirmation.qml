@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // Asks before Update All runs: "Cancel" (also Escape) does nothing, "Update
 // All" reports acceptance; either closes the question.

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // Grid and list side by side on a capsule; the current one is drawn on an
 // ink capsule. Pressing either chooses it, also when it is already chosen.

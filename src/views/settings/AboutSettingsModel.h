@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/settings/WebPageOpening.h"
+#include "views/design/WebPageOpening.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 import Tarnova.Views.Settings
 
 // The About pane: the application's mark, name and version, a credit line

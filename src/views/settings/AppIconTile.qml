@@ -1,5 +1,5 @@
 import QtQuick
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // The application's mark for the About pane: a terracotta tile with the
 // package symbol.

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 import Tarnova.Views.Settings
 
 // The Appearance pane: the theme, chosen from three preview cards, and the

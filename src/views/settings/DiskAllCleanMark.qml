@@ -1,5 +1,5 @@
 import QtQuick
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // The mark a disk row shows when there is nothing to clean.
 Item {

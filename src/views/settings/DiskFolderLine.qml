@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // A folder of an opened disk row, with the button that shows it in the file
 // manager; a path wider than the row is shortened in the middle.

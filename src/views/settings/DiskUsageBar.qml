@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 import Tarnova.Views.Settings
 
 // The disk card's bar: one segment per category, the largest first, each

@@ -5,7 +5,7 @@
 #include "catalog_model/CaskCatalogViewModel.h"
 #include "maintenance/MaintenanceTexts.h"
 #include "operations/LocalHomebrewService.h"
-#include "views/cask/Appearance.h"
+#include "views/design/Appearance.h"
 
 #include <QVariantMap>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "maintenance/MaintenanceViewModel.h"
-#include "views/cask/DesignTokens.h"
+#include "views/design/DesignTokens.h"
 
 #include <QString>
 #include <QStringList>

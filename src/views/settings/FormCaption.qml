@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // The explanation under a control, in the secondary style.
 Text {

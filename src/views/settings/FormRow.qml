@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // A labelled row of a form: the label at the leading edge, the value at the trailing one.
 RowLayout {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // One group of a settings form: an optional heading over a glass panel that
 // holds the group's rows.

@@ -26,15 +26,6 @@ AppManagementStatusPresentation appManagementStatusPresentation(Status status, b
     Q_UNREACHABLE();
 }
 
-bool systemHasAppManagementSettings()
-{
-#if defined(Q_OS_MACOS)
-    return true;
-#else
-    return false;
-#endif
-}
-
 QString appManagementDescription(bool systemHasSettingsPage)
 {
     return systemHasSettingsPage ? localized(QStringLiteral("settings.appManagement.description"))

@@ -4,6 +4,7 @@
 
 #include "homebrew/AppManagementPermission.h"
 #include "operations/ApplicationActivation.h"
+#include "views/design/ExternalOpening.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -30,8 +31,6 @@ struct AppManagementStatusPresentation {
 // permission in (macOS only); without one the pane offers no button.
 AppManagementStatusPresentation appManagementStatusPresentation(AppManagementPermission::Status status,
                                                                 bool systemHasSettingsPage);
-// Whether this system has such a page.
-bool systemHasAppManagementSettings();
 // The explanation under the status: what the permission is for, or, where
 // the system has no such permission, that there is nothing to grant.
 QString appManagementDescription(bool systemHasSettingsPage);

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Dialogs
 import QtQuick.Layouts
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 import Tarnova.Views.Settings
 
 // The Homebrew pane: whether `brew` was found, the machine's architecture,

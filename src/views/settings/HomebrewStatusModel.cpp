@@ -1,7 +1,7 @@
 #include "HomebrewStatusModel.h"
 
-#include "views/help_setup/HelpTopic.h"
 #include "catalog_model/CatalogTextFormats.h"
+#include "views/design/HelpLinks.h"
 
 #include "operations/LocalHomebrewService.h"
 #include "support/Localizable.h"

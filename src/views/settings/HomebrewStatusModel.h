@@ -1,7 +1,7 @@
 #pragma once
 
+#include "views/design/WebPageOpening.h"
 #include "views/settings/HomebrewLocationSettingsModel.h"
-#include "views/settings/WebPageOpening.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // A link in the accent colour, underlined while the pointer is on it. The
 // owner decides what activating it opens.

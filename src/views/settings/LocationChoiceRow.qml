@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // One choice of the Homebrew location: a radio button with the choice's
 // title, the selected choice's mark (green when usable, red when not) and,

@@ -1,5 +1,5 @@
 import QtQuick
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 import Tarnova.Views.Settings
 
 // A widget's control: its button while idle, the working pill while its

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // One check of the health card: a pass or advisory badge, the check's
 // title and its detail, which shows four lines until it is opened. The

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 import Tarnova.Views.Settings
 
 // The health card: its summary, the Review / Hide pill and the Run button,

@@ -3,7 +3,7 @@
 #include "catalog_model/CaskCatalogViewModel.h"
 #include "operations/LocalHomebrewService.h"
 #include "support/Localizable.h"
-#include "views/cask/Appearance.h"
+#include "views/design/Appearance.h"
 
 #include <QVariantMap>
 

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // A widget of the maintenance page: its title, a detail line, and a status
 // line beside the control that acts on it (the `action` items).

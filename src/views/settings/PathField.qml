@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // A one-line field for a path, in the monospaced font, on a rounded field.
 T.TextField {

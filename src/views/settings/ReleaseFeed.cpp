@@ -1,6 +1,6 @@
 #include "ReleaseFeed.h"
 
-#include "views/settings/WebPageOpening.h"
+#include "views/design/WebPageOpening.h"
 
 #include "installed/VersionComparison.h"
 

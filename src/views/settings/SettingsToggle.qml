@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // A switch with its label at the leading edge, taking the row's width.
 T.Switch {

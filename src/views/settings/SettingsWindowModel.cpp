@@ -1,6 +1,6 @@
 #include "SettingsWindowModel.h"
 
-#include "views/help_setup/HelpTopic.h"
+#include "views/design/HelpLinks.h"
 
 #include "operations/LocalHomebrewService.h"
 

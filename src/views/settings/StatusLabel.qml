@@ -1,5 +1,5 @@
 import QtQuick
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // A status as a symbol and a short text in one colour.
 Row {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "support/ResponseLimits.h"
+#include "views/design/WebPageOpening.h"
 #include "views/settings/SoftwareUpdater.h"
-#include "views/settings/WebPageOpening.h"
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>

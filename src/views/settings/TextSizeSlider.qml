@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // The three-step text-size slider with its step labels under it. Reading
 // out, it names the step it stands on; the labels themselves stay silent.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // A theme to choose: its preview on a rounded tile, marked in the accent
 // colour while it is the stored theme, with its title under it.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/cask/DesignTokens.h"
+#include "views/design/DesignTokens.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Tarnova.Views.Cask
+import Tarnova.Views.Design
 
 // One labelled sample of a gallery page: its items in a row, at their own
 // width, or `sampleWidth` wide when `stretch` (for controls that take the width offered).

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "views/cask/Symbols.h"
+#include "views/design/Symbols.h"
 
+#include <QFile>
 #include <QObject>
+#include <QSvgRenderer>
+#include <QTest>
 #include <QtQml/qqmlregistration.h>
 
 namespace tarnova::test {
@@ -16,5 +19,17 @@ public:
     using QObject::QObject;
     QStringList names() const { return symbolNames(); }
 };
+
+// Fails the running test unless the symbol `name` has a file that renders
+// and is among the names the views know.
+inline void verifySymbolFile(const QString& name)
+{
+    const auto file = symbolFile(name);
+    QVERIFY2(file, qPrintable(name));
+    QVERIFY2(QFile::exists(*file), qPrintable(*file));
+    QSvgRenderer renderer(*file);
+    QVERIFY(renderer.isValid());
+    QVERIFY(symbolNames().contains(name));
+}
 
 } // namespace tarnova::test

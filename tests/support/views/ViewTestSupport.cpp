@@ -184,6 +184,25 @@ std::unique_ptr<QQuickWindow> showSource(QQmlEngine& engine, const QByteArray& s
     return show(engine, component, {}, errors);
 }
 
+SnippetWindows::SnippetWindows(QByteArray imports)
+    : imports_(std::move(imports)), engine_(std::make_unique<QQmlEngine>())
+{
+    configureEngine(*engine_);
+    warnings_.watch(*engine_);
+}
+
+SnippetWindows::~SnippetWindows() = default;
+
+std::unique_ptr<QQuickWindow> SnippetWindows::show(const QByteArray& body)
+{
+    const QByteArray source = imports_ + "Item {\n  width: 600; height: 300\n" + body + "\n}\n";
+    QStringList errors;
+    auto window = showSource(*engine_, source, &errors);
+    if (!errors.isEmpty())
+        qWarning().noquote() << errors.join(QLatin1Char('\n'));
+    return window;
+}
+
 bool settle(QQuickWindow& window)
 {
     const QList<QQuickItem*> roots = window.contentItem()->childItems();

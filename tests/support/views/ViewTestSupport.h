@@ -1,7 +1,8 @@
 #pragma once
 
-#include "views/cask/Appearance.h"
+#include "views/design/Appearance.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QQuickWindow>
@@ -77,6 +78,25 @@ std::unique_ptr<QQuickWindow> showComponent(QQmlEngine& engine, const QUrl& url,
                                             QStringList* errors);
 // The same for QML source text.
 std::unique_ptr<QQuickWindow> showSource(QQmlEngine& engine, const QByteArray& source, QStringList* errors);
+
+// QML snippets in offscreen windows over the fixed appearance, each inside a
+// 600 × 300 item after the given import lines, with every warning they cause
+// collected: the fixture of a test that presses controls.
+class SnippetWindows {
+public:
+    explicit SnippetWindows(QByteArray imports);
+    ~SnippetWindows();
+
+    // Null, with the errors reported as a warning, when the snippet does not load.
+    std::unique_ptr<QQuickWindow> show(const QByteArray& body);
+    QStringList warnings() const { return warnings_.warnings(); }
+
+private:
+    QByteArray imports_;
+    ScopedAppearance appearance_;
+    WarningCollector warnings_;
+    std::unique_ptr<QQmlEngine> engine_;
+};
 
 // Waits until the window's content is complete: its root's "ready" property
 // (when it has one) is true and no icon load is still on its way; then sizes

@@ -1,14 +1,12 @@
 #include "OperationFixture.h"
 #include "ViewTestSupport.h"
 
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
-#include <cmath>
-
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_CaskPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_FixturesPlugin)
 
@@ -23,51 +21,26 @@ private Q_SLOTS:
     void cleanup();
     void capsuleButtonTakesPressesOnItsCapsuleOnly();
     void iconButtonIsAtLeast44Wide();
-    void pillButtonTakesPressesOffItsTitle();
-    void pillsAreAsHighAsAPillButton();
     void compactOperationCapsuleIsAtLeast224Wide();
-    void activityWheelDrawsEightTicksRoundAnEmptyCentre();
     void cancelButtonCancelsThroughTheExecutor();
     void cancelButtonStaysWhenTheExecutorHasNoProcess();
-    void listJumpsToItsTopWhenThePageChanges();
-    void sentinelRevealsWhenTheEndOfTheListComesIntoView();
 
 private:
-    std::unique_ptr<QQuickWindow> show(const QByteArray& body);
+    std::unique_ptr<QQuickWindow> show(const QByteArray& body) { return windows_->show(body); }
 
-    std::unique_ptr<ScopedAppearance> appearance_;
-    std::unique_ptr<WarningCollector> warnings_;
-    std::unique_ptr<QQmlEngine> engine_;
+    std::unique_ptr<SnippetWindows> windows_;
 };
 
 void tst_CaskControls::init()
 {
-    appearance_ = std::make_unique<ScopedAppearance>();
-    warnings_ = std::make_unique<WarningCollector>();
-    engine_ = std::make_unique<QQmlEngine>();
-    configureEngine(*engine_);
-    warnings_->watch(*engine_);
+    windows_ = std::make_unique<SnippetWindows>("import QtQuick\nimport QtQuick.Layouts\nimport Tarnova.Views.Cask\n"
+                                                "import Tarnova.Views.Fixtures\n");
 }
 
 void tst_CaskControls::cleanup()
 {
-    QVERIFY2(warnings_->warnings().isEmpty(), qPrintable(warnings_->warnings().join(QLatin1Char('\n'))));
-    engine_.reset();
-    warnings_.reset();
-    appearance_.reset();
-}
-
-std::unique_ptr<QQuickWindow> tst_CaskControls::show(const QByteArray& body)
-{
-    const QByteArray source = "import QtQuick\nimport QtQuick.Layouts\nimport Tarnova.Views.Cask\n"
-                              "import Tarnova.Views.Fixtures\n"
-                              "Item {\n  width: 600; height: 300\n"
-        + body + "\n}\n";
-    QStringList errors;
-    auto window = showSource(*engine_, source, &errors);
-    if (!errors.isEmpty())
-        qWarning().noquote() << errors.join(QLatin1Char('\n'));
-    return window;
+    QVERIFY2(windows_->warnings().isEmpty(), qPrintable(windows_->warnings().join(QLatin1Char('\n'))));
+    windows_.reset();
 }
 
 void tst_CaskControls::capsuleButtonTakesPressesOnItsCapsuleOnly()
@@ -111,40 +84,6 @@ void tst_CaskControls::iconButtonIsAtLeast44Wide()
     QCOMPARE(opened.count(), 1);
 }
 
-void tst_CaskControls::pillButtonTakesPressesOffItsTitle()
-{
-    auto window = show(R"(
-        PillButton { objectName: "export"; x: 10; y: 10; title: "Export" }
-    )");
-    QVERIFY(window);
-    QQuickItem* pill = findItem(*window, QStringLiteral("export"));
-    QVERIFY(pill);
-    QSignalSpy pressed(pill, SIGNAL(clicked()));
-    // Inside the capsule, left of the title's first glyph.
-    click(*pill, QPointF(5, pill->height() / 2));
-    QCOMPARE(pressed.count(), 1);
-    click(*pill, QPointF(pill->width() - 5, pill->height() / 2));
-    QCOMPARE(pressed.count(), 2);
-    click(*pill, QPointF(pill->width() + 3, pill->height() / 2));
-    QCOMPARE(pressed.count(), 2);
-}
-
-void tst_CaskControls::pillsAreAsHighAsAPillButton()
-{
-    auto window = show(R"(
-        Column {
-            WorkingPill { objectName: "working"; title: "Cleaning…" }
-            StatusPill { objectName: "status"; title: "Cleaning…" }
-            PillButton { objectName: "button"; title: "Cleaning…" }
-        }
-    )");
-    QVERIFY(window);
-    const qreal button = findItem(*window, QStringLiteral("button"))->height();
-    QVERIFY(button > 8);
-    QCOMPARE(findItem(*window, QStringLiteral("working"))->height(), button);
-    QCOMPARE(findItem(*window, QStringLiteral("status"))->height(), button);
-}
-
 void tst_CaskControls::compactOperationCapsuleIsAtLeast224Wide()
 {
     auto window = show(R"(
@@ -159,31 +98,6 @@ void tst_CaskControls::compactOperationCapsuleIsAtLeast224Wide()
     QCOMPARE(findItem(*window, QStringLiteral("queued"))->width(), 224.0);
     QCOMPARE(findItem(*window, QStringLiteral("queued"))->height(), 28.0);
     QCOMPARE(findItem(*window, QStringLiteral("wide"))->width(), 500.0);
-}
-
-void tst_CaskControls::activityWheelDrawsEightTicksRoundAnEmptyCentre()
-{
-    auto window = show(R"(
-        Rectangle { anchors.fill: parent; color: "white" }
-        ActivityWheel { x: 10; y: 10; width: 40; height: 40; color: "#ff0000" }
-    )");
-    QVERIFY(window);
-    const QImage image = window->grabWindow().convertToFormat(QImage::Format_ARGB32);
-    const qreal scale = image.width() / qreal(window->width());
-    const auto at = [&](qreal x, qreal y) { return image.pixel(qRound(x * scale), qRound(y * scale)); };
-    const auto tinted = [](QRgb pixel) { return qRed(pixel) > qGreen(pixel) + 20; };
-    // The centre and the corners stay clear; each tick's middle, 14 points
-    // out from the centre every 45 degrees, is tinted, the last one solid.
-    QVERIFY(!tinted(at(30, 30)));
-    QVERIFY(!tinted(at(11, 11)));
-    int ticks = 0;
-    for (int tick = 0; tick < 8; ++tick) {
-        const qreal angle = qDegreesToRadians(tick * 45.0);
-        ticks += tinted(at(30 + 14 * std::sin(angle), 30 - 14 * std::cos(angle))) ? 1 : 0;
-    }
-    QCOMPARE(ticks, 8);
-    const QRgb last = at(30 - 14 * std::sin(qDegreesToRadians(45.0)), 30 - 14 * std::cos(qDegreesToRadians(45.0)));
-    QVERIFY2(qGreen(last) < 40, qPrintable(QString::number(last, 16)));
 }
 
 void tst_CaskControls::cancelButtonCancelsThroughTheExecutor()
@@ -224,62 +138,6 @@ void tst_CaskControls::cancelButtonStaysWhenTheExecutorHasNoProcess()
     QCOMPARE(fixture->executor().cancelled, QStringList{QStringLiteral("checkingDownload")});
     QVERIFY(!fixture->store().state(QStringLiteral("checkingDownload"))->asRunning()->cancellationRequested);
     QVERIFY(cancel->isVisible());
-}
-
-void tst_CaskControls::listJumpsToItsTopWhenThePageChanges()
-{
-    auto window = show(R"(
-        ListView {
-            id: list
-            objectName: "list"
-            property string page: "installed"
-            width: 200; height: 100
-            model: 100
-            delegate: Text { text: "row"; height: 20 }
-            ResetScrollOnChange { flickable: list; trigger: list.page }
-        }
-    )");
-    QVERIFY(window);
-    QQuickItem* list = findItem(*window, QStringLiteral("list"));
-    QVERIFY(list);
-    list->setProperty("contentY", 400);
-    list->setProperty("page", QStringLiteral("installed"));
-    QCOMPARE(list->property("contentY").toReal(), 400.0);
-    list->setProperty("page", QStringLiteral("updates"));
-    QCOMPARE(list->property("contentY").toReal(), 0.0);
-}
-
-void tst_CaskControls::sentinelRevealsWhenTheEndOfTheListComesIntoView()
-{
-    auto window = show(R"(
-        ListView {
-            id: list
-            objectName: "list"
-            property int revealed: 0
-            width: 200; height: 100
-            model: 50
-            delegate: Text { text: "row"; height: 20 }
-            footer: RevealSentinel { width: list.width; flickable: list; onReveal: list.revealed += 1 }
-        }
-    )");
-    QVERIFY(window);
-    QQuickItem* list = findItem(*window, QStringLiteral("list"));
-    QVERIFY(list);
-    QTest::qWait(0);
-    QCOMPARE(list->property("revealed").toInt(), 0);
-    list->setProperty("contentY", 500);
-    QTest::qWait(0);
-    QCOMPARE(list->property("revealed").toInt(), 0);
-    list->setProperty("contentY", 50 * 20 + 1 - 100);
-    QTRY_COMPARE(list->property("revealed").toInt(), 1);
-    list->setProperty("contentY", 850);
-    QTest::qWait(0);
-    QCOMPARE(list->property("revealed").toInt(), 1);
-    // Coming back into view asks again, as the list may have grown meanwhile.
-    list->setProperty("contentY", 0);
-    QTest::qWait(0);
-    list->setProperty("contentY", 50 * 20 + 1 - 100);
-    QTRY_COMPARE(list->property("revealed").toInt(), 2);
 }
 
 QTEST_MAIN(tst_CaskControls)

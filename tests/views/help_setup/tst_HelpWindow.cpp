@@ -8,6 +8,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_CaskPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_HelpSetupPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_HelpSetupFixturesPlugin)

@@ -1,6 +1,6 @@
 #include "views/main/BarrelMark.h"
 
-#include "views/cask/DesignTokens.h"
+#include "views/design/DesignTokens.h"
 
 #include <QImage>
 #include <QPainter>

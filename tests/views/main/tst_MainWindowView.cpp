@@ -2,7 +2,7 @@
 #include "ViewTestSupport.h"
 
 #include "AnalyticsTrail.h"
-#include "views/cask/KeyboardFocusRing.h"
+#include "views/design/KeyboardFocusRing.h"
 #include "views/main/KeyboardShortcuts.h"
 
 #include <QAccessible>
@@ -15,6 +15,7 @@
 #include <QtQuickTest/quicktest.h>
 #include <QtTest>
 
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_CaskPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_HelpSetupPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_SettingsPlugin)

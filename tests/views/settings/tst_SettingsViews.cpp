@@ -10,7 +10,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
-Q_IMPORT_QML_PLUGIN(Tarnova_Views_CaskPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_SettingsFixturesPlugin)
 

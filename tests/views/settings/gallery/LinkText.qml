@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Tarnova.Views.Cask
 import Tarnova.Views.Settings
 import Tarnova.Views.Fixtures
 

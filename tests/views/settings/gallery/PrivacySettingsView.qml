@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Tarnova.Views.Cask
 import Tarnova.Views.Settings
 import Tarnova.Views.Fixtures
 import Tarnova.Views.SettingsFixtures

@@ -1,0 +1,11 @@
+import QtQuick
+import Tarnova.Views.Design
+
+// Where the keys go: a ring in the accent colour around the control that
+// Tab focused. A window holds one, on its content item above the popups'
+// layer, so that it also shows over popups and sheets.
+KeyboardFocusRing {
+    objectName: "focusRing"
+    z: 2000000
+    color: Colors.accent
+}
