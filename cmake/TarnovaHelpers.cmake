@@ -35,6 +35,10 @@ function(tarnova_add_library name)
   cmake_parse_arguments(L "" "" "LIBS;PRIVATE_LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} ${TARNOVA_LIBRARY_TYPE} ${sources})
+  # Both library types compile every source alike (position-independent, no
+  # export macro, which nothing reads), so that switching one build folder
+  # between the program alone and the tests recompiles nothing.
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON DEFINE_SYMBOL "")
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS})
 endfunction()

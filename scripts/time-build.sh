@@ -4,7 +4,9 @@
 #   first window:  ./scripts/run.sh until the main window shows;
 #   .ci/run:       the whole continuous-integration run (build, then tests);
 #   one change:    a one-file change in src/catalog rebuilt, its tests rerun;
-# and the size of the build folder after .ci/run. Nothing is cached between
+# the size of the build folder after .ci/run; and, in that folder, switching
+# between the README's two commands: run.sh's build after test.sh's and back,
+# each with the number of sources it compiled. Nothing is cached between
 # steps: ccache is off and every clone starts without a build folder.
 #
 # Usage: scripts/time-build.sh [--skip-first-window] [REVISION]
@@ -105,3 +107,21 @@ report "one change in src/catalog: rebuilt ($relinked linked), its tests rerun" 
 
 printf '%-58s %s\n' "build folder after .ci/run" "$(du -sh "$work/ci/build" | cut -f1)"
 printf '%-58s %s\n' "the program, as built" "$(du -h "$work/ci/build/src/app/tarnova" | cut -f1)"
+
+# Both builds compile every source alike, so a switch should only link. The
+# first build of run.sh's kind also compiles the two resource files Qt builds
+# apart for static libraries; after that, neither compiles anything.
+switch_build() {
+  local label=$1
+  shift
+  start=$(date +%s)
+  (cd "$work/ci" && taskset -c "$cores" ./scripts/build.sh "$@" >"$work/switch.log" 2>&1) || {
+    tail -n 30 "$work/switch.log" >&2; exit 1; }
+  local compiled linked
+  compiled=$(grep -c 'Building CXX object' "$work/switch.log" || true)
+  linked=$(grep -c 'Linking' "$work/switch.log" || true)
+  report "$label ($compiled compiled, $linked linked)" "$(seconds_since "$start")"
+}
+switch_build "switch to run.sh's build" --program
+switch_build "switch back to test.sh's build"
+switch_build "switch to run.sh's build again" --program

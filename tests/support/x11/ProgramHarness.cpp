@@ -74,7 +74,7 @@ QString ProgramHarness::error() const
 
 StoredSettings ProgramHarness::catalogueSettings(const QString& address) const
 {
-    // As the README tells people who mirror the catalogue.
+    // As docs/sources.md tells people who mirror the catalogue.
     const QString base = address.isEmpty() ? catalogue_.baseUrl().toString() : address;
     return {{QStringLiteral("homebrewAPIBaseURL"), base},
             {QStringLiteral("metadataReleaseAssetBaseURL"), base + QStringLiteral("/metadata/")}};
