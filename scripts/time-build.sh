@@ -72,7 +72,9 @@ if [ "$first_window" = 1 ]; then
     sleep 1
   done
   first_window_seconds=$(seconds_since "$start")
-  pkill -TERM -f "$work/run/build/src/app/tarnova" || true
+  # run.sh starts the program by a relative path: it is the runner's child,
+  # or the runner itself where the shell exec'd it.
+  pkill -TERM -P "$runner" || kill -TERM "$runner" 2>/dev/null || true
   wait "$runner" || true
   report "./scripts/run.sh, clean clone to the first window" "$first_window_seconds"
   rm -rf "$work/run"
