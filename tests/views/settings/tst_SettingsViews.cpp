@@ -28,6 +28,8 @@ private Q_SLOTS:
     void launchAtLoginShowsWhatTheRegistryHolds_data();
     void launchAtLoginShowsWhatTheRegistryHolds();
     void themeCardAndSliderStoreTheirChoice();
+    void aStepsLabelChoosesThatStep_data();
+    void aStepsLabelChoosesThatStep();
     void homebrewChoicesAndReturnInThePathField();
     void menuActionChecksOnlyWhenACheckMayStart();
 
@@ -161,6 +163,33 @@ void tst_SettingsViews::themeCardAndSliderStoreTheirChoice()
     QCOMPARE(scenario.defaults->stringValue(QStringLiteral("catalogTextSize")), QStringLiteral("largest"));
     click(*slider, QPointF(slider->width() * 0.45, slider->height() / 2));
     QCOMPARE(scenario.defaults->stringValue(QStringLiteral("catalogTextSize")), QStringLiteral("larger"));
+}
+
+void tst_SettingsViews::aStepsLabelChoosesThatStep_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("first") << "largest" << 0 << "standard";
+    QTest::newRow("middle") << "standard" << 1 << "larger";
+    QTest::newRow("last") << "standard" << 2 << "largest";
+}
+
+void tst_SettingsViews::aStepsLabelChoosesThatStep()
+{
+    QFETCH(QString, start);
+    QFETCH(int, step);
+    QFETCH(QString, stored);
+    SettingsFixture::Scenario& scenario = fixture_->scenario(QStringLiteral("brewFound"));
+    scenario.defaults->setValue(QStringLiteral("catalogTextSize"), start);
+    auto window = show(QStringLiteral("brewFound"),
+                       "AppearanceSettingsView { anchors.fill: parent; model: root.settings.appearance }");
+    QVERIFY(window);
+    QQuickItem* label = findItem(*window, QStringLiteral("textSizeLabel") + QString::number(step));
+    QVERIFY(label && label->isVisible());
+    clickCentre(label);
+    QCOMPARE(scenario.defaults->stringValue(QStringLiteral("catalogTextSize")), stored);
+    QCOMPARE(findItem(*window, QStringLiteral("textSizeSlider"))->property("value").toInt(), step);
 }
 
 void tst_SettingsViews::homebrewChoicesAndReturnInThePathField()
