@@ -5,7 +5,6 @@
 #include "views/design/KeyboardFocusRing.h"
 #include "views/main/KeyboardShortcuts.h"
 
-#include <QAccessible>
 #include <QImage>
 #include <QKeySequence>
 #include <QQmlContext>
@@ -54,13 +53,6 @@ QRectF popupPanel(QQuickItem& owner, const QString& popupName)
     if (!background || !background->isVisible())
         return {};
     return background->mapRectToScene(QRectF(0, 0, background->width(), background->height()));
-}
-
-// The name a screen reader reads for the item.
-QString accessibleName(QQuickItem& item)
-{
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&item);
-    return accessible ? accessible->text(QAccessible::Name) : QString();
 }
 
 } // namespace

@@ -24,6 +24,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void tabsFollowTheSelectionBothWays();
+    void everyTabStopIsNamed_data();
+    void everyTabStopIsNamed();
     void checkNowGivesWayToTheIndicator();
     void launchAtLoginShowsWhatTheRegistryHolds_data();
     void launchAtLoginShowsWhatTheRegistryHolds();
@@ -94,6 +96,23 @@ void tst_SettingsViews::tabsFollowTheSelectionBothWays()
     selection.setSection(SettingsSection::about);
     QCOMPARE(panes->property("currentIndex").toInt(), 5);
     QCOMPARE(view->size(), QSizeF(650, 560));
+}
+
+void tst_SettingsViews::everyTabStopIsNamed_data()
+{
+    QTest::addColumn<int>("pane");
+    for (int pane = 0; pane < 6; ++pane)
+        QTest::addRow("pane %d", pane) << pane;
+}
+
+void tst_SettingsViews::everyTabStopIsNamed()
+{
+    QFETCH(int, pane);
+    auto window = show(QStringLiteral("brewFound"), "SettingsView { settings: root.settings }");
+    QVERIFY(window);
+    clickCentre(findItem(*window, QStringLiteral("tab") + QString::number(pane)));
+    const QStringList unnamed = unnamedTabStops(*window);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
 }
 
 void tst_SettingsViews::checkNowGivesWayToTheIndicator()
