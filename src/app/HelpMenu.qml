@@ -26,6 +26,8 @@ Menu {
         objectName: "helpSearchField"
         width: root.width
         placeholderText: Localized.text("Search")
+        // The placeholder is one word; read out, the field says what it searches.
+        Accessible.name: Localized.text("Search Help")
         text: root.helpSearch.query
         onTextEdited: root.helpSearch.query = text
         // Return takes the first result.

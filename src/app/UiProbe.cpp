@@ -2,6 +2,7 @@
 
 #include "TarnovaScenes.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -172,6 +173,22 @@ QJsonObject UiProbe::answer(const QString& request) const
                 {QStringLiteral("y"), area.y()},
                 {QStringLiteral("width"), area.width()},
                 {QStringLiteral("height"), area.height()}};
+    }
+    if (command == u"focus") {
+        QQuickItem* focused = window->activeFocusItem();
+        // The window's own content item holds the focus when no control does.
+        if (!focused || focused == window->contentItem())
+            return {{QStringLiteral("objectName"), QString()}, {QStringLiteral("x"), 0}, {QStringLiteral("y"), 0},
+                    {QStringLiteral("type"), QString()},
+                    {QStringLiteral("accessibleName"), QString()}, {QStringLiteral("role"), 0}};
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(focused);
+        const QRectF area = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
+        return {{QStringLiteral("objectName"), focused->objectName()},
+                {QStringLiteral("x"), area.x()},
+                {QStringLiteral("y"), area.y()},
+                {QStringLiteral("type"), QString::fromLatin1(focused->metaObject()->className())},
+                {QStringLiteral("accessibleName"), accessible ? accessible->text(QAccessible::Name) : QString()},
+                {QStringLiteral("role"), accessible ? int(accessible->role()) : 0}};
     }
     if (command == u"grab") {
         QByteArray png;

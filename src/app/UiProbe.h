@@ -27,7 +27,12 @@ class TarnovaScenes;
 //   "grab <identifier>"   that window's picture as base64-encoded PNG;
 //   "locate <identifier> <name>"  where the first shown item whose object
 //                         name or text is <name> lies in that window, in
-//                         window coordinates, so that a driver can point at it.
+//                         window coordinates, so that a driver can point at it;
+//   "focus <identifier>"  the item that holds that window's keyboard focus:
+//                         its object name, where it lies (as "locate"
+//                         gives it), its type, and the name and role
+//                         a screen reader reads for it (empty fields when
+//                         nothing holds the focus).
 // Without the variable no socket is opened, and a path where something
 // already is is refused: the probe never replaces or removes a file it did
 // not make.

@@ -7,6 +7,7 @@
 #include "ProgramHarness.h"
 #include "ProgramUnderTest.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonObject>
@@ -34,6 +35,31 @@ int colourCount(const QImage& image)
     return int(colours.size());
 }
 
+// Presses Tab (or what `key` names) and waits for the keyboard focus to
+// move; what holds it then, as the probe tells it: object name, place,
+// type, accessible name and role. Empty when it did not move.
+QJsonObject moveFocus(ProgramUnderTest& program, const Xdotool& xdotool, const QString& key = QStringLiteral("Tab"))
+{
+    const QJsonObject before = program.ask(QStringLiteral("focus main"));
+    if (!xdotool.run({QStringLiteral("key"), key}))
+        return {};
+    QJsonObject after;
+    QDeadlineTimer deadline(10000);
+    while ((after = program.ask(QStringLiteral("focus main"))) == before && !deadline.hasExpired())
+        QTest::qWait(20);
+    return after == before ? QJsonObject() : after;
+}
+
+QString nameOf(const QJsonObject& stop)
+{
+    return stop.value(QStringLiteral("objectName")).toString();
+}
+
+QString accessibleName(const QJsonObject& stop)
+{
+    return stop.value(QStringLiteral("accessibleName")).toString();
+}
+
 } // namespace
 
 class tst_ApplicationStart : public QObject {
@@ -53,6 +79,7 @@ private Q_SLOTS:
     void aWaitingSecondStartEndsOnASignal();
     void theProbeLeavesAFileAtItsPathAlone();
     void drawsTheSortMenusPanel();
+    void tabWalksTheMainWindowInReadingOrder();
 
 private:
     std::unique_ptr<ProgramHarness> harness_;
@@ -283,6 +310,51 @@ void tst_ApplicationStart::drawsTheSortMenusPanel()
         return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
     };
     QTRY_VERIFY_WITH_TIMEOUT(distance(program.picture(main).pixel(underRows), closed.pixel(underRows)) > 6, 10000);
+}
+
+void tst_ApplicationStart::tabWalksTheMainWindowInReadingOrder()
+{
+    ProgramUnderTest program(*harness_, root_->path());
+    const QString started = program.startWithSettings(harness_->catalogueSettings());
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    const QString main = QStringLiteral("main");
+    QTRY_VERIFY_WITH_TIMEOUT(program.texts(main).contains(QStringLiteral("Mozilla Firefox")), 20000);
+
+    // From the start to the search field, then a few stops into the page.
+    QList<QJsonObject> stops;
+    qsizetype search = -1;
+    while (stops.size() < 80 && (search < 0 || stops.size() < search + 8)) {
+        const QJsonObject stop = moveFocus(program, *xdotool_);
+        QVERIFY2(!stop.isEmpty(), qPrintable(QStringLiteral("Tab did not move on from stop %1").arg(stops.size())));
+        QVERIFY2(!accessibleName(stop).isEmpty(), qPrintable(nameOf(stop) + QStringLiteral(" has no accessible name")));
+        if (nameOf(stop) == u"searchInput" && search < 0)
+            search = stops.size();
+        stops.append(stop);
+    }
+    QVERIFY2(search > 2, "Tab never reached the search field");
+    // Reading order: the sidebar, then Grid and List, then the search field, then the page.
+    QCOMPARE(nameOf(stops.at(search - 2)), QStringLiteral("viewMode_grid"));
+    QCOMPARE(nameOf(stops.at(search - 1)), QStringLiteral("viewMode_list"));
+    QCOMPARE(accessibleName(stops.at(search)), QStringLiteral("Search apps…"));
+    QVERIFY(nameOf(stops.first()).startsWith(QStringLiteral("sidebarRow_")));
+    for (qsizetype stop = search - 2; stop < stops.size(); ++stop)
+        QVERIFY(!nameOf(stops.at(stop)).startsWith(QStringLiteral("sidebarRow_")));
+    // No control of a card is named by its action alone.
+    const QStringList bare{"Install", "Info", "Open", "Update", "Adopt", "Uninstall", "More actions", "View All"};
+    for (qsizetype stop = search + 1; stop < stops.size(); ++stop)
+        QVERIFY2(!bare.contains(accessibleName(stops.at(stop))), qPrintable(accessibleName(stops.at(stop))));
+
+    // Ctrl+F reaches the field from anywhere; the first result's controls name their cask.
+    QCOMPARE(nameOf(moveFocus(program, *xdotool_, QStringLiteral("ctrl+f"))), QStringLiteral("searchInput"));
+    QVERIFY(xdotool_->run({QStringLiteral("type"), QStringLiteral("Mozilla Firefox")}));
+    QVERIFY(xdotool_->run({QStringLiteral("key"), QStringLiteral("Return")}));
+    QTRY_VERIFY_WITH_TIMEOUT(program.texts(main).contains(QStringLiteral("Results for “Mozilla Firefox”")), 20000);
+    QCOMPARE(nameOf(moveFocus(program, *xdotool_, QStringLiteral("ctrl+f"))), QStringLiteral("searchInput"));
+    QStringList names;
+    for (int stop = 0; stop < 4; ++stop)
+        names.append(accessibleName(moveFocus(program, *xdotool_)));
+    QVERIFY2(names.contains(QStringLiteral("Info about Mozilla Firefox")), qPrintable(names.join(u'|')));
+    QVERIFY2(names.contains(QStringLiteral("Install Mozilla Firefox")), qPrintable(names.join(u'|')));
 }
 
 QTEST_GUILESS_MAIN(tst_ApplicationStart)

@@ -64,6 +64,29 @@ QList<CaskActionControl> homebrewRow(const CaskLocalState& state, const CaskActi
 
 } // namespace
 
+QString accessibleName(const CaskActionControl& control, const QString& caskName)
+{
+    QString key;
+    switch (control.form) {
+    case Form::spacer: return {};
+    case Form::uninstallGlyph:
+    case Form::disabledUninstall: key = LOCALIZABLE_TEXT("cask.accessibility.uninstall"); break;
+    case Form::button:
+    case Form::iconButton:
+    case Form::label:
+        switch (control.style) {
+        case CaskActionStyle::install: key = LOCALIZABLE_TEXT("cask.accessibility.install"); break;
+        case CaskActionStyle::adopt: key = LOCALIZABLE_TEXT("cask.accessibility.adopt"); break;
+        case CaskActionStyle::update: key = LOCALIZABLE_TEXT("cask.accessibility.update"); break;
+        case CaskActionStyle::open: key = LOCALIZABLE_TEXT("cask.accessibility.open"); break;
+        case CaskActionStyle::installed: key = LOCALIZABLE_TEXT("cask.accessibility.installed"); break;
+        case CaskActionStyle::cleanup: key = LOCALIZABLE_TEXT("cask.accessibility.cleanup"); break;
+        }
+        break;
+    }
+    return localized(key, {caskName});
+}
+
 QString waitForCurrentActionHelp()
 {
     return localized(QStringLiteral("Wait for the current action to finish."));

@@ -74,6 +74,11 @@ struct CaskActionsLayout {
     bool operator==(const CaskActionsLayout&) const = default;
 };
 
+// What a screen reader calls the control: what it does and to which cask,
+// "Install Firefox", so that a grid of Install buttons can be told apart.
+// Empty for a spacer, which is nothing to read.
+QString accessibleName(const CaskActionControl& control, const QString& caskName);
+
 // The help of every control that a Homebrew update holds back.
 QString waitForCurrentActionHelp();
 

@@ -3,6 +3,7 @@
 #include "CaskViewServices.h"
 
 #include "operations/LocalHomebrewService.h"
+#include "support/Localizable.h"
 
 namespace tarnova {
 
@@ -115,10 +116,12 @@ void CaskActionsModel::refresh()
     CaskActionsLayout layout;
     if (services_ && cask_)
         layout = caskActionsLayout(*cask_, services_->service().actionPresentation(*cask_, localState_.value()), options_);
-    if (layout == layout_)
+    const QString caskName = cask_ ? cask_->displayName() : QString();
+    if (layout == layout_ && caskName == caskName_)
         return;
     Q_ASSERT(layout.controls.size() <= slotCount);
     layout_ = std::move(layout);
+    caskName_ = caskName;
     Q_EMIT dataChanged(index(0), index(slotCount - 1));
     Q_EMIT layoutChanged();
 }
@@ -145,6 +148,7 @@ QVariant CaskActionsModel::data(const QModelIndex& index, int role) const
     case EnabledRole: return control.enabled;
     case HelpRole: return control.help;
     case NameRole: return controlName(control);
+    case AccessibleNameRole: return accessibleName(control, caskName_);
     default: return {};
     }
 }
@@ -153,7 +157,12 @@ QHash<int, QByteArray> CaskActionsModel::roleNames() const
 {
     return {{FormRole, "form"},       {StyleRole, "actionStyle"}, {FullWidthRole, "fullWidth"},
             {EnabledRole, "isEnabled"}, {HelpRole, "help"},         {NameRole, "name"},
-            {PresentRole, "present"}};
+            {PresentRole, "present"}, {AccessibleNameRole, "accessibleName"}};
+}
+
+QString CaskActionsModel::cancelAccessibleName() const
+{
+    return localized(QStringLiteral("cask.accessibility.cancel"), {cask_ ? cask_->displayName() : QString()});
 }
 
 QString CaskActionsModel::controlName(const CaskActionControl& control)

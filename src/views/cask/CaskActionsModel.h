@@ -40,8 +40,19 @@ class CaskActionsModel : public QAbstractListModel {
     Q_PROPERTY(bool isAdoptPage READ isAdoptPage WRITE setIsAdoptPage NOTIFY optionsChanged)
     Q_PROPERTY(bool showsCapsule READ showsCapsule NOTIFY layoutChanged)
     Q_PROPERTY(tarnova::CaskOperationWatcher* operation READ operation CONSTANT)
+    // What a screen reader calls the capsule's Cancel button: it names the cask.
+    Q_PROPERTY(QString cancelAccessibleName READ cancelAccessibleName NOTIFY caskChanged)
 public:
-    enum Role { FormRole = Qt::UserRole + 1, StyleRole, FullWidthRole, EnabledRole, HelpRole, NameRole, PresentRole };
+    enum Role {
+        FormRole = Qt::UserRole + 1,
+        StyleRole,
+        FullWidthRole,
+        EnabledRole,
+        HelpRole,
+        NameRole,
+        PresentRole,
+        AccessibleNameRole,
+    };
     // The most controls a cask shows: Open, Update, a spacer and the uninstall glyph.
     static constexpr int slotCount = 4;
     // QML reads enumeration values only when they start with a capital.
@@ -71,6 +82,7 @@ public:
 
     bool showsCapsule() const { return layout_.showsCapsule; }
     CaskOperationWatcher* operation() const { return watcher_; }
+    QString cancelAccessibleName() const;
     const CaskActionsLayout& layout() const { return layout_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -106,6 +118,8 @@ private:
     CaskItemFollower item_;
     CaskActionsOptions options_;
     CaskActionsLayout layout_;
+    // The cask name that the rows' accessible names carry.
+    QString caskName_;
     CaskOperationWatcher* watcher_ = nullptr;
     QList<QMetaObject::Connection> serviceConnections_;
 };

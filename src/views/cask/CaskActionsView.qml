@@ -58,6 +58,7 @@ Item {
             objectName: "operationCapsule"
             operation: actions.operation
             fullWidth: root.fullWidth
+            cancelAccessibleName: actions.cancelAccessibleName
         }
         // qmllint enable unqualified
     }
@@ -83,6 +84,8 @@ Item {
                 required property string help
                 required property string name
                 required property bool present
+                // What the control does and to which cask, for screen readers.
+                required property string accessibleName
 
                 // An unused slot takes no room.
                 visible: slot.present
@@ -126,6 +129,7 @@ Item {
                         actionStyle: slot.actionStyle
                         fullWidth: slot.fullWidth
                         enabled: slot.isEnabled
+                        Accessible.name: slot.accessibleName
                         onClicked: actions.trigger(slot.index)
                     }
                 }
@@ -137,6 +141,7 @@ Item {
                         objectName: slot.name
                         actionStyle: slot.actionStyle
                         enabled: slot.isEnabled
+                        Accessible.name: slot.accessibleName
                         onClicked: actions.trigger(slot.index)
                     }
                 }
@@ -148,6 +153,8 @@ Item {
                         objectName: slot.name
                         actionStyle: slot.actionStyle
                         fullWidth: slot.fullWidth
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: slot.accessibleName
                     }
                 }
 
@@ -157,7 +164,7 @@ Item {
                     CircleGlyphButton {
                         objectName: slot.name
                         enabled: slot.isEnabled
-                        Accessible.name: Localized.text("Uninstall")
+                        Accessible.name: slot.accessibleName
                         onClicked: actions.trigger(slot.index)
                     }
                 }
@@ -168,6 +175,7 @@ Item {
                     DisabledUninstallControl {
                         objectName: slot.name
                         message: slot.help
+                        Accessible.name: slot.accessibleName
                     }
                 }
 

@@ -115,7 +115,7 @@ GlassPanelModifier {
                 implicitWidth: infoSymbol.implicitWidth
                 implicitHeight: infoSymbol.implicitHeight
                 hoverEnabled: true
-                Accessible.name: Localized.text("Info")
+                Accessible.name: caskPresenter.infoAccessibleName
                 onClicked: {
                     popover.active = true;
                     popover.toggle();

@@ -5,6 +5,7 @@
 #include "CaskViewServices.h"
 
 #include "operations/LocalHomebrewService.h"
+#include "support/Localizable.h"
 
 namespace tarnova {
 
@@ -130,6 +131,16 @@ void CaskItemModel::update()
         Q_EMIT subcategoryNamesChanged();
     if (caskMoved || stateMoved)
         refreshState();
+}
+
+QString CaskItemModel::infoAccessibleName() const
+{
+    return localized(QStringLiteral("cask.accessibility.info"), {texts_.displayName});
+}
+
+QString CaskItemModel::moreActionsAccessibleName() const
+{
+    return localized(QStringLiteral("cask.accessibility.moreActions"), {texts_.displayName});
 }
 
 bool CaskItemModel::isHomebrewInstalled() const

@@ -46,6 +46,9 @@ class CaskItemModel : public QObject {
     Q_PROPERTY(QString token READ token NOTIFY tokenChanged)
     // The first catalogue name, else the token.
     Q_PROPERTY(QString displayName READ displayName NOTIFY displayNameChanged)
+    // What a screen reader calls the information button and the row's menu button: each names the cask.
+    Q_PROPERTY(QString infoAccessibleName READ infoAccessibleName NOTIFY displayNameChanged)
+    Q_PROPERTY(QString moreActionsAccessibleName READ moreActionsAccessibleName NOTIFY displayNameChanged)
     // Empty when the cask has none.
     Q_PROPERTY(QString description READ description NOTIFY descriptionChanged)
     // Install count and version: "↓ 12,345 · v1.2".
@@ -81,6 +84,8 @@ public:
 
     QString token() const { return shownCask_ ? shownCask_->token : QString(); }
     QString displayName() const { return texts_.displayName; }
+    QString infoAccessibleName() const;
+    QString moreActionsAccessibleName() const;
     QString description() const { return texts_.description; }
     QString subtitle() const { return texts_.subtitle; }
     bool isHomebrewInstalled() const;

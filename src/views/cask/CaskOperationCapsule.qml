@@ -12,6 +12,8 @@ Rectangle {
 
     required property CaskOperationWatcher operation
     property bool fullWidth: false
+    // What a screen reader calls Cancel; the embedding view names its cask there.
+    property string cancelAccessibleName: Localized.text("Cancel operation")
     // Spacers share the width when the row has a flexible part; otherwise the content sits centred.
     readonly property bool expands: operation.hasByteProgress || operation.canCancel
 
@@ -120,7 +122,7 @@ Rectangle {
             implicitHeight: 18
             hoverEnabled: true
             containmentMask: cancelHitShape
-            Accessible.name: Localized.text("Cancel operation")
+            Accessible.name: root.cancelAccessibleName
             onClicked: root.operation.cancel()
 
             contentItem: Rectangle {

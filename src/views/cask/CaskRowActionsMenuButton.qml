@@ -21,7 +21,7 @@ T.AbstractButton {
     implicitWidth: 24
     implicitHeight: 24
     hoverEnabled: true
-    Accessible.name: Localized.text("More actions")
+    Accessible.name: root.presenter.moreActionsAccessibleName
     onClicked: {
         menu.entries = root.presenter.menuItems();
         menu.x = root.pressX;

@@ -13,6 +13,8 @@ T.AbstractButton {
     property color foregroundColor: Colors.inkSoft
 
     text: title
+    // Named by its title whether or not a screen reader was running when it was made.
+    Accessible.name: title
     implicitWidth: implicitContentWidth + 26
     implicitHeight: implicitContentHeight + 8
     hoverEnabled: true

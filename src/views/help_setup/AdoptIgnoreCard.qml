@@ -72,6 +72,7 @@ GlassPanelModifier {
                 name: modelData.name
                 token: modelData.token
                 ignoredWhen: modelData.ignoredWhen
+                buttonAccessibleName: modelData.buttonAccessibleName
                 onRestoreRequested: root.ignoreList.restore(modelData.token)
             }
         }

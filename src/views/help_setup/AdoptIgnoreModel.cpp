@@ -55,6 +55,9 @@ QVariantList AdoptIgnoreModel::ignoredApps() const
             {QStringLiteral("name"), cask.displayName()},
             {QStringLiteral("ignoredWhen"), date == dates.cend() ? QString() : adoptIgnoredWhenText(*date, now)},
             {QStringLiteral("cask"), QVariant::fromValue(cask)},
+            // The Restore button's name for screen readers: it names the app.
+            {QStringLiteral("buttonAccessibleName"),
+             localized(QStringLiteral("shelfSetup.ignore.restore.accessibility"), {cask.displayName()})},
         });
     }
     return rows;
@@ -70,6 +73,9 @@ QVariantList AdoptIgnoreModel::adoptableApps() const
             {QStringLiteral("token"), cask.token},
             {QStringLiteral("name"), cask.displayName()},
             {QStringLiteral("cask"), QVariant::fromValue(cask)},
+            // The Ignore button's name for screen readers: it names the app.
+            {QStringLiteral("buttonAccessibleName"),
+             localized(QStringLiteral("shelfSetup.ignore.ignore.accessibility"), {cask.displayName()})},
         });
     }
     return rows;

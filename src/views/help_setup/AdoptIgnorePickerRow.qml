@@ -12,6 +12,8 @@ Item {
     required property CaskViewServices services
     property var cask
     property string name
+    // The button's name for screen readers: it names the app.
+    property string buttonAccessibleName
 
     signal ignoreRequested()
 
@@ -46,6 +48,7 @@ Item {
 
         PillButton {
             objectName: "ignoreButton"
+            Accessible.name: root.buttonAccessibleName
             Layout.leftMargin: 10
             title: Localized.text("Ignore")
             backgroundColor: Colors.amberFill

@@ -67,6 +67,7 @@ Item {
                 services: root.services
                 cask: modelData.cask
                 name: modelData.name
+                buttonAccessibleName: modelData.buttonAccessibleName
                 onIgnoreRequested: root.ignoreList.ignore(modelData.token)
             }
         }

@@ -10,6 +10,8 @@ Item {
 
     property string name
     property string token
+    // The button's name for screen readers: it names the app.
+    property string buttonAccessibleName
     // Empty when the choice has no date.
     property string ignoredWhen
 
@@ -75,6 +77,7 @@ Item {
 
         PillButton {
             objectName: "restoreButton"
+            Accessible.name: root.buttonAccessibleName
             title: Localized.text("Restore")
             backgroundColor: Colors.sageFill
             borderColor: Colors.sageStroke

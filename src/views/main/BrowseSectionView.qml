@@ -47,7 +47,8 @@ Column {
             implicitHeight: viewAllText.implicitHeight
             baselineOffset: viewAllText.baselineOffset
             opacity: pressed ? 0.7 : 1
-            Accessible.name: viewAllText.text
+            // Read out, it names the section it opens.
+            Accessible.name: Localized.format("browse.viewAll.accessibility", [root.title])
             onClicked: root.viewAllClicked()
 
             Text {

@@ -242,11 +242,16 @@ Item {
         }
     }
 
-    // Moves the keyboard focus into the search field; there is nothing to see of it.
+    // Moves the keyboard focus into the search field with its text chosen,
+    // also when the focus is there already; there is nothing to see of it.
     Shortcut {
         sequence: KeyboardShortcuts.searchSequence
         context: Qt.WindowShortcut
-        onActivated: root.model.searchFocused = true
+        onActivated: {
+            root.model.searchFocused = true;
+            if (topBar.visible)
+                topBar.focusSearch();
+        }
     }
 
     FocusRing {

@@ -4,7 +4,8 @@ import Tarnova.Views.Design
 
 // The search capsule: a magnifying glass, the text field and, while there
 // is text, a clear button. Its focus follows `focused` both ways, so the
-// window can move the keyboard focus into the field or out of it.
+// window can move the keyboard focus into the field or out of it; Tab
+// reaches the field where it stands in the bar.
 Rectangle {
     id: root
 
@@ -21,6 +22,12 @@ Rectangle {
     color: Colors.whiteOverlay50
     border.color: Colors.whiteOverlay90
     border.width: 1
+
+    // Puts the keyboard focus in the field with all its text chosen, so that typing replaces it.
+    function focusAndSelectAll() {
+        input.forceActiveFocus(Qt.ShortcutFocusReason);
+        input.selectAll();
+    }
 
     onFocusedChanged: {
         if (focused && !input.activeFocus)
@@ -48,6 +55,7 @@ Rectangle {
         text: root.text
         clip: true
         selectByMouse: true
+        activeFocusOnTab: true
         font: Fonts.nunito12_5Semibold
         color: Colors.ink
         selectionColor: Colors.accentFill

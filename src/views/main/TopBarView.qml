@@ -49,6 +49,11 @@ GlassPanelModifier {
     signal updateAllConfirmed()
     signal greedyToggled(bool enabled)
 
+    // The search field takes the keyboard focus with its text chosen.
+    function focusSearch() {
+        search.focusAndSelectAll();
+    }
+
     readonly property real spacing: 10
     readonly property real availableWidth: width - 30
     readonly property real trailingWidth: viewSwitch.implicitWidth + spacing + 200

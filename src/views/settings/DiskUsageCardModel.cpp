@@ -135,6 +135,8 @@ QVariant DiskUsageCardModel::data(const QModelIndex& index, int role) const
         return static_cast<int>(rowAction(facts(category)));
     case ButtonTitleRole:
         return diskCleanButtonTitle(category).value_or(QString());
+    case ButtonAccessibleNameRole:
+        return diskCleanButtonAccessibleName(category);
     case ColorRole:
         return Appearance::shared().color(style.color);
     case BarOpacityRole:
@@ -187,7 +189,8 @@ QHash<int, QByteArray> DiskUsageCardModel::roleNames() const
             {BarFractionRole, "barFraction"},
             {BarOffsetRole, "barOffset"},
             {InstallersRole, "installers"},
-            {FoldersRole, "folders"}};
+            {FoldersRole, "folders"},
+            {ButtonAccessibleNameRole, "buttonAccessibleName"}};
 }
 
 void DiskUsageCardModel::toggleExpanded(const QString& category)

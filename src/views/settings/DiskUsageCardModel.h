@@ -49,6 +49,8 @@ public:
         InstallersRole,
         // The folders to open: path and the path as shown each.
         FoldersRole,
+        // The button's name for screen readers, naming the category.
+        ButtonAccessibleNameRole,
     };
 
     explicit DiskUsageCardModel(QObject* parent = nullptr);

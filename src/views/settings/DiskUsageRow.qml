@@ -18,6 +18,8 @@ Item {
     property string sizeText
     property int action: DiskUsageCardModel.Spacer
     property string buttonTitle
+    // The button's name for screen readers: it names the category.
+    property string buttonAccessibleName
     property color categoryColor: Colors.fixedSage
     property real swatchOpacity: 1
     // Each with name and sizeText.
@@ -56,6 +58,8 @@ Item {
                 objectName: "rowLabel"
                 Layout.preferredWidth: 185
                 implicitHeight: labelRow.implicitHeight
+                // A disclosure: it opens the category's details.
+                Accessible.name: root.label
                 onClicked: root.toggleRequested()
 
                 contentItem: Item {}
@@ -125,6 +129,7 @@ Item {
                     width: 74
                     anchors.verticalCenter: parent.verticalCenter
                     title: root.buttonTitle
+                    Accessible.name: root.buttonAccessibleName
                     backgroundColor: Colors.amberFill
                     borderColor: Colors.amberStroke
                     foregroundColor: Colors.amberText

@@ -151,6 +151,13 @@ std::optional<QString> diskCleanButtonTitle(DiskCategoryID category)
     return key.isEmpty() ? std::nullopt : std::optional(localized(key));
 }
 
+QString diskCleanButtonAccessibleName(DiskCategoryID category)
+{
+    const std::optional<QString> title = diskCleanButtonTitle(category);
+    return title ? localized(QStringLiteral("maintenance.disk.button.accessibility"), {*title, diskCategoryLabel(category)})
+                 : QString();
+}
+
 bool isCleanable(DiskCategoryID category)
 {
     return !categoryKeys(category).button.isEmpty();

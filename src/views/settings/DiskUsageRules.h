@@ -35,6 +35,9 @@ DiskCategoryStyle diskCategoryStyle(DiskCategoryID category);
 QString diskCategoryLabel(DiskCategoryID category);
 // The clean button's title; none for the applications, which cannot be cleaned.
 std::optional<QString> diskCleanButtonTitle(DiskCategoryID category);
+// What a screen reader calls the row's button: its title and the category
+// it clears, "Clean Up Download Cache"; empty where the row has no button.
+QString diskCleanButtonAccessibleName(DiskCategoryID category);
 bool isCleanable(DiskCategoryID category);
 
 // What one row is decided from.

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Tarnova.Views.Design
 
 // One check of the health card: a pass or advisory badge, the check's
@@ -97,6 +98,14 @@ Item {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
+                    onClicked: root.toggleRequested()
+                }
+
+                // Tab and screen readers reach the toggle as a button named by its words.
+                T.AbstractButton {
+                    objectName: "detailToggleButton"
+                    anchors.fill: parent
+                    Accessible.name: parent.text
                     onClicked: root.toggleRequested()
                 }
             }

@@ -99,6 +99,7 @@ GlassPanelModifier {
                 required sizeText
                 required action
                 required buttonTitle
+                required buttonAccessibleName
                 required categoryColor
                 required swatchOpacity
                 required installers

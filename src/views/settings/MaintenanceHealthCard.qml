@@ -59,6 +59,7 @@ GlassPanelModifier {
                 id: runButton
                 objectName: "runButton"
                 enabled: !root.page.doctorRunning
+                Accessible.name: root.page.runButtonTitle
                 topPadding: 5
                 bottomPadding: 5
                 leftPadding: 16

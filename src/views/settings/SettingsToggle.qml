@@ -14,6 +14,8 @@ T.Switch {
     implicitHeight: Math.max(implicitContentHeight, implicitIndicatorHeight)
     hoverEnabled: true
     opacity: enabled ? 1 : 0.45
+    // Named by its label whether or not a screen reader was running when it was made.
+    Accessible.name: text
 
     indicator: Rectangle {
         x: root.width - width

@@ -5,7 +5,8 @@ import QtQuick.Templates as T
 import Tarnova.Views.Design
 
 // The three-step text-size slider with its step labels under it. Reading
-// out, it names the step it stands on; the labels themselves stay silent.
+// out, it names the step it stands on; the labels themselves stay silent
+// (the slider's keys reach every step), but a click on one chooses its step.
 ColumnLayout {
     id: root
 
@@ -79,35 +80,54 @@ ColumnLayout {
         }
     }
 
+    // A step's label; pressing it chooses that step, as a press on the step itself does.
+    component StepLabel: Text {
+        id: stepLabel
+
+        required property int step
+
+        signal chosen(int step)
+
+        objectName: "textSizeLabel" + step
+        textFormat: Text.PlainText
+        font: Fonts.nunito11Semibold
+        color: Colors.inkMuted
+
+        TapHandler {
+            onTapped: stepLabel.chosen(stepLabel.step)
+        }
+
+        HoverHandler {
+            cursorShape: Qt.PointingHandCursor
+        }
+    }
+
     // Under the first step, the middle one and the last one.
     Item {
         Layout.fillWidth: true
         implicitHeight: first.implicitHeight
         Accessible.ignored: true
 
-        Text {
+        StepLabel {
             id: first
+            step: 0
             anchors.left: parent.left
             text: root.labels[0] ?? ""
-            textFormat: Text.PlainText
-            font: Fonts.nunito11Semibold
-            color: Colors.inkMuted
+            onChosen: step => root.moved(step)
         }
 
-        Text {
+        StepLabel {
+            step: 1
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.labels[1] ?? ""
-            textFormat: Text.PlainText
-            font: Fonts.nunito11Semibold
-            color: Colors.inkMuted
+            onChosen: step => root.moved(step)
         }
 
-        Text {
+        StepLabel {
+            step: 2
             anchors.right: parent.right
             text: root.labels[2] ?? ""
-            textFormat: Text.PlainText
-            font: Fonts.nunito11Semibold
-            color: Colors.inkMuted
+            onChosen: step => root.moved(step)
         }
     }
 }

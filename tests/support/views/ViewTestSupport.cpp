@@ -3,6 +3,7 @@
 #include "support/UserDefaults.h"
 #include "views/cask/CaskIconLoader.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QMutex>
 #include <QQmlComponent>
@@ -266,6 +267,30 @@ void click(QQuickItem& item, QPointF point)
     QQuickTest::qWaitForPolish(item.window());
     const QPoint inWindow = item.mapToScene(point).toPoint();
     QTest::mouseClick(item.window(), Qt::LeftButton, Qt::NoModifier, inWindow);
+}
+
+QString accessibleName(QQuickItem& item)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&item);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+QStringList unnamedTabStops(QQuickWindow& window, int limit)
+{
+    QStringList unnamed;
+    QList<QQuickItem*> visited;
+    for (int stop = 0; stop < limit; ++stop) {
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QQuickItem* focused = window.activeFocusItem();
+        if (!focused || focused == window.contentItem())
+            return unnamed << QStringLiteral("Tab reached no control");
+        if (visited.contains(focused))
+            return focused == visited.first() ? unnamed : unnamed << QStringLiteral("Tab stuck in a loop");
+        visited.append(focused);
+        if (accessibleName(*focused).isEmpty())
+            unnamed.append(QString::fromLatin1(focused->metaObject()->className()) + u' ' + focused->objectName());
+    }
+    return unnamed << QStringLiteral("Tab did not come round");
 }
 
 } // namespace tarnova::test

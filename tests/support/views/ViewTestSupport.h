@@ -112,4 +112,11 @@ QQuickItem* findItem(QQuickWindow& window, const QString& objectName);
 // once the window's layouts have placed it.
 void click(QQuickItem& item, QPointF point);
 
+// The name a screen reader reads for the item.
+QString accessibleName(QQuickItem& item);
+// Presses Tab round the window's whole focus chain (at most `limit` times)
+// and gives every stop whose accessible name is empty, by type and object
+// name; also a stop where Tab stuck or the chain never came round.
+QStringList unnamedTabStops(QQuickWindow& window, int limit = 200);
+
 } // namespace tarnova::test

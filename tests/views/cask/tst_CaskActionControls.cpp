@@ -16,6 +16,8 @@ class tst_CaskActionControls : public QObject {
 private Q_SLOTS:
     void controls_data();
     void controls();
+    void accessibleNamesSayWhatAndToWhich_data();
+    void accessibleNamesSayWhatAndToWhich();
 };
 
 namespace {
@@ -180,6 +182,49 @@ void tst_CaskActionControls::controls()
     cask.token = QStringLiteral("acme");
     cask.name = {QStringLiteral("Acme")};
     QCOMPARE(describe(caskActionsLayout(cask, presentation, options)), expected);
+}
+
+void tst_CaskActionControls::accessibleNamesSayWhatAndToWhich_data()
+{
+    QTest::addColumn<Presentation>("presentation");
+    QTest::addColumn<CaskActionsOptions>("options");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("expected");
+
+    const auto card = options(true, true, true, false);
+    const auto row = options(true, false, false, true);
+    const QStringList firefox{QStringLiteral("Firefox")};
+    QTest::newRow("install") << presentation({}) << card << firefox << QStringList{"Install Firefox"};
+    QTest::newRow("no name: the token") << presentation({}) << card << QStringList() << QStringList{"Install firefox"};
+    QTest::newRow("card of an update: open, update, uninstall glyph")
+        << presentation(homebrew(true, true)) << card << firefox
+        << QStringList{"Open Firefox", "Update Firefox", "Uninstall Firefox"};
+    QTest::newRow("row's glyph-only buttons") << presentation(homebrew(true, true)) << row << firefox
+                                              << QStringList{"Open Firefox", "Update Firefox"};
+    QTest::newRow("installed label; the spacer says nothing")
+        << presentation(homebrew(false, false)) << options(false, true, false, false) << firefox
+        << QStringList{"Firefox is installed", "", "Uninstall Firefox"};
+    QTest::newRow("adoption, with the glyph that cannot uninstall yet")
+        << presentation(elsewhere(CaskInstallationSource::externalApplication,
+                                  CaskUninstallAvailability::unavailableUntilAdopted()))
+        << options(true, true, true, false, true) << firefox << QStringList{"Adopt Firefox", "Uninstall Firefox"};
+    QTest::newRow("clean up") << presentation(homebrew(true, false, true)) << card << firefox
+                              << QStringList{"Clean Up Firefox"};
+}
+
+void tst_CaskActionControls::accessibleNamesSayWhatAndToWhich()
+{
+    QFETCH(Presentation, presentation);
+    QFETCH(CaskActionsOptions, options);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, expected);
+    Cask cask;
+    cask.token = QStringLiteral("firefox");
+    cask.name = names;
+    QStringList spoken;
+    for (const CaskActionControl& control : caskActionsLayout(cask, presentation, options).controls)
+        spoken.append(accessibleName(control, cask.displayName()));
+    QCOMPARE(spoken, expected);
 }
 
 QTEST_MAIN(tst_CaskActionControls)

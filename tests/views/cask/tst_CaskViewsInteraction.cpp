@@ -5,6 +5,7 @@
 #include "operations/LocalHomebrewService.h"
 #include "views/cask/CaskInfoModel.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -41,6 +42,8 @@ private Q_SLOTS:
     void categoryLinkPassesTheMainId();
     void cardFromAListActsOnItsEntry();
     void infoButtonOpensThePopoverOfTheCardsCask();
+    void controlsNameTheCaskTheyActOn_data();
+    void controlsNameTheCaskTheyActOn();
     void openWithoutTheApplicationTellsOfIt();
     void copyCommandCopiesIt();
     void cardWithoutALocalStateFollowsTheScan();
@@ -356,6 +359,48 @@ void tst_CaskViewsInteraction::cardFromAListActsOnItsEntry()
     QCOMPARE(item(QStringLiteral("cardTitle"))->property("text").toString(), QStringLiteral("iTerm2"));
     QTRY_VERIFY(item(QStringLiteral("action.uninstallGlyph")));
     QVERIFY(!item(QStringLiteral("action.install")));
+}
+
+void tst_CaskViewsInteraction::controlsNameTheCaskTheyActOn_data()
+{
+    QTest::addColumn<QByteArray>("view");
+    QTest::addColumn<QString>("caseName");
+    // Each control's object name and what a screen reader calls it.
+    QTest::addColumn<QList<std::pair<QString, QString>>>("names");
+    QTest::newRow("card to install") << QByteArray("CaskCardView { width: 280") << "notInstalled"
+                                     << QList<std::pair<QString, QString>>{
+                                            {"action.install", "Install Mozilla Firefox"},
+                                            {"infoButton", "Info about Mozilla Firefox"}};
+    QTest::newRow("card of an installed cask") << QByteArray("CaskCardView { width: 280") << "installed"
+                                               << QList<std::pair<QString, QString>>{
+                                                      {"action.installed", "iTerm2 is installed"},
+                                                      {"action.uninstallGlyph", "Uninstall iTerm2"},
+                                                      {"infoButton", "Info about iTerm2"}};
+    QTest::newRow("row's glyph-only buttons") << QByteArray("CaskRowView { width: 860") << "updateAvailable"
+                                              << QList<std::pair<QString, QString>>{
+                                                     {"action.open", "Open Slack"},
+                                                     {"action.update", "Update Slack"},
+                                                     {"moreActionsButton", "More actions for Slack"}};
+    QTest::newRow("running operation's Cancel") << QByteArray("CaskCardView { width: 280") << "installingBytes"
+                                                << QList<std::pair<QString, QString>>{
+                                                       {"cancelOperationButton", "Cancel the operation on Obsidian"}};
+}
+
+void tst_CaskViewsInteraction::controlsNameTheCaskTheyActOn()
+{
+    QFETCH(QByteArray, view);
+    QFETCH(QString, caseName);
+    using Names = QList<std::pair<QString, QString>>;
+    QFETCH(Names, names);
+    show(view + "; y: 10; services: fixture.services; entryIndex: 0; entries: fixture.entryList({cask: fixture.cask(\""
+         + caseName.toUtf8() + "\"), localState: fixture.localState(\"" + caseName.toUtf8() + "\")}) }");
+    for (const auto& [name, spoken] : names) {
+        QQuickItem* control = nullptr;
+        QTRY_VERIFY2((control = item(name)) && control->isVisible(), qPrintable(name));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        QVERIFY2(accessible, qPrintable(name));
+        QCOMPARE(accessible->text(QAccessible::Name), spoken);
+    }
 }
 
 void tst_CaskViewsInteraction::infoButtonOpensThePopoverOfTheCardsCask()

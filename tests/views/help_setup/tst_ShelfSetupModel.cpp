@@ -510,8 +510,11 @@ void tst_ShelfSetupModel::ignoredAppsNewestFirst()
     QCOMPARE(docker.value(QStringLiteral("name")).toString(), QStringLiteral("Docker Desktop"));
     QCOMPARE(docker.value(QStringLiteral("ignoredWhen")).toString(), QStringLiteral("Ignored 3 days ago"));
     QCOMPARE(rows.value(1).toMap().value(QStringLiteral("ignoredWhen")).toString(), QStringLiteral("Ignored 2 weeks ago"));
+    QCOMPARE(docker.value(QStringLiteral("buttonAccessibleName")).toString(), QStringLiteral("Restore Docker Desktop"));
     QCOMPARE(tokensOf(ignore.adoptableApps()),
              (QStringList{QStringLiteral("slack"), QStringLiteral("zoom"), QStringLiteral("google-chrome")}));
+    QCOMPARE(ignore.adoptableApps().value(0).toMap().value(QStringLiteral("buttonAccessibleName")).toString(),
+             QStringLiteral("Ignore Slack"));
 }
 
 void tst_ShelfSetupModel::restoreAndIgnore()

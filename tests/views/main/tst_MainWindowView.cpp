@@ -5,7 +5,6 @@
 #include "views/design/KeyboardFocusRing.h"
 #include "views/main/KeyboardShortcuts.h"
 
-#include <QAccessible>
 #include <QImage>
 #include <QKeySequence>
 #include <QQmlContext>
@@ -56,13 +55,6 @@ QRectF popupPanel(QQuickItem& owner, const QString& popupName)
     return background->mapRectToScene(QRectF(0, 0, background->width(), background->height()));
 }
 
-// The name a screen reader reads for the item.
-QString accessibleName(QQuickItem& item)
-{
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&item);
-    return accessible ? accessible->text(QAccessible::Name) : QString();
-}
-
 } // namespace
 
 // The main window in a real offscreen window, used with the keyboard and
@@ -93,6 +85,8 @@ private Q_SLOTS:
     void sidebarLeadsToTheUtilityPages();
     void menusAndTheConfirmationDrawTheirPanels();
     void tabReachesNamedControlsAndShowsThem();
+    void tabGoesFromTheViewSwitchThroughTheSearchFieldToTheCards();
+    void searchShortcutChoosesTheFieldsText();
 
 private:
     QQuickWindow* show(const QString& scenario, QSize size = QSize(1360, 880));
@@ -644,6 +638,56 @@ void tst_MainWindowView::tabReachesNamedControlsAndShowsThem()
     // A click hides the ring until the keyboard moves the focus again.
     clickCentre(item(QStringLiteral("topBarTitle")));
     QTRY_VERIFY(!ring->property("focusRingVisible").toBool());
+}
+
+void tst_MainWindowView::tabGoesFromTheViewSwitchThroughTheSearchFieldToTheCards()
+{
+    QVERIFY(show(QStringLiteral("topCharts")));
+    QQuickItem* list = item(QStringLiteral("viewMode_list"));
+    QQuickItem* input = item(QStringLiteral("searchInput"));
+    QQuickItem* page = item(QStringLiteral("pageContent"));
+    QVERIFY(list && input && page);
+    list->forceActiveFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(list->hasActiveFocus());
+
+    // Reading order: the bar's switch, its search field, then the page's cards.
+    QTest::keyClick(window_.get(), Qt::Key_Tab);
+    QVERIFY(input->hasActiveFocus());
+    QVERIFY(model().searchFocused());
+    QCOMPARE(accessibleName(*input), QStringLiteral("Search apps…"));
+    QTest::keyClick(window_.get(), Qt::Key_Tab);
+    QVERIFY(holdsFocus(page));
+    QVERIFY(!model().searchFocused());
+
+    // And back again.
+    QTest::keyClick(window_.get(), Qt::Key_Backtab);
+    QVERIFY(input->hasActiveFocus());
+    QTest::keyClick(window_.get(), Qt::Key_Backtab);
+    QVERIFY(list->hasActiveFocus());
+    QVERIFY(!model().searchFocused());
+}
+
+void tst_MainWindowView::searchShortcutChoosesTheFieldsText()
+{
+    QVERIFY(show(QStringLiteral("browse")));
+    QQuickItem* input = item(QStringLiteral("searchInput"));
+    QVERIFY(input);
+    QTRY_VERIFY(!model().searchFocused());
+    model().setSearchText(QStringLiteral("video"));
+
+    // From elsewhere, and again from inside the field once its text is no longer chosen.
+    item(QStringLiteral("viewMode_grid"))->forceActiveFocus(Qt::TabFocusReason);
+    for (int round = 0; round < 2; ++round) {
+        QTest::keyClick(window_.get(), Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(input->hasActiveFocus());
+        QCOMPARE(input->property("selectedText").toString(), QStringLiteral("video"));
+        QTest::keyClick(window_.get(), Qt::Key_End);
+        QCOMPARE(input->property("selectedText").toString(), QString());
+    }
+    // Typing replaces the chosen text.
+    QTest::keyClick(window_.get(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(window_.get(), 'x');
+    QCOMPARE(model().searchText(), QStringLiteral("x"));
 }
 
 QTEST_MAIN(tst_MainWindowView)

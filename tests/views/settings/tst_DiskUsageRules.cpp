@@ -186,6 +186,11 @@ void tst_DiskUsageRules::categoryStyles()
     QCOMPARE(diskCleanButtonTitle(imageCache),
              OptionalText(localized(QStringLiteral("maintenance.disk.imageCache.button"))));
     QCOMPARE(diskCategoryLabel(oldVersions), localized(QStringLiteral("maintenance.disk.old.label")));
+
+    // A screen reader hears which category each button clears.
+    QCOMPARE(diskCleanButtonAccessibleName(apps), QString());
+    QCOMPARE(diskCleanButtonAccessibleName(cache), QStringLiteral("Clean Up Download Cache"));
+    QCOMPARE(diskCleanButtonAccessibleName(orphans), QStringLiteral("Remove Unused Dependencies"));
 }
 
 void tst_DiskUsageRules::header_data()

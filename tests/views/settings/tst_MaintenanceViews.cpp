@@ -68,6 +68,7 @@ private Q_SLOTS:
     void cleanup();
     void healthCardRunsAndOpensItsChecks();
     void diskRowsCleanAndOpen();
+    void everyTabStopIsNamed();
     void cacheRowTellsWhatItsCleanUpLeaves();
     void theFirstScanVeilsTheCard();
     void homebrewUpdateNeedsBrewAndQuiet();
@@ -140,6 +141,7 @@ void tst_MaintenanceViews::healthCardRunsAndOpensItsChecks()
     QVERIFY(!review->isVisible() && !list->isVisible());
     QCOMPARE(textOf(item(QStringLiteral("healthSummary"))), localized(QStringLiteral("maintenance.health.summary.notRun")));
 
+    QVERIFY(!accessibleName(*item(QStringLiteral("runButton"))).isEmpty());
     clickCentre(item(QStringLiteral("runButton")));
     QTRY_VERIFY(list->isVisible());
     QVERIFY(review->isVisible());
@@ -156,6 +158,7 @@ void tst_MaintenanceViews::healthCardRunsAndOpensItsChecks()
     QQuickItem* kegsToggle = below(kegs, QStringLiteral("detailToggle"));
     QVERIFY(kegsToggle && kegsToggle->isVisible());
     QCOMPARE(textOf(kegsToggle), localized(QStringLiteral("maintenance.health.showMore")));
+    QCOMPARE(accessibleName(*below(kegsToggle, QStringLiteral("detailToggleButton"))), textOf(kegsToggle));
     clickCentre(kegsToggle);
     QTRY_VERIFY(kegs->height() > closed);
     QCOMPARE(textOf(kegsToggle), localized(QStringLiteral("maintenance.health.showLess")));
@@ -178,6 +181,9 @@ void tst_MaintenanceViews::diskRowsCleanAndOpen()
     // Opened: the installers, then the folder, which opens in the file manager.
     QQuickItem* details = below(row, QStringLiteral("rowDetails"));
     QVERIFY(details && !details->isVisible());
+    // Read out, the row's controls say which category they act on.
+    QCOMPARE(accessibleName(*below(row, QStringLiteral("rowLabel"))), QStringLiteral("Download Cache"));
+    QCOMPARE(accessibleName(*below(row, QStringLiteral("cleanButton"))), QStringLiteral("Clean Up Download Cache"));
     clickCentre(below(row, QStringLiteral("rowLabel")));
     QTRY_VERIFY(details->isVisible());
     QStringList shown;
@@ -204,6 +210,16 @@ void tst_MaintenanceViews::diskRowsCleanAndOpen()
              localized(QStringLiteral("maintenance.disk.cache.done")));
     QCOMPARE(textOf(below(row, QStringLiteral("rowSize"))), QString());
     QVERIFY(!below(row, QStringLiteral("cleanButton"))->isVisible());
+}
+
+void tst_MaintenanceViews::everyTabStopIsNamed()
+{
+    window_ = show(QStringLiteral("measured"));
+    QVERIFY(window_);
+    clickCentre(item(QStringLiteral("runButton")));
+    QTRY_VERIFY(item(QStringLiteral("check-doctor-0")));
+    const QStringList unnamed = unnamedTabStops(*window_);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
 }
 
 void tst_MaintenanceViews::cacheRowTellsWhatItsCleanUpLeaves()

@@ -24,10 +24,14 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void tabsFollowTheSelectionBothWays();
+    void everyTabStopIsNamed_data();
+    void everyTabStopIsNamed();
     void checkNowGivesWayToTheIndicator();
     void launchAtLoginShowsWhatTheRegistryHolds_data();
     void launchAtLoginShowsWhatTheRegistryHolds();
     void themeCardAndSliderStoreTheirChoice();
+    void aStepsLabelChoosesThatStep_data();
+    void aStepsLabelChoosesThatStep();
     void homebrewChoicesAndReturnInThePathField();
     void menuActionChecksOnlyWhenACheckMayStart();
 
@@ -92,6 +96,23 @@ void tst_SettingsViews::tabsFollowTheSelectionBothWays()
     selection.setSection(SettingsSection::about);
     QCOMPARE(panes->property("currentIndex").toInt(), 5);
     QCOMPARE(view->size(), QSizeF(650, 560));
+}
+
+void tst_SettingsViews::everyTabStopIsNamed_data()
+{
+    QTest::addColumn<int>("pane");
+    for (int pane = 0; pane < 6; ++pane)
+        QTest::addRow("pane %d", pane) << pane;
+}
+
+void tst_SettingsViews::everyTabStopIsNamed()
+{
+    QFETCH(int, pane);
+    auto window = show(QStringLiteral("brewFound"), "SettingsView { settings: root.settings }");
+    QVERIFY(window);
+    clickCentre(findItem(*window, QStringLiteral("tab") + QString::number(pane)));
+    const QStringList unnamed = unnamedTabStops(*window);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
 }
 
 void tst_SettingsViews::checkNowGivesWayToTheIndicator()
@@ -161,6 +182,33 @@ void tst_SettingsViews::themeCardAndSliderStoreTheirChoice()
     QCOMPARE(scenario.defaults->stringValue(QStringLiteral("catalogTextSize")), QStringLiteral("largest"));
     click(*slider, QPointF(slider->width() * 0.45, slider->height() / 2));
     QCOMPARE(scenario.defaults->stringValue(QStringLiteral("catalogTextSize")), QStringLiteral("larger"));
+}
+
+void tst_SettingsViews::aStepsLabelChoosesThatStep_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("first") << "largest" << 0 << "standard";
+    QTest::newRow("middle") << "standard" << 1 << "larger";
+    QTest::newRow("last") << "standard" << 2 << "largest";
+}
+
+void tst_SettingsViews::aStepsLabelChoosesThatStep()
+{
+    QFETCH(QString, start);
+    QFETCH(int, step);
+    QFETCH(QString, stored);
+    SettingsFixture::Scenario& scenario = fixture_->scenario(QStringLiteral("brewFound"));
+    scenario.defaults->setValue(QStringLiteral("catalogTextSize"), start);
+    auto window = show(QStringLiteral("brewFound"),
+                       "AppearanceSettingsView { anchors.fill: parent; model: root.settings.appearance }");
+    QVERIFY(window);
+    QQuickItem* label = findItem(*window, QStringLiteral("textSizeLabel") + QString::number(step));
+    QVERIFY(label && label->isVisible());
+    clickCentre(label);
+    QCOMPARE(scenario.defaults->stringValue(QStringLiteral("catalogTextSize")), stored);
+    QCOMPARE(findItem(*window, QStringLiteral("textSizeSlider"))->property("value").toInt(), step);
 }
 
 void tst_SettingsViews::homebrewChoicesAndReturnInThePathField()
