@@ -349,6 +349,8 @@ void tst_ApplicationStart::tabWalksTheMainWindowInReadingOrder()
     QVERIFY(xdotool_->run({QStringLiteral("type"), QStringLiteral("Mozilla Firefox")}));
     QVERIFY(xdotool_->run({QStringLiteral("key"), QStringLiteral("Return")}));
     QTRY_VERIFY_WITH_TIMEOUT(program.texts(main).contains(QStringLiteral("Results for “Mozilla Firefox”")), 20000);
+    // The header follows the field at once; the landing gives way to the results only after the debounce.
+    QTRY_VERIFY_WITH_TIMEOUT(program.locate(main, QStringLiteral("viewAll")).isEmpty(), 20000);
     QCOMPARE(nameOf(moveFocus(program, *xdotool_, QStringLiteral("ctrl+f"))), QStringLiteral("searchInput"));
     QStringList names;
     for (int stop = 0; stop < 4; ++stop)
