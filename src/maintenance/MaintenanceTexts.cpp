@@ -64,7 +64,10 @@ QString relativeDateText(const QDateTime& moment, const QDateTime& now, const QL
     }
 
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icuLocale(locale.name().toUtf8().constData());
+    // The "C" locale has no words of its own (nor plural rules: "1 minutes
+    // ago"); the table is English then, so are these.
+    const QByteArray name = locale.language() == QLocale::C ? QByteArray("en") : locale.name().toUtf8();
+    const icu::Locale icuLocale(name.constData());
     icu::RelativeDateTimeFormatter formatter(icuLocale, nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE,
                                              status);
     icu::UnicodeString text;

@@ -259,17 +259,21 @@ void tst_MaintenanceViewModel::relativeDates_data()
 {
     QTest::addColumn<QDateTime>("moment");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QLocale>("locale");
+    const QLocale english(QStringLiteral("en_US"));
 
-    QTest::newRow("now") << utc("2026-12-14T12:00:00") << "now";
-    QTest::newRow("seconds") << utc("2026-12-14T11:59:30") << "30 seconds ago";
-    QTest::newRow("minutes, whole") << utc("2026-12-14T11:55:01") << "4 minutes ago";
-    QTest::newRow("yesterday") << utc("2026-12-13T11:00:00") << "yesterday";
-    QTest::newRow("days") << utc("2026-12-10T12:00:00") << "4 days ago";
-    QTest::newRow("last week") << utc("2026-12-05T12:00:00") << "last week";
-    QTest::newRow("months") << utc("2026-09-01T12:00:00") << "3 months ago";
-    QTest::newRow("last year") << utc("2025-11-01T12:00:00") << "last year";
-    QTest::newRow("ahead") << utc("2026-12-14T15:00:00") << "in 3 hours";
-    QTest::newRow("zero bytes are a number") << QDateTime() << QString();
+    QTest::newRow("now") << utc("2026-12-14T12:00:00") << "now" << english;
+    QTest::newRow("seconds") << utc("2026-12-14T11:59:30") << "30 seconds ago" << english;
+    QTest::newRow("minutes, whole") << utc("2026-12-14T11:55:01") << "4 minutes ago" << english;
+    QTest::newRow("yesterday") << utc("2026-12-13T11:00:00") << "yesterday" << english;
+    QTest::newRow("days") << utc("2026-12-10T12:00:00") << "4 days ago" << english;
+    QTest::newRow("last week") << utc("2026-12-05T12:00:00") << "last week" << english;
+    QTest::newRow("months") << utc("2026-09-01T12:00:00") << "3 months ago" << english;
+    QTest::newRow("last year") << utc("2025-11-01T12:00:00") << "last year" << english;
+    QTest::newRow("ahead") << utc("2026-12-14T15:00:00") << "in 3 hours" << english;
+    QTest::newRow("one minute, C locale") << utc("2026-12-14T11:59:00") << "1 minute ago" << QLocale::c();
+    QTest::newRow("one hour ahead, C locale") << utc("2026-12-14T13:00:00") << "in 1 hour" << QLocale::c();
+    QTest::newRow("zero bytes are a number") << QDateTime() << QString() << english;
 }
 
 void tst_MaintenanceViewModel::relativeDates()
@@ -279,9 +283,10 @@ void tst_MaintenanceViewModel::relativeDates()
     if (!moment.isValid()) {
         QCOMPARE(diskByteCountText(0), QStringLiteral("0 bytes"));
         QCOMPARE(diskByteCountText(1500000), QStringLiteral("1.5 MB"));
+    QFETCH(QLocale, locale);
         return;
     }
-    QCOMPARE(relativeDateText(moment, utc("2026-12-14T12:00:00"), QLocale(QStringLiteral("en_US"))), text);
+    QCOMPARE(relativeDateText(moment, utc("2026-12-14T12:00:00"), locale), text);
 }
 
 void tst_MaintenanceViewModel::startsFromTheStoredRun()

@@ -59,6 +59,9 @@ private Q_SLOTS:
     void faultyWordingFallsBackToDefault();
     void shippedWordingsFitTheirArguments();
     void shippedTableHoldsEveryKeyTheSourcesUse();
+    void shippedCountedWordingsHaveTheirSingular();
+    void shippedCountedTexts_data();
+    void shippedCountedTexts();
 };
 
 void tst_Localizable::formatting_data()
@@ -275,6 +278,79 @@ void tst_Localizable::shippedTableHoldsEveryKeyTheSourcesUse()
     }
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not in the table: ") + missing.join(QStringLiteral("; "))));
     QCOMPARE(title(RecentlyAddedWindow::days30), QStringLiteral("30 Days"));
+}
+
+void tst_Localizable::shippedCountedWordingsHaveTheirSingular()
+{
+    // Numbers that count nothing a noun or verb agrees with.
+    const QStringList uncounted{
+        QStringLiteral("%lld"),
+        QStringLiteral("The operation couldn't be completed. (%@ error %lld.)"),
+        QStringLiteral("The operation couldn't be completed. (%@ error %d.)"),
+        QStringLiteral("Updating %lld of %lld"),
+        QStringLiteral("`%@` failed (exit %d)."),
+        QStringLiteral("`%@` failed (exit %d): %@"),
+        QStringLiteral("formulae.brew.sh returned HTTP %lld."),
+        QStringLiteral("settings.updates.status.httpStatus"),
+        QStringLiteral("shelfSetup.brewfile.sheet.pouring"),
+        QStringLiteral("shelfSetup.ignoredCount"),
+    };
+    static const QRegularExpression integer(QStringLiteral("%([0-9]+\\$)?(lld|ld|d)"));
+    QStringList withoutSingular;
+    const auto& entries = LocalizationTable::shared().entries();
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        const QString other = it->forms.value(PluralCategory::other);
+        if (integer.match(other).hasMatch() && !uncounted.contains(it.key()) && !it->forms.contains(PluralCategory::one))
+            withoutSingular.append(it.key());
+    }
+    withoutSingular.sort();
+    QVERIFY2(withoutSingular.isEmpty(), qPrintable(QStringLiteral("no singular: ") + withoutSingular.join(QStringLiteral("; "))));
+}
+
+void tst_Localizable::shippedCountedTexts_data()
+{
+    QTest::addColumn<LocalizedStringResource>("text");
+    QTest::addColumn<QString>("expected");
+    using R = LocalizedStringResource;
+    const auto keyed = [](const char* key, QList<LocalizedArgument> arguments) {
+        return R::withArguments(QString::fromUtf8(key), std::move(arguments));
+    };
+    QTest::newRow("casks") << keyed("%lld casks", {qint64(1)}) << QStringLiteral("1 cask");
+    QTest::newRow("no casks") << keyed("%lld casks", {qint64(0)}) << QStringLiteral("0 casks");
+    QTest::newRow("advisories") << R::maintenanceHealthSummaryAdvisories(1) << QStringLiteral("1 advisory to review");
+    QTest::newRow("items to review") << R::maintenanceSummaryReview(1) << QStringLiteral("1 item to review");
+    QTest::newRow("items to review, more") << R::maintenanceSummaryReview(2) << QStringLiteral("2 items to review");
+    QTest::newRow("update all") << R::alertUpdateAllConfirmation(1)
+                                << QStringLiteral("Update 1 app now? If it is running, it may be closed while it updates.");
+    QTest::newRow("skipped lines") << R::shelfSetupBrewfileSheetSkipped(1)
+                                   << QStringLiteral("1 line was skipped because that app is already installed.");
+    QTest::newRow("unimportable lines") << keyed("shelfSetup.brewfile.sheet.unimportable.header", {qint64(1)})
+                                        << QStringLiteral("1 line can't be imported.");
+    QTest::newRow("install button") << R::shelfSetupBrewfileSheetInstallButton(1) << QStringLiteral("Install 1 App");
+    QTest::newRow("subtitle, count after text") << R::shelfSetupBrewfileSheetSubtitle(QStringLiteral("~/Brewfile"), 1)
+                                                << QStringLiteral("~/Brewfile lists 1 cask.");
+    QTest::newRow("saved, count placed first") << R::shelfSetupBrewfileExportSaved(QStringLiteral("~/Brewfile"), 1)
+                                               << QStringLiteral("Saved 1 cask to ~/Brewfile.");
+    QTest::newRow("installed of one") << keyed("shelfSetup.brewfile.sheet.doneWithFailures", {qint64(0), qint64(1), qint64(1)})
+                                      << QStringLiteral("Installed 0 of 1 app; 1 not installed.");
+    QTest::newRow("installed of several, one failed")
+        << keyed("shelfSetup.brewfile.sheet.doneWithFailures", {qint64(2), qint64(3), qint64(1)})
+        << QStringLiteral("Installed 2 of 3 apps; 1 not installed.");
+    QTest::newRow("installed casks") << R::maintenanceWidgetSyncMeta(1) << QStringLiteral("1 installed cask");
+    QTest::newRow("managed apps") << R::maintenanceDiskAppsDesc(1)
+                                  << QStringLiteral("Space used by the 1 app Homebrew manages.");
+    QTest::newRow("operations") << keyed("%lld operations in progress", {qint64(1)})
+                                << QStringLiteral("1 operation in progress");
+    QTest::newRow("byte") << keyed("%lld bytes", {qint64(1)}) << QStringLiteral("1 byte");
+    QTest::newRow("left in the cache")
+        << keyed("maintenance.disk.cache.left.notPermitted", {qint64(1), QStringLiteral("2 KB")})
+        << QStringLiteral("1 item (2 KB) couldn't be removed: permission denied");
+}
+
+void tst_Localizable::shippedCountedTexts()
+{
+    QFETCH(LocalizedStringResource, text);
+    QTEST(text.toString(), "expected");
 }
 
 QTEST_GUILESS_MAIN(tst_Localizable)

@@ -100,6 +100,8 @@ void tst_BrewfileImportSheet::summary_data()
     QTest::newRow("all installed") << 3 << 0 << QStringLiteral("All 3 apps are installed.");
     QTest::newRow("one of three not") << 3 << 1 << QStringLiteral("Installed 2 of 3 apps; 1 not installed.");
     QTest::newRow("none installed") << 2 << 2 << QStringLiteral("Installed 0 of 2 apps; 2 not installed.");
+    QTest::newRow("the only one installed") << 1 << 0 << QStringLiteral("The app is installed.");
+    QTest::newRow("the only one not") << 1 << 1 << QStringLiteral("Installed 0 of 1 app; 1 not installed.");
 }
 
 void tst_BrewfileImportSheet::summary()

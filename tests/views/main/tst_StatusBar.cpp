@@ -62,7 +62,7 @@ void tst_StatusBar::informationLine_data()
     QTest::newRow("empty catalogue: no count") << std::optional<QString>(QStringLiteral("4.5.0")) << qint64(0)
                                                << std::optional<QString>(QStringLiteral("v2026.12.01"))
                                                << "brew 4.5.0 · tap homebrew/cask · v2026.12.01";
-    QTest::newRow("count alone") << none << qint64(1) << none << "tap homebrew/cask · 1 casks";
+    QTest::newRow("count alone") << none << qint64(1) << none << "tap homebrew/cask · 1 cask";
 }
 
 void tst_StatusBar::informationLine()
