@@ -33,6 +33,13 @@ QString diskByteCountText(qint64 bytes)
     return fileByteCountText(bytes);
 }
 
+QString diskAmountText(qint64 bytes)
+{
+    if (bytes == unmeasuredDiskBytes)
+        return localized(QStringLiteral("maintenance.disk.unmeasured"));
+    return diskByteCountText(bytes);
+}
+
 QString relativeDateText(const QDateTime& moment, const QDateTime& now, const QLocale& locale)
 {
     const QDateTime from = now.toLocalTime();

@@ -254,7 +254,18 @@ std::optional<QString> LocalizedWording::form(const QString& language, const QLi
     return *other;
 }
 
-std::optional<QString> formatLocalized(const QString& wording, const QList<LocalizedArgument>& arguments)
+QLocale countLocale()
+{
+    QLocale locale;
+    // The "C" locale groups no digits; the table is English then, and so
+    // are its numbers.
+    if (locale.language() == QLocale::C)
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
+std::optional<QString> formatLocalized(const QString& wording, const QList<LocalizedArgument>& arguments,
+                                       const QLocale& locale)
 {
     QString result;
     result.reserve(wording.size() + 16);
@@ -286,6 +297,7 @@ std::optional<QString> formatLocalized(const QString& wording, const QList<Local
             ++nextArgument;
         }
         bool wantsText = false;
+        bool isCount = true;
         const QStringView rest = QStringView(wording).mid(i);
         if (rest.startsWith(QLatin1Char('@'))) {
             wantsText = true;
@@ -293,7 +305,9 @@ std::optional<QString> formatLocalized(const QString& wording, const QList<Local
             i += 2;
         } else if (rest.startsWith(QLatin1String("ld"))) {
             i += 1;
-        } else if (!rest.startsWith(QLatin1Char('d'))) {
+        } else if (rest.startsWith(QLatin1Char('d'))) {
+            isCount = false;
+        } else {
             return std::nullopt;
         }
         if (index >= arguments.size())
@@ -301,7 +315,10 @@ std::optional<QString> formatLocalized(const QString& wording, const QList<Local
         const LocalizedArgument& argument = arguments.at(index);
         if (wantsText != std::holds_alternative<QString>(argument))
             return std::nullopt;
-        result.append(argumentText(argument));
+        if (const auto* number = std::get_if<qint64>(&argument); number && isCount)
+            result.append(locale.toString(*number));
+        else
+            result.append(argumentText(argument));
     }
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QLocale>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -89,11 +90,18 @@ private:
     QString language_ = QStringLiteral("en");
 };
 
-// Formats a wording with its arguments. Placeholders: "%@" (text), "%lld",
-// "%ld", "%d" (integer), positional forms such as "%2$@", and "%%". Gives
-// nothing when a placeholder does not match the arguments in kind or number,
-// so a faulty wording can never misread an argument.
-std::optional<QString> formatLocalized(const QString& wording, const QList<LocalizedArgument>& arguments);
+// The locale that writes the counts of localised texts: the user's, or
+// English where the user has none (the "C" locale).
+QLocale countLocale();
+
+// Formats a wording with its arguments. Placeholders: "%@" (text), "%lld"
+// and "%ld" (a count, written with the locale's digit grouping: "7,289"),
+// "%d" (a code such as an exit status, digits only), positional forms such
+// as "%2$@", and "%%". Gives nothing when a placeholder does not match the
+// arguments in kind or number, so a faulty wording can never misread an
+// argument.
+std::optional<QString> formatLocalized(const QString& wording, const QList<LocalizedArgument>& arguments,
+                                       const QLocale& locale = countLocale());
 
 // A text looked up in "Localizable" when shown. The default value is what
 // shows when the table has no entry: the key itself for a text without

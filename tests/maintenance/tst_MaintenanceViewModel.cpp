@@ -242,6 +242,9 @@ void tst_MaintenanceViewModel::statusSummary_data()
         << OptionalCount(3) << DiskBytes{{apps, 9000000000}, {cache, 1500000}, {orphans, 1}, {imageCache, 0}}
         << OptionalDate(twoHoursAgo) << OptionalCount(1500001)
         << OptionalText(QStringLiteral("3 items to review · 1.5 MB can be freed · Checked 2 hours ago"));
+    QTest::newRow("one advisory, orphans that could not be measured")
+        << OptionalCount(1) << DiskBytes{{cache, 0}, {orphans, 1}} << OptionalDate() << OptionalCount(1)
+        << OptionalText(QStringLiteral("1 item to review · Some space can be freed; its size couldn't be measured"));
 }
 
 void tst_MaintenanceViewModel::statusSummary()
@@ -280,10 +283,10 @@ void tst_MaintenanceViewModel::relativeDates()
 {
     QFETCH(QDateTime, moment);
     QFETCH(QString, text);
+    QFETCH(QLocale, locale);
     if (!moment.isValid()) {
         QCOMPARE(diskByteCountText(0), QStringLiteral("0 bytes"));
         QCOMPARE(diskByteCountText(1500000), QStringLiteral("1.5 MB"));
-    QFETCH(QLocale, locale);
         return;
     }
     QCOMPARE(relativeDateText(moment, utc("2026-12-14T12:00:00"), locale), text);

@@ -49,6 +49,8 @@ class tst_Localizable : public QObject {
 private Q_SLOTS:
     void formatting_data();
     void formatting();
+    void countsAreGroupedCodesAreNot_data();
+    void countsAreGroupedCodesAreNot();
     void pluralCategoryOfCount_data();
     void pluralCategoryOfCount();
     void countPicksTheForm_data();
@@ -90,6 +92,35 @@ void tst_Localizable::formatting()
     QFETCH(QList<LocalizedArgument>, arguments);
     QFETCH(QString, expected);
     QCOMPARE(formatLocalized(wording, arguments), expected);
+}
+
+void tst_Localizable::countsAreGroupedCodesAreNot_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("wording");
+    QTest::addColumn<qint64>("number");
+    QTest::addColumn<QString>("expected");
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("count") << english << QStringLiteral("%lld casks") << qint64(7289) << QStringLiteral("7,289 casks");
+    QTest::newRow("small count") << english << QStringLiteral("%ld casks") << qint64(12) << QStringLiteral("12 casks");
+    QTest::newRow("German count") << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("%lld casks")
+                                  << qint64(7289) << QStringLiteral("7.289 casks");
+    QTest::newRow("code") << english << QStringLiteral("error %d") << qint64(-1009) << QStringLiteral("error -1009");
+    // Without a locale of the user's the table is English, so are its counts.
+    QTest::newRow("C locale") << QLocale::c() << QStringLiteral("%lld") << qint64(1234567) << QStringLiteral("1,234,567");
+}
+
+void tst_Localizable::countsAreGroupedCodesAreNot()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, wording);
+    QFETCH(qint64, number);
+    QFETCH(QString, expected);
+    const QLocale previous;
+    QLocale::setDefault(locale);
+    const std::optional<QString> text = formatLocalized(wording, {number});
+    QLocale::setDefault(previous);
+    QCOMPARE(text, expected);
 }
 
 void tst_Localizable::pluralCategoryOfCount_data()

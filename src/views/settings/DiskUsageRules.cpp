@@ -175,7 +175,7 @@ QString rowSizeText(const DiskRowFacts& row)
         return QStringLiteral("…");
     if (row.cleanedOut())
         return {};
-    return diskByteCountText(*row.bytes);
+    return diskAmountText(*row.bytes);
 }
 
 DiskRowAction rowAction(const DiskRowFacts& row)
@@ -197,7 +197,12 @@ double rowSwatchOpacity(const DiskRowFacts& row)
 
 QString diskReclaimableText(const std::optional<qint64>& reclaimableBytes)
 {
-    return reclaimableBytes ? diskByteCountText(*reclaimableBytes) : QStringLiteral("…");
+    if (!reclaimableBytes)
+        return QStringLiteral("…");
+    // The headline's label names what the number is; this says what is unknown.
+    if (*reclaimableBytes == unmeasuredDiskBytes)
+        return localized(QStringLiteral("maintenance.disk.reclaimableUnknown"));
+    return diskByteCountText(*reclaimableBytes);
 }
 
 std::optional<QString> diskTotalText(const std::optional<qint64>& reclaimableBytes, const DiskBytes& diskBytes)
@@ -205,6 +210,9 @@ std::optional<QString> diskTotalText(const std::optional<qint64>& reclaimableByt
     if (!reclaimableBytes)
         return std::nullopt;
     const qint64 total = *reclaimableBytes + diskBytes.value(DiskCategoryID::apps, 0);
+    // A total of nothing but a size that could not be measured says nothing.
+    if (total == unmeasuredDiskBytes)
+        return std::nullopt;
     return LocalizedStringResource::maintenanceDiskTotal(diskByteCountText(total)).toString();
 }
 

@@ -171,8 +171,8 @@ void tst_BrewfileImportSheet::entryTexts_data()
                                       << QStringLiteral("v128.0.3") << QStringLiteral("F");
     QTest::newRow("a version with a comma") << QStringLiteral("rectangle") << QStringLiteral("Rectangle")
                                             << QStringLiteral("v0.82") << QStringLiteral("R");
-    QTest::newRow("a version without digits") << QStringLiteral("keka") << QStringLiteral("Keka")
-                                              << QStringLiteral("vlatest") << QStringLiteral("K");
+    QTest::newRow("a version that is a word, without the v") << QStringLiteral("keka") << QStringLiteral("Keka")
+                                              << QStringLiteral("latest") << QStringLiteral("K");
     QTest::newRow("Homebrew's own tap names the catalogue cask")
         << QStringLiteral("homebrew/cask/obsidian") << QStringLiteral("Obsidian") << QStringLiteral("v1.6.7")
         << QStringLiteral("H");
