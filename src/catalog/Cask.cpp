@@ -102,6 +102,13 @@ QString normalizedVersion(const QString& version)
     return prefix.isEmpty() ? head : prefix.toString();
 }
 
+QString shownVersion(const QString& normalizedVersion)
+{
+    if (versionNumberPrefix(normalizedVersion).isEmpty())
+        return normalizedVersion;
+    return QStringLiteral("v") + normalizedVersion;
+}
+
 QString Cask::normalizedVersion() const { return tarnova::normalizedVersion(version); }
 QStringList Cask::appNames() const { return flatten(artifacts, &ArtifactStanza::appNames); }
 QStringList Cask::binaryNames() const { return flatten(artifacts, &ArtifactStanza::binaryNames); }
@@ -145,7 +152,8 @@ QString Cask::cardSubtitle(const std::optional<QString>& downloads) const
     QStringList parts;
     if (downloads)
         parts.append(QStringLiteral("↓ ") + *downloads);
-    parts.append(QStringLiteral("v") + normalizedVersion());
+    if (const QString version = shownVersion(normalizedVersion()); !version.isEmpty())
+        parts.append(version);
     return parts.join(QStringLiteral(" · "));
 }
 

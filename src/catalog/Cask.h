@@ -81,6 +81,10 @@ size_t qHash(const Cask& cask, size_t seed = 0);
 // The numeric part of a version text, by the same rule as Cask::normalizedVersion.
 QString normalizedVersion(const QString& version);
 
+// A normalised version as subtitles show it: after a "v" when it is a
+// number ("v1.5"), as it stands when it is a word ("latest").
+QString shownVersion(const QString& normalizedVersion);
+
 // The longest prefix of whole characters that are each "." or a number
 // character: one whose first scalar has a Unicode numeric type (digits of any
 // script, numeric signs such as vulgar fractions, numeric ideographs). A

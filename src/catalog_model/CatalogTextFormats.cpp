@@ -60,8 +60,6 @@ QString fileByteCountText(qint64 bytes)
 {
     if (bytes == 0)
         return localized(QStringLiteral("Zero KB"));
-    if (bytes == 1 || bytes == -1)
-        return localized(QStringLiteral("%lld byte"), {bytes});
     if (std::abs(bytes) < 1000)
         return localized(QStringLiteral("%lld bytes"), {bytes});
     // Whole kilobytes, one decimal for megabytes, two from gigabytes up; a

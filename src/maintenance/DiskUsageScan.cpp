@@ -1,6 +1,7 @@
 #include "DiskUsageScan.h"
 
 #include "BrewDryRunParsers.h"
+#include "MaintenanceTexts.h"
 
 #include "catalog/IconDiskCache.h"
 
@@ -163,7 +164,7 @@ QCoro::Task<> scanDiskUsage(std::shared_ptr<MaintenanceProbing> probe, DiskScanI
             if (names.isEmpty()) {
                 receiver.storeBytes(DiskCategoryID::orphans, 0);
             } else if (!inputs.cellar) {
-                receiver.storeBytes(DiskCategoryID::orphans, 1);
+                receiver.storeBytes(DiskCategoryID::orphans, unmeasuredDiskBytes);
             } else {
                 QStringList kegs;
                 for (const QString& name : names) {
@@ -174,7 +175,7 @@ QCoro::Task<> scanDiskUsage(std::shared_ptr<MaintenanceProbing> probe, DiskScanI
                 const qint64 total = co_await measuring;
                 // Listed formulae are something to clean even when their
                 // folders cannot be measured.
-                receiver.storeBytes(DiskCategoryID::orphans, std::max<qint64>(total, 1));
+                receiver.storeBytes(DiskCategoryID::orphans, std::max<qint64>(total, unmeasuredDiskBytes));
             }
         }
     }

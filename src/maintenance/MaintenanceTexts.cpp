@@ -33,6 +33,13 @@ QString diskByteCountText(qint64 bytes)
     return fileByteCountText(bytes);
 }
 
+QString diskAmountText(qint64 bytes)
+{
+    if (bytes == unmeasuredDiskBytes)
+        return localized(QStringLiteral("maintenance.disk.unmeasured"));
+    return diskByteCountText(bytes);
+}
+
 QString relativeDateText(const QDateTime& moment, const QDateTime& now, const QLocale& locale)
 {
     const QDateTime from = now.toLocalTime();
@@ -64,7 +71,10 @@ QString relativeDateText(const QDateTime& moment, const QDateTime& now, const QL
     }
 
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icuLocale(locale.name().toUtf8().constData());
+    // The "C" locale has no words of its own (nor plural rules: "1 minutes
+    // ago"); the table is English then, so are these.
+    const QByteArray name = locale.language() == QLocale::C ? QByteArray("en") : locale.name().toUtf8();
+    const icu::Locale icuLocale(name.constData());
     icu::RelativeDateTimeFormatter formatter(icuLocale, nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE,
                                              status);
     icu::UnicodeString text;

@@ -11,6 +11,14 @@ namespace tarnova {
 // ("0 bytes") rather than a word.
 QString diskByteCountText(qint64 bytes);
 
+// What a scan stores for a category that holds something to clean whose size
+// could not be measured (listed orphans whose folders cannot be read): enough
+// to count as something, and no size a real measurement gives.
+inline constexpr qint64 unmeasuredDiskBytes = 1;
+// A category's bytes, or a sum of them, as the maintenance page shows them:
+// the byte count, or that the size could not be measured for the stand-in.
+QString diskAmountText(qint64 bytes);
+
 // How long ago (or ahead) a moment is, in words where the language has them
 // ("now", "yesterday", "3 hours ago", "last week"), by its largest whole unit:
 // seconds, minutes, hours, days, weeks, months or years, in full words.

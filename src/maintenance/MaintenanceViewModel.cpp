@@ -205,7 +205,9 @@ OptionalPath statusSummaryLine(const OptionalCount& advisoryCount, const Optiona
                          ? LocalizedStringResource::maintenanceSummaryReview(*advisoryCount).toString()
                          : localized(QStringLiteral("maintenance.summary.allClear")));
     }
-    if (reclaimableBytes && *reclaimableBytes > 0)
+    if (reclaimableBytes && *reclaimableBytes == unmeasuredDiskBytes)
+        parts.append(localized(QStringLiteral("maintenance.summary.reclaimableUnmeasured")));
+    else if (reclaimableBytes && *reclaimableBytes > 0)
         parts.append(LocalizedStringResource::maintenanceSummaryReclaimable(diskByteCountText(*reclaimableBytes))
                          .toString());
     if (lastChecked)

@@ -43,7 +43,7 @@ QString localizedDescription(const Error& error)
     const QString own = error.errorDescription();
     if (!own.isEmpty())
         return own;
-    return localized(QStringLiteral("The operation couldn't be completed. (%@ error %lld.)"),
+    return localized(QStringLiteral("The operation couldn't be completed. (%@ error %d.)"),
                      {error.domain(), error.code()});
 }
 

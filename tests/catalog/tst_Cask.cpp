@@ -125,6 +125,12 @@ void tst_Cask::cardSubtitle()
     QCOMPARE(cask.cardSubtitle(QStringLiteral("12,345")), QString::fromUtf8("↓ 12,345 · v1.2"));
     QCOMPARE(cask.cardSubtitle(std::nullopt), QStringLiteral("v1.2"));
     QCOMPARE(cask.cardSubtitle(QString()), QString::fromUtf8("↓  · v1.2"));
+    // A version that is a word ("latest") or already starts with a letter
+    // gets no "v" of its own.
+    cask.version = QStringLiteral("latest");
+    QCOMPARE(cask.cardSubtitle(QStringLiteral("950")), QString::fromUtf8("↓ 950 · latest"));
+    cask.version = QStringLiteral("v2.0");
+    QCOMPARE(cask.cardSubtitle(std::nullopt), QStringLiteral("v2.0"));
 }
 
 void tst_Cask::equalityIsMemberwise()

@@ -242,6 +242,9 @@ void tst_MaintenanceViewModel::statusSummary_data()
         << OptionalCount(3) << DiskBytes{{apps, 9000000000}, {cache, 1500000}, {orphans, 1}, {imageCache, 0}}
         << OptionalDate(twoHoursAgo) << OptionalCount(1500001)
         << OptionalText(QStringLiteral("3 items to review · 1.5 MB can be freed · Checked 2 hours ago"));
+    QTest::newRow("one advisory, orphans that could not be measured")
+        << OptionalCount(1) << DiskBytes{{cache, 0}, {orphans, 1}} << OptionalDate() << OptionalCount(1)
+        << OptionalText(QStringLiteral("1 item to review · Some space can be freed; its size couldn't be measured"));
 }
 
 void tst_MaintenanceViewModel::statusSummary()
@@ -259,29 +262,34 @@ void tst_MaintenanceViewModel::relativeDates_data()
 {
     QTest::addColumn<QDateTime>("moment");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QLocale>("locale");
+    const QLocale english(QStringLiteral("en_US"));
 
-    QTest::newRow("now") << utc("2026-12-14T12:00:00") << "now";
-    QTest::newRow("seconds") << utc("2026-12-14T11:59:30") << "30 seconds ago";
-    QTest::newRow("minutes, whole") << utc("2026-12-14T11:55:01") << "4 minutes ago";
-    QTest::newRow("yesterday") << utc("2026-12-13T11:00:00") << "yesterday";
-    QTest::newRow("days") << utc("2026-12-10T12:00:00") << "4 days ago";
-    QTest::newRow("last week") << utc("2026-12-05T12:00:00") << "last week";
-    QTest::newRow("months") << utc("2026-09-01T12:00:00") << "3 months ago";
-    QTest::newRow("last year") << utc("2025-11-01T12:00:00") << "last year";
-    QTest::newRow("ahead") << utc("2026-12-14T15:00:00") << "in 3 hours";
-    QTest::newRow("zero bytes are a number") << QDateTime() << QString();
+    QTest::newRow("now") << utc("2026-12-14T12:00:00") << "now" << english;
+    QTest::newRow("seconds") << utc("2026-12-14T11:59:30") << "30 seconds ago" << english;
+    QTest::newRow("minutes, whole") << utc("2026-12-14T11:55:01") << "4 minutes ago" << english;
+    QTest::newRow("yesterday") << utc("2026-12-13T11:00:00") << "yesterday" << english;
+    QTest::newRow("days") << utc("2026-12-10T12:00:00") << "4 days ago" << english;
+    QTest::newRow("last week") << utc("2026-12-05T12:00:00") << "last week" << english;
+    QTest::newRow("months") << utc("2026-09-01T12:00:00") << "3 months ago" << english;
+    QTest::newRow("last year") << utc("2025-11-01T12:00:00") << "last year" << english;
+    QTest::newRow("ahead") << utc("2026-12-14T15:00:00") << "in 3 hours" << english;
+    QTest::newRow("one minute, C locale") << utc("2026-12-14T11:59:00") << "1 minute ago" << QLocale::c();
+    QTest::newRow("one hour ahead, C locale") << utc("2026-12-14T13:00:00") << "in 1 hour" << QLocale::c();
+    QTest::newRow("zero bytes are a number") << QDateTime() << QString() << english;
 }
 
 void tst_MaintenanceViewModel::relativeDates()
 {
     QFETCH(QDateTime, moment);
     QFETCH(QString, text);
+    QFETCH(QLocale, locale);
     if (!moment.isValid()) {
         QCOMPARE(diskByteCountText(0), QStringLiteral("0 bytes"));
         QCOMPARE(diskByteCountText(1500000), QStringLiteral("1.5 MB"));
         return;
     }
-    QCOMPARE(relativeDateText(moment, utc("2026-12-14T12:00:00"), QLocale(QStringLiteral("en_US"))), text);
+    QCOMPARE(relativeDateText(moment, utc("2026-12-14T12:00:00"), locale), text);
 }
 
 void tst_MaintenanceViewModel::startsFromTheStoredRun()

@@ -207,8 +207,6 @@ QString brewfileLeftOutText(const QStringList& leftOutTokens)
     for (const QString& token : leftOutTokens)
         names.append(quotedForNote(token, listedNameLength));
     const QString listed = names.join(QStringLiteral(", "));
-    if (count == 1)
-        return localized(QStringLiteral("shelfSetup.brewfile.export.leftOutOne"), {listed});
     return localized(QStringLiteral("shelfSetup.brewfile.export.leftOut"), {count, listed});
 }
 

@@ -92,7 +92,7 @@ QString brewfileImportSummary(int selectedCount, int failedCount)
 
 QString brewfileEntryVersionText(const BrewfileImportPlan::Entry& entry)
 {
-    return entry.cask ? QStringLiteral("v") + entry.cask->normalizedVersion() : QString();
+    return entry.cask ? shownVersion(entry.cask->normalizedVersion()) : QString();
 }
 
 QString brewfileEntryTileLetter(const QString& token)

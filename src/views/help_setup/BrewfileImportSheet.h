@@ -69,7 +69,8 @@ double brewfileProgressFraction(int index, int count);
 // All installed, or how many of how many were installed and how many not.
 QString brewfileImportSummary(int selectedCount, int failedCount);
 
-// "v" and the cask's short version; empty for an entry without a cask.
+// The cask's short version as subtitles show it ("v1.2", "latest"); empty for
+// an entry without a cask.
 QString brewfileEntryVersionText(const BrewfileImportPlan::Entry& entry);
 // The upper-cased first character of the token, on the tile of an entry without a cask.
 QString brewfileEntryTileLetter(const QString& token);

@@ -1,5 +1,6 @@
 #include "HeroCardText.h"
 
+#include "catalog/Cask.h"
 #include "support/Localizable.h"
 
 #include <QStringList>
@@ -12,7 +13,8 @@ QString heroCardMetaLine(const std::optional<QString>& downloads, const QString&
     QStringList parts;
     if (downloads)
         parts.append(localized(QStringLiteral("%@ pours"), {*downloads}));
-    parts.append(QStringLiteral("v") + normalizedVersion);
+    if (const QString version = shownVersion(normalizedVersion); !version.isEmpty())
+        parts.append(version);
     if (categoryName)
         parts.append(*categoryName);
     return parts.join(QStringLiteral(" · "));

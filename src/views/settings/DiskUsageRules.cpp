@@ -61,20 +61,13 @@ QString description(const DiskRowFacts& row)
     return localized(categoryKeys(row.category).description);
 }
 
-// The keys of one reason's part, for one item and for more.
-struct LeftoverKeys {
-    QString many;
-    QString one;
-};
-
 // One reason's part of what the cache's clean-up leaves: its count, and its
 // size where it has one.
-QString leftoverPart(const CacheLeftover& leftover, const LeftoverKeys& keys, bool sized)
+QString leftoverPart(const CacheLeftover& leftover, const QString& key, bool sized)
 {
-    const QString bytes = diskByteCountText(leftover.bytes);
-    if (leftover.items == 1)
-        return sized ? localized(keys.one, {bytes}) : localized(keys.one);
-    return sized ? localized(keys.many, {leftover.items, bytes}) : localized(keys.many, {leftover.items});
+    if (sized)
+        return localized(key, {leftover.items, diskByteCountText(leftover.bytes)});
+    return localized(key, {leftover.items});
 }
 
 bool leftHomebrews(const CacheLeftovers& leftovers)
@@ -88,37 +81,27 @@ QString cacheLeftoversText(const CacheLeftovers& leftovers, bool cleanedUp)
 {
     struct Part {
         const CacheLeftover& leftover;
-        LeftoverKeys keys;
+        QString key;
         bool sized;
     };
-    const LeftoverKeys notHomebrews
-        = cleanedUp ? LeftoverKeys{LOCALIZABLE_TEXT("maintenance.disk.cache.left.notHomebrews"),
-                                   LOCALIZABLE_TEXT("maintenance.disk.cache.left.notHomebrewsOne")}
-                    : LeftoverKeys{LOCALIZABLE_TEXT("maintenance.disk.cache.keeps.notHomebrews"),
-                                   LOCALIZABLE_TEXT("maintenance.disk.cache.keeps.notHomebrewsOne")};
-    const LeftoverKeys otherFileSystem
-        = cleanedUp ? LeftoverKeys{LOCALIZABLE_TEXT("maintenance.disk.cache.left.otherFileSystem"),
-                                   LOCALIZABLE_TEXT("maintenance.disk.cache.left.otherFileSystemOne")}
-                    : LeftoverKeys{LOCALIZABLE_TEXT("maintenance.disk.cache.keeps.otherFileSystem"),
-                                   LOCALIZABLE_TEXT("maintenance.disk.cache.keeps.otherFileSystemOne")};
     // What could not be removed comes first: it is what calls for the user.
     const Part parts[] = {
-        {leftovers.notPermitted,
-         {LOCALIZABLE_TEXT("maintenance.disk.cache.left.notPermitted"),
-          LOCALIZABLE_TEXT("maintenance.disk.cache.left.notPermittedOne")},
+        {leftovers.notPermitted, LOCALIZABLE_TEXT("maintenance.disk.cache.left.notPermitted"), true},
+        {leftovers.notRemoved, LOCALIZABLE_TEXT("maintenance.disk.cache.left.notRemoved"), true},
+        {leftovers.notHomebrews,
+         cleanedUp ? LOCALIZABLE_TEXT("maintenance.disk.cache.left.notHomebrews")
+                   : LOCALIZABLE_TEXT("maintenance.disk.cache.keeps.notHomebrews"),
          true},
-        {leftovers.notRemoved,
-         {LOCALIZABLE_TEXT("maintenance.disk.cache.left.notRemoved"),
-          LOCALIZABLE_TEXT("maintenance.disk.cache.left.notRemovedOne")},
-         true},
-        {leftovers.notHomebrews, notHomebrews, true},
         // Never entered, so never measured.
-        {leftovers.otherFileSystem, otherFileSystem, false},
+        {leftovers.otherFileSystem,
+         cleanedUp ? LOCALIZABLE_TEXT("maintenance.disk.cache.left.otherFileSystem")
+                   : LOCALIZABLE_TEXT("maintenance.disk.cache.keeps.otherFileSystem"),
+         false},
     };
     QStringList texts;
     for (const Part& part : parts) {
         if (!part.leftover.isEmpty())
-            texts.append(leftoverPart(part.leftover, part.keys, part.sized));
+            texts.append(leftoverPart(part.leftover, part.key, part.sized));
     }
     return texts.join(QStringLiteral(" · "));
 }
@@ -199,7 +182,7 @@ QString rowSizeText(const DiskRowFacts& row)
         return QStringLiteral("…");
     if (row.cleanedOut())
         return {};
-    return diskByteCountText(*row.bytes);
+    return diskAmountText(*row.bytes);
 }
 
 DiskRowAction rowAction(const DiskRowFacts& row)
@@ -221,7 +204,12 @@ double rowSwatchOpacity(const DiskRowFacts& row)
 
 QString diskReclaimableText(const std::optional<qint64>& reclaimableBytes)
 {
-    return reclaimableBytes ? diskByteCountText(*reclaimableBytes) : QStringLiteral("…");
+    if (!reclaimableBytes)
+        return QStringLiteral("…");
+    // The headline's label names what the number is; this says what is unknown.
+    if (*reclaimableBytes == unmeasuredDiskBytes)
+        return localized(QStringLiteral("maintenance.disk.reclaimableUnknown"));
+    return diskByteCountText(*reclaimableBytes);
 }
 
 std::optional<QString> diskTotalText(const std::optional<qint64>& reclaimableBytes, const DiskBytes& diskBytes)
@@ -229,6 +217,9 @@ std::optional<QString> diskTotalText(const std::optional<qint64>& reclaimableByt
     if (!reclaimableBytes)
         return std::nullopt;
     const qint64 total = *reclaimableBytes + diskBytes.value(DiskCategoryID::apps, 0);
+    // A total of nothing but a size that could not be measured says nothing.
+    if (total == unmeasuredDiskBytes)
+        return std::nullopt;
     return LocalizedStringResource::maintenanceDiskTotal(diskByteCountText(total)).toString();
 }
 

@@ -71,16 +71,19 @@ QString cacheLeftoversText(const CacheLeftovers& leftovers, bool cleanedUp);
 // clean-up would leave, measured empty, else the category's description.
 QString rowDetailText(const DiskRowFacts& row);
 ColorToken rowDetailColor(const DiskRowFacts& row);
-// "…" before a measurement, nothing for an empty cleanable row, else the size.
+// "…" before a measurement, nothing for an empty cleanable row, else the size
+// (or that it could not be measured).
 QString rowSizeText(const DiskRowFacts& row);
 // The all-clean mark only when nothing at all is left.
 DiskRowAction rowAction(const DiskRowFacts& row);
 // Faded once cleaned.
 double rowSwatchOpacity(const DiskRowFacts& row);
 
-// The header's big number: the reclaimable bytes, or "…" while none is measured.
+// The header's big number: the reclaimable bytes, "…" while none is
+// measured, or that the size is unknown when all there is could not be measured.
 QString diskReclaimableText(const std::optional<qint64>& reclaimableBytes);
-// The header's total (reclaimable plus applications); none while nothing reclaimable is measured.
+// The header's total (reclaimable plus applications); none while nothing
+// reclaimable is measured or all there is could not be measured.
 std::optional<QString> diskTotalText(const std::optional<qint64>& reclaimableBytes, const DiskBytes& diskBytes);
 // A category's share of the bar's width, 0 to 1.
 double diskBarFraction(DiskCategoryID category, const DiskBytes& diskBytes,

@@ -100,6 +100,8 @@ void tst_BrewfileImportSheet::summary_data()
     QTest::newRow("all installed") << 3 << 0 << QStringLiteral("All 3 apps are installed.");
     QTest::newRow("one of three not") << 3 << 1 << QStringLiteral("Installed 2 of 3 apps; 1 not installed.");
     QTest::newRow("none installed") << 2 << 2 << QStringLiteral("Installed 0 of 2 apps; 2 not installed.");
+    QTest::newRow("the only one installed") << 1 << 0 << QStringLiteral("The app is installed.");
+    QTest::newRow("the only one not") << 1 << 1 << QStringLiteral("Installed 0 of 1 app; 1 not installed.");
 }
 
 void tst_BrewfileImportSheet::summary()
@@ -169,8 +171,8 @@ void tst_BrewfileImportSheet::entryTexts_data()
                                       << QStringLiteral("v128.0.3") << QStringLiteral("F");
     QTest::newRow("a version with a comma") << QStringLiteral("rectangle") << QStringLiteral("Rectangle")
                                             << QStringLiteral("v0.82") << QStringLiteral("R");
-    QTest::newRow("a version without digits") << QStringLiteral("keka") << QStringLiteral("Keka")
-                                              << QStringLiteral("vlatest") << QStringLiteral("K");
+    QTest::newRow("a version that is a word, without the v") << QStringLiteral("keka") << QStringLiteral("Keka")
+                                              << QStringLiteral("latest") << QStringLiteral("K");
     QTest::newRow("Homebrew's own tap names the catalogue cask")
         << QStringLiteral("homebrew/cask/obsidian") << QStringLiteral("Obsidian") << QStringLiteral("v1.6.7")
         << QStringLiteral("H");

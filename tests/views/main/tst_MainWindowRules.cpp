@@ -237,9 +237,9 @@ void tst_MainWindowRules::heroCardMetaLine_data()
                                    << "v1.4.2";
     QTest::newRow("count, no category") << std::optional<QString>(QStringLiteral("950")) << QStringLiteral("2024.1")
                                         << std::optional<QString>() << "950 pours · v2024.1";
-    QTest::newRow("a version without leading digits keeps its text")
+    QTest::newRow("a version that is a word shows without the v")
         << std::optional<QString>() << normalizedVersion(QStringLiteral("latest")) << std::optional<QString>(QStringLiteral("Games"))
-        << "vlatest · Games";
+        << "latest · Games";
 }
 
 void tst_MainWindowRules::heroCardMetaLine()

@@ -58,11 +58,11 @@ void tst_StatusBar::informationLine_data()
     QTest::newRow("nothing known: the tap alone") << none << qint64(0) << none << "tap homebrew/cask";
     QTest::newRow("everything") << std::optional<QString>(QStringLiteral("4.5.0")) << qint64(7600)
                                 << std::optional<QString>(QStringLiteral("v2026.12.01"))
-                                << "brew 4.5.0 · tap homebrew/cask · 7600 casks · v2026.12.01";
+                                << "brew 4.5.0 · tap homebrew/cask · 7,600 casks · v2026.12.01";
     QTest::newRow("empty catalogue: no count") << std::optional<QString>(QStringLiteral("4.5.0")) << qint64(0)
                                                << std::optional<QString>(QStringLiteral("v2026.12.01"))
                                                << "brew 4.5.0 · tap homebrew/cask · v2026.12.01";
-    QTest::newRow("count alone") << none << qint64(1) << none << "tap homebrew/cask · 1 casks";
+    QTest::newRow("count alone") << none << qint64(1) << none << "tap homebrew/cask · 1 cask";
 }
 
 void tst_StatusBar::informationLine()

@@ -89,6 +89,10 @@ void tst_DiskUsageRules::row_data()
     QTest::newRow("orphans listed, unmeasured")
         << orphans << OptionalBytes() << TaskState::idle << false << false << false << "gpatch, pkg-config"
         << ColorToken::inkFaint << "…" << spacer << 0.75;
+    // Listed, but their folders could not be measured: something to clean of no known size.
+    QTest::newRow("orphans listed, could not be measured")
+        << orphans << OptionalBytes(1) << TaskState::idle << false << false << false << "gpatch, pkg-config"
+        << ColorToken::inkFaint << "Couldn't be measured" << cleanButton << 0.75;
 }
 
 void tst_DiskUsageRules::row()
@@ -205,6 +209,11 @@ void tst_DiskUsageRules::header_data()
                                   << OptionalText(LocalizedStringResource::maintenanceDiskTotal(QStringLiteral("9 GB")).toString());
     QTest::newRow("nothing to reclaim") << DiskBytes{{cache, 0}} << "0 bytes"
                                         << OptionalText(LocalizedStringResource::maintenanceDiskTotal(QStringLiteral("0 bytes")).toString());
+    QTest::newRow("only orphans that could not be measured")
+        << DiskBytes{{cache, 0}, {oldVersions, 0}, {orphans, 1}, {imageCache, 0}} << "Size unknown" << OptionalText();
+    QTest::newRow("orphans that could not be measured beside the applications")
+        << DiskBytes{{apps, 6000000000}, {cache, 0}, {orphans, 1}} << "Size unknown"
+        << OptionalText(LocalizedStringResource::maintenanceDiskTotal(QStringLiteral("6 GB")).toString());
 }
 
 void tst_DiskUsageRules::header()

@@ -19,7 +19,7 @@ GalleryPage {
         sampleWidth: 900
         StatusBarView {
             Layout.fillWidth: true
-            infoLine: "brew 4.5.0 · tap homebrew/cask · 7600 casks · v2026.12.01"
+            infoLine: "brew 4.5.0 · tap homebrew/cask · 7,600 casks · v2026.12.01"
             hasOperation: true
             operationText: "Downloading Alpha · 12.3 / 50 MB"
         }
@@ -31,7 +31,7 @@ GalleryPage {
         sampleWidth: 520
         StatusBarView {
             Layout.fillWidth: true
-            infoLine: "brew 4.5.0 · tap homebrew/cask · 7600 casks · v2026.12.01"
+            infoLine: "brew 4.5.0 · tap homebrew/cask · 7,600 casks · v2026.12.01"
             hasOperation: true
             operationText: "3 operations in progress · 2 downloading · 1 installing"
         }
