@@ -217,7 +217,7 @@ void tst_HelpWindow::homebrewPageFollowsTheBrewVersion()
     model.setSelection(HelpTopic::homebrew);
     QCOMPARE(sectionParagraphs(model, 0), QStringList{"Homebrew is available: 4.5.0"});
     fixture.setBrewVersion(QString());
-    QCOMPARE(sectionParagraphs(model, 0).first(), QStringLiteral("Homebrew was not found on this Mac."));
+    QCOMPARE(sectionParagraphs(model, 0).first(), QStringLiteral("Homebrew was not found on this computer."));
     QCOMPARE(sectionParagraphs(model, 0).size(), 2);
     // A refresh that finds brew switches the open page without anything from the user.
     fixture.setBrewVersion(QStringLiteral("4.6.1"));
