@@ -97,6 +97,22 @@ HelpPageContent topicPage(HelpTopic topic, const HelpPageInputs& inputs)
                              forThisSystem(MACOS_TEXT("help.adopt.mismatch"),
                                            LOCALIZABLE_TEXT("help.adopt.mismatch.linux")))},
                     {button(A::showAdoptableApps, LOCALIZABLE_TEXT("Show Adoptable Apps"), S::prominent)});
+    case HelpTopic::brewfiles:
+        return page(LOCALIZABLE_TEXT("Brewfiles"), LOCALIZABLE_TEXT("help.brewfiles.subtitle"),
+                    {section(LOCALIZABLE_TEXT("Exporting"), QStringLiteral("arrow.up.circle"),
+                             LOCALIZABLE_TEXT("help.brewfiles.export")),
+                     section(LOCALIZABLE_TEXT("Importing"), QStringLiteral("arrow.down.circle"),
+                             LOCALIZABLE_TEXT("help.brewfiles.import")),
+                     section(LOCALIZABLE_TEXT("shelfSetup.ignore.title"), QStringLiteral("tray.and.arrow.down"),
+                             LOCALIZABLE_TEXT("help.brewfiles.ignored"))},
+                    {button(A::showShelfSetup, LOCALIZABLE_TEXT("Open Shelf Setup"), S::prominent)});
+    case HelpTopic::maintenance:
+        return page(LOCALIZABLE_TEXT("Maintenance"), LOCALIZABLE_TEXT("help.maintenance.subtitle"),
+                    {section(LOCALIZABLE_TEXT("Health Checks"), QStringLiteral("stethoscope"),
+                             LOCALIZABLE_TEXT("help.maintenance.health")),
+                     section(LOCALIZABLE_TEXT("Disk Usage and Clean-Up"), QStringLiteral("folder"),
+                             LOCALIZABLE_TEXT("help.maintenance.disk"))},
+                    {button(A::showMaintenance, LOCALIZABLE_TEXT("Open Maintenance"), S::prominent)});
     case HelpTopic::permissions: {
         QList<HelpPageButton> buttons;
         if (inputs.offersSystemSettings)

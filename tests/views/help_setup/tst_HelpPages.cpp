@@ -75,6 +75,15 @@ void tst_HelpPages::pages_data()
         << QStringList{"What Changes", "Package Installers", "When Adoption Cannot Continue"}
         << QStringList{"arrow.triangle.2.circlepath", "shippingbox.fill", "exclamationmark.triangle"}
         << Buttons{{A::showAdoptableApps, "Show Adoptable Apps", S::prominent}};
+    QTest::newRow("brewfiles")
+        << HelpTopic::brewfiles << "Brewfiles" << "help.brewfiles.subtitle"
+        << QStringList{"Exporting", "Importing", "Ignored Apps"}
+        << QStringList{"arrow.up.circle", "arrow.down.circle", "tray.and.arrow.down"}
+        << Buttons{{A::showShelfSetup, "Open Shelf Setup", S::prominent}};
+    QTest::newRow("maintenance")
+        << HelpTopic::maintenance << "Maintenance" << "help.maintenance.subtitle"
+        << QStringList{"Health Checks", "Disk Usage and Clean-Up"} << QStringList{"stethoscope", "folder"}
+        << Buttons{{A::showMaintenance, "Open Maintenance", S::prominent}};
     QTest::newRow("permissions")
         << HelpTopic::permissions << "App Management Permission" << "help.permissions.subtitle"
         << QStringList{"Why It Is Needed", "How to Grant It"} << QStringList{"hand.raised", "gearshape"}
