@@ -2,7 +2,8 @@
 # test that checks the shipped table holds them: every literal marked
 # LOCALIZABLE_TEXT("...") and every literal given straight to a lookup
 # (localized, plain, withArguments, entry, makeLocalizedResource...), and in
-# QML every literal given to Localized.text or Localized.format.
+# QML every literal given to Localized.text or Localized.format. A literal
+# marked MACOS_TEXT("...") is listed as one that only macOS shows.
 # Literals keep their spelling in the source (escapes, adjacent pieces), so
 # that the generated code reads them exactly as the program does.
 # Inputs: SOURCE_DIR (the folder searched), OUTPUT (the generated .inc file).
@@ -17,7 +18,8 @@ set(patterns
     "LOCALIZABLE_TEXT\\(${ws}${literals}\\)"
     "${lookup}QStringLiteral\\(${ws}${literals}\\)${ws}[,)]"
     "${lookup}${literals}[,)]"
-    "Localized\\.(text|format)\\(${ws}${literals}[,)]")
+    "Localized\\.(text|format)\\(${ws}${literals}[,)]"
+    "MACOS_TEXT\\(${ws}${literals}\\)")
 
 set(seen "")
 set(body "// Generated from the sources by CollectLocalizableKeys.cmake; do not edit.\n")
@@ -33,14 +35,18 @@ foreach(source IN LISTS sources)
     foreach(use IN LISTS uses)
       string(REGEX MATCHALL "\"[^\"]*\"" pieces "${use}")
       list(JOIN pieces " " key)
-      if(key IN_LIST seen)
+      set(macos_only false)
+      if(use MATCHES "^MACOS_TEXT")
+        set(macos_only true)
+      endif()
+      if("${macos_only}${key}" IN_LIST seen)
         continue()
       endif()
-      list(APPEND seen "${key}")
+      list(APPEND seen "${macos_only}${key}")
       string(REPLACE "<semicolon>" ";" key "${key}")
       string(REPLACE "<open>" "[" key "${key}")
       string(REPLACE "<close>" "]" key "${key}")
-      string(APPEND body "{QStringLiteral(${key}), QStringLiteral(\"${relative}\")},\n")
+      string(APPEND body "{QStringLiteral(${key}), QStringLiteral(\"${relative}\"), ${macos_only}},\n")
     endforeach()
   endforeach()
 endforeach()

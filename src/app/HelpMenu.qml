@@ -5,9 +5,10 @@ import Tarnova.Views.Design
 import Tarnova.Views.Settings
 import Tarnova.App
 
-// The Help menu: a search field whose matching topics show right below it,
-// "Tarnova Help", four topics, the two web pages, then the update check and
-// About. Typing goes into the field as soon as the menu opens.
+// The Help menu: a search field whose matching topics (or a line saying that
+// none matches) show right below it, "Tarnova Help", the other help topics,
+// the two web pages, then the update check and About. Typing goes into the
+// field as soon as the menu opens.
 Menu {
     id: root
 
@@ -51,6 +52,14 @@ Menu {
         }
         onObjectAdded: (index, object) => root.insertItem(1 + index, object)
         onObjectRemoved: (index, object) => root.removeItem(object)
+    }
+
+    MenuItem {
+        objectName: "helpSearchEmpty"
+        text: root.helpSearch.emptyText
+        enabled: false
+        visible: text.length > 0
+        height: visible ? implicitHeight : 0
     }
 
     MenuSeparator {}

@@ -18,12 +18,12 @@ QString MenuShortcuts::sidebar()
 
 QList<HelpMenuItem> helpTopicMenuItems()
 {
-    return {
-        {QStringLiteral("Homebrew Setup"), HelpTopic::homebrew},
-        {QStringLiteral("Adopting Apps"), HelpTopic::adoption},
-        {QStringLiteral("Updating Apps"), HelpTopic::installAndUpdate},
-        {QStringLiteral("App Management Permission"), HelpTopic::permissions},
-    };
+    QList<HelpMenuItem> items;
+    for (HelpTopic topic : allHelpTopics()) {
+        if (topic != HelpTopic::gettingStarted)
+            items.append({title(topic), topic});
+    }
+    return items;
 }
 
 TarnovaApplicationCommands::TarnovaApplicationCommands(UpdaterService& updater, Actions actions, QObject* parent)

@@ -40,8 +40,8 @@ struct HelpMenuItem {
     bool operator==(const HelpMenuItem&) const = default;
 };
 
-// The topic items below "Tarnova Help", in menu order. Getting Started is
-// reached through "Tarnova Help" and Troubleshooting has no item.
+// The topic items below "Tarnova Help": every topic but Getting Started,
+// which "Tarnova Help" opens, named and ordered as in the help window.
 QList<HelpMenuItem> helpTopicMenuItems();
 
 // The application's own commands: About, the update check, Settings and

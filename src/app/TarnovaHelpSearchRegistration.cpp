@@ -15,13 +15,14 @@ void TarnovaHelpSearchRegistration::setQuery(const QString& query)
     if (query == query_)
         return;
     query_ = query;
-    Q_EMIT queryChanged();
     QList<SearchItem> matches;
     handler_.searchForItems(query_, resultLimit, [&matches](const QList<SearchItem>& found) { matches = found; });
-    if (matches == matches_)
-        return;
+    const bool resultsDiffer = matches != matches_;
     matches_ = std::move(matches);
-    Q_EMIT resultsChanged();
+    // After the results, so that the empty line never reads a stale count.
+    Q_EMIT queryChanged();
+    if (resultsDiffer)
+        Q_EMIT resultsChanged();
 }
 
 QVariantList TarnovaHelpSearchRegistration::results() const

@@ -23,6 +23,8 @@ class TarnovaHelpSearchRegistration : public QObject {
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     // Each: "title", the entry to show.
     Q_PROPERTY(QVariantList results READ results NOTIFY resultsChanged)
+    // Says that no topic matches the query; empty otherwise.
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY queryChanged)
 public:
     // As many results as the menu shows at once.
     static constexpr int resultLimit = 6;
@@ -33,6 +35,7 @@ public:
     QString query() const { return query_; }
     void setQuery(const QString& query);
     QVariantList results() const;
+    QString emptyText() const { return helpSearchEmptyText(query_, matches_.size()); }
     const QList<SearchItem>& matches() const { return matches_; }
 
     // Performs the result at that position (of the current results); the

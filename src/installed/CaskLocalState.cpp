@@ -1,6 +1,7 @@
 #include "CaskLocalState.h"
 
 #include "support/Localizable.h"
+#include "support/SystemWording.h"
 
 namespace tarnova {
 
@@ -60,7 +61,8 @@ CaskUninstallAvailability CaskUninstallAvailability::unavailableUntilAdopted()
 
 CaskUninstallAvailability CaskUninstallAvailability::unavailableFromMacAppStore()
 {
-    return unavailable(localized(QStringLiteral("state.uninstall.masInstalled")));
+    return unavailable(localized(forThisSystem(MACOS_TEXT("state.uninstall.masInstalled"),
+                                               LOCALIZABLE_TEXT("state.uninstall.masInstalled.linux"))));
 }
 
 CaskUninstallAvailability CaskUninstallAvailability::unavailableExternalTool(const QString& path)

@@ -2,6 +2,7 @@
 
 #include "Localizable.h"
 #include "Platform.h"
+#include "SystemWording.h"
 
 #include <QRegularExpression>
 
@@ -69,11 +70,16 @@ QString commandFailedMessage(const HomebrewCommandFailure& failure)
     const QString diagnostic = failure.diagnostic.trimmed();
     switch (failure.kind) {
     case Kind::adoptVersionMismatch:
-        return lookedUp(LOCALIZABLE_TEXT("error.adoptVersionMismatch"));
+        return lookedUp(forThisSystem(MACOS_TEXT("error.adoptVersionMismatch"),
+                                      LOCALIZABLE_TEXT("error.adoptVersionMismatch.linux")));
     case Kind::appConflict:
-        return lookedUp(LOCALIZABLE_TEXT("This app is already on your Mac, but Homebrew doesn't manage it yet. Adopt "
-                                         "keeps your current copy and hands management to Homebrew; Replace installs "
-                                         "Homebrew's copy fresh. Settings and data are kept either way."));
+        return lookedUp(forThisSystem(
+            MACOS_TEXT("This app is already on your Mac, but Homebrew doesn't manage it yet. Adopt keeps your current "
+                       "copy and hands management to Homebrew; Replace installs Homebrew's copy fresh. Settings and "
+                       "data are kept either way."),
+            LOCALIZABLE_TEXT("This app is already on this computer, but Homebrew doesn't manage it yet. Adopt keeps "
+                             "your current copy and hands management to Homebrew; Replace installs Homebrew's copy "
+                             "fresh. Settings and data are kept either way.")));
     case Kind::artifactConflict:
         return lookedUp(LOCALIZABLE_TEXT("Homebrew found an existing item at the destination. Remove or move that item "
                                          "manually, then try again.\n\n%@"),
@@ -107,8 +113,10 @@ QString commandFailedMessage(const HomebrewCommandFailure& failure)
         return lookedUp(
             LOCALIZABLE_TEXT("The disk image is already in use. Eject any mounted copy of it, then try again."));
     case Kind::dmgMountCancelled:
-        return lookedUp(LOCALIZABLE_TEXT("macOS canceled opening the disk image. Try again and approve the disk image "
-                                         "if macOS asks for confirmation."));
+        return lookedUp(forThisSystem(MACOS_TEXT("macOS canceled opening the disk image. Try again and approve the "
+                                                 "disk image if macOS asks for confirmation."),
+                                      LOCALIZABLE_TEXT("The system canceled opening the disk image. Try again, and "
+                                                       "approve the disk image if you are asked to.")));
     case Kind::dmgReadOnly:
         return lookedUp(LOCALIZABLE_TEXT("Homebrew could not extract this disk image because its layout is read-only. "
                                          "Try again once; if it repeats, the cask needs to be corrected upstream."));
@@ -133,9 +141,13 @@ QString commandFailedMessage(const HomebrewCommandFailure& failure)
         return lookedUp(LOCALIZABLE_TEXT("Homebrew could not reach a required download host. Check your network, VPN, "
                                          "proxy, and DNS settings, then try again."));
     case Kind::packageAlreadyInstalled:
-        return lookedUp(LOCALIZABLE_TEXT("The vendor installer refused to reinstall the version already on this Mac. "
-                                         "Replace with Homebrew Version can download it first, remove the current "
-                                         "package with the cask's uninstall steps, and install it fresh."));
+        return lookedUp(forThisSystem(
+            MACOS_TEXT("The vendor installer refused to reinstall the version already on this Mac. Replace with "
+                       "Homebrew Version can download it first, remove the current package with the cask's uninstall "
+                       "steps, and install it fresh."),
+            LOCALIZABLE_TEXT("The vendor installer refused to reinstall the version already on this computer. Replace "
+                             "with Homebrew Version can download it first, remove the current package with the cask's "
+                             "uninstall steps, and install it fresh.")));
     case Kind::packageNewerInstalled:
         return lookedUp(LOCALIZABLE_TEXT("The vendor installer refused because a newer version is already installed. "
                                          "Downgrade & Adopt can download Homebrew's version first, remove the current "
@@ -146,11 +158,12 @@ QString commandFailedMessage(const HomebrewCommandFailure& failure)
                                          "Replace with Homebrew Version can stage the download, remove the current "
                                          "package with the cask's uninstall steps, and install it fresh."));
     case Kind::permissionDenied:
-        return lookedUp(LOCALIZABLE_TEXT("error.appManagementDenied"));
+        return lookedUp(forThisSystem(MACOS_TEXT("error.appManagementDenied"),
+                                      LOCALIZABLE_TEXT("error.appManagementDenied.linux")));
     case Kind::platformUnsupported:
 #if defined(Q_OS_MACOS)
         return lookedUp(
-            LOCALIZABLE_TEXT("This app is not available for this Mac's processor architecture or macOS version."));
+            MACOS_TEXT("This app is not available for this Mac's processor architecture or macOS version."));
 #else
         // brew refuses casks that need macOS here; there is no Mac to speak of.
         return lookedUp(LOCALIZABLE_TEXT(
@@ -162,9 +175,11 @@ QString commandFailedMessage(const HomebrewCommandFailure& failure)
     case Kind::processKilled:
         return lookedUp(LOCALIZABLE_TEXT("The operation was interrupted before it finished. Try again."));
     case Kind::quarantineInvalid:
-        return lookedUp(LOCALIZABLE_TEXT("The download is missing valid macOS quarantine metadata. Remove the cached "
-                                         "download and let Homebrew download it again; do not bypass the security "
-                                         "check."));
+        return lookedUp(forThisSystem(
+            MACOS_TEXT("The download is missing valid macOS quarantine metadata. Remove the cached download and let "
+                       "Homebrew download it again; do not bypass the security check."),
+            LOCALIZABLE_TEXT("The download is missing valid quarantine metadata. Remove the cached download and let "
+                             "Homebrew download it again; do not bypass the security check.")));
     case Kind::requireSHAPolicy:
         return lookedUp(LOCALIZABLE_TEXT("Your Homebrew settings require a checksum, but this cask uses an unversioned "
                                          "download without one. Remove `--require-sha` from `HOMEBREW_CASK_OPTS` to "
@@ -177,8 +192,11 @@ QString commandFailedMessage(const HomebrewCommandFailure& failure)
         return lookedUp(LOCALIZABLE_TEXT("This step needs your administrator password. Try again and enter your "
                                          "password when Tarnova asks for it."));
     case Kind::sudoNotAdmin:
-        return lookedUp(LOCALIZABLE_TEXT("This step needs an administrator account. Your macOS user doesn't have "
-                                         "administrator rights, so Homebrew can't complete it."));
+        return lookedUp(forThisSystem(
+            MACOS_TEXT("This step needs an administrator account. Your macOS user doesn't have administrator rights, "
+                       "so Homebrew can't complete it."),
+            LOCALIZABLE_TEXT("This step needs an administrator account. Your user account doesn't have administrator "
+                             "rights, so Homebrew can't complete it.")));
     case Kind::sudoPolicyDenied:
         return lookedUp(LOCALIZABLE_TEXT("Your administrator has restricted the command Homebrew needs to run. Contact "
                                          "your administrator or install this app using your organization's approved "
@@ -220,12 +238,18 @@ QString LocalHomebrewError::errorDescription() const
                 return commandFailedMessage(value.failure);
             else if constexpr (std::is_same_v<T, BrewBinaryNotFound>)
                 return lookedUp(LOCALIZABLE_TEXT("Couldn't locate the brew binary. Is Homebrew installed?"));
-            else if (isArm64Machine())
-                return lookedUp(LOCALIZABLE_TEXT(
-                    "This Mac requires Apple Silicon Homebrew. Choose /opt/homebrew/bin/brew in Settings."));
+#if !defined(Q_OS_MACOS)
             else
+                return lookedUp(LOCALIZABLE_TEXT("The brew chosen in Settings is built for another processor than "
+                                                 "this computer's. Choose the brew that suits this computer in "
+                                                 "Settings › Homebrew."));
+#else
+            else if (isArm64Machine())
                 return lookedUp(
-                    LOCALIZABLE_TEXT("This Mac requires Intel Homebrew. Choose /usr/local/bin/brew in Settings."));
+                    MACOS_TEXT("This Mac requires Apple Silicon Homebrew. Choose /opt/homebrew/bin/brew in Settings."));
+            else
+                return lookedUp(MACOS_TEXT("This Mac requires Intel Homebrew. Choose /usr/local/bin/brew in Settings."));
+#endif
         },
         value_);
 }

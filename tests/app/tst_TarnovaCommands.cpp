@@ -66,15 +66,20 @@ void tst_TarnovaCommands::shortcuts()
 
 void tst_TarnovaCommands::helpMenuTopics()
 {
-    QCOMPARE(helpTopicMenuItems(), (QList<HelpMenuItem>{{"Homebrew Setup", HelpTopic::homebrew},
-                                                        {"Adopting Apps", HelpTopic::adoption},
-                                                        {"Updating Apps", HelpTopic::installAndUpdate},
-                                                        {"App Management Permission", HelpTopic::permissions}}));
+    // Named and ordered as the help window lists them; Tarnova Help stands for Getting Started.
+    using T = HelpTopic;
+    QCOMPARE(helpTopicMenuItems(), (QList<HelpMenuItem>{{"Homebrew Setup", T::homebrew},
+                                                        {"Install & Update", T::installAndUpdate},
+                                                        {"Adopting Apps", T::adoption},
+                                                        {"Brewfiles", T::brewfiles},
+                                                        {"Maintenance", T::maintenance},
+                                                        {"Permissions", T::permissions},
+                                                        {"Troubleshooting", T::troubleshooting}}));
     HelpCalls help;
     const QVariantList items = help.commands()->topicItems();
-    QCOMPARE(items.size(), 4);
-    QCOMPARE(items.at(1).toMap().value("title").toString(), QStringLiteral("Adopting Apps"));
-    QCOMPARE(items.at(1).toMap().value("topic").toInt(), int(allHelpTopics().indexOf(HelpTopic::adoption)));
+    QCOMPARE(items.size(), 7);
+    QCOMPARE(items.at(2).toMap().value("title").toString(), QStringLiteral("Adopting Apps"));
+    QCOMPARE(items.at(2).toMap().value("topic").toInt(), int(allHelpTopics().indexOf(HelpTopic::adoption)));
 }
 
 void tst_TarnovaCommands::helpItemsWriteTheTopicBeforeOpeningTheWindow_data()
@@ -85,7 +90,7 @@ void tst_TarnovaCommands::helpItemsWriteTheTopicBeforeOpeningTheWindow_data()
     QTest::newRow("Tarnova Help") << -1 << QStringList{"select:gettingStarted", "open:help"};
     QTest::newRow("a topic") << int(allHelpTopics().indexOf(HelpTopic::permissions))
                              << QStringList{"select:permissions", "open:help"};
-    QTest::newRow("no such topic") << 6 << QStringList{};
+    QTest::newRow("no such topic") << int(allHelpTopics().size()) << QStringList{};
     QTest::newRow("below the first") << -2 << QStringList{};
 }
 
@@ -136,11 +141,11 @@ void tst_TarnovaCommands::helpSearch_data()
 
     QTest::newRow("empty") << "" << QStringList{};
     QTest::newRow("blanks") << "  \n " << QStringList{};
-    QTest::newRow("brew") << "brew" << QStringList{"Homebrew Setup"};
-    QTest::newRow("letter case") << "BREW" << QStringList{"Homebrew Setup"};
+    QTest::newRow("brew") << "brew" << QStringList{"Homebrew Setup", "Brewfiles"};
+    QTest::newRow("letter case") << "BREW" << QStringList{"Homebrew Setup", "Brewfiles"};
     QTest::newRow("install")
-        << "install" << QStringList{"Homebrew Setup", "Updating Apps", "Adopting Apps", "Troubleshooting"};
-    QTest::newRow("two words") << "app management" << QStringList{"App Management Permission"};
+        << "install" << QStringList{"Homebrew Setup", "Install & Update", "Adopting Apps", "Troubleshooting"};
+    QTest::newRow("two words") << "app management" << QStringList{"Permissions"};
     QTest::newRow("no item has both") << "brew repair" << QStringList{};
 }
 
@@ -157,6 +162,8 @@ void tst_TarnovaCommands::helpSearch()
         shown.append(result.toMap().value("title").toString());
     QCOMPARE(shown, titles);
     QCOMPARE(results.size(), titles.isEmpty() ? 0 : 1);
+    // A query that finds nothing says so; an empty one says nothing.
+    QCOMPARE(search.emptyText().isEmpty(), !titles.isEmpty() || query.trimmed().isEmpty());
 
     search.clear();
     QCOMPARE(search.query(), QString());

@@ -70,9 +70,9 @@ void tst_HomebrewFailureMessages::messages_data()
     QTest::newRow("artifact conflict carries the output")
         << failed(Kind::artifactConflict, QStringLiteral("Error: It seems there is already a Font at '/x'.\n"))
         << artifactMessage + QStringLiteral("\n\nError: It seems there is already a Font at '/x'.");
-    QTest::newRow("adopt version") << failed(Kind::adoptVersionMismatch) << QStringLiteral("error.adoptVersionMismatch");
+    QTest::newRow("adopt version") << failed(Kind::adoptVersionMismatch) << QStringLiteral("error.adoptVersionMismatch.linux");
     QTest::newRow("checksum") << failed(Kind::checksumMismatch) << QStringLiteral("error.checksumMismatch");
-    QTest::newRow("App Management") << failed(Kind::permissionDenied) << QStringLiteral("error.appManagementDenied");
+    QTest::newRow("App Management") << failed(Kind::permissionDenied) << QStringLiteral("error.appManagementDenied.linux");
     QTest::newRow("stranded app") << failed(Kind::strandedCaskroomApp) << QStringLiteral("error.staleUpgradeRecord");
     const QString raceMessage = QStringLiteral(
         "Homebrew's temporary download state changed while the operation was finishing. Try again.");
@@ -279,10 +279,16 @@ void tst_HomebrewFailureMessages::caskDependency()
 void tst_HomebrewFailureMessages::incompatibleBrewPathNamesThisMachinesBrew()
 {
     LocalizationTable::Override table({});
+#if defined(Q_OS_MACOS)
     const QString expected =
         isArm64Machine()
             ? QStringLiteral("This Mac requires Apple Silicon Homebrew. Choose /opt/homebrew/bin/brew in Settings.")
             : QStringLiteral("This Mac requires Intel Homebrew. Choose /usr/local/bin/brew in Settings.");
+#else
+    const QString expected = QStringLiteral("The brew chosen in Settings is built for another processor than this "
+                                            "computer's. Choose the brew that suits this computer in Settings › "
+                                            "Homebrew.");
+#endif
     QCOMPARE(LocalHomebrewError::incompatibleBrewPath().errorDescription(), expected);
 }
 

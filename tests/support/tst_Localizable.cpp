@@ -1,6 +1,10 @@
 #include "support/CatalogVocabulary.h"
 #include "support/Localizable.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -11,6 +15,8 @@ namespace {
 struct UsedKey {
     QString key;
     QString source;
+    // Marked as a wording only macOS shows.
+    bool macOSOnly = false;
 };
 
 // Collected from the program's sources when the test is built.
@@ -64,6 +70,7 @@ private Q_SLOTS:
     void shippedCountedWordingsHaveTheirSingular();
     void shippedCountedTexts_data();
     void shippedCountedTexts();
+    void wordingsShownHereNameNoOtherSystem();
 };
 
 void tst_Localizable::formatting_data()
@@ -382,6 +389,41 @@ void tst_Localizable::shippedCountedTexts()
 {
     QFETCH(LocalizedStringResource, text);
     QTEST(text.toString(), "expected");
+}
+
+void tst_Localizable::wordingsShownHereNameNoOtherSystem()
+{
+#if defined(Q_OS_MACOS)
+    QSKIP("On macOS the Mac wordings are the right ones.");
+#endif
+    // A key counts as macOS's alone when every source that names it marks it so.
+    QSet<QString> macOSOnly;
+    QSet<QString> shownHere;
+    for (const UsedKey& used : usedKeys)
+        (used.macOSOnly ? macOSOnly : shownHere).insert(used.key);
+    macOSOnly.subtract(shownHere);
+    QVERIFY(macOSOnly.contains(QStringLiteral("help.permissions.grant")));
+
+    QFile file(QStringLiteral(":/tarnova/Localizable/en.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject table = QJsonDocument::fromJson(file.readAll()).object();
+    QVERIFY(!table.isEmpty());
+    static const QRegularExpression otherSystem(
+        QStringLiteral("\\b(Mac|Macs|macOS|Finder|System Settings|System Preferences|App Store|Apple|Dock)\\b"));
+    QStringList offending;
+    for (auto entry = table.begin(); entry != table.end(); ++entry) {
+        if (macOSOnly.contains(entry.key()))
+            continue;
+        // A wording with plural forms holds one text per form.
+        const QJsonValue value = entry.value();
+        const QJsonArray forms = value.isObject() ? QJsonArray::fromVariantList(value.toObject().toVariantMap().values())
+                                                  : QJsonArray{value};
+        for (const QJsonValue& form : forms) {
+            if (form.toString().contains(otherSystem))
+                offending.append(entry.key());
+        }
+    }
+    QVERIFY2(offending.isEmpty(), qPrintable(QStringLiteral("names macOS here: ") + offending.join(QStringLiteral("; "))));
 }
 
 QTEST_GUILESS_MAIN(tst_Localizable)

@@ -2,6 +2,7 @@
 
 #include "CaskActionControls.h"
 #include "support/Localizable.h"
+#include "support/SystemWording.h"
 
 
 namespace tarnova {
@@ -29,7 +30,7 @@ QString recoveryTitle(CaskRecoveryAction recovery)
     case CaskRecoveryAction::repairAndReinstall: return localized(QStringLiteral("Repair & Reinstall"));
     case CaskRecoveryAction::updateHomebrew: return localized(QStringLiteral("Update Homebrew"));
     case CaskRecoveryAction::forceUninstall: return localized(QStringLiteral("Force Uninstall"));
-    case CaskRecoveryAction::openAppManagementSettings: return localized(QStringLiteral("Open System Settings"));
+    case CaskRecoveryAction::openAppManagementSettings: return localized(MACOS_TEXT("Open System Settings"));
     }
     return {};
 }
@@ -100,13 +101,20 @@ CaskAlertContent adoptionAlert(const CaskAdoptionRequest& request)
     return content;
 }
 
-CaskAlertContent permissionAlert(const QString& displayName)
+CaskAlertContent permissionAlert(const QString& displayName, bool systemHasSettingsPage)
 {
     CaskAlertContent content;
     content.kind = CaskAlertKind::permission;
     content.title = localized(QStringLiteral("Permission Needed"));
-    content.message = LocalizedStringResource::alertAppManagementNeeded(displayName).toString();
-    content.buttons = {button(localized(QStringLiteral("Open System Settings")), Role::plain,
+    if (!systemHasSettingsPage) {
+        // Nothing here grants the permission: the user's own rights decide, so the alert says so and closes.
+        content.message = localized(LOCALIZABLE_TEXT("alert.appManagementNeeded.linux"), {displayName});
+        content.buttons = {button(localized(QStringLiteral("OK")), Role::cancel, Effect::clear, true)};
+        content.declineIndex = 0;
+        return content;
+    }
+    content.message = localized(MACOS_TEXT("alert.appManagementNeeded"), {displayName});
+    content.buttons = {button(localized(MACOS_TEXT("Open System Settings")), Role::plain,
                               Effect::openAppManagementSettings, true),
                        button(localized(QStringLiteral("Cancel")), Role::cancel, Effect::clear)};
     content.declineIndex = 1;
@@ -133,7 +141,8 @@ CaskAlertContent homebrewMissingAlert()
     CaskAlertContent content;
     content.kind = CaskAlertKind::homebrewMissing;
     content.title = localized(QStringLiteral("Homebrew Not Found"));
-    content.message = localized(QStringLiteral("alert.homebrewMissing"));
+    content.message = localized(
+        forThisSystem(MACOS_TEXT("alert.homebrewMissing"), LOCALIZABLE_TEXT("alert.homebrewMissing.linux")));
     content.buttons = {button(localized(QStringLiteral("Go to brew.sh")), Role::plain, Effect::openHomebrewWebsite, true),
                        button(localized(QStringLiteral("OK")), Role::cancel, Effect::clear)};
     content.declineIndex = 1;
@@ -141,12 +150,14 @@ CaskAlertContent homebrewMissingAlert()
 }
 
 CaskAlertContent failureAlert(const CaskOperationFailure& failure, const QString& displayName,
-                              const std::function<bool(CaskAction)>& canStart)
+                              const std::function<bool(CaskAction)>& canStart, bool systemHasSettingsPage)
 {
     CaskAlertContent content;
     content.kind = CaskAlertKind::failure;
     if (failure.kind == CaskOperationFailure::Kind::installationPreflight)
-        content.title = LocalizedStringResource::alertInstallConflictTitle(displayName).toString();
+        content.title = localized(forThisSystem(MACOS_TEXT("alert.installConflict.title"),
+                                                LOCALIZABLE_TEXT("alert.installConflict.title.linux")),
+                                  {displayName});
     else if (failure.title)
         content.title = *failure.title;
     else
@@ -155,6 +166,8 @@ CaskAlertContent failureAlert(const CaskOperationFailure& failure, const QString
     content.messageScrolls = failure.message.size() > longFailureMessageLength;
 
     for (const CaskRecoveryAction recovery : failure.orderedRecoveries()) {
+        if (recovery == CaskRecoveryAction::openAppManagementSettings && !systemHasSettingsPage)
+            continue;
         CaskAlertButton offered = button(recoveryTitle(recovery), Role::plain, Effect::recovery);
         offered.recovery = recovery;
         const std::optional<CaskAction> action = recoveryStartAction(recovery);

@@ -2,6 +2,7 @@
 
 #include "homebrew/CaskOperationState.h"
 #include "installed/CaskAdoptionPlan.h"
+#include "views/design/ExternalOpening.h"
 
 #include <QList>
 #include <QString>
@@ -76,12 +77,16 @@ QString homebrewWebsite();
 std::optional<CaskAction> recoveryStartAction(CaskRecoveryAction recovery);
 
 CaskAlertContent adoptionAlert(const CaskAdoptionRequest& request);
-CaskAlertContent permissionAlert(const QString& displayName);
+// systemHasSettingsPage: whether the system has App Management settings to
+// open (macOS only); elsewhere no button offers them, since it would open nothing.
+CaskAlertContent permissionAlert(const QString& displayName,
+                                 bool systemHasSettingsPage = systemHasAppManagementSettings());
 // `arguments` are the uninstall's command line after "brew".
 CaskAlertContent uninstallConfirmation(const QString& displayName, bool zapOnUninstall, const QStringList& arguments);
 CaskAlertContent homebrewMissingAlert();
 // A recovery button is enabled when `canStart` holds for its action.
 CaskAlertContent failureAlert(const CaskOperationFailure& failure, const QString& displayName,
-                              const std::function<bool(CaskAction)>& canStart);
+                              const std::function<bool(CaskAction)>& canStart,
+                              bool systemHasSettingsPage = systemHasAppManagementSettings());
 
 } // namespace tarnova

@@ -57,7 +57,7 @@ GlassPanelModifier {
             objectName: "importRow"
             Layout.fillWidth: true
             title: Localized.text("shelfSetup.brewfile.import.title")
-            description: Localized.text("shelfSetup.brewfile.import.description")
+            description: root.model.importDescription
             note: root.model.importNote
             noteIsFailure: root.model.importNoteIsFailure
             buttonTitle: Localized.text("shelfSetup.brewfile.import.button")

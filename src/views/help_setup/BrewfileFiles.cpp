@@ -4,6 +4,7 @@
 
 #include "homebrew/HomebrewToken.h"
 #include "support/Localizable.h"
+#include "support/SystemWording.h"
 #include "support/UniqueFileDescriptor.h"
 
 #include <QByteArray>
@@ -166,7 +167,8 @@ std::variant<QString, BrewfileNote> brewfileExportPath(const QUrl& chosen)
     // A NUL would cut the name short on its way to the system.
     if (path && QDir::isAbsolutePath(*path) && !path->contains(QChar(0)))
         return *path;
-    return BrewfileNote{localized(QStringLiteral("shelfSetup.brewfile.export.notLocal"),
+    return BrewfileNote{localized(forThisSystem(MACOS_TEXT("shelfSetup.brewfile.export.notLocal"),
+                                                LOCALIZABLE_TEXT("shelfSetup.brewfile.export.notLocal.linux")),
                                   {quotedForNote(chosen.toDisplayString(), shownAddressLength)}),
                         true};
 }

@@ -18,6 +18,8 @@ enum class HelpPageAction {
     openHomebrewSettings,
     showAvailableUpdates,
     showAdoptableApps,
+    showShelfSetup,
+    showMaintenance,
     openSystemSettings,
     viewPermissionStatus,
     reportIssue,

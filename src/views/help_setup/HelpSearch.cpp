@@ -1,11 +1,13 @@
 #include "HelpSearch.h"
 
+#include "support/Localizable.h"
+
 namespace tarnova {
 namespace {
 
-// The fixed English title and keywords of each topic's entry.
+// The words, besides the topic's own name, that find each topic, among them
+// any other name the topic goes by.
 struct SearchWords {
-    const char16_t* title;
     QList<const char16_t*> keywords;
 };
 
@@ -13,24 +15,35 @@ SearchWords searchWords(HelpTopic topic)
 {
     switch (topic) {
     case HelpTopic::gettingStarted:
-        return {u"Tarnova Help", {u"welcome", u"browse", u"catalog", u"discover", u"manage"}};
+        return {{u"Tarnova Help", u"welcome", u"browse", u"catalog", u"discover", u"manage"}};
     case HelpTopic::homebrew:
-        return {u"Homebrew Setup",
-                {u"brew", u"install homebrew", u"setup", u"binary", u"custom location", u"prefix"}};
+        return {{u"brew", u"install homebrew", u"setup", u"binary", u"custom location", u"prefix"}};
     case HelpTopic::installAndUpdate:
-        return {u"Updating Apps", {u"install", u"update", u"upgrade", u"greedy", u"download", u"cancel"}};
+        return {{u"Updating Apps", u"install", u"update", u"upgrade", u"greedy", u"download", u"cancel"}};
     case HelpTopic::adoption:
-        return {u"Adopting Apps", {u"adopt", u"existing app", u"package installer", u"manage app"}};
+        return {{u"adopt", u"existing app", u"package installer", u"manage app"}};
+    case HelpTopic::brewfiles:
+        return {{u"Shelf Setup", u"brewfile", u"export", u"import", u"backup", u"move apps", u"ignored apps"}};
+    case HelpTopic::maintenance:
+        return {{u"Health", u"doctor", u"cleanup", u"clean up", u"cache", u"disk space", u"old versions", u"orphaned"}};
     case HelpTopic::permissions:
-        return {u"App Management Permission",
-                {u"permission", u"privacy", u"security", u"app management", u"system settings"}};
+        return {{u"App Management Permission", u"permission", u"privacy", u"security", u"app management",
+                 u"system settings"}};
     case HelpTopic::troubleshooting:
-        return {u"Troubleshooting", {u"error", u"failure", u"repair", u"replace", u"reinstall", u"diagnose"}};
+        return {{u"error", u"failure", u"repair", u"replace", u"reinstall", u"diagnose"}};
     }
     return {};
 }
 
 } // namespace
+
+QString helpSearchEmptyText(const QString& query, qsizetype resultCount)
+{
+    const QString words = query.simplified();
+    if (words.isEmpty() || resultCount > 0)
+        return {};
+    return localized(QStringLiteral("help.search.noResults"), {words});
+}
 
 bool SearchItem::matches(const QStringList& words) const
 {
@@ -101,11 +114,12 @@ void TarnovaHelpSearchHandler::performAction(const QVariant& item)
 
 SearchItem TarnovaHelpSearchHandler::makeSearchItem(HelpTopic topic)
 {
-    const SearchWords words = searchWords(topic);
-    QStringList parts{QString::fromUtf16(words.title), title(topic)};
-    for (const char16_t* keyword : words.keywords)
+    // Listed under the name the help window gives the topic, so that the menu and the window agree.
+    const QString name = title(topic);
+    QStringList parts{name};
+    for (const char16_t* keyword : searchWords(topic).keywords)
         parts.append(QString::fromUtf16(keyword));
-    return {topic, QString::fromUtf16(words.title), parts.join(u' ')};
+    return {topic, name, parts.join(u' ')};
 }
 
 QList<SearchItem> TarnovaHelpSearchHandler::makeSearchItems()

@@ -15,9 +15,9 @@ namespace tarnova {
 // One help topic as the Help menu's search lists it.
 struct SearchItem {
     HelpTopic topic = HelpTopic::gettingStarted;
-    // The entry shown among the results.
+    // The entry shown among the results: the topic's name in the help window.
     QString title;
-    // What a query is matched against: the title, the topic's name and keywords.
+    // What a query is matched against: the topic's name and keywords.
     QString searchText;
 
     // Whether every word occurs somewhere in searchText, letter case ignored.
@@ -25,6 +25,10 @@ struct SearchItem {
 
     bool operator==(const SearchItem&) const = default;
 };
+
+// The line the Help menu shows under a search that found no topic; empty
+// while the query has no words or something was found.
+QString helpSearchEmptyText(const QString& query, qsizetype resultCount);
 
 // Answers the Help menu's search over the help topics and performs the
 // result the user chooses. The search entry points may run on any thread:

@@ -17,6 +17,8 @@ constexpr TopicTexts topicTexts[] = {
     {HelpTopic::homebrew, u"homebrew", u"Homebrew Setup", u"shippingbox"},
     {HelpTopic::installAndUpdate, u"installAndUpdate", u"Install & Update", u"arrow.down.circle"},
     {HelpTopic::adoption, u"adoption", u"Adopting Apps", u"arrow.triangle.2.circlepath"},
+    {HelpTopic::brewfiles, u"brewfiles", u"Brewfiles", u"books.vertical"},
+    {HelpTopic::maintenance, u"maintenance", u"Maintenance", u"stethoscope"},
     {HelpTopic::permissions, u"permissions", u"Permissions", u"hand.raised"},
     {HelpTopic::troubleshooting, u"troubleshooting", u"Troubleshooting", u"wrench.and.screwdriver"},
 };

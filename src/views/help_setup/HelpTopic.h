@@ -9,9 +9,18 @@
 namespace tarnova {
 
 // The topics of the help window, in the order its sidebar lists them.
-enum class HelpTopic { gettingStarted, homebrew, installAndUpdate, adoption, permissions, troubleshooting };
+enum class HelpTopic {
+    gettingStarted,
+    homebrew,
+    installAndUpdate,
+    adoption,
+    brewfiles,
+    maintenance,
+    permissions,
+    troubleshooting,
+};
 
-// The six topics in declaration order.
+// Every topic, in declaration order.
 const QList<HelpTopic>& allHelpTopics();
 // The case name: "gettingStarted", "homebrew", ...
 QString rawValue(HelpTopic topic);

@@ -145,6 +145,12 @@ void HelpWindowModel::perform(HelpPageAction action)
         defaults_.setValue(showAdoptAppsKey, true);
         showInCatalog(SidebarSelection::library(LibraryItem::adopt));
         return;
+    case HelpPageAction::showShelfSetup:
+        showInCatalog(SidebarSelection::shelfSetup());
+        return;
+    case HelpPageAction::showMaintenance:
+        showInCatalog(SidebarSelection::maintenance());
+        return;
     case HelpPageAction::openSystemSettings:
         if (offersSystemSettings_)
             opener_->openWebPage(appManagementSettingsURL());

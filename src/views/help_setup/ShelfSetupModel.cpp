@@ -3,6 +3,7 @@
 #include "operations/LocalHomebrewService.h"
 #include "support/CrashReporter.h"
 #include "support/Localizable.h"
+#include "support/SystemWording.h"
 
 #include <QFileInfo>
 #include <QFuture>
@@ -37,7 +38,16 @@ void ShelfSetupModel::setViewModel(CaskCatalogViewModel* viewModel)
 QString ShelfSetupModel::exportDescription() const
 {
     const qsizetype count = viewModel_ ? viewModel_->librarySnapshot().installedCasks.size() : 0;
-    return LocalizedStringResource::shelfSetupBrewfileExportDescription(count).toString();
+    return LocalizedStringResource::withArguments(forThisSystem(MACOS_TEXT("shelfSetup.brewfile.export.description"),
+                                                                LOCALIZABLE_TEXT("shelfSetup.brewfile.export.description.linux")),
+                                                  {qint64(count)})
+        .toString();
+}
+
+QString ShelfSetupModel::importDescription() const
+{
+    return localized(forThisSystem(MACOS_TEXT("shelfSetup.brewfile.import.description"),
+                                   LOCALIZABLE_TEXT("shelfSetup.brewfile.import.description.linux")));
 }
 
 QString ShelfSetupModel::homePath() const

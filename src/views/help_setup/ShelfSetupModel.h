@@ -27,6 +27,8 @@ class ShelfSetupModel : public QObject {
     Q_PROPERTY(tarnova::CaskCatalogViewModel* viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
     // Says how many apps an export would write.
     Q_PROPERTY(QString exportDescription READ exportDescription NOTIFY exportDescriptionChanged)
+    // Says where a Brewfile to import comes from, in the words of this system.
+    Q_PROPERTY(QString importDescription READ importDescription CONSTANT)
     // Empty when there is no note.
     Q_PROPERTY(QString exportNote READ exportNote NOTIFY notesChanged)
     Q_PROPERTY(bool exportNoteIsFailure READ exportNoteIsFailure NOTIFY notesChanged)
@@ -59,6 +61,7 @@ public:
     void setViewModel(CaskCatalogViewModel* viewModel);
 
     QString exportDescription() const;
+    QString importDescription() const;
     QString exportNote() const { return exportNote_ ? exportNote_->message : QString(); }
     bool exportNoteIsFailure() const { return exportNote_ && exportNote_->isFailure; }
     QString importNote() const { return importNote_ ? importNote_->message : QString(); }

@@ -4,7 +4,7 @@ import QtQuick.Templates as T
 import Tarnova.Views.Design
 import Tarnova.Views.HelpSetup
 
-// The help window's content: the six topics down the side, the selected
+// The help window's content: the topics down the side, the selected
 // topic's page beside them, at most 680 wide and 32 from the column's
 // top and leading edges however wide the window is.
 Item {

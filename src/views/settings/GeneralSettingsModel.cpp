@@ -2,6 +2,7 @@
 
 #include "support/CrashReporter.h"
 #include "support/Localizable.h"
+#include "support/SystemWording.h"
 
 #include <QDesktopServices>
 #include <QPointer>
@@ -28,7 +29,7 @@ AppManagementStatusPresentation appManagementStatusPresentation(Status status, b
 
 QString appManagementDescription(bool systemHasSettingsPage)
 {
-    return systemHasSettingsPage ? localized(QStringLiteral("settings.appManagement.description"))
+    return systemHasSettingsPage ? localized(MACOS_TEXT("settings.appManagement.description"))
                                  : localized(QStringLiteral("settings.appManagement.unavailable"));
 }
 
@@ -55,6 +56,11 @@ GeneralSettingsModel::~GeneralSettingsModel() = default;
 AppManagementStatusPresentation GeneralSettingsModel::appManagementPresentation() const
 {
     return appManagementStatusPresentation(appManagement_, systemHasAppManagementSettings());
+}
+
+QString GeneralSettingsModel::appManagementSettingsTitle() const
+{
+    return localized(MACOS_TEXT("Open System Settings"));
 }
 
 void GeneralSettingsModel::setLaunchAtLogin(bool enabled)

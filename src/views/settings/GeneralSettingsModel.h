@@ -47,6 +47,9 @@ class GeneralSettingsModel : public QObject {
     Q_PROPERTY(bool appManagementIsPositive READ appManagementIsPositive NOTIFY appManagementChanged)
     Q_PROPERTY(bool offersAppManagementSettings READ offersAppManagementSettings NOTIFY appManagementChanged)
     Q_PROPERTY(QString appManagementDescription READ appManagementDescription CONSTANT)
+    // The title of the button that opens the system's App Management
+    // settings, which only macOS shows.
+    Q_PROPERTY(QString appManagementSettingsTitle READ appManagementSettingsTitle CONSTANT)
     // Whether the General pane is on screen (the settings window's model
     // says): coming into view reads launch at login again and measures the
     // permission, which is measured again each time the application becomes
@@ -68,6 +71,7 @@ public:
     bool appManagementIsPositive() const { return appManagementPresentation().isPositive; }
     bool offersAppManagementSettings() const { return appManagementPresentation().offersSystemSettings; }
     QString appManagementDescription() const { return tarnova::appManagementDescription(systemHasAppManagementSettings()); }
+    QString appManagementSettingsTitle() const;
 
     // Asks for the wanted state, reports a refusal, then shows what the
     // registry reads: the toggle follows the registry, not the click.

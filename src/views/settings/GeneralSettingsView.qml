@@ -73,7 +73,7 @@ SettingsForm {
             PillButton {
                 objectName: "openSystemSettings"
                 visible: root.model.offersAppManagementSettings
-                title: Localized.text("Open System Settings")
+                title: root.model.appManagementSettingsTitle
                 onClicked: root.model.openAppManagementSettings()
             }
         }

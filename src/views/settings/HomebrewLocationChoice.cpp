@@ -3,6 +3,7 @@
 #include "installed/FileManager.h"
 #include "installed/HomebrewLocator.h"
 #include "support/Localizable.h"
+#include "support/SystemWording.h"
 #include "support/Platform.h"
 
 #include <QDir>
@@ -104,9 +105,9 @@ QString title(HomebrewLocationChoice choice)
 {
     switch (choice) {
     case HomebrewLocationChoice::appleSilicon:
-        return localized(QStringLiteral("Apple Silicon Mac"));
+        return localized(MACOS_TEXT("Apple Silicon Mac"));
     case HomebrewLocationChoice::intel:
-        return localized(QStringLiteral("Intel Mac"));
+        return localized(MACOS_TEXT("Intel Mac"));
     case HomebrewLocationChoice::linuxShared:
         return localized(QStringLiteral("Shared Linux location"));
     case HomebrewLocationChoice::linuxHome:

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void longMessagesScroll();
     void recoveries_data();
     void recoveries();
+    void noSettingsButtonWhereTheSystemHasNoSettings();
 };
 
 namespace {
@@ -125,7 +126,7 @@ void tst_CaskAlertContent::adoption()
 
 void tst_CaskAlertContent::permissionAndHomebrewMissing()
 {
-    const CaskAlertContent permission = permissionAlert(QStringLiteral("Acme"));
+    const CaskAlertContent permission = permissionAlert(QStringLiteral("Acme"), true);
     QCOMPARE(permission.title, QStringLiteral("Permission Needed"));
     QCOMPARE(permission.message, LocalizedStringResource::alertAppManagementNeeded(QStringLiteral("Acme")).toString());
     QCOMPARE(describe(permission.buttons), (QStringList{"Open System Settings [default]", "Cancel [cancel]"}));
@@ -133,9 +134,17 @@ void tst_CaskAlertContent::permissionAndHomebrewMissing()
     QCOMPARE(permission.buttons.at(0).effect, CaskAlertEffect::openAppManagementSettings);
     QCOMPARE(permission.buttons.at(permission.declineIndex).effect, CaskAlertEffect::clear);
 
+    // A system without App Management settings gets no button that would open nothing.
+    const CaskAlertContent here = permissionAlert(QStringLiteral("Acme"), false);
+    QCOMPARE(here.message, QStringLiteral("The system refused to let Tarnova change Acme. Check that your user owns "
+                                          "the app's folder, then try again."));
+    QCOMPARE(describe(here.buttons), (QStringList{"OK [cancel] [default]"}));
+    QCOMPARE(here.buttons.at(here.declineIndex).effect, CaskAlertEffect::clear);
+
     const CaskAlertContent missing = homebrewMissingAlert();
     QCOMPARE(missing.title, QStringLiteral("Homebrew Not Found"));
-    QCOMPARE(missing.message, localized(QStringLiteral("alert.homebrewMissing")));
+    QCOMPARE(missing.message, QStringLiteral("Homebrew wasn't found on this computer. Install Homebrew, or choose "
+                                             "where it is in Settings, then try again."));
     QCOMPARE(describe(missing.buttons), (QStringList{"Go to brew.sh [default]", "OK [cancel]"}));
     QCOMPARE(missing.buttons.at(0).effect, CaskAlertEffect::openHomebrewWebsite);
     QCOMPARE(missing.declineIndex, 1);
@@ -178,7 +187,7 @@ void tst_CaskAlertContent::failureTitle_data()
     using K = CaskOperationFailure::Kind;
     QTest::newRow("conflict, even with a title of its own")
         << failure(K::installationPreflight, QStringLiteral("Own title"))
-        << LocalizedStringResource::alertInstallConflictTitle(QStringLiteral("Acme")).toString();
+        << "Acme is already on this computer";
     QTest::newRow("its own title") << failure(K::brewCommand, QStringLiteral("Homebrew Update Failed"))
                                    << "Homebrew Update Failed";
     QTest::newRow("the display name") << failure(K::applicationUnavailable) << "Acme Failed";
@@ -242,13 +251,24 @@ void tst_CaskAlertContent::recoveries()
     QFETCH(QList<int>, startable);
     QFETCH(QStringList, buttons);
     const CaskOperationFailure failed = failure(CaskOperationFailure::Kind::brewCommand, std::nullopt, recoveries);
-    const CaskAlertContent content = failureAlert(failed, QStringLiteral("Acme"),
-                                                  [&](CaskAction action) { return startable.contains(int(action)); });
+    const CaskAlertContent content = failureAlert(
+        failed, QStringLiteral("Acme"), [&](CaskAction action) { return startable.contains(int(action)); }, true);
     QCOMPARE(content.message, QStringLiteral("It failed."));
     QCOMPARE(describe(content.buttons), buttons);
     QCOMPARE(content.declineIndex, content.buttons.size() - 1);
     for (qsizetype index = 0; index + 1 < content.buttons.size(); ++index)
         QCOMPARE(content.buttons.at(index).recovery, failed.orderedRecoveries().at(index));
+}
+
+void tst_CaskAlertContent::noSettingsButtonWhereTheSystemHasNoSettings()
+{
+    using R = CaskRecoveryAction;
+    const CaskOperationFailure failed = failure(CaskOperationFailure::Kind::appManagementDenied, std::nullopt,
+                                                {R::repairAndReinstall, R::openAppManagementSettings});
+    const CaskAlertContent content = failureAlert(failed, QStringLiteral("Acme"), {}, false);
+    QCOMPARE(describe(content.buttons), (QStringList{"Repair & Reinstall", "OK"}));
+    QCOMPARE(content.buttons.at(0).recovery, R::repairAndReinstall);
+    QCOMPARE(content.declineIndex, 1);
 }
 
 QTEST_MAIN(tst_CaskAlertContent)

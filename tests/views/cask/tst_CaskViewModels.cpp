@@ -9,6 +9,7 @@
 #include "views/cask/CaskInfoModel.h"
 #include "views/cask/CaskActionsModel.h"
 #include "views/cask/CaskItemModel.h"
+#include "views/design/ExternalOpening.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -227,6 +228,13 @@ void tst_CaskViewModels::permissionOpensSettingsAndKeepsWaiting()
     fixture_->store().apply(CaskOperationEvent::awaitPermission(request), chrome.token);
     QCOMPARE(alerts().kind(), QStringLiteral("permission"));
     QCOMPARE(alerts().title(), QStringLiteral("Permission Needed"));
+    if (!systemHasAppManagementSettings()) {
+        // Nothing here to open: the alert's one button closes it and ends the wait.
+        alerts().choose(0);
+        QCOMPARE(fixture_->opener().appManagementSettings, 0);
+        QVERIFY(!fixture_->store().state(chrome.token));
+        return;
+    }
     alerts().choose(0);
     QCOMPARE(fixture_->opener().appManagementSettings, 1);
     QVERIFY(fixture_->store().state(chrome.token));

@@ -2,6 +2,7 @@
 
 #include "support/Localizable.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace tarnova;
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void homebrewLinkIsLabelledWithItsHost_data();
     void homebrewLinkIsLabelledWithItsHost();
     void permissionsWithoutASettingsPageToOpen();
+    void pagesNameNoOtherSystem();
 };
 
 namespace {
@@ -55,11 +57,11 @@ void tst_HelpPages::pages_data()
 
     // Two page titles differ from their sidebar names.
     QTest::newRow("getting started")
-        << HelpTopic::gettingStarted << "Welcome to Tarnova" << "help.gettingStarted.subtitle"
+        << HelpTopic::gettingStarted << "Welcome to Tarnova" << "help.gettingStarted.subtitle.linux"
         << QStringList{"Browse", "Manage"} << QStringList{"square.grid.2x2", "shippingbox"}
         << Buttons{{A::browseApps, "Browse Apps", S::prominent}, {A::checkHomebrewSetup, "Check Homebrew Setup", S::standard}};
     QTest::newRow("homebrew")
-        << HelpTopic::homebrew << "Homebrew Setup" << "help.homebrew.subtitle"
+        << HelpTopic::homebrew << "Homebrew Setup" << "help.homebrew.subtitle.linux"
         << QStringList{"Current Status", "Custom Locations"} << QStringList{"checkmark.circle.fill", "folder"}
         << Buttons{{A::openHomebrewWebsite, "Open brew.sh", S::prominent},
                    {A::openHomebrewSettings, "Open Homebrew Settings", S::standard}};
@@ -73,6 +75,15 @@ void tst_HelpPages::pages_data()
         << QStringList{"What Changes", "Package Installers", "When Adoption Cannot Continue"}
         << QStringList{"arrow.triangle.2.circlepath", "shippingbox.fill", "exclamationmark.triangle"}
         << Buttons{{A::showAdoptableApps, "Show Adoptable Apps", S::prominent}};
+    QTest::newRow("brewfiles")
+        << HelpTopic::brewfiles << "Brewfiles" << "help.brewfiles.subtitle"
+        << QStringList{"Exporting", "Importing", "Ignored Apps"}
+        << QStringList{"arrow.up.circle", "arrow.down.circle", "tray.and.arrow.down"}
+        << Buttons{{A::showShelfSetup, "Open Shelf Setup", S::prominent}};
+    QTest::newRow("maintenance")
+        << HelpTopic::maintenance << "Maintenance" << "help.maintenance.subtitle"
+        << QStringList{"Health Checks", "Disk Usage and Clean-Up"} << QStringList{"stethoscope", "folder"}
+        << Buttons{{A::showMaintenance, "Open Maintenance", S::prominent}};
     QTest::newRow("permissions")
         << HelpTopic::permissions << "App Management Permission" << "help.permissions.subtitle"
         << QStringList{"Why It Is Needed", "How to Grant It"} << QStringList{"hand.raised", "gearshape"}
@@ -139,7 +150,7 @@ void tst_HelpPages::homebrewStatus_data()
     QTest::newRow("empty but present") << std::optional<QString>(QString()) << "checkmark.circle.fill"
                                        << QStringList{"Homebrew is available: "};
     QTest::newRow("not found") << std::optional<QString>() << "xmark.circle"
-                               << QStringList{"Homebrew was not found on this Mac.", installHint};
+                               << QStringList{"Homebrew was not found on this computer.", installHint};
 }
 
 void tst_HelpPages::homebrewStatus()
@@ -176,7 +187,32 @@ void tst_HelpPages::permissionsWithoutASettingsPageToOpen()
     const HelpPageContent page = topicPage(HelpTopic::permissions, inputs(QStringLiteral("4.5.0"), brewSite, false));
     QCOMPARE(page.buttons, (Buttons{{HelpPageAction::viewPermissionStatus, "View Permission Status",
                                      HelpButtonStyle::prominent}}));
-    QCOMPARE(sectionField(page, &HelpSectionContent::title), (QStringList{"Why It Is Needed", "How to Grant It"}));
+    // And it says that there is no such permission here rather than how to grant it.
+    QCOMPARE(page.subtitle, localized(QStringLiteral("help.permissions.subtitle.linux")));
+    QCOMPARE(sectionField(page, &HelpSectionContent::title),
+             (QStringList{"On This System", "When Permission Is Denied"}));
+    QCOMPARE(page.sections.first().paragraphs, QStringList{localized(QStringLiteral("help.permissions.why.linux"))});
+}
+
+void tst_HelpPages::pagesNameNoOtherSystem()
+{
+#if defined(Q_OS_MACOS)
+    QSKIP("On macOS the pages speak of the Mac.");
+#endif
+    static const QRegularExpression otherSystem(
+        QStringLiteral("\\b(Mac|macOS|Finder|System Settings|App Store|Apple)\\b"));
+    for (const std::optional<QString>& version : {std::optional<QString>(QStringLiteral("4.5.0")), std::optional<QString>()}) {
+        for (HelpTopic topic : allHelpTopics()) {
+            const HelpPageContent page = topicPage(topic, inputs(version, brewSite, false));
+            QStringList texts{page.title, page.subtitle};
+            for (const HelpSectionContent& section : page.sections)
+                texts << section.title << section.paragraphs;
+            for (const HelpPageButton& button : page.buttons)
+                texts << button.label;
+            for (const QString& text : texts)
+                QVERIFY2(!text.contains(otherSystem), qPrintable(rawValue(topic) + QStringLiteral(": ") + text));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_HelpPages)

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void searchAnswersOnceBeforeReturning();
     void titlesOnlyForSearchItems();
     void performingHandsTheTopicOnLater();
+    void emptyText_data();
+    void emptyText();
 };
 
 void tst_HelpSearch::matching_data()
@@ -36,8 +38,10 @@ void tst_HelpSearch::matching_data()
     QTest::newRow("limit 0") << "brew" << qsizetype(0) << QList<T>{};
     QTest::newRow("negative limit") << "brew" << qsizetype(-1) << QList<T>{};
     QTest::newRow("blanks and line breaks") << " \t\n\u2028 " << qsizetype(10) << QList<T>{};
-    QTest::newRow("brew") << "brew" << qsizetype(10) << QList<T>{T::homebrew};
-    QTest::newRow("letter case ignored") << "BREW" << qsizetype(10) << QList<T>{T::homebrew};
+    QTest::newRow("brew") << "brew" << qsizetype(10) << QList<T>{T::homebrew, T::brewfiles};
+    QTest::newRow("letter case ignored") << "BREW" << qsizetype(10) << QList<T>{T::homebrew, T::brewfiles};
+    QTest::newRow("shelf setup") << "shelf" << qsizetype(10) << QList<T>{T::brewfiles};
+    QTest::newRow("cleaning up") << "clean" << qsizetype(10) << QList<T>{T::maintenance};
     QTest::newRow("install, in topic order")
         << "install" << qsizetype(10) << QList<T>{T::homebrew, T::installAndUpdate, T::adoption, T::troubleshooting};
     QTest::newRow("install, limit 2") << "install" << qsizetype(2) << QList<T>{T::homebrew, T::installAndUpdate};
@@ -49,6 +53,7 @@ void tst_HelpSearch::matching_data()
     QTest::newRow("no item holds both") << "brew repair" << qsizetype(10) << QList<T>{};
     QTest::newRow("diacritics count") << "pr\u00E9fix" << qsizetype(10) << QList<T>{};
     QTest::newRow("the topic's localised name") << "started" << qsizetype(10) << QList<T>{T::gettingStarted};
+    QTest::newRow("another name of the topic") << "updating" << qsizetype(10) << QList<T>{T::installAndUpdate};
 }
 
 void tst_HelpSearch::matching()
@@ -64,9 +69,10 @@ void tst_HelpSearch::itemsHoldTitleTopicNameAndKeywords()
 {
     const TarnovaHelpSearchHandler handler([](HelpTopic) {});
     QCOMPARE(topicsOf(handler.items()), allHelpTopics());
-    const SearchItem& permissions = handler.items().at(4);
-    QCOMPARE(permissions.title, QStringLiteral("App Management Permission"));
-    QCOMPARE(permissions.searchText, QStringLiteral("App Management Permission Permissions permission privacy "
+    // Listed by the name the help window shows.
+    const SearchItem& permissions = handler.items().at(allHelpTopics().indexOf(HelpTopic::permissions));
+    QCOMPARE(permissions.title, QStringLiteral("Permissions"));
+    QCOMPARE(permissions.searchText, QStringLiteral("Permissions App Management Permission permission privacy "
                                                     "security app management system settings"));
 }
 
@@ -111,6 +117,26 @@ void tst_HelpSearch::performingHandsTheTopicOnLater()
     gone.reset();
     QCoreApplication::processEvents();
     QCOMPARE(chosen, QList<HelpTopic>{HelpTopic::adoption});
+}
+
+void tst_HelpSearch::emptyText_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<qsizetype>("found");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("nothing typed") << "" << qsizetype(0) << "";
+    QTest::newRow("only blanks") << " \t " << qsizetype(0) << "";
+    QTest::newRow("something found") << "brew" << qsizetype(2) << "";
+    QTest::newRow("nothing found, blanks folded")
+        << "  no\tsuch  topic " << qsizetype(0) << "No help topic matches \u201Cno such topic\u201D.";
+}
+
+void tst_HelpSearch::emptyText()
+{
+    QFETCH(QString, query);
+    QFETCH(qsizetype, found);
+    QFETCH(QString, expected);
+    QCOMPARE(helpSearchEmptyText(query, found), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_HelpSearch)

@@ -22,12 +22,12 @@ void tst_HelpTopic::topicsInOrder()
         titles.append(title(topic));
         images.append(systemImage(topic));
     }
-    QCOMPARE(raws, (QStringList{"gettingStarted", "homebrew", "installAndUpdate", "adoption", "permissions",
-                                "troubleshooting"}));
+    QCOMPARE(raws, (QStringList{"gettingStarted", "homebrew", "installAndUpdate", "adoption", "brewfiles",
+                                "maintenance", "permissions", "troubleshooting"}));
     QCOMPARE(titles, (QStringList{"Getting Started", "Homebrew Setup", "Install & Update", "Adopting Apps",
-                                  "Permissions", "Troubleshooting"}));
+                                  "Brewfiles", "Maintenance", "Permissions", "Troubleshooting"}));
     QCOMPARE(images, (QStringList{"sparkles", "shippingbox", "arrow.down.circle", "arrow.triangle.2.circlepath",
-                                  "hand.raised", "wrench.and.screwdriver"}));
+                                  "books.vertical", "stethoscope", "hand.raised", "wrench.and.screwdriver"}));
 }
 
 void tst_HelpTopic::fromRaw_data()

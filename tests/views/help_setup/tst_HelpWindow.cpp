@@ -20,7 +20,7 @@ using namespace tarnova::test;
 class tst_HelpWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void sidebarListsTheSixTopics();
+    void sidebarListsEveryTopic();
     void selection();
     void actions_data();
     void actions();
@@ -47,7 +47,7 @@ QStringList sectionParagraphs(const HelpWindowModel& model, int index)
 
 } // namespace
 
-void tst_HelpWindow::sidebarListsTheSixTopics()
+void tst_HelpWindow::sidebarListsEveryTopic()
 {
     HelpWindowFixture fixture;
     QStringList titles;
@@ -57,9 +57,9 @@ void tst_HelpWindow::sidebarListsTheSixTopics()
         symbols.append(topic.toMap().value(QStringLiteral("symbol")).toString());
     }
     QCOMPARE(titles, (QStringList{"Getting Started", "Homebrew Setup", "Install & Update", "Adopting Apps",
-                                  "Permissions", "Troubleshooting"}));
+                                  "Brewfiles", "Maintenance", "Permissions", "Troubleshooting"}));
     QCOMPARE(symbols, (QStringList{"sparkles", "shippingbox", "arrow.down.circle", "arrow.triangle.2.circlepath",
-                                   "hand.raised", "wrench.and.screwdriver"}));
+                                   "books.vertical", "stethoscope", "hand.raised", "wrench.and.screwdriver"}));
 }
 
 void tst_HelpWindow::selection()
@@ -72,13 +72,13 @@ void tst_HelpWindow::selection()
     QCOMPARE(model.pageTitle(), QStringLiteral("Welcome to Tarnova"));
 
     // The row already selected, and rows that do not exist, change nothing.
-    for (int index : {0, -1, 6})
+    for (int index : {0, -1, int(allHelpTopics().size())})
         model.setSelectedIndex(index);
     model.moveSelection(-1);
     QCOMPARE(selections.size(), 0);
     QCOMPARE(pages.size(), 0);
 
-    model.setSelectedIndex(4);
+    model.setSelectedIndex(int(allHelpTopics().indexOf(HelpTopic::permissions)));
     QCOMPARE(model.selection(), HelpTopic::permissions);
     QCOMPARE(model.pageTitle(), QStringLiteral("App Management Permission"));
     QCOMPARE(selections.size(), 1);
@@ -127,6 +127,10 @@ void tst_HelpWindow::actions_data()
                                                << QStringList{adoptOffered} + adopt << QStringList{} << start;
     QTest::newRow("adoptable apps, page offered already")
         << A::showAdoptableApps << QVariant(true) << adopt << QStringList{} << start;
+    QTest::newRow("shelf setup") << A::showShelfSetup << QVariant()
+                                 << QStringList{page(SidebarSelection::shelfSetup()), main} << QStringList{} << start;
+    QTest::newRow("maintenance") << A::showMaintenance << QVariant()
+                                 << QStringList{page(SidebarSelection::maintenance()), main} << QStringList{} << start;
     QTest::newRow("system settings")
         << A::openSystemSettings << QVariant() << QStringList{}
         << QStringList{"x-apple.systempreferences:com.apple.preference.security?Privacy_AppBundles"} << start;
@@ -165,7 +169,7 @@ void tst_HelpWindow::actions()
 void tst_HelpWindow::unknownActionsAreIgnored()
 {
     HelpWindowFixture fixture;
-    for (int action : {-1, 9, 1000})
+    for (int action : {-1, int(HelpPageAction::reportIssue) + 1, 1000})
         fixture.model()->perform(action);
     QVERIFY(fixture.calls.isEmpty());
     QVERIFY(fixture.opener().opened.isEmpty());
@@ -217,7 +221,7 @@ void tst_HelpWindow::homebrewPageFollowsTheBrewVersion()
     model.setSelection(HelpTopic::homebrew);
     QCOMPARE(sectionParagraphs(model, 0), QStringList{"Homebrew is available: 4.5.0"});
     fixture.setBrewVersion(QString());
-    QCOMPARE(sectionParagraphs(model, 0).first(), QStringLiteral("Homebrew was not found on this Mac."));
+    QCOMPARE(sectionParagraphs(model, 0).first(), QStringLiteral("Homebrew was not found on this computer."));
     QCOMPARE(sectionParagraphs(model, 0).size(), 2);
     // A refresh that finds brew switches the open page without anything from the user.
     fixture.setBrewVersion(QStringLiteral("4.6.1"));
@@ -266,7 +270,7 @@ void tst_HelpWindow::viewFollowsTheSelection()
     QCOMPARE(textOf(shown.item(QStringLiteral("pageTitle"))), QStringLiteral("Welcome to Tarnova"));
 
     // A click on a sidebar row shows its page.
-    QQuickItem* row = shown.item(QStringLiteral("topicRow5"));
+    QQuickItem* row = shown.item(QStringLiteral("topicRow7"));
     QVERIFY(row);
     click(*row, QPointF(row->width() / 2, row->height() / 2));
     QCOMPARE(shown.fixture.model()->selection(), HelpTopic::troubleshooting);

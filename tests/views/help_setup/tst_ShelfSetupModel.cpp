@@ -244,13 +244,13 @@ void tst_ShelfSetupModel::exportTakesEveryAddressTheDialogGives_data()
         << QStringLiteral("Saved 7 casks to ~/casks?v=2#3.");
     QTest::newRow("a relative path") << QStringLiteral("Casks") << QString()
                                      << QStringLiteral("The Brewfile wasn't saved because \u201CCasks\u201D doesn't "
-                                                       "name a place on this Mac.");
+                                                       "name a place on this computer.");
     QTest::newRow("a web address") << QStringLiteral("http://127.0.0.1:9/Brewfile") << QString()
                                    << QStringLiteral("The Brewfile wasn't saved because \u201Chttp://127.0.0.1:9/Brewfile"
-                                                     "\u201D doesn't name a place on this Mac.");
+                                                     "\u201D doesn't name a place on this computer.");
     QTest::newRow("another computer's file") << QStringLiteral("file://server/Brewfile") << QString()
                                              << QStringLiteral("The Brewfile wasn't saved because \u201Cfile://server/"
-                                                               "Brewfile\u201D doesn't name a place on this Mac.");
+                                                               "Brewfile\u201D doesn't name a place on this computer.");
 }
 
 void tst_ShelfSetupModel::exportTakesEveryAddressTheDialogGives()
@@ -490,8 +490,8 @@ void tst_ShelfSetupModel::descriptionFollowsTheMachine()
     ShelfSetupModel page;
     page.setViewModel(fixture.viewModel());
     QCOMPARE(page.exportDescription(),
-             QStringLiteral("Save all 7 apps on this Mac, however they were installed, to a Brewfile you can keep or "
-                            "use on another Mac."));
+             QStringLiteral("Save all 7 apps on this computer, however they were installed, to a Brewfile you can "
+                            "keep or use on another computer."));
     QSignalSpy changed(&page, &ShelfSetupModel::exportDescriptionChanged);
     fixture.viewModel()->setCasks({});
     QVERIFY(changed.size() >= 1);

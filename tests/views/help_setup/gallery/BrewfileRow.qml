@@ -15,7 +15,7 @@ GalleryPage {
         BrewfileRow {
             Layout.fillWidth: true
             title: "Import"
-            description: "Install the casks listed in a Brewfile, such as one exported from another Mac."
+            description: "Install the casks listed in a Brewfile, such as one exported from another computer."
             buttonTitle: "Import…"
         }
     }
@@ -28,7 +28,7 @@ GalleryPage {
         BrewfileRow {
             Layout.fillWidth: true
             title: "Export"
-            description: "Save all 7 apps on this Mac, however they were installed, to a Brewfile you can keep or use on another Mac."
+            description: "Save all 7 apps on this computer, however they were installed, to a Brewfile you can keep or use on another computer."
             note: "Saved 7 casks to ~/Brewfile."
             buttonTitle: "Export…"
             buttonBackground: Colors.accentFill
@@ -45,7 +45,7 @@ GalleryPage {
         BrewfileRow {
             Layout.fillWidth: true
             title: "Export"
-            description: "Save all 9 apps on this Mac, however they were installed, to a Brewfile you can keep or use on another Mac."
+            description: "Save all 9 apps on this computer, however they were installed, to a Brewfile you can keep or use on another computer."
             note: "Saved 7 casks to ~/Brewfile."
             warning: "2 casks weren't exported because their names aren't valid cask names: “evil\uFFFDsystem”, “”."
             buttonTitle: "Export…"
@@ -63,7 +63,7 @@ GalleryPage {
         BrewfileRow {
             Layout.fillWidth: true
             title: "Import"
-            description: "Install the casks listed in a Brewfile, such as one exported from another Mac."
+            description: "Install the casks listed in a Brewfile, such as one exported from another computer."
             note: "This Brewfile lists no casks."
             noteIsFailure: true
             buttonTitle: "Import…"

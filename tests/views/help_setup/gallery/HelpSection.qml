@@ -27,7 +27,7 @@ GalleryPage {
         HelpSection {
             title: "Current Status"
             icon: "xmark.circle"
-            paragraphs: ["Homebrew was not found on this Mac.", "Tarnova runs Homebrew to install and update apps. Install Homebrew by following the instructions on its web site, then come back to Tarnova."]
+            paragraphs: ["Homebrew was not found on this computer.", "Tarnova runs Homebrew to install and update apps. Install Homebrew by following the instructions on its web site, then come back to Tarnova."]
             Layout.fillWidth: true
         }
     }
