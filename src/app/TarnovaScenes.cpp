@@ -54,7 +54,12 @@ TarnovaScenes::TarnovaScenes(TarnovaApp& app, QQmlEngine& engine, Options option
                  openSettings();
              },
          .openSettings = [this] { openSettings(); },
-         .requestTermination = [this] { app_.terminationCoordinator().requestApplicationTermination(); }},
+         .requestTermination = [this] { app_.terminationCoordinator().requestApplicationTermination(); },
+         .showUpdates =
+             [this] {
+                 app_.settingsSection().setSection(SettingsSection::updates);
+                 openSettings();
+             }},
         this);
     viewCommands_ = new TarnovaViewCommands(*focusedValues_, this);
     helpCommands_ = new TarnovaHelpCommands([this](HelpTopic topic) { app_.setHelpTopic(topic); },

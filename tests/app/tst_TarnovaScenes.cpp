@@ -367,6 +367,18 @@ void tst_TarnovaScenes::menusOfTheMainWindow()
     QVERIFY(shell.scenes->settingsWindow());
     QCOMPARE(shell.app->settingsSection().section(), SettingsSection::about);
 
+    // A build without a release feed says so where the check was asked for.
+    shell.factory.updater->reportCanCheck(true);
+    shell.trigger(QStringLiteral("checkForUpdatesAction"));
+    QCOMPARE(shell.app->settingsSection().section(), SettingsSection::updates);
+    QCOMPARE(shell.factory.updater->userChecks, 1);
+    shell.factory.updater->reportOutcome(NoReleaseFeed{});
+    const auto outcome = [&shell] {
+        QQuickItem* line = findItem(*shell.scenes->settingsWindow(), QStringLiteral("checkOutcome"));
+        return line && line->isVisible() ? line->property("text").toString() : QString();
+    };
+    QTRY_COMPARE(outcome(), QStringLiteral("No release feed is set, so Tarnova can't check for updates."));
+
     shell.app->setHelpTopic(HelpTopic::permissions);
     shell.trigger(QStringLiteral("tarnovaHelpAction"));
     QVERIFY(shell.scenes->helpWindow());
