@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tarnova.Views.Design
-import Tarnova.Views.Settings
 import Tarnova.App
 
 // The Help menu: a search field whose matching topics (or a line saying that
@@ -107,8 +106,10 @@ Menu {
 
     MenuSeparator {}
 
-    CheckForUpdatesView {
-        updater: root.applicationCommands.updater
+    Action {
+        objectName: "checkForUpdatesAction"
+        text: Localized.text("Check for Updates…")
+        onTriggered: root.applicationCommands.checkForUpdates()
     }
     Action {
         objectName: "aboutAction"

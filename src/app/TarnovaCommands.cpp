@@ -49,6 +49,13 @@ void TarnovaApplicationCommands::quit()
         actions_.requestTermination();
 }
 
+void TarnovaApplicationCommands::checkForUpdates()
+{
+    if (actions_.showUpdates)
+        actions_.showUpdates();
+    updater_.checkForUpdates();
+}
+
 TarnovaHelpCommands::TarnovaHelpCommands(std::function<void(HelpTopic)> select,
                                          std::function<void(const QString&)> openWindow,
                                          std::shared_ptr<WebPageOpening> opener, HelpLinks links, QObject* parent)

@@ -63,6 +63,8 @@ public:
         std::function<void()> openSettings;
         // Asks the application to quit, through the quit confirmation.
         std::function<void()> requestTermination;
+        // Opens the settings window on its Updates pane, where a check's outcome shows.
+        std::function<void()> showUpdates;
     };
 
     TarnovaApplicationCommands(UpdaterService& updater, Actions actions, QObject* parent = nullptr);
@@ -74,6 +76,10 @@ public:
     Q_INVOKABLE void showAbout();
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE void quit();
+    // The menu's update check: on the Updates pane, so that every outcome
+    // (up to date, no release feed, a failure) is there to read, not only
+    // a newer release.
+    Q_INVOKABLE void checkForUpdates();
 
 private:
     UpdaterService& updater_;

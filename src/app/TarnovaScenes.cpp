@@ -1,6 +1,7 @@
 #include "TarnovaScenes.h"
 
 #include "ApplicationAppearance.h"
+#include "QuitQuestion.h"
 #include "TarnovaApp.h"
 #include "TarnovaCommands.h"
 #include "TarnovaHelpSearchRegistration.h"
@@ -11,7 +12,9 @@
 #include "catalog_model/CaskCatalogViewModel.h"
 #include "homebrew/CaskOperationStore.h"
 #include "homebrew/HomebrewGlobalTurn.h"
+#include "maintenance/MaintenanceViewModel.h"
 #include "operations/LocalHomebrewService.h"
+#include "support/CrashReporter.h"
 #include "views/cask/CaskViewServices.h"
 #include "views/design/WebPageOpening.h"
 #include "views/help_setup/HelpWindowModel.h"
@@ -20,6 +23,7 @@
 #include "views/settings/SettingsWindowModel.h"
 #include "views/settings/UpdaterService.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -54,7 +58,12 @@ TarnovaScenes::TarnovaScenes(TarnovaApp& app, QQmlEngine& engine, Options option
                  openSettings();
              },
          .openSettings = [this] { openSettings(); },
-         .requestTermination = [this] { app_.terminationCoordinator().requestApplicationTermination(); }},
+         .requestTermination = [this] { app_.terminationCoordinator().requestApplicationTermination(); },
+         .showUpdates =
+             [this] {
+                 app_.settingsSection().setSection(SettingsSection::updates);
+                 openSettings();
+             }},
         this);
     viewCommands_ = new TarnovaViewCommands(*focusedValues_, this);
     helpCommands_ = new TarnovaHelpCommands([this](HelpTopic topic) { app_.setHelpTopic(topic); },
@@ -175,11 +184,65 @@ void TarnovaScenes::mainWindowAppeared()
     // A maintenance command (`brew cleanup`, `autoremove`, `doctor`) holds
     // the global turn while it runs, and is work under way as well; runs
     // that an earlier copy left under way are not this copy's to ask about.
-    app_.terminationCoordinator().hasActiveOperations = [&localHomebrew] {
+    ApplicationTerminationCoordinator& coordinator = app_.terminationCoordinator();
+    coordinator.hasActiveOperations = [&localHomebrew] {
         return localHomebrew.operationStore()->hasActiveOperations()
             || HomebrewGlobalTurn::shared().hasRunsOfThisProcess();
     };
+    MaintenanceViewModel& maintenance = app_.maintenance();
+    coordinator.runningWork = [&localHomebrew, &maintenance] {
+        const CaskOperationStore& store = *localHomebrew.operationStore();
+        RunningWork work;
+        if (const std::optional<CaskOperationStatus> status = store.currentStatus())
+            work.caskStatus = status->label;
+        work.casksWaiting = !work.caskStatus && store.hasActiveOperations();
+        for (const DiskCategoryID category : allDiskCategoryIDs)
+            if (maintenance.rowState(category) == MaintenanceViewModel::TaskState::running)
+                work.cleaning.append(category);
+        work.doctorRunning = maintenance.doctorRunning();
+        work.diskScanning = maintenance.diskScanning();
+        work.brewRuns = HomebrewGlobalTurn::shared().hasRunsOfThisProcess();
+        return work;
+    };
+    coordinator.presentQuitConfirmation = [this] { return askToQuit(); };
+    // Everything the question's text reads; the window may appear more than once.
+    const auto follow = [&coordinator](const auto* sender, auto signal) {
+        connect(sender, signal, &coordinator, &ApplicationTerminationCoordinator::runningWorkChanged,
+                Qt::UniqueConnection);
+    };
+    const CaskOperationStore* store = localHomebrew.operationStore();
+    follow(store, &CaskOperationStore::hasActiveOperationsChanged);
+    follow(store, &CaskOperationStore::currentStatusChanged);
+    follow(&maintenance, &MaintenanceViewModel::rowStatesChanged);
+    follow(&maintenance, &MaintenanceViewModel::doctorRunningChanged);
+    follow(&maintenance, &MaintenanceViewModel::diskScanningChanged);
+    follow(&HomebrewGlobalTurn::shared(), &HomebrewGlobalTurn::runsOfThisProcessChanged);
     app_.factory().applyAppTheme(app_.selectedTheme());
+}
+
+bool TarnovaScenes::askToQuit()
+{
+    ApplicationTerminationCoordinator& coordinator = app_.terminationCoordinator();
+    QuitQuestion question(coordinator.runningWork);
+    connect(&coordinator, &ApplicationTerminationCoordinator::runningWorkChanged, &question, &QuitQuestion::refresh);
+    QWindow* asking = QGuiApplication::focusWindow();
+    QQuickWindow* window = create(quitQuestionID, QStringLiteral("QuitQuestionWindow.qml"),
+                                  {{QStringLiteral("question"), QVariant::fromValue(&question)}});
+    // A question that cannot be shown keeps the program rather than leave work unseen.
+    if (!window)
+        return false;
+    if (asking && asking != window)
+        window->setTransientParent(asking);
+    QEventLoop answering;
+    connect(&question, &QuitQuestion::answered, &answering, &QEventLoop::quit);
+    bringForward(*window);
+    beginModalAppHangPause();
+    if (!question.answer())
+        answering.exec();
+    endModalAppHangPause();
+    windows_.remove(quitQuestionID);
+    delete window;
+    return question.answer().value_or(false);
 }
 
 QQuickWindow* TarnovaScenes::createHelpWindow()

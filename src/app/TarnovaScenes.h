@@ -44,6 +44,8 @@ public:
     static inline const QString mainSceneID = QStringLiteral("main");
     static inline const QString helpSceneID = QStringLiteral("help");
     static inline const QString settingsSceneID = QStringLiteral("settings");
+    // The quit question, while it is open.
+    static inline const QString quitQuestionID = QStringLiteral("quit");
 
     // The main window's size at first opening and its smallest content size.
     static constexpr QSize mainDefaultSize{1360, 880};
@@ -103,6 +105,9 @@ private:
     QQuickWindow* createWithModel(const QString& identifier, const QString& file, const QString& property,
                                   QObject* model);
     void mainWindowAppeared();
+    // Asks whether to quit while work runs, in a window of its own above
+    // the one that has the focus; true when the user chose to quit.
+    bool askToQuit();
     static void bringForward(QQuickWindow& window);
 
     TarnovaApp& app_;

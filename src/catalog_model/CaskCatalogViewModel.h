@@ -41,6 +41,10 @@ QList<Cask> catalogueFilter(QList<Cask> casks);
 // The sort a page opens with, given the sort in use before.
 SortOption sortOptionForPage(const SidebarSelection& page, SortOption current);
 
+// What a failed catalogue request means to a user, in plain words with what
+// to do next; the error's own description is the detail beside it.
+QString catalogueFailureHeadline(const Error& error);
+
 // What the view model takes from its surroundings besides its services.
 struct CaskCatalogViewModelDependencies {
     // The time of a load and the age a refresh judges; none: the system clock.
@@ -124,6 +128,8 @@ public:
     void setIsLoading(bool isLoading);
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     void setErrorMessage(const std::optional<QString>& errorMessage);
+    // The plain words over errorMessage; changes with it (errorMessageChanged).
+    const QString& errorHeadline() const { return errorHeadline_; }
     const AnalyticsByPeriod& analyticsByPeriod() const { return analyticsByPeriod_; }
     // Every assignment raises catalogRevision.
     void setAnalyticsByPeriod(const AnalyticsByPeriod& analyticsByPeriod);
@@ -276,6 +282,7 @@ private:
     QList<Cask> casks_;
     bool isLoading_ = false;
     std::optional<QString> errorMessage_;
+    QString errorHeadline_;
     AnalyticsByPeriod analyticsByPeriod_;
     AnalyticsPeriod analyticsPeriod_ = AnalyticsPeriod::days365;
     QUuid analyticsRequestID_ = QUuid::createUuid();

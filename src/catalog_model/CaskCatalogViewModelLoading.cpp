@@ -4,6 +4,7 @@
 #include "support/CrashReporter.h"
 #include "support/Error.h"
 #include "support/FreedMemory.h"
+#include "support/Localizable.h"
 
 #include <QCoroTimer>
 #include <QPointer>
@@ -50,6 +51,26 @@ CatalogueFailure catalogueFailure(const std::exception& failure)
 }
 
 } // namespace
+
+QString catalogueFailureHeadline(const Error& error)
+{
+    if (error.domain() == URLError::domainName()) {
+        switch (error.code()) {
+        case URLError::cannotFindHost:
+        case URLError::dnsLookupFailed:
+            return localized(QStringLiteral("catalog.error.serverNotFound"));
+        case URLError::notConnectedToInternet:
+        case URLError::cannotConnectToHost:
+        case URLError::networkConnectionLost:
+        case URLError::timedOut:
+        case URLError::secureConnectionFailed:
+            return localized(QStringLiteral("catalog.error.unreachable"));
+        default:
+            break;
+        }
+    }
+    return localized(QStringLiteral("catalog.error.unreadable"));
+}
 
 QCoro::Task<> CaskCatalogViewModel::load()
 {
@@ -123,8 +144,10 @@ QCoro::Task<> CaskCatalogViewModel::fetchCatalog()
         if (!self)
             co_return;
         // A held catalogue stays as it is, without a message.
-        if (casks_.isEmpty())
+        if (casks_.isEmpty()) {
+            errorHeadline_ = catalogueFailureHeadline(*failure->error);
             setErrorMessage(failure->description);
+        }
         span->finishWithError(*failure->error);
         captureReportableError(*failure->error, {});
         setIsLoading(false);

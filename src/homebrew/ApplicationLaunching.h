@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace tarnova {
 
@@ -9,17 +12,19 @@ namespace tarnova {
 class ApplicationLaunching {
 public:
     virtual ~ApplicationLaunching() = default;
-    // Starts opening the application at the path and returns at once; a
-    // launch that fails later is not observed.
-    virtual void openApplication(const QString& applicationPath) = 0;
+    // Hands the application at the path to whatever opens it and completes
+    // once that has taken it or given up: none when it was taken, otherwise
+    // why it could not be opened, in words for the user. Never throws.
+    virtual QCoro::Task<std::optional<QString>> openApplication(QString applicationPath) = 0;
 };
 
-// Hands the application to the desktop's opener, detached, from a worker
-// thread so that the GUI thread never waits for the start.
+// Hands the application to the desktop's opener, in a session of its own so
+// that it outlives this program, and waits for the opener's verdict off the
+// GUI thread.
 class WorkspaceApplicationLauncher final : public ApplicationLaunching {
 public:
     explicit WorkspaceApplicationLauncher(QString openerPath = QStringLiteral("xdg-open"));
-    void openApplication(const QString& applicationPath) override;
+    QCoro::Task<std::optional<QString>> openApplication(QString applicationPath) override;
 
 private:
     QString openerPath_;

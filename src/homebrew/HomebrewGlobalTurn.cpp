@@ -17,6 +17,7 @@ QCoro::Task<> HomebrewGlobalTurn::acquire()
 {
     if (!busy_) {
         busy_ = true;
+        announceRuns();
         co_return;
     }
     // Resumed by release() holding the turn; busy_ stays true all along.
@@ -27,10 +28,12 @@ void HomebrewGlobalTurn::release()
 {
     if (waiters_.empty()) {
         busy_ = false;
+        announceRuns();
         return;
     }
     const std::coroutine_handle<> next = waiters_.front();
     waiters_.pop_front();
+    announceRuns();
     // The next holder starts from the event loop, not inside the releaser.
     resumeFromEventLoop(next);
 }
@@ -51,6 +54,7 @@ QCoro::Task<> HomebrewGlobalTurn::holdUntil(QFuture<void> ended)
     auto acquiring = acquire();
     co_await acquiring;
     heldForEarlierRuns_ = true;
+    announceRuns();
     co_await ended;
     if (!self)
         co_return;
@@ -62,6 +66,14 @@ QCoro::Task<> HomebrewGlobalTurn::holdUntil(QFuture<void> ended)
 bool HomebrewGlobalTurn::hasRunsOfThisProcess() const
 {
     return busy_ && !(heldForEarlierRuns_ && waiters_.empty());
+}
+
+void HomebrewGlobalTurn::announceRuns()
+{
+    if (const bool runs = hasRunsOfThisProcess(); runs != announcedRuns_) {
+        announcedRuns_ = runs;
+        Q_EMIT runsOfThisProcessChanged();
+    }
 }
 
 void HomebrewGlobalTurn::setWaitingForEarlierRuns(bool waiting)

@@ -43,23 +43,32 @@ public:
 
 Q_SIGNALS:
     void waitingForEarlierRunsChanged();
+    // hasRunsOfThisProcess() changed.
+    void runsOfThisProcessChanged();
 
 private:
     struct Waiter {
         HomebrewGlobalTurn& turn;
         bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> handle) { turn.waiters_.push_back(handle); }
+        void await_suspend(std::coroutine_handle<> handle)
+        {
+            turn.waiters_.push_back(handle);
+            turn.announceRuns();
+        }
         void await_resume() const noexcept {}
     };
 
     QCoro::Task<> holdUntil(QFuture<void> ended);
     void setWaitingForEarlierRuns(bool waiting);
+    // Signals when hasRunsOfThisProcess() moved since it last did.
+    void announceRuns();
 
     bool busy_ = false;
     std::deque<std::coroutine_handle<>> waiters_;
     bool waitingForEarlierRuns_ = false;
     // Whether the earlier runs hold the turn itself, rather than wait for it.
     bool heldForEarlierRuns_ = false;
+    bool announcedRuns_ = false;
 };
 
 } // namespace tarnova

@@ -8,6 +8,7 @@
 
 #include <QCoroFuture>
 #include <QDir>
+#include <QPointer>
 #include <QtConcurrent>
 
 namespace tarnova {
@@ -335,7 +336,8 @@ std::optional<CaskInstallationDates> LocalHomebrewService::installationDates(con
 void LocalHomebrewService::openApplication(const std::optional<QString>& applicationPath, const QString& token)
 {
     if (applicationPath) {
-        applicationLauncher_->openApplication(*applicationPath);
+        // Runs on by itself; the launcher answers once the opener has had its say.
+        (void)followOpening(*applicationPath, token);
         return;
     }
     const LocalHomebrewError error = LocalHomebrewError::appBundleNotFound(token);
@@ -346,6 +348,20 @@ void LocalHomebrewService::openApplication(const std::optional<QString>& applica
     captureReportableError(error, {{QStringLiteral("brew.action"), QStringLiteral("opening")},
                                    {QStringLiteral("brew.cask"), token},
                                    {QStringLiteral("brew.origin"), rawValue(CaskActionOrigin::individual)}});
+}
+
+QCoro::Task<> LocalHomebrewService::followOpening(QString applicationPath, QString token)
+{
+    const QPointer<LocalHomebrewService> self(this);
+    const std::shared_ptr<ApplicationLaunching> launcher = applicationLauncher_;
+    auto opening = launcher->openApplication(std::move(applicationPath));
+    const std::optional<QString> refusal = co_await opening;
+    if (!self || !refusal)
+        co_return;
+    CaskOperationFailure failure;
+    failure.kind = CaskOperationFailure::Kind::applicationUnavailable;
+    failure.message = *refusal;
+    operationStore_->apply(CaskOperationEvent::fail(failure), token);
 }
 
 // --- Presentation --------------------------------------------------------------

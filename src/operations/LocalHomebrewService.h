@@ -117,7 +117,8 @@ public:
     // The version of the cask's application found outside Homebrew; none when Homebrew installed it.
     std::optional<QString> externalApplicationVersion(const Cask& cask) const;
     std::optional<CaskInstallationDates> installationDates(const QString& token) const;
-    // Opens the application, or records that there is none to open.
+    // Opens the application, or records that there is none to open, or
+    // that nothing on this system could open it.
     void openApplication(const std::optional<QString>& applicationPath, const QString& token);
 
     // --- Presentation -------------------------------------------------------
@@ -199,6 +200,8 @@ Q_SIGNALS:
     void adoptIgnoredDatesChanged();
 
 private:
+    // Records the launcher's refusal as the cask's failure.
+    QCoro::Task<> followOpening(QString applicationPath, QString token);
     void raiseCatalogStateRevision();
     void publish(InstallationSnapshot snapshot);
     void setBrewVersion(const std::optional<QString>& version);

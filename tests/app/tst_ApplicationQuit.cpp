@@ -2,8 +2,8 @@
 // X server: the window's close button, Ctrl+Q, and the signals a logout
 // (SIGTERM), a closed terminal (SIGHUP) and Ctrl+C there (SIGINT) send.
 // With nothing running it ends at once. With an install under way it asks
-// first, and the install goes on to its end whether the program stays or
-// not; a copy started meanwhile runs `brew` only after it. `brew` is a
+// first, naming the install (and saying when it has ended), and the install
+// goes on to its end whether the program stays or not; a copy started meanwhile runs `brew` only after it. `brew` is a
 // script in a Homebrew prefix of its own, chosen through the stored
 // setting, that installs once the test lets it.
 
@@ -117,6 +117,7 @@ private Q_SLOTS:
     void nothingRunningQuitsAtOnce();
     void installUnderWayFinishesEitherWay_data();
     void installUnderWayFinishesEitherWay();
+    void theQuestionSaysWhenTheWorkEnds();
     void aCopyStartedAfterQuittingWaitsForTheRunsLeft();
 
 private:
@@ -246,6 +247,10 @@ void tst_ApplicationQuit::installUnderWayFinishesEitherWay()
     const std::optional<QString> alert = xdotool_->waitForWindow(QStringLiteral("^Tarnova$"), program.process(),
                                                                  Xdotool::commandTimeout, {mainWindow_});
     QVERIFY2(alert, "the quit question did not show");
+    // It says what runs.
+    const QString said = program.texts(QStringLiteral("quit")).join(u'|');
+    QVERIFY2(said.contains(QStringLiteral("Still running:")) && said.contains(QStringLiteral("iTerm2")),
+             qPrintable(said));
     // The same signal again while the question is open changes nothing.
     if (const std::optional<int> signal = signalOf(way))
         QCOMPARE(::kill(pid_t(program.process().processId()), *signal), 0);
@@ -276,6 +281,32 @@ void tst_ApplicationQuit::installUnderWayFinishesEitherWay()
         QCOMPARE(program.process().state(), QProcess::Running);
         QVERIFY(program.windows().value(QStringLiteral("main")).value(QStringLiteral("visible")).toBool());
     }
+}
+
+void tst_ApplicationQuit::theQuestionSaysWhenTheWorkEnds()
+{
+    FifoGate gate(inPrefix(QStringLiteral("gate")), 120s);
+    ProgramUnderTest program(*harness_, root_->path());
+    ProcessSweeper sweeper;
+    sweeper.addFromFile(inPrefix(QStringLiteral("brew.pid")));
+    const QString installing = startInstalling(program);
+    QVERIFY2(installing.isEmpty(), qPrintable(installing));
+    QVERIFY(ask(program, Way::controlQ));
+    const std::optional<QString> alert = xdotool_->waitForWindow(QStringLiteral("^Tarnova$"), program.process(),
+                                                                 Xdotool::commandTimeout, {mainWindow_});
+    QVERIFY2(alert, "the quit question did not show");
+
+    // The install ends while the question is open; the question says so.
+    gate.release();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(inPrefix(QStringLiteral("finished"))), 20000);
+    const QString nothing = QStringLiteral("Nothing is running any more: Tarnova can quit without leaving work behind.");
+    QTRY_VERIFY_WITH_TIMEOUT(program.texts(QStringLiteral("quit")).contains(nothing), 20000);
+
+    // The answer still counts: the window's close button keeps the program.
+    QVERIFY(requestWindowClose(harness_->display(), alert->toUInt()));
+    QTRY_VERIFY_WITH_TIMEOUT(!program.windows().contains(QStringLiteral("quit")), 20000);
+    QCOMPARE(program.process().state(), QProcess::Running);
+    QVERIFY(program.windows().value(QStringLiteral("main")).value(QStringLiteral("visible")).toBool());
 }
 
 void tst_ApplicationQuit::aCopyStartedAfterQuittingWaitsForTheRunsLeft()

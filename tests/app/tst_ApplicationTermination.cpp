@@ -1,5 +1,5 @@
-// Quitting: the delegate's question, the quit confirmation as the user
-// meets it, and every way of quitting going through the delegate, the
+// Quitting: the delegate's question, what the quit question says of the
+// work under way, and every way of quitting going through the delegate, the
 // signals that ask the program to end included.
 
 #include "app/ApplicationLifecycle.h"
@@ -9,8 +9,6 @@
 #include "support/CrashReporter.h"
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QEventLoop>
 #include <QSignalSpy>
 #include <QTimer>
@@ -21,6 +19,7 @@
 using namespace tarnova;
 
 Q_DECLARE_METATYPE(TerminateReply)
+Q_DECLARE_METATYPE(RunningWork)
 
 namespace {
 
@@ -32,39 +31,6 @@ SignalHandler disposition(int signalNumber)
     struct sigaction current {};
     ::sigaction(signalNumber, nullptr, &current);
     return current.sa_handler;
-}
-
-// Answers the next modal alert once it shows, the way a user would:
-// with the button titled `button`, or with Escape when that is empty.
-void answerAlert(const QString& button, QStringList* seen = nullptr, int* modalCount = nullptr)
-{
-    QTimer::singleShot(0, [=] {
-        auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!alert) {
-            answerAlert(button, seen, modalCount);
-            return;
-        }
-        if (seen) {
-            seen->append(alert->text());
-            seen->append(alert->informativeText());
-            // In the order the desktop's button layout puts them.
-            QStringList buttons;
-            for (QAbstractButton* choice : alert->buttons())
-                buttons.append(choice->text() + u':' + QString::number(alert->buttonRole(choice)));
-            buttons.sort();
-            seen->append(buttons);
-            seen->append(QStringLiteral("escape:") + alert->escapeButton()->text());
-        }
-        if (modalCount)
-            *modalCount = CrashReportingAdapter::shared().modalCount();
-        if (button.isEmpty()) {
-            QTest::keyClick(alert, Qt::Key_Escape);
-            return;
-        }
-        for (QAbstractButton* choice : alert->buttons())
-            if (choice->text() == button)
-                choice->click();
-    });
 }
 
 // A delegate whose answers a test sets, counting the questions.
@@ -110,8 +76,9 @@ private Q_SLOTS:
     void question_data();
     void question();
     void nothingIsActiveBeforeTheMainWindowAppears();
-    void confirmationAsTheUserMeetsIt_data();
-    void confirmationAsTheUserMeetsIt();
+    void runningWorkInWords_data();
+    void runningWorkInWords();
+    void theQuestionFollowsTheWork();
     void terminateEndsTheEventLoopOnlyWhenAllowed();
     void aRequestWhileAskingIsDropped();
     void aRequestBeforeTheMainLoopEndsIt();
@@ -165,38 +132,84 @@ void tst_ApplicationTermination::nothingIsActiveBeforeTheMainWindowAppears()
     QVERIFY(!asked);
 }
 
-void tst_ApplicationTermination::confirmationAsTheUserMeetsIt_data()
+void tst_ApplicationTermination::runningWorkInWords_data()
 {
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<bool>("quits");
+    QTest::addColumn<RunningWork>("work");
+    QTest::addColumn<QStringList>("lines");
 
-    QTest::newRow("Quit Tarnova") << "Quit Tarnova" << true;
-    QTest::newRow("Keep Running") << "Keep Running" << false;
-    QTest::newRow("Escape") << "" << false;
+    RunningWork installing;
+    installing.caskStatus = QStringLiteral("Installing iTerm2\u2026");
+    installing.brewRuns = true;
+    QTest::newRow("an install") << installing << QStringList{"Installing iTerm2"};
+
+    RunningWork waiting;
+    waiting.casksWaiting = true;
+    QTest::newRow("casks waiting") << waiting << QStringList{"Apps waiting to be installed, updated or removed"};
+
+    // What a user starts from the maintenance page is named for what it does.
+    RunningWork autoremove;
+    autoremove.cleaning = {DiskCategoryID::orphans};
+    autoremove.brewRuns = true;
+    QTest::newRow("brew autoremove") << autoremove << QStringList{"Removing unused formulae (brew autoremove)"};
+
+    RunningWork maintenance;
+    maintenance.cleaning = {DiskCategoryID::cache, DiskCategoryID::oldVersions};
+    maintenance.doctorRunning = true;
+    maintenance.diskScanning = true;
+    QTest::newRow("maintenance") << maintenance
+                                 << QStringList{"Clearing Homebrew's download cache",
+                                                "Removing old versions (brew cleanup)",
+                                                "Checking Homebrew's health (brew doctor)", "Measuring disk usage"};
+
+    RunningWork unnamed;
+    unnamed.brewRuns = true;
+    QTest::newRow("a brew run nothing else names") << unnamed << QStringList{"A Homebrew command"};
+
+    QTest::newRow("nothing") << RunningWork{} << QStringList{};
 }
 
-void tst_ApplicationTermination::confirmationAsTheUserMeetsIt()
+void tst_ApplicationTermination::runningWorkInWords()
 {
-    QFETCH(QString, button);
-    QFETCH(bool, quits);
+    QFETCH(RunningWork, work);
+    QFETCH(QStringList, lines);
 
-    // The real alert of the default action, answered through its buttons.
-    ApplicationTerminationCoordinator coordinator;
-    coordinator.hasActiveOperations = [] { return true; };
-    QStringList seen;
-    int modalCountWhileOpen = -1;
-    answerAlert(button, &seen, &modalCountWhileOpen);
-    QCOMPARE(coordinator.applicationShouldTerminate(),
-             quits ? TerminateReply::terminateNow : TerminateReply::terminateCancel);
+    QCOMPARE(runningWorkLines(work), lines);
+    const QString text = QuitQuestion::informativeText(lines);
+    for (const QString& line : lines)
+        QVERIFY2(text.contains(line), qPrintable(text));
+    // Never the old claim that apps are being installed while something else runs.
+    if (!work.caskStatus && !work.casksWaiting)
+        QVERIFY2(!text.contains(QStringLiteral("installed or updated")), qPrintable(text));
+}
 
-    QCOMPARE(seen, (QStringList{"Quit Tarnova?", ApplicationTerminationCoordinator::quitConfirmationInformativeText(),
-                                "Keep Running:" + QString::number(QMessageBox::RejectRole),
-                                "Quit Tarnova:" + QString::number(QMessageBox::DestructiveRole),
-                                "escape:Keep Running"}));
-    QVERIFY(!seen.at(1).isEmpty() && seen.at(1) != u"alert.quitDuringOperation");
-    // Hang tracking pauses while the alert is open, and only then.
-    QCOMPARE(modalCountWhileOpen, 1);
-    QCOMPARE(CrashReportingAdapter::shared().modalCount(), 0);
+void tst_ApplicationTermination::theQuestionFollowsTheWork()
+{
+    RunningWork work;
+    work.cleaning = {DiskCategoryID::orphans};
+    QuitQuestion question([&work] { return work; });
+    QSignalSpy changed(&question, &QuitQuestion::informativeTextChanged);
+    QVERIFY(question.workRunning());
+    QVERIFY(question.informativeText().contains(QStringLiteral("brew autoremove")));
+
+    // Reading again what has not changed says nothing.
+    question.refresh();
+    QCOMPARE(changed.size(), 0);
+
+    // The work ends while the question is open: it says so, and still waits for an answer.
+    work = RunningWork{};
+    question.refresh();
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(!question.workRunning());
+    QCOMPARE(question.informativeText(),
+             QStringLiteral("Nothing is running any more: Tarnova can quit without leaving work behind."));
+    QCOMPARE(question.answer(), std::nullopt);
+
+    // The first answer counts.
+    QSignalSpy answered(&question, &QuitQuestion::answered);
+    question.keepRunning();
+    question.quit();
+    QCOMPARE(answered.size(), 1);
+    QCOMPARE(question.answer(), std::optional<bool>(false));
 }
 
 void tst_ApplicationTermination::terminateEndsTheEventLoopOnlyWhenAllowed()

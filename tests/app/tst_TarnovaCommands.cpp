@@ -126,12 +126,20 @@ void tst_TarnovaCommands::applicationCommands()
     QStringList calls;
     UpdaterService updater(std::make_unique<StandInUpdater>());
     TarnovaApplicationCommands commands(updater, {[&] { calls.append("about"); }, [&] { calls.append("settings"); },
-                                                  [&] { calls.append("quit"); }});
+                                                  [&] { calls.append("quit"); }, [&] { calls.append("updates"); }});
     commands.showAbout();
     commands.openSettings();
     commands.quit();
     QCOMPARE(calls, (QStringList{"about", "settings", "quit"}));
     QCOMPARE(commands.updater(), &updater);
+
+    // The menu's check shows the Updates pane, where its outcome reads,
+    // and checks there.
+    auto& standIn = static_cast<StandInUpdater&>(updater.controller());
+    standIn.reportCanCheck(true);
+    commands.checkForUpdates();
+    QCOMPARE(calls.last(), QStringLiteral("updates"));
+    QCOMPARE(standIn.userChecks, 1);
 }
 
 void tst_TarnovaCommands::helpSearch_data()

@@ -10,6 +10,7 @@
 #include "ViewTestSupport.h"
 
 #include "app/ApplicationAppearance.h"
+#include "app/QuitQuestion.h"
 #include "app/TarnovaCommands.h"
 #include "app/TarnovaScenes.h"
 #include "catalog_model/CaskCatalogViewModel.h"
@@ -108,6 +109,8 @@ private Q_SLOTS:
     void initTestCase();
     void mainWindowIsMadeOnceAndComesForward();
     void closingTheMainWindowAsksToQuit();
+    void theQuitQuestionAsTheUserMeetsIt_data();
+    void theQuitQuestionAsTheUserMeetsIt();
     void theMainWindowBuildsAsynchronousPartsBetweenFrames();
     void becomingActiveStartsTheUpdaterOnce();
     void appearingTellsTheCoordinatorAboutOperations();
@@ -154,6 +157,88 @@ void tst_TarnovaScenes::closingTheMainWindowAsksToQuit()
     QVERIFY(!window.close());
     QCOMPARE(shell.terminationRequests, 1);
     QVERIFY(window.isVisible());
+}
+
+void tst_TarnovaScenes::theQuitQuestionAsTheUserMeetsIt_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("quits");
+
+    QTest::newRow("Quit Tarnova") << "Quit Tarnova" << true;
+    QTest::newRow("Return") << "Return" << true;
+    QTest::newRow("Ctrl+Q again") << "Ctrl+Q" << true;
+    QTest::newRow("Keep Running") << "Keep Running" << false;
+    QTest::newRow("Tab to Keep Running, Return") << "Tab Return" << false;
+    QTest::newRow("Escape") << "Escape" << false;
+    QTest::newRow("the window's close button") << "close" << false;
+}
+
+void tst_TarnovaScenes::theQuitQuestionAsTheUserMeetsIt()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, quits);
+
+    Shell shell;
+    QVERIFY(QTest::qWaitForWindowActive(&shell.open(TarnovaScenes::mainSceneID)));
+    // `brew autoremove` from the maintenance page, as the page tells it.
+    ApplicationTerminationCoordinator& coordinator = shell.app->terminationCoordinator();
+    RunningWork work;
+    work.cleaning = {DiskCategoryID::orphans};
+    work.brewRuns = true;
+    coordinator.hasActiveOperations = [] { return true; };
+    coordinator.runningWork = [&work] { return work; };
+
+    QStringList seen;
+    int modalCountWhileOpen = -1;
+    std::function<void()> answerOnceShown = [&] {
+        QQuickWindow* question = shell.scenes->window(TarnovaScenes::quitQuestionID);
+        if (!question || QGuiApplication::focusWindow() != question) {
+            QTimer::singleShot(10, answerOnceShown);
+            return;
+        }
+        const auto text = [question](const char* name) {
+            QQuickItem* item = findItem(*question, QString::fromLatin1(name));
+            return item && item->isVisible() ? item->property(item->property("title").isValid() ? "title" : "text")
+                                                   .toString()
+                                             : QString();
+        };
+        seen << question->title() << text("quitTitle") << text("quitInformativeText") << text("keepRunningButton")
+             << text("quitButton");
+        modalCountWhileOpen = CrashReportingAdapter::shared().modalCount();
+        // The work ends while the question is open.
+        work = RunningWork{};
+        Q_EMIT coordinator.runningWorkChanged();
+        seen << text("quitInformativeText");
+
+        if (answer == u"Quit Tarnova" || answer == u"Keep Running") {
+            QQuickItem* button
+                = findItem(*question, answer == u"Quit Tarnova" ? QStringLiteral("quitButton")
+                                                                : QStringLiteral("keepRunningButton"));
+            click(*button, QPointF(button->width() / 2, button->height() / 2));
+        } else if (answer == u"close") {
+            question->close();
+        } else if (answer == u"Ctrl+Q") {
+            QTest::keyClick(question, Qt::Key_Q, Qt::ControlModifier);
+        } else {
+            for (const QString& key : answer.split(u' '))
+                QTest::keyClick(question, key == u"Tab" ? Qt::Key_Tab
+                                              : key == u"Return" ? Qt::Key_Return
+                                                                 : Qt::Key_Escape);
+        }
+    };
+    QTimer::singleShot(0, answerOnceShown);
+    QCOMPARE(coordinator.applicationShouldTerminate(),
+             quits ? TerminateReply::terminateNow : TerminateReply::terminateCancel);
+
+    QCOMPARE(seen, (QStringList{"Tarnova", "Quit Tarnova?",
+                                "Still running:\n• Removing unused formulae (brew autoremove)\n\n"
+                                "Quitting now leaves this running in the background, without progress in Tarnova.",
+                                "Keep Running", "Quit Tarnova",
+                                "Nothing is running any more: Tarnova can quit without leaving work behind."}));
+    // The question is gone, and hang tracking paused while it was open, and only then.
+    QVERIFY(!shell.scenes->window(TarnovaScenes::quitQuestionID));
+    QCOMPARE(modalCountWhileOpen, 1);
+    QCOMPARE(CrashReportingAdapter::shared().modalCount(), 0);
 }
 
 // A list asks for the rows ahead of its view asynchronously; with nothing
@@ -220,12 +305,18 @@ void tst_TarnovaScenes::maintenanceCommandsCountAsOperations()
         co_await running;
         done = true;
     }(probe, brew, done);
+    QSignalSpy workChanged(&coordinator, &ApplicationTerminationCoordinator::runningWorkChanged);
     QTRY_VERIFY(QFileInfo::exists(fake.filePath(QStringLiteral("started"))));
     QVERIFY(coordinator.hasActiveOperations());
+    // The question would name it, though nothing else tells what it is.
+    QCOMPARE(runningWorkLines(coordinator.runningWork()), QStringList{"A Homebrew command"});
 
     gate.release();
     QTRY_VERIFY(done);
     QVERIFY(!coordinator.hasActiveOperations());
+    // An open question hears that it ended.
+    QVERIFY(!workChanged.isEmpty());
+    QCOMPARE(runningWorkLines(coordinator.runningWork()), QStringList{});
 }
 
 void tst_TarnovaScenes::themeFollowsTheSetting()
@@ -366,6 +457,18 @@ void tst_TarnovaScenes::menusOfTheMainWindow()
     shell.trigger(QStringLiteral("aboutAction"));
     QVERIFY(shell.scenes->settingsWindow());
     QCOMPARE(shell.app->settingsSection().section(), SettingsSection::about);
+
+    // A build without a release feed says so where the check was asked for.
+    shell.factory.updater->reportCanCheck(true);
+    shell.trigger(QStringLiteral("checkForUpdatesAction"));
+    QCOMPARE(shell.app->settingsSection().section(), SettingsSection::updates);
+    QCOMPARE(shell.factory.updater->userChecks, 1);
+    shell.factory.updater->reportOutcome(NoReleaseFeed{});
+    const auto outcome = [&shell] {
+        QQuickItem* line = findItem(*shell.scenes->settingsWindow(), QStringLiteral("checkOutcome"));
+        return line && line->isVisible() ? line->property("text").toString() : QString();
+    };
+    QTRY_COMPARE(outcome(), QStringLiteral("No release feed is set, so Tarnova can't check for updates."));
 
     shell.app->setHelpTopic(HelpTopic::permissions);
     shell.trigger(QStringLiteral("tarnovaHelpAction"));

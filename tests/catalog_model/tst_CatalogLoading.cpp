@@ -6,6 +6,10 @@
 #include "LoopbackHttpServer.h"
 #include "StallingServer.h"
 
+#include "support/Error.h"
+#include "support/Localizable.h"
+
+#include <QTcpServer>
 #include <QtTest>
 
 using namespace tarnova;
@@ -37,10 +41,15 @@ LoopbackHttpServer::Response status(int code)
     return {code, "<html>unavailable</html>", {{"Content-Type", "text/html"}}};
 }
 
+// Who answers the catalogue request.
+enum class Answerer { server, stalling, nobody };
+
 // The catalogue fixture after the filter: deprecated, disabled, "@" and "font-" casks dropped.
 const QStringList shownTokens{"0-ad", "010-editor", "1password", "firefox", "fontforge", "iterm2"};
 
 } // namespace
+
+Q_DECLARE_METATYPE(Answerer)
 
 class tst_CatalogLoading : public QObject {
     Q_OBJECT
@@ -52,6 +61,8 @@ private Q_SLOTS:
     void enrichmentChangedDuringTheLoadRegistersAgain();
     void firstFetchFails_data();
     void firstFetchFails();
+    void failureHeadlines_data();
+    void failureHeadlines();
     void failedReloadKeepsTheCatalogue();
     void countsFailTheListStillShows();
     void refreshIfStale();
@@ -169,26 +180,44 @@ void tst_CatalogLoading::enrichmentChangedDuringTheLoadRegistersAgain()
 void tst_CatalogLoading::firstFetchFails_data()
 {
     QTest::addColumn<QList<LoopbackHttpServer::Response>>("answers");
-    QTest::addColumn<bool>("stalls");
+    QTest::addColumn<Answerer>("answerer");
     QTest::addColumn<QString>("message");
-    QTest::newRow("500 twice") << QList{status(500), status(500)} << false
-                               << QStringLiteral("127.0.0.1 returned HTTP 500.");
-    QTest::newRow("404") << QList{status(404)} << false << QStringLiteral("127.0.0.1 returned HTTP 404.");
-    QTest::newRow("not a catalogue") << QList{json("{\"casks\": 3}")} << false << QString();
-    QTest::newRow("cut short") << QList{json("[{\"token\": \"fire")} << false << QString();
-    QTest::newRow("no answer within the timeout") << QList<LoopbackHttpServer::Response>{} << true << QString();
+    QTest::addColumn<QString>("headline");
+    const QString unreadable = QStringLiteral("Tarnova couldn't load the cask catalogue. Try again in a moment.");
+    const QString unreachable = QStringLiteral("Tarnova couldn't reach the cask catalogue. Check that this computer "
+                                               "is connected to the network, then try again.");
+    QTest::newRow("500 twice") << QList{status(500), status(500)} << Answerer::server
+                               << QStringLiteral("127.0.0.1 returned HTTP 500.") << unreadable;
+    QTest::newRow("404") << QList{status(404)} << Answerer::server << QStringLiteral("127.0.0.1 returned HTTP 404.")
+                         << unreadable;
+    QTest::newRow("not a catalogue") << QList{json("{\"casks\": 3}")} << Answerer::server << QString() << unreadable;
+    QTest::newRow("cut short") << QList{json("[{\"token\": \"fire")} << Answerer::server << QString() << unreadable;
+    QTest::newRow("no answer within the timeout")
+        << QList<LoopbackHttpServer::Response>{} << Answerer::stalling << QString() << unreachable;
+    QTest::newRow("nobody listens") << QList<LoopbackHttpServer::Response>{} << Answerer::nobody << QString()
+                                    << unreachable;
 }
 
 void tst_CatalogLoading::firstFetchFails()
 {
     QFETCH(QList<LoopbackHttpServer::Response>, answers);
-    QFETCH(bool, stalls);
+    QFETCH(Answerer, answerer);
     QFETCH(QString, message);
+    QFETCH(QString, headline);
     test::StallingServer stalling;
-    if (stalls)
+    if (answerer == Answerer::stalling) {
         UserDefaults::standard().setValue(RemoteSources::homebrewAPIBaseURLKey, stalling.url().toString());
-    else
+    } else if (answerer == Answerer::nobody) {
+        // A port that was free a moment ago: the connection is refused.
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        UserDefaults::standard().setValue(RemoteSources::homebrewAPIBaseURLKey,
+                                          QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    } else {
         server_->setRoute(cataloguePath, answers);
+    }
     CaskCatalogViewModel& model = startModel(300ms);
     QSignalSpy loading(&model, &CaskCatalogViewModel::isLoadingChanged);
     waitForTask(model.fetchCatalog());
@@ -198,6 +227,7 @@ void tst_CatalogLoading::firstFetchFails()
     QVERIFY(!model.errorMessage()->isEmpty());
     if (!message.isEmpty())
         QCOMPARE(*model.errorMessage(), message);
+    QCOMPARE(model.errorHeadline(), headline);
     QCOMPARE(loading.count(), 2);
     QVERIFY(!model.isLoading());
     // Nothing of the failed fetch is kept or registered, the counts included.
@@ -216,6 +246,30 @@ void tst_CatalogLoading::firstFetchFails()
     QCOMPARE(model.errorMessage(), std::nullopt);
     QCOMPARE(tokensOf(model.casks()), shownTokens);
     QCOMPARE(model.lastSyncedAt(), harness_->clock.now());
+}
+
+void tst_CatalogLoading::failureHeadlines_data()
+{
+    QTest::addColumn<qint64>("code");
+    QTest::addColumn<QString>("key");
+
+    // What the resolver says of an unknown host, and of no network at all.
+    QTest::newRow("host not found") << qint64(URLError::cannotFindHost) << "catalog.error.serverNotFound";
+    QTest::newRow("name lookup failed") << qint64(URLError::dnsLookupFailed) << "catalog.error.serverNotFound";
+    QTest::newRow("offline") << qint64(URLError::notConnectedToInternet) << "catalog.error.unreachable";
+    QTest::newRow("refused") << qint64(URLError::cannotConnectToHost) << "catalog.error.unreachable";
+    QTest::newRow("unknown") << qint64(URLError::unknown) << "catalog.error.unreadable";
+}
+
+void tst_CatalogLoading::failureHeadlines()
+{
+    QFETCH(qint64, code);
+    QFETCH(QString, key);
+
+    const QString headline = catalogueFailureHeadline(URLError(code, QStringLiteral("Host api.example not found")));
+    QCOMPARE(headline, localized(key));
+    QVERIFY(headline != key);
+    QVERIFY(!headline.contains(QStringLiteral("Host")));
 }
 
 void tst_CatalogLoading::failedReloadKeepsTheCatalogue()

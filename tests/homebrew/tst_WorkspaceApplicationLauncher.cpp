@@ -1,6 +1,7 @@
 #include "homebrew/ApplicationLaunching.h"
 
 #include "FakeBrew.h"
+#include "TaskWaiting.h"
 
 #include <QFile>
 #include <QtTest>
@@ -12,6 +13,8 @@ class tst_WorkspaceApplicationLauncher : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void handsThePathToTheOpener();
+    void saysWhyNothingOpenedIt_data();
+    void saysWhyNothingOpenedIt();
 };
 
 void tst_WorkspaceApplicationLauncher::handsThePathToTheOpener()
@@ -24,12 +27,41 @@ void tst_WorkspaceApplicationLauncher::handsThePathToTheOpener()
     const QString application = QStringLiteral("/Applications/Keka's \"Best\" App.app");
 
     WorkspaceApplicationLauncher launcher(opener);
-    launcher.openApplication(application);
+    // Taken: nothing to say.
+    QCOMPARE(waitForTask(launcher.openApplication(application)), std::nullopt);
 
-    QTRY_VERIFY(QFile::exists(opened));
+    QVERIFY(QFile::exists(opened));
     QFile file(opened);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()), application + u'|');
+}
+
+void tst_WorkspaceApplicationLauncher::saysWhyNothingOpenedIt_data()
+{
+    QTest::addColumn<QByteArray>("opener");
+    QTest::addColumn<QString>("said");
+
+    // As xdg-open answers on a desktop with nothing for the bundle's type.
+    QTest::newRow("no method") << QByteArray("echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n")
+                               << QStringLiteral("Nothing on this system could open Acme.app.\n\n"
+                                                 "xdg-open: no method available for opening '/Applications/Acme.app'");
+    QTest::newRow("silent failure") << QByteArray("exit 4\n")
+                                    << QStringLiteral("Nothing on this system could open Acme.app.");
+    QTest::newRow("no opener") << QByteArray()
+                               << QStringLiteral("Tarnova couldn't open Acme.app: this system has no "
+                                                 "tarnova-no-such-opener to open applications with.");
+}
+
+void tst_WorkspaceApplicationLauncher::saysWhyNothingOpenedIt()
+{
+    QFETCH(QByteArray, opener);
+    QFETCH(QString, said);
+
+    FakeBrewBuilder fake;
+    WorkspaceApplicationLauncher launcher(opener.isEmpty() ? QStringLiteral("tarnova-no-such-opener")
+                                                           : fake.writeScript(QStringLiteral("opener"), opener));
+    QCOMPARE(waitForTask(launcher.openApplication(QStringLiteral("/Applications/Acme.app"))),
+             std::optional<QString>(said));
 }
 
 QTEST_GUILESS_MAIN(tst_WorkspaceApplicationLauncher)

@@ -283,7 +283,11 @@ public:
 
     class RecordingLauncher final : public ApplicationLaunching {
     public:
-        void openApplication(const QString& applicationPath) override { opened.append(applicationPath); }
+        QCoro::Task<std::optional<QString>> openApplication(QString applicationPath) override
+        {
+            opened.append(applicationPath);
+            co_return std::nullopt;
+        }
         QStringList opened;
     };
     std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();

@@ -1,8 +1,10 @@
 #include "ServiceHarness.h"
 
+#include "homebrew/ApplicationLaunching.h"
 #include "homebrew/HomebrewToken.h"
 
 #include "AnalyticsTrail.h"
+#include "FakeBrew.h"
 #include "TestSupport.h"
 
 #include <QSignalSpy>
@@ -107,6 +109,7 @@ private Q_SLOTS:
     void updateAllQueuePass_data();
     void updateAllQueuePass();
     void openApplication();
+    void anApplicationNothingOpensSaysSo();
 
 private:
     std::unique_ptr<ScopedStandardDefaults> standard_;
@@ -546,6 +549,25 @@ void tst_CaskOperationRequests::openApplication()
                          {"failureClass", QStringLiteral("app-bundle-not-found")}}));
     QCOMPARE(trail_->capturedErrors().size(), 1);
     QCOMPARE(trail_->capturedErrors().constFirst().tags.value(QStringLiteral("brew.action")), QStringLiteral("opening"));
+}
+
+void tst_CaskOperationRequests::anApplicationNothingOpensSaysSo()
+{
+    // The real launcher, with an opener that knows nothing of the bundle.
+    FakeBrewBuilder fake;
+    const QString opener = fake.writeScript(
+        QStringLiteral("opener"), "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+    ServiceHarness harness;
+    LocalHomebrewService& service = harness.start([&opener](LocalHomebrewDependencies& dependencies) {
+        dependencies.applicationLauncher = std::make_shared<WorkspaceApplicationLauncher>(opener);
+    });
+    service.openApplication(QStringLiteral("/Applications/Acme.app"), QStringLiteral("acme"));
+    QTRY_VERIFY(service.operationStore()->state(QStringLiteral("acme")));
+    const std::optional<CaskOperationFailure> failure = failureOf(service.operationStore()->state(QStringLiteral("acme")));
+    QVERIFY(failure);
+    QCOMPARE(failure->kind, CaskOperationFailure::Kind::applicationUnavailable);
+    QCOMPARE(failure->message, QStringLiteral("Nothing on this system could open Acme.app.\n\n"
+                                              "xdg-open: no method available for opening '/Applications/Acme.app'"));
 }
 
 QTEST_GUILESS_MAIN(tst_CaskOperationRequests)

@@ -1,6 +1,7 @@
 #include "BrewfileFiles.h"
 
 #include "BrewfileFormat.h"
+#include "BrewfileImportSheet.h"
 
 #include "homebrew/HomebrewToken.h"
 #include "support/Localizable.h"
@@ -228,10 +229,16 @@ BrewfileImportReading readBrewfileForImport(const QString& path, const QString& 
             return {{}, {}, failureNote(LOCALIZABLE_TEXT("shelfSetup.brewfile.import.notUtf8"), shownPath)};
         }
     }
-    const QStringList tokens = parseBrewfileCaskTokens(std::get<QString>(reading));
-    if (tokens.isEmpty())
-        return {{}, {}, BrewfileNote{localized(QStringLiteral("shelfSetup.brewfile.import.empty")), true}};
-    return {shownPath, tokens, std::nullopt};
+    const QString& text = std::get<QString>(reading);
+    const QStringList tokens = parseBrewfileCaskTokens(text);
+    const QStringList skipped = parseBrewfileSkippedLines(text);
+    if (tokens.isEmpty()) {
+        QString note = localized(QStringLiteral("shelfSetup.brewfile.import.empty"));
+        if (!skipped.isEmpty())
+            note += u' ' + brewfileSkippedLinesText(skipped);
+        return {{}, {}, BrewfileNote{note, true}, {}};
+    }
+    return {shownPath, tokens, std::nullopt, skipped};
 }
 
 } // namespace tarnova

@@ -89,6 +89,8 @@ struct BrewfileImportReading {
     // Set, and tokens empty, when the file is not a regular file, unreadable,
     // too large, not UTF-8 or without a cask line.
     std::optional<BrewfileNote> note;
+    // The tap, brew and mas lines the import skips.
+    QStringList skippedLines;
 
     bool operator==(const BrewfileImportReading&) const = default;
 };

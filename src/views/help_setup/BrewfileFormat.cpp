@@ -49,4 +49,19 @@ QStringList parseBrewfileCaskTokens(const QString& text)
     return tokens;
 }
 
+QStringList parseBrewfileSkippedLines(const QString& text)
+{
+    static const QRegularExpression otherLine(QStringLiteral(R"(^\s*(tap|brew|mas)\s+\S)"),
+                                              QRegularExpression::UseUnicodePropertiesOption);
+    QStringList lines;
+    for (QStringView line : nonEmptyLines(text)) {
+        if (!otherLine.match(line).hasMatch())
+            continue;
+        const QString trimmed = line.trimmed().toString();
+        if (!lines.contains(trimmed))
+            lines.append(trimmed);
+    }
+    return lines;
+}
+
 } // namespace tarnova

@@ -17,4 +17,8 @@ QString makeBrewfileText(const QStringList& tokens);
 // (taps, formulae, App Store entries, cask_args, comments) is ignored.
 QStringList parseBrewfileCaskTokens(const QString& text);
 
+// The tap, formula and App Store lines of a Brewfile text, which an import
+// skips: each trimmed, once, in order of first appearance.
+QStringList parseBrewfileSkippedLines(const QString& text);
+
 } // namespace tarnova

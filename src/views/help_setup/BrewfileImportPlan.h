@@ -45,6 +45,8 @@ struct BrewfileImportPlan {
     QList<Entry> newEntries;
     // Tokens without Homebrew's token form, in file order; never installed.
     QList<UnimportableEntry> unimportableEntries;
+    // The file's tap, brew and mas lines, which an import of casks skips.
+    QStringList skippedLines;
 
     bool operator==(const BrewfileImportPlan&) const = default;
 };

@@ -90,6 +90,41 @@ QString brewfileImportSummary(int selectedCount, int failedCount)
                      {qint64(selectedCount) - failedCount, qint64(selectedCount), qint64(failedCount)});
 }
 
+QString brewfileNotInstalledReason(HomebrewMutationOutcome outcome)
+{
+    switch (outcome) {
+    case HomebrewMutationOutcome::completed:
+    case HomebrewMutationOutcome::recovered:
+        break;
+    case HomebrewMutationOutcome::cancelled:
+        return localized(QStringLiteral("shelfSetup.brewfile.sheet.cancelled"));
+    case HomebrewMutationOutcome::refused:
+        return localized(QStringLiteral("shelfSetup.brewfile.sheet.refused"));
+    }
+    return QString();
+}
+
+QString brewfileImportFailureLines(const QList<BrewfileImportFailure>& failures)
+{
+    QStringList lines;
+    for (const BrewfileImportFailure& failure : failures) {
+        // The first line says what went wrong; the rest is `brew`'s own output.
+        const QString reason = failure.reason.trimmed().section(u'\n', 0, 0).trimmed();
+        if (reason.isEmpty())
+            lines.append(localized(QStringLiteral("shelfSetup.brewfile.sheet.notInstalled"), {failure.displayName}));
+        else
+            lines.append(localized(QStringLiteral("shelfSetup.brewfile.sheet.failure"), {failure.displayName, reason}));
+    }
+    return lines.join(u'\n');
+}
+
+QString brewfileSkippedLinesText(const QStringList& skippedLines)
+{
+    if (skippedLines.isEmpty())
+        return QString();
+    return localized(QStringLiteral("shelfSetup.brewfile.skippedLines"), {skippedLines.join(QStringLiteral("; "))});
+}
+
 QString brewfileEntryVersionText(const BrewfileImportPlan::Entry& entry)
 {
     return entry.cask ? shownVersion(entry.cask->normalizedVersion()) : QString();

@@ -49,6 +49,18 @@ bool brewfileInstallSucceeded(HomebrewMutationOutcome outcome);
 QList<BrewfileImportPlan::Entry> selectedBrewfileEntries(const BrewfileImportPlan& plan,
                                                          const QSet<QString>& selectedTokens);
 
+// A chosen cask that was not installed, and why.
+struct BrewfileImportFailure {
+    QString displayName;
+    // The failure's message as the rest of the application shows it.
+    QString reason;
+    bool operator==(const BrewfileImportFailure&) const = default;
+};
+
+// Why an install that raised no error left the cask off the machine; empty
+// when it did not.
+QString brewfileNotInstalledReason(HomebrewMutationOutcome outcome);
+
 // --- The sheet's texts ----------------------------------------------------------
 
 // "<file> lists <n> casks": every entry the file named, the unimportable ones too.
@@ -68,6 +80,11 @@ QString brewfileProgressLine(const QString& displayName, int index, int count);
 double brewfileProgressFraction(int index, int count);
 // All installed, or how many of how many were installed and how many not.
 QString brewfileImportSummary(int selectedCount, int failedCount);
+// One line per cask that was not installed: its name and why.
+QString brewfileImportFailureLines(const QList<BrewfileImportFailure>& failures);
+// That an import installs casks only, and the lines it skipped; empty
+// without any.
+QString brewfileSkippedLinesText(const QStringList& skippedLines);
 
 // The cask's short version as subtitles show it ("v1.2", "latest"); empty for
 // an entry without a cask.

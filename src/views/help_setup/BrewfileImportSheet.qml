@@ -48,6 +48,17 @@ Item {
             color: Colors.inkFaint
         }
 
+        Text {
+            objectName: "skippedLines"
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: root.sheet.skippedLinesText
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Fonts.nunito11Semibold
+            color: Colors.inkMuted
+        }
+
         // --- Choosing -------------------------------------------------------
 
         ColumnLayout {
@@ -217,8 +228,20 @@ Item {
                 Layout.bottomMargin: 6
                 spacing: 10
 
+                // The tick only when every chosen cask was installed.
                 BrewfileDoneMark {
+                    objectName: "doneMark"
+                    visible: root.sheet.allInstalled
                     size: 20
+                }
+
+                SymbolIcon {
+                    objectName: "failedMark"
+                    visible: !root.sheet.allInstalled
+                    name: "exclamationmark.triangle"
+                    pointSize: 20
+                    bold: true
+                    color: Colors.amberText
                 }
 
                 Text {
@@ -228,8 +251,19 @@ Item {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font: Fonts.nunito11Semibold
-                    color: Colors.inkMuted
+                    color: root.sheet.allInstalled ? Colors.inkMuted : Colors.ink
                 }
+            }
+
+            Text {
+                objectName: "failureLines"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: root.sheet.failureLines
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Fonts.nunito11Semibold
+                color: Colors.inkMuted
             }
 
             RowLayout {

@@ -211,28 +211,37 @@ QCoro::Task<> BrewfileImportSheetModel::runImport(QPointer<BrewfileImportSheetMo
                                                   QPointer<LocalHomebrewService> service,
                                                   QList<BrewfileImportPlan::Entry> entries)
 {
-    int failedCount = 0;
+    QList<BrewfileImportFailure> failures;
     for (qsizetype i = 0; i < entries.size(); ++i) {
+        const BrewfileImportPlan::Entry& entry = entries.at(i);
         if (sheet)
             sheet->setPhase(BrewfileImportPhase::running(int(i)));
         if (!service) {
-            ++failedCount;
+            failures.append({entry.displayName(), localized(QStringLiteral("shelfSetup.brewfile.sheet.refused"))});
             continue;
         }
         try {
             // Under the token as written, tap included: that is what the file asked for.
-            auto installing = service->installCaskReportingOutcome(entries.at(i).token);
+            auto installing = service->installCaskReportingOutcome(entry.token);
             // Awaited on its own line: GCC 12 miscompiles some awaits inside conditions.
             const auto outcome = co_await installing;
             if (!brewfileInstallSucceeded(outcome))
-                ++failedCount;
+                failures.append({entry.displayName(), brewfileNotInstalledReason(outcome)});
         } catch (...) {
-            // The operation store already holds the failure the rest of the application shows.
-            ++failedCount;
+            // The operation store holds the failure the rest of the application shows.
+            QString reason;
+            if (service) {
+                const std::optional<CaskOperationState> state = service->operationStore()->state(entry.token);
+                if (const auto* failed = state ? std::get_if<CaskOperationState::Failed>(&state->value) : nullptr)
+                    reason = failed->failure.message;
+            }
+            failures.append({entry.displayName(), reason});
         }
     }
-    if (sheet)
-        sheet->setPhase(BrewfileImportPhase::done(failedCount));
+    if (sheet) {
+        sheet->failures_ = failures;
+        sheet->setPhase(BrewfileImportPhase::done(int(failures.size())));
+    }
 }
 
 } // namespace tarnova

@@ -79,6 +79,12 @@ class BrewfileImportSheetModel : public QObject {
     Q_PROPERTY(double progressFraction READ progressFraction NOTIFY phaseChanged)
     Q_PROPERTY(QString progressLine READ progressLine NOTIFY phaseChanged)
     Q_PROPERTY(QString summary READ summary NOTIFY phaseChanged)
+    // Once done: each cask that was not installed and why; empty when all were.
+    Q_PROPERTY(QString failureLines READ failureLines NOTIFY phaseChanged)
+    // Done, and every chosen cask installed: the only end shown as a success.
+    Q_PROPERTY(bool allInstalled READ allInstalled NOTIFY phaseChanged)
+    // The file's tap, brew and mas lines that the import skips, and why; empty without any.
+    Q_PROPERTY(QString skippedLinesText READ skippedLinesText CONSTANT)
     // The sheet may be closed without its buttons (Escape), except while installing.
     Q_PROPERTY(bool allowsInteractiveDismissal READ allowsInteractiveDismissal NOTIFY phaseChanged)
 public:
@@ -109,6 +115,10 @@ public:
     double progressFraction() const;
     QString progressLine() const;
     QString summary() const;
+    QString failureLines() const { return brewfileImportFailureLines(failures_); }
+    const QList<BrewfileImportFailure>& failures() const { return failures_; }
+    bool allInstalled() const { return phase_.asDone() && phase_.asDone()->failedCount == 0; }
+    QString skippedLinesText() const { return brewfileSkippedLinesText(plan_.skippedLines); }
     bool allowsInteractiveDismissal() const { return !phase_.asRunning(); }
 
     // Only while choosing; a token of no new entry is ignored.
@@ -135,6 +145,8 @@ private:
     QPointer<LocalHomebrewService> service_;
     BrewfileImportPhase phase_ = BrewfileImportPhase::preview();
     QSet<QString> selectedTokens_;
+    // The chosen casks that were not installed, in order.
+    QList<BrewfileImportFailure> failures_;
     BrewfileImportRows* rows_ = nullptr;
 };
 

@@ -229,7 +229,9 @@ void ShelfSetupModel::showImport(const BrewfileImportReading& reading)
         importNote_.reset();
         Q_EMIT notesChanged();
     }
-    presentPlan(makeImportPlan(reading.fileName, reading.tokens));
+    BrewfileImportPlan plan = makeImportPlan(reading.fileName, reading.tokens);
+    plan.skippedLines = reading.skippedLines;
+    presentPlan(std::move(plan));
 }
 
 void ShelfSetupModel::presentPlan(BrewfileImportPlan plan)

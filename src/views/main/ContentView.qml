@@ -207,6 +207,7 @@ Item {
                     x: 20
                     y: (page.height - height) / 2
                     width: page.width - 40
+                    headline: root.model.errorHeadline
                     message: root.model.errorMessage
                     onRetry: root.model.retry()
                 }

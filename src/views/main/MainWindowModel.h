@@ -83,6 +83,7 @@ class MainWindowModel : public QObject {
     Q_PROPERTY(QString utilitySummary READ utilitySummary NOTIFY utilitySummaryChanged)
     Q_PROPERTY(DetailContentKind detailContent READ detailContentKind NOTIFY pageStateChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY pageStateChanged)
+    Q_PROPERTY(QString errorHeadline READ errorHeadline NOTIFY pageStateChanged)
     Q_PROPERTY(qreal contentWidth READ contentWidth NOTIFY detailWidthChanged)
     Q_PROPERTY(qreal topBarMaximumWidth READ topBarMaximumWidth NOTIFY pageStateChanged)
     Q_PROPERTY(qreal topBarPadding READ topBarPadding NOTIFY pageStateChanged)
@@ -172,6 +173,8 @@ public:
     DetailContent detailContent() const;
     DetailContentKind detailContentKind() const { return static_cast<DetailContentKind>(detailContent()); }
     QString errorMessage() const { return catalog_.errorMessage().value_or(QString()); }
+    // What the failure means and what to do, above the error's own words.
+    QString errorHeadline() const { return catalog_.errorHeadline(); }
     qreal contentWidth() const { return catalogContentWidth(detailWidth_); }
     TopBarFrame topBarFrame() const;
     qreal topBarMaximumWidth() const { return topBarFrame().maximumWidth; }

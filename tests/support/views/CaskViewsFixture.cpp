@@ -33,7 +33,7 @@ class StillActivation final : public ApplicationActivationNotifying {};
 
 class NoLauncher final : public ApplicationLaunching {
 public:
-    void openApplication(const QString&) override {}
+    QCoro::Task<std::optional<QString>> openApplication(QString) override { co_return std::nullopt; }
 };
 
 struct Sample {

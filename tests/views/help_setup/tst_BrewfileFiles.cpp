@@ -4,6 +4,7 @@
 #include "SpecialFile.h"
 
 #include "views/help_setup/BrewfileFormat.h"
+#include "views/help_setup/BrewfileImportSheet.h"
 #include "views/help_setup/BrewfileImportPlan.h"
 #include "support/Localizable.h"
 
@@ -169,21 +170,27 @@ void tst_BrewfileFiles::importReadsCheckedText_data()
     QTest::addColumn<QStringList>("tokens");
     // The key of the note when there is nothing to import.
     QTest::addColumn<QString>("note");
+    // The lines the import skips, which the note or the sheet names.
+    QTest::addColumn<QStringList>("skipped");
     const QStringList firefox{QStringLiteral("firefox")};
+    const QStringList none;
     const QString notUtf8 = QStringLiteral("shelfSetup.brewfile.import.notUtf8");
     QTest::newRow("UTF-8") << QByteArray("tap \"homebrew/cask\"\ncask \"caf\xC3\xA9\"\ncask 'firefox'\n")
-                           << QStringList{QStringLiteral("caf\u00E9"), QStringLiteral("firefox")} << QString();
-    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" "cask \"firefox\"\n") << firefox << QString();
-    QTest::newRow("exactly the size limit") << brewfileOfSize(maximumBrewfileSize) << firefox << QString();
-    QTest::newRow("one byte over the limit") << brewfileOfSize(maximumBrewfileSize + 1) << QStringList{}
-                                             << QStringLiteral("shelfSetup.brewfile.import.tooLarge");
-    QTest::newRow("invalid byte") << QByteArray("cask \"firefox\"\ncask \"\xFF\"\n") << QStringList{} << notUtf8;
-    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE" "c\0a\0s\0k\0", 10) << QStringList{} << notUtf8;
-    QTest::newRow("sequence cut off at the end") << QByteArray("cask \"firefox\"\n# \xC3") << QStringList{} << notUtf8;
-    QTest::newRow("encoded surrogate") << QByteArray("cask \"firefox\"\n# \xED\xA0\x80\n") << QStringList{} << notUtf8;
-    QTest::newRow("empty file") << QByteArray() << QStringList{} << QStringLiteral("empty");
-    QTest::newRow("no cask line") << QByteArray("brew \"jq\"\nmas \"Things 3\", id: 904280696\n") << QStringList{}
-                                  << QStringLiteral("empty");
+                           << QStringList{QStringLiteral("caf\u00E9"), QStringLiteral("firefox")} << QString()
+                           << QStringList{QStringLiteral("tap \"homebrew/cask\"")};
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" "cask \"firefox\"\n") << firefox << QString() << none;
+    QTest::newRow("exactly the size limit") << brewfileOfSize(maximumBrewfileSize) << firefox << QString() << none;
+    QTest::newRow("one byte over the limit") << brewfileOfSize(maximumBrewfileSize + 1) << none
+                                             << QStringLiteral("shelfSetup.brewfile.import.tooLarge") << none;
+    QTest::newRow("invalid byte") << QByteArray("cask \"firefox\"\ncask \"\xFF\"\n") << none << notUtf8 << none;
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE" "c\0a\0s\0k\0", 10) << none << notUtf8 << none;
+    QTest::newRow("sequence cut off at the end") << QByteArray("cask \"firefox\"\n# \xC3") << none << notUtf8 << none;
+    QTest::newRow("encoded surrogate") << QByteArray("cask \"firefox\"\n# \xED\xA0\x80\n") << none << notUtf8 << none;
+    QTest::newRow("empty file") << QByteArray() << none << QStringLiteral("empty") << none;
+    QTest::newRow("no cask line") << QByteArray("brew \"jq\"\nmas \"Things 3\", id: 904280696\n") << none
+                                  << QStringLiteral("empty")
+                                  << QStringList{QStringLiteral("brew \"jq\""),
+                                                 QStringLiteral("mas \"Things 3\", id: 904280696")};
 }
 
 void tst_BrewfileFiles::importReadsCheckedText()
@@ -191,17 +198,22 @@ void tst_BrewfileFiles::importReadsCheckedText()
     QFETCH(QByteArray, content);
     QFETCH(QStringList, tokens);
     QFETCH(QString, note);
+    QFETCH(QStringList, skipped);
     QTemporaryDir home;
     const QString path = home.filePath(QStringLiteral("setup/Brewfile"));
     writeFile(path, content);
 
     QCOMPARE(readsAsText(path), note.isEmpty() || note == u"empty");
-    if (tokens.isEmpty())
+    if (tokens.isEmpty()) {
+        BrewfileNote expected = importNote(note, QStringLiteral("~/setup/Brewfile"));
+        // Without a cask, the note says which lines were skipped and why.
+        if (!skipped.isEmpty())
+            expected.message += u' ' + brewfileSkippedLinesText(skipped);
+        QCOMPARE(readBrewfileForImport(path, home.path()), (BrewfileImportReading{{}, {}, expected}));
+    } else {
         QCOMPARE(readBrewfileForImport(path, home.path()),
-                 (BrewfileImportReading{{}, {}, importNote(note, QStringLiteral("~/setup/Brewfile"))}));
-    else
-        QCOMPARE(readBrewfileForImport(path, home.path()),
-                 (BrewfileImportReading{QStringLiteral("~/setup/Brewfile"), tokens, std::nullopt}));
+                 (BrewfileImportReading{QStringLiteral("~/setup/Brewfile"), tokens, std::nullopt, skipped}));
+    }
 }
 
 void tst_BrewfileFiles::importSaysWhenAFileCannotBeRead_data()

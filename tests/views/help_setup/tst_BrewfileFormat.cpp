@@ -13,6 +13,8 @@ private Q_SLOTS:
     void exportText();
     void caskTokens_data();
     void caskTokens();
+    void skippedLines_data();
+    void skippedLines();
     void realBrewfiles_data();
     void realBrewfiles();
     void exportReadsBackAsItsTokens();
@@ -88,6 +90,29 @@ void tst_BrewfileFormat::caskTokens()
     QFETCH(QString, text);
     QFETCH(QStringList, expected);
     QCOMPARE(parseBrewfileCaskTokens(text), expected);
+}
+
+void tst_BrewfileFormat::skippedLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("taps, formulae and App Store apps")
+        << QStringLiteral("tap \"homebrew/bundle\"\n  brew \"git\", args: [\"HEAD\"]\ncask \"firefox\"\n"
+                          "mas \"Xcode\", id: 497799835\n")
+        << QStringList{QStringLiteral("tap \"homebrew/bundle\""), QStringLiteral("brew \"git\", args: [\"HEAD\"]"),
+                       QStringLiteral("mas \"Xcode\", id: 497799835")};
+    QTest::newRow("each once") << QStringLiteral("brew \"git\"\nbrew \"git\"\n") << QStringList{"brew \"git\""};
+    // Neither comments, cask_args nor words that only begin the same way.
+    QTest::newRow("not skipped lines") << QStringLiteral("# brew \"git\"\ncask_args appdir: \"~/Apps\"\nbrewery\ntap\n")
+                                       << QStringList{};
+}
+
+void tst_BrewfileFormat::skippedLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    QCOMPARE(parseBrewfileSkippedLines(text), expected);
 }
 
 void tst_BrewfileFormat::realBrewfiles_data()

@@ -108,6 +108,9 @@ void tst_BrewfileImportEndToEnd::secondOfThreeFails()
     QVERIFY(sheet);
     QCOMPARE(sheet->plan().fileName, QStringLiteral("~/Brewfile"));
     QCOMPARE(sheet->plan().skippedEntries.size(), 1);
+    // The lines an import of casks leaves aside are named before anything runs.
+    QCOMPARE(sheet->skippedLinesText(),
+             QStringLiteral("Skipped, as Tarnova installs casks only: tap \"homebrew/bundle\"; brew \"git\"."));
     QTRY_VERIFY_WITH_TIMEOUT(sheet->phase() == BrewfileImportSheetModel::Done, 30000);
 
     QCOMPARE(steps_, (QList<Step>{{BrewfileImportPhase::running(0), QStringLiteral("Installing VLC (1 of 3)…")},
@@ -115,6 +118,15 @@ void tst_BrewfileImportEndToEnd::secondOfThreeFails()
                                   {BrewfileImportPhase::running(2), QStringLiteral("Installing Keka (3 of 3)…")},
                                   {BrewfileImportPhase::done(1), QString()}}));
     QCOMPARE(sheet->summary(), QStringLiteral("Installed 2 of 3 apps; 1 not installed."));
+    // Which one, and why, in the words the rest of the application uses; no success shown.
+    QVERIFY(!sheet->allInstalled());
+    const std::optional<CaskOperationFailure> failure = failureOf(machine.state(QStringLiteral("quicklook-everything")));
+    QVERIFY(failure);
+    QCOMPARE(sheet->failures(),
+             (QList<BrewfileImportFailure>{{QStringLiteral("quicklook-everything"), failure->message}}));
+    QVERIFY(!failure->message.isEmpty());
+    QCOMPARE(sheet->failureLines(), QStringLiteral("quicklook-everything was not installed: ")
+                                        + failure->message.trimmed().section(u'\n', 0, 0).trimmed());
     QCOMPARE(installLines(machine.brewLog()),
              (QStringList{QStringLiteral("install --cask vlc"), QStringLiteral("install --cask quicklook-everything"),
                           QStringLiteral("install --cask keka")}));
@@ -149,6 +161,9 @@ void tst_BrewfileImportEndToEnd::cancelledInstallIsNotCounted()
 
     QCOMPARE(sheet->currentPhase(), BrewfileImportPhase::done(1));
     QCOMPARE(sheet->summary(), QStringLiteral("Installed 1 of 2 apps; 1 not installed."));
+    QCOMPARE(sheet->failureLines(), QStringLiteral("VLC was not installed: The install was cancelled."));
+    QVERIFY(!sheet->allInstalled());
+    QCOMPARE(sheet->skippedLinesText(), QString());
     QCOMPARE(machine.installation(QStringLiteral("vlc")), std::nullopt);
     QVERIFY(machine.installation(QStringLiteral("keka")));
     QCOMPARE(machine.state(QStringLiteral("vlc")), std::nullopt);

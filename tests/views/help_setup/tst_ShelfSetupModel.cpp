@@ -358,7 +358,10 @@ void tst_ShelfSetupModel::importWithoutCasks_data()
     QTest::addColumn<QString>("note");
     const QString noCasks = QStringLiteral("This Brewfile lists no casks.");
     QTest::newRow("empty") << QByteArray() << noCasks;
-    QTest::newRow("formulae and taps only") << QByteArray("tap \"homebrew/bundle\"\nbrew \"git\"\n") << noCasks;
+    // The note names the lines it skipped, and why.
+    QTest::newRow("formulae and taps only")
+        << QByteArray("tap \"homebrew/bundle\"\nbrew \"git\"\n")
+        << noCasks + QStringLiteral(" Skipped, as Tarnova installs casks only: tap \"homebrew/bundle\"; brew \"git\".");
     QTest::newRow("not UTF-8") << QByteArray("cask \"caf\xe9\"\n")
                                << QStringLiteral("\u201C~/Brewfile\u201D can't be imported because it isn't UTF-8 text.");
     QTest::newRow("larger than a Brewfile can be")

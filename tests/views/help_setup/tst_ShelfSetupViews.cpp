@@ -167,6 +167,11 @@ void tst_ShelfSetupViews::importRunsThroughTheSheet()
     QTRY_VERIFY(item(QStringLiteral("donePhase"))->isVisible());
     QCOMPARE(item(QStringLiteral("summary"))->property("text").toString(),
              QStringLiteral("Installed 3 of 4 apps; 1 not installed."));
+    // Something failed: a warning rather than the tick, and which cask it was.
+    QVERIFY(!item(QStringLiteral("doneMark"))->isVisible());
+    QVERIFY(item(QStringLiteral("failedMark"))->isVisible());
+    QVERIFY(item(QStringLiteral("failureLines"))->isVisible());
+    QVERIFY(item(QStringLiteral("failureLines"))->property("text").toString().startsWith(QStringLiteral("lulu was not installed")));
     QCOMPARE(fixture_->executor().tokens(),
              (QStringList{QStringLiteral("firefox"), QStringLiteral("obsidian"), QStringLiteral("someone/tools/firefox"),
                           QStringLiteral("lulu")}));
@@ -191,6 +196,10 @@ void tst_ShelfSetupViews::escapeClosesTheSheetExceptWhileInstalling()
 
     fixture_->executor().release(QStringLiteral("firefox"));
     QTRY_VERIFY(item(QStringLiteral("donePhase"))->isVisible());
+    // All installed: the tick, and nothing about failures.
+    QVERIFY(item(QStringLiteral("doneMark"))->isVisible());
+    QVERIFY(!item(QStringLiteral("failedMark"))->isVisible());
+    QVERIFY(!item(QStringLiteral("failureLines"))->isVisible());
     QTest::keyClick(window_.get(), Qt::Key_Escape);
     QTRY_VERIFY(!popupVisible(QStringLiteral("importSheetPopup")));
 }

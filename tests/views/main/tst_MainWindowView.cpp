@@ -528,6 +528,14 @@ void tst_MainWindowView::retryFromTheErrorView()
     QVERIFY(show(QStringLiteral("error"), QSize(900, 500)));
     QQuickItem* retry = item(QStringLiteral("retryButton"));
     QVERIFY(retry && retry->isVisible());
+    // Plain words first, the server's answer beneath, and a retry that says so.
+    QCOMPARE(retry->property("title").toString(), QStringLiteral("Try Again"));
+    QCOMPARE(accessibleName(*retry), QStringLiteral("Try Again"));
+    QQuickItem* headline = item(QStringLiteral("errorHeadline"));
+    QVERIFY(headline && headline->isVisible());
+    QCOMPARE(headline->property("text").toString(),
+             QStringLiteral("Tarnova couldn't load the cask catalogue. Try again in a moment."));
+    QCOMPARE(item(QStringLiteral("errorMessage"))->property("text").toString(), model().errorMessage());
     const int fetches = fixture_->machine().client->catalogueFetches;
     fixture_->machine().client->failing = false;
     clickCentre(retry);
