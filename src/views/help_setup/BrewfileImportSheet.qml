@@ -147,20 +147,9 @@ Item {
                 }
             }
 
-            RowLayout {
+            SheetButtonRow {
                 Layout.fillWidth: true
                 Layout.topMargin: 16
-                spacing: 8
-
-                Item {
-                    Layout.fillWidth: true
-                }
-
-                PillButton {
-                    objectName: "dismissButton"
-                    title: root.sheet.dismissTitle
-                    onClicked: root.sheet.dismiss()
-                }
 
                 PillButton {
                     objectName: "installButton"
@@ -172,6 +161,12 @@ Item {
                     borderColor: Colors.accentStroke
                     foregroundColor: Colors.accentText
                     onClicked: root.sheet.startImport()
+                }
+
+                PillButton {
+                    objectName: "dismissButton"
+                    title: root.sheet.dismissTitle
+                    onClicked: root.sheet.dismiss()
                 }
             }
         }
@@ -232,12 +227,8 @@ Item {
                 }
             }
 
-            RowLayout {
+            SheetButtonRow {
                 Layout.fillWidth: true
-
-                Item {
-                    Layout.fillWidth: true
-                }
 
                 PillButton {
                     objectName: "doneButton"
