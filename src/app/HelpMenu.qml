@@ -17,6 +17,7 @@ Menu {
 
     objectName: "helpMenu"
     title: Localized.text("Help")
+    delegate: CommandMenuItem {}
 
     onOpened: searchField.forceActiveFocus()
     onClosed: root.helpSearch.clear()
@@ -51,7 +52,7 @@ Menu {
         onObjectRemoved: (index, object) => root.removeItem(object)
     }
 
-    MenuSeparator {}
+    CommandMenuSeparator {}
 
     Action {
         objectName: "tarnovaHelpAction"
@@ -61,7 +62,7 @@ Menu {
         onTriggered: root.helpCommands.showHelp()
     }
 
-    MenuSeparator {
+    CommandMenuSeparator {
         id: topicsStart
     }
 
@@ -83,7 +84,7 @@ Menu {
         onObjectRemoved: (index, object) => root.removeItem(object)
     }
 
-    MenuSeparator {}
+    CommandMenuSeparator {}
 
     Action {
         text: Localized.text("Report an Issue")
@@ -94,7 +95,7 @@ Menu {
         onTriggered: root.helpCommands.openWebsite()
     }
 
-    MenuSeparator {}
+    CommandMenuSeparator {}
 
     CheckForUpdatesView {
         updater: root.applicationCommands.updater

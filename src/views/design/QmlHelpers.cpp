@@ -2,6 +2,7 @@
 
 #include "DesignTokens.h"
 #include "PopoverPlacement.h"
+#include "RuleColor.h"
 #include "ScrollRules.h"
 #include "support/Localizable.h"
 
@@ -45,6 +46,11 @@ bool Metrics::reachesViewport(qreal itemY, qreal itemHeight, qreal viewportHeigh
 QPointF Metrics::placeBeside(const QRectF& anchor, const QSizeF& size, const QRectF& bounds, qreal gap) const
 {
     return tarnova::placeBeside(anchor, size, bounds, gap);
+}
+
+QColor Metrics::ruleColor(const QColor& ground, const QColor& ink) const
+{
+    return visibleRuleColor(ground, ink);
 }
 
 QString Metrics::withoutFirstCharacter(const QString& text) const
