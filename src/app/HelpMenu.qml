@@ -17,6 +17,7 @@ Menu {
 
     objectName: "helpMenu"
     title: Localized.text("Help")
+    delegate: CommandMenuItem {}
 
     onOpened: searchField.forceActiveFocus()
     onClosed: root.helpSearch.clear()
@@ -61,7 +62,7 @@ Menu {
         height: visible ? implicitHeight : 0
     }
 
-    MenuSeparator {}
+    CommandMenuSeparator {}
 
     Action {
         objectName: "tarnovaHelpAction"
@@ -71,7 +72,7 @@ Menu {
         onTriggered: root.helpCommands.showHelp()
     }
 
-    MenuSeparator {
+    CommandMenuSeparator {
         id: topicsStart
     }
 
@@ -93,7 +94,7 @@ Menu {
         onObjectRemoved: (index, object) => root.removeItem(object)
     }
 
-    MenuSeparator {}
+    CommandMenuSeparator {}
 
     Action {
         text: Localized.text("Report an Issue")
@@ -104,7 +105,7 @@ Menu {
         onTriggered: root.helpCommands.openWebsite()
     }
 
-    MenuSeparator {}
+    CommandMenuSeparator {}
 
     Action {
         objectName: "checkForUpdatesAction"

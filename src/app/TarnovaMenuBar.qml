@@ -19,6 +19,7 @@ MenuBar {
     Menu {
         objectName: "fileMenu"
         title: Localized.text("File")
+        delegate: CommandMenuItem {}
 
         Action {
             objectName: "settingsAction"
@@ -26,7 +27,9 @@ MenuBar {
             shortcut: root.applicationCommands.settingsShortcut
             onTriggered: root.applicationCommands.openSettings()
         }
-        MenuSeparator {}
+        CommandMenuSeparator {
+            objectName: "fileMenuSeparator"
+        }
         Action {
             objectName: "quitAction"
             text: Localized.text("Quit Tarnova")

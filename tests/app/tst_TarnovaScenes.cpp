@@ -18,6 +18,7 @@
 #include "maintenance/SystemMaintenanceProbe.h"
 #include "operations/LocalHomebrewService.h"
 #include "support/CrashReporter.h"
+#include "views/design/RuleColor.h"
 #include "views/settings/LoginItemManaging.h"
 
 #include <QQmlComponent>
@@ -125,6 +126,8 @@ private Q_SLOTS:
     void menusOfTheMainWindow();
     void helpSearchInTheHelpMenu();
     void viewMenuActsOnTheFocusedMainWindow();
+    void menuItemsShowTheirShortcuts_data();
+    void menuItemsShowTheirShortcuts();
 };
 
 void tst_TarnovaScenes::initTestCase()
@@ -351,6 +354,14 @@ void tst_TarnovaScenes::aForcedThemeReachesTheMenuBar()
     const QImage picture = window.grabWindow();
     const QColor strip = picture.pixelColor(picture.width() - 40, 3);
     QVERIFY2((strip.lightness() < 128) == dark, qPrintable(strip.name()));
+    // The File menu's separator stands out from the menu's ground as a non-text element must.
+    QObject* separator = shell.action(QStringLiteral("fileMenuSeparator"));
+    QVERIFY(separator);
+    const auto* rule = separator->property("contentItem").value<QQuickItem*>();
+    QVERIFY(rule);
+    const QColor ground = QGuiApplication::palette().color(QPalette::Base);
+    QVERIFY2(contrastRatio(rule->property("color").value<QColor>(), ground) >= 3.0,
+             qPrintable(rule->property("color").value<QColor>().name() + QStringLiteral(" on ") + ground.name()));
 }
 
 void tst_TarnovaScenes::helpMenuOpensTheHelpWindowOnItsTopic()
@@ -509,6 +520,37 @@ void tst_TarnovaScenes::viewMenuActsOnTheFocusedMainWindow()
     QVERIFY(!model.sidebarVisible());
     QTRY_COMPARE(shell.action(QStringLiteral("sidebarAction"))->property("text").toString(),
                  QStringLiteral("Show Sidebar"));
+}
+
+void tst_TarnovaScenes::menuItemsShowTheirShortcuts_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("shortcut");
+    QTest::addColumn<bool>("choiceOfOne");
+    QTest::newRow("Settings") << "settingsAction" << "Ctrl+," << false;
+    QTest::newRow("Quit") << "quitAction" << "Ctrl+Q" << false;
+    QTest::newRow("Sidebar") << "sidebarAction" << "Ctrl+Alt+S" << false;
+    QTest::newRow("Grid") << "gridAction" << "Ctrl+1" << true;
+    QTest::newRow("List") << "listAction" << "Ctrl+2" << true;
+}
+
+void tst_TarnovaScenes::menuItemsShowTheirShortcuts()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, shortcut);
+    QFETCH(bool, choiceOfOne);
+    Shell shell;
+    QVERIFY(QTest::qWaitForWindowExposed(&shell.open(TarnovaScenes::mainSceneID)));
+    QObject* menuItem = shell.action(action + QStringLiteral("Item"));
+    QVERIFY(menuItem);
+    auto* menu = menuItem->property("menu").value<QObject*>();
+    QVERIFY(menu);
+    QMetaObject::invokeMethod(menu, "open");
+    QTRY_VERIFY(menu->property("opened").toBool());
+    const auto* shown = menuItem->findChild<QQuickItem*>(QStringLiteral("menuShortcut"));
+    QVERIFY(shown && shown->isVisible());
+    QCOMPARE(shown->property("text").toString(), shortcut);
+    QCOMPARE(menuItem->findChild<QQuickItem*>(QStringLiteral("choiceMark"))->isVisible(), choiceOfOne);
 }
 
 QTEST_MAIN(tst_TarnovaScenes)

@@ -3,6 +3,7 @@
 #include "CaskViewServices.h"
 
 #include "operations/LocalHomebrewService.h"
+#include "views/design/SheetButtonOrder.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -370,6 +371,16 @@ QVariantList CaskAlertCenter::buttons() const
         });
     }
     return list;
+}
+
+QList<int> CaskAlertCenter::buttonOrder() const
+{
+    if (!presented_)
+        return {};
+    QList<SheetButtonTraits> traits;
+    for (int index = 0; index < presentedContent_.buttons.size(); ++index)
+        traits.append({index == presentedContent_.declineIndex, presentedContent_.buttons.at(index).isDefault});
+    return sheetButtonOrder(traits);
 }
 
 } // namespace tarnova

@@ -41,6 +41,8 @@ class CaskAlertCenter : public QObject {
     // In order: maps of title, symbolName, role ("plain", "cancel",
     // "destructive"), enabled, tooltip, isDefault and name (the button's objectName).
     Q_PROPERTY(QVariantList buttons READ buttons NOTIFY presentationChanged)
+    // Indices into `buttons` from left to right, in the order of every sheet.
+    Q_PROPERTY(QList<int> buttonOrder READ buttonOrder NOTIFY presentationChanged)
 public:
     CaskAlertCenter(CaskViewServices& services, QObject* parent = nullptr);
 
@@ -73,6 +75,7 @@ public:
     bool messageScrolls() const;
     QString command() const;
     QVariantList buttons() const;
+    QList<int> buttonOrder() const;
 
     // The objectName of a button.
     static QString buttonName(const CaskAlertButton& button);

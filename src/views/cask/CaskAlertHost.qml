@@ -120,27 +120,25 @@ Item {
                 command: root.center.command
             }
 
-            Flow {
+            SheetButtonRow {
                 Layout.fillWidth: true
                 Layout.topMargin: 4
-                layoutDirection: Qt.RightToLeft
-                spacing: 8
 
-                // As an alert lays out its buttons: the first at the trailing end.
                 Repeater {
-                    model: root.center.buttons
+                    // Each answer with its index among the center's buttons.
+                    model: Array.from(root.center.buttonOrder).reverse().map(
+                               index => ({ index: index, button: root.center.buttons[index] }))
 
                     AlertButton {
                         required property var modelData
-                        required property int index
-                        objectName: modelData.name
-                        title: modelData.title
-                        symbolName: modelData.symbolName
-                        role: modelData.role
-                        isDefault: modelData.isDefault
-                        enabled: modelData.enabled
-                        tooltip: modelData.tooltip
-                        onClicked: root.center.choose(index)
+                        objectName: modelData.button.name
+                        title: modelData.button.title
+                        symbolName: modelData.button.symbolName
+                        role: modelData.button.role
+                        isDefault: modelData.button.isDefault
+                        enabled: modelData.button.enabled
+                        tooltip: modelData.button.tooltip
+                        onClicked: root.center.choose(modelData.index)
                     }
                 }
             }

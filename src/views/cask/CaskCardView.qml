@@ -67,7 +67,8 @@ GlassPanelModifier {
                     Layout.fillWidth: true
                     text: caskPresenter.displayName
                     textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
+                    // Between words only: a name of one long word is shortened like the others.
+                    wrapMode: Text.WordWrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
                     font: Fonts.catalogFont(Fonts.nunito, 13, Font.ExtraBold, root.textScale)
@@ -148,6 +149,7 @@ GlassPanelModifier {
                     // qmllint disable unqualified
                     sourceComponent: CaskInfoPopover {
                         objectName: "cardInfoPopover"
+                        anchorItem: root
                         services: root.services
                         cask: caskPresenter.cask
                         categoryId: caskPresenter.categoryId

@@ -27,6 +27,9 @@ class CaskInfoModel : public QAbstractListModel {
     Q_PROPERTY(tarnova::CaskViewServices* services READ services WRITE setServices NOTIFY servicesChanged)
     // A tarnova::Cask.
     Q_PROPERTY(QVariant cask READ cask WRITE setCask NOTIFY caskChanged)
+    // The cask's display name, which heads the popover: the table alone
+    // would not say which cask it speaks of.
+    Q_PROPERTY(QString title READ title NOTIFY caskChanged)
     // The category as the catalogue resolved it; an empty id for none.
     Q_PROPERTY(QString categoryId READ categoryId WRITE setCategoryId NOTIFY categoryChanged)
     Q_PROPERTY(QString categoryName READ categoryName WRITE setCategoryName NOTIFY categoryChanged)
@@ -47,6 +50,7 @@ public:
     void setServices(CaskViewServices* services);
     QVariant cask() const { return cask_.variant(); }
     void setCask(const QVariant& cask);
+    QString title() const { return cask_ ? cask_->displayName() : QString(); }
     QString categoryId() const { return category_.mainID; }
     void setCategoryId(const QString& id);
     QString categoryName() const { return category_.mainName; }

@@ -16,17 +16,36 @@ T.Popup {
     property var subcategoryNames: []
     // Rows to show until the catalogue provides the builder of the rows.
     property var rows: []
+    // What the popover tells of (the card or the row); it opens beside it,
+    // never over it, inside the window.
+    property Item anchorItem: parent
 
     objectName: "caskInfoPopover"
-    // Below the button it hangs from, kept inside the window.
-    y: parent ? parent.height + 6 : 0
-    x: parent ? parent.width - width : 0
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     margins: 8
     padding: 16
     focus: true
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+
+    // The content is made once the popover shows, so it is placed again as it grows.
+    onAboutToShow: place()
+    onWidthChanged: place()
+    onHeightChanged: place()
+
+    function place() {
+        const window = root.parent ? root.parent.Window.window : null;
+        if (!window || !root.anchorItem)
+            return;
+        const anchor = root.anchorItem.mapToItem(null, 0, 0, root.anchorItem.width, root.anchorItem.height);
+        const spot = Metrics.placeBeside(anchor, Qt.size(root.width, root.height),
+                                         Qt.rect(root.leftMargin, root.topMargin,
+                                                 window.width - root.leftMargin - root.rightMargin,
+                                                 window.height - root.topMargin - root.bottomMargin), 8);
+        const local = root.parent.mapFromItem(null, spot.x, spot.y);
+        root.x = local.x;
+        root.y = local.y;
+    }
 
     // The table and its model exist only while the popover shows: a closed
     // popover keeps no rows and no laid-out text, which for a cask with long
@@ -39,6 +58,8 @@ T.Popup {
         active: root.visible
 
         sourceComponent: CaskInfoTable {
+            maximumWidth: root.parent ? root.parent.Window.width - root.leftMargin - root.rightMargin // qmllint disable unqualified
+                                        - root.leftPadding - root.rightPadding : Infinity // qmllint disable unqualified
             model: CaskInfoModel {
                 id: info
                 services: root.services // qmllint disable unqualified

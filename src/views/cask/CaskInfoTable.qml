@@ -16,6 +16,11 @@ Column {
     readonly property real columnSpacing: 12
     // Values wrap beyond this width instead of widening the table further.
     readonly property real maximumValueWidth: 520
+    // The most the table may take, as its panel allows; a long value (a
+    // checksum, an address) wraps inside it.
+    property real maximumWidth: Infinity
+    readonly property real valueWidthLimit: Math.max(0, Math.min(root.maximumValueWidth,
+                                                                 root.maximumWidth - root.propertyWidth - root.columnSpacing))
 
     width: Math.max(400, implicitWidth)
     spacing: 8
@@ -23,6 +28,16 @@ Column {
     function notePropertyWidth(width: real) {
         if (width > root.propertyWidth)
             root.propertyWidth = width;
+    }
+
+    Text {
+        objectName: "infoTitle"
+        width: Math.min(implicitWidth, root.maximumWidth)
+        text: root.model.title
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        font: Fonts.baloo16Heavy
+        color: Colors.ink
     }
 
     Row {
@@ -77,7 +92,7 @@ Column {
                 Text {
                     objectName: "infoLink"
                     visible: row.hasLink
-                    width: Math.min(implicitWidth, root.maximumValueWidth)
+                    width: Math.min(implicitWidth, root.valueWidthLimit)
                     anchors.baseline: propertyText.baseline
                     text: row.value
                     textFormat: Text.PlainText
@@ -97,7 +112,7 @@ Column {
                 TextEdit {
                     objectName: "infoValue"
                     visible: !row.hasLink
-                    width: Math.min(implicitWidth, root.maximumValueWidth)
+                    width: Math.min(implicitWidth, root.valueWidthLimit)
                     anchors.baseline: propertyText.baseline
                     text: row.value
                     textFormat: TextEdit.PlainText

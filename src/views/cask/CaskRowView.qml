@@ -185,6 +185,7 @@ Item {
 
             CaskInfoPopover {
                 id: popover
+                anchorItem: root
                 services: root.services
                 cask: caskPresenter.cask
                 categoryId: caskPresenter.categoryId

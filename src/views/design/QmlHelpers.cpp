@@ -1,6 +1,8 @@
 #include "QmlHelpers.h"
 
 #include "DesignTokens.h"
+#include "PopoverPlacement.h"
+#include "RuleColor.h"
 #include "ScrollRules.h"
 #include "support/Localizable.h"
 
@@ -39,6 +41,16 @@ qreal Metrics::catalogGridWidth(qreal availableWidth) const
 bool Metrics::reachesViewport(qreal itemY, qreal itemHeight, qreal viewportHeight) const
 {
     return tarnova::reachesViewport(itemY, itemHeight, viewportHeight);
+}
+
+QPointF Metrics::placeBeside(const QRectF& anchor, const QSizeF& size, const QRectF& bounds, qreal gap) const
+{
+    return tarnova::placeBeside(anchor, size, bounds, gap);
+}
+
+QColor Metrics::ruleColor(const QColor& ground, const QColor& ink) const
+{
+    return visibleRuleColor(ground, ink);
 }
 
 QString Metrics::withoutFirstCharacter(const QString& text) const

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -31,6 +35,10 @@ public:
 
     Q_INVOKABLE qreal catalogGridWidth(qreal availableWidth) const;
     Q_INVOKABLE bool reachesViewport(qreal itemY, qreal itemHeight, qreal viewportHeight) const;
+    // Where a popover goes beside `anchor` rather than over it.
+    Q_INVOKABLE QPointF placeBeside(const QRectF& anchor, const QSizeF& size, const QRectF& bounds, qreal gap) const;
+    // A separator line on `ground` that stands out from it at 3:1.
+    Q_INVOKABLE QColor ruleColor(const QColor& ground, const QColor& ink) const;
     // `text` without its first character (a whole character, surrogates included).
     Q_INVOKABLE QString withoutFirstCharacter(const QString& text) const;
 };

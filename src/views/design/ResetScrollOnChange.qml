@@ -2,8 +2,9 @@ import QtQuick
 import Tarnova.Views.Design
 
 // Brings `flickable` back to its top, without animation, whenever `trigger`
-// changes while it is scrolled down; and keeps it at its top while it rests
-// there and its top moves.
+// changes while it is scrolled down; keeps it at its top while it rests
+// there and its top moves; and brings it back to its end when its content
+// shrinks above its offset.
 ScrollResetTrigger {
     id: root
 
@@ -12,7 +13,16 @@ ScrollResetTrigger {
     readonly property real flickableTop: flickable.originY - flickable.topMargin
 
     position: flickable.contentY
+    end: flickable.originY + flickable.contentHeight + flickable.bottomMargin - flickable.height
+    // Once the list has laid out what replaced it; a flick in progress keeps to its own bounds.
+    onEndChanged: Qt.callLater(root.settle)
+    onMoveRequested: offset => flickable.contentY = offset
     onFlickableTopChanged: moveTop(flickableTop, flickable.contentY)
     Component.onCompleted: moveTop(flickableTop, flickable.contentY)
     onResetRequested: flickable.contentY = flickableTop
+
+    function settle() {
+        if (!flickable.moving)
+            root.keepWithinReach();
+    }
 }

@@ -1,5 +1,7 @@
 #include "ScrollRules.h"
 
+#include <algorithm>
+
 namespace tarnova {
 
 bool isAtTop(qreal contentY, qreal originY, qreal topMargin)
@@ -10,6 +12,12 @@ bool isAtTop(qreal contentY, qreal originY, qreal topMargin)
 bool reachesViewport(qreal itemY, qreal itemHeight, qreal viewportHeight)
 {
     return itemY + itemHeight >= 0 && itemY <= viewportHeight;
+}
+
+qreal reachableOffset(qreal contentY, qreal top, qreal end)
+{
+    const qreal last = std::max(top, end);
+    return contentY - last > 1.0 ? last : contentY;
 }
 
 void ScrollResetTrigger::setTrigger(const QVariant& trigger)
@@ -41,6 +49,21 @@ void ScrollResetTrigger::moveTop(qreal top, qreal position)
     Q_EMIT topChanged();
     if (wasAtTop && position != top_)
         Q_EMIT resetRequested();
+}
+
+void ScrollResetTrigger::setEnd(qreal end)
+{
+    if (end == end_)
+        return;
+    end_ = end;
+    Q_EMIT endChanged();
+}
+
+void ScrollResetTrigger::keepWithinReach()
+{
+    const qreal reachable = reachableOffset(position_, top_, end_);
+    if (reachable != position_)
+        Q_EMIT moveRequested(reachable);
 }
 
 void RevealTrigger::setInView(bool inView)

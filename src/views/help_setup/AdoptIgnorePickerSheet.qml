@@ -92,13 +92,9 @@ Item {
             }
         }
 
-        RowLayout {
+        SheetButtonRow {
             Layout.fillWidth: true
             Layout.topMargin: 6
-
-            Item {
-                Layout.fillWidth: true
-            }
 
             PillButton {
                 objectName: "pickerDone"

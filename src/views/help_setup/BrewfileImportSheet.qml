@@ -158,20 +158,9 @@ Item {
                 }
             }
 
-            RowLayout {
+            SheetButtonRow {
                 Layout.fillWidth: true
                 Layout.topMargin: 16
-                spacing: 8
-
-                Item {
-                    Layout.fillWidth: true
-                }
-
-                PillButton {
-                    objectName: "dismissButton"
-                    title: root.sheet.dismissTitle
-                    onClicked: root.sheet.dismiss()
-                }
 
                 PillButton {
                     objectName: "installButton"
@@ -183,6 +172,12 @@ Item {
                     borderColor: Colors.accentStroke
                     foregroundColor: Colors.accentText
                     onClicked: root.sheet.startImport()
+                }
+
+                PillButton {
+                    objectName: "dismissButton"
+                    title: root.sheet.dismissTitle
+                    onClicked: root.sheet.dismiss()
                 }
             }
         }
@@ -266,12 +261,8 @@ Item {
                 color: Colors.inkMuted
             }
 
-            RowLayout {
+            SheetButtonRow {
                 Layout.fillWidth: true
-
-                Item {
-                    Layout.fillWidth: true
-                }
 
                 PillButton {
                     objectName: "doneButton"

@@ -37,21 +37,9 @@ Item {
             color: Colors.ink
         }
 
-        RowLayout {
+        SheetButtonRow {
             Layout.fillWidth: true
             Layout.topMargin: 6
-            spacing: 8
-
-            Item {
-                Layout.fillWidth: true
-            }
-
-            PillButton {
-                objectName: "replaceCancelButton"
-                title: Localized.text("Cancel")
-                Accessible.name: title
-                onClicked: root.cancelRequested()
-            }
 
             PillButton {
                 objectName: "replaceButton"
@@ -61,6 +49,13 @@ Item {
                 borderColor: Colors.accentStroke
                 foregroundColor: Colors.accentText
                 onClicked: root.replaceRequested()
+            }
+
+            PillButton {
+                objectName: "replaceCancelButton"
+                title: Localized.text("Cancel")
+                Accessible.name: title
+                onClicked: root.cancelRequested()
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "KeyboardShortcuts.h"
 
+#include <QKeySequence>
+
 namespace tarnova {
 
 QString KeyboardShortcuts::commandModifierText()
@@ -9,6 +11,11 @@ QString KeyboardShortcuts::commandModifierText()
 #else
     return QStringLiteral("Ctrl");
 #endif
+}
+
+QString KeyboardShortcuts::nativeText(const QString& sequence)
+{
+    return QKeySequence(sequence, QKeySequence::PortableText).toString(QKeySequence::NativeText);
 }
 
 } // namespace tarnova

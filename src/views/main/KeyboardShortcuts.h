@@ -23,6 +23,9 @@ public:
 
     static QString searchSequence() { return QStringLiteral("Ctrl+F"); }
     static QString commandModifierText();
+    // A menu item's shortcut as this system writes it beside the item
+    // ("Ctrl+," here, the Command symbol on macOS); empty for none.
+    Q_INVOKABLE static QString nativeText(const QString& sequence);
 };
 
 } // namespace tarnova

@@ -51,15 +51,8 @@ T.Popup {
             color: Colors.inkMuted
         }
 
-        Row {
-            anchors.right: parent.right
-            spacing: 10
-
-            PillButton {
-                objectName: "cancelUpdateAll"
-                title: Localized.text("Cancel")
-                onClicked: root.close()
-            }
+        SheetButtonRow {
+            width: root.availableWidth
 
             PillButton {
                 objectName: "confirmUpdateAll"
@@ -71,6 +64,12 @@ T.Popup {
                     root.accepted();
                     root.close();
                 }
+            }
+
+            PillButton {
+                objectName: "cancelUpdateAll"
+                title: Localized.text("Cancel")
+                onClicked: root.close()
             }
         }
     }

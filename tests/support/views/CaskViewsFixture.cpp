@@ -365,6 +365,9 @@ CaskEntryList* CaskViewsFixture::entryList(const QVariantMap& fields)
 {
     CaskEntry entry;
     entry.cask = fields.value(QStringLiteral("cask")).value<Cask>();
+    const QString name = fields.value(QStringLiteral("name")).toString();
+    if (!name.isEmpty())
+        entry.cask.name = {name};
     const QVariant state = fields.value(QStringLiteral("localState"));
     if (state.metaType() == QMetaType::fromType<CaskLocalState>())
         entry.localState = state.value<CaskLocalState>();

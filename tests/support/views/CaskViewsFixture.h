@@ -107,8 +107,9 @@ public:
     // A list of the cases' entries, owned by the fixture.
     Q_INVOKABLE tarnova::CaskEntryList* entries(const QStringList& caseNames);
     // A list of the one entry `fields` lays out: "cask" and "localState" as
-    // cask() and localState() give them (none when left out), "downloads",
-    // "categoryId", "categoryName" and "subcategoryNames"; owned by the fixture.
+    // cask() and localState() give them (none when left out), "name" in place
+    // of the cask's own, "downloads", "categoryId", "categoryName" and
+    // "subcategoryNames"; owned by the fixture.
     Q_INVOKABLE tarnova::CaskEntryList* entryList(const QVariantMap& fields);
     // A list of these entries, owned by the fixture.
     FixtureCaskEntries* listOf(const QList<CaskEntry>& entries);

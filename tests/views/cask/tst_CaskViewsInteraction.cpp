@@ -36,6 +36,8 @@ private Q_SLOTS:
     void uninstallAsksFirst_data();
     void uninstallAsksFirst();
     void recoveryButtonClearsThenRunsTheRecovery();
+    void answersReadFromDecliningToActing_data();
+    void answersReadFromDecliningToActing();
     void menuItems_data();
     void menuItems();
     void closedPopoverHoldsNothing();
@@ -44,6 +46,11 @@ private Q_SLOTS:
     void infoButtonOpensThePopoverOfTheCardsCask();
     void controlsNameTheCaskTheyActOn_data();
     void controlsNameTheCaskTheyActOn();
+    void popoverOpensBesideWhatItTellsOfAndNamesIt_data();
+    void popoverOpensBesideWhatItTellsOfAndNamesIt();
+    void longValueWrapsInsideAPopoverWiderThanTheWindow();
+    void cardTitleShortensALongName_data();
+    void cardTitleShortensALongName();
     void openWithoutTheApplicationTellsOfIt();
     void copyCommandCopiesIt();
     void cardWithoutALocalStateFollowsTheScan();
@@ -52,7 +59,7 @@ private Q_SLOTS:
 
 private:
     // A window with the body and an alert host over one fixture.
-    void show(const QByteArray& body);
+    void show(const QByteArray& body, int width = 900);
     void activate(QWindow& window);
     QQuickItem* item(const QString& objectName) const;
     void press(const QString& objectName);
@@ -86,11 +93,11 @@ void tst_CaskViewsInteraction::cleanup()
     fixture_ = nullptr;
 }
 
-void tst_CaskViewsInteraction::show(const QByteArray& body)
+void tst_CaskViewsInteraction::show(const QByteArray& body, int width)
 {
     const QByteArray source = "import QtQuick\nimport QtQuick.Layouts\nimport Tarnova.Views.Cask\n"
                               "import Tarnova.Views.Fixtures\n"
-                              "Item {\n  width: 900; height: 640\n"
+                              "Item {\n  width: " + QByteArray::number(width) + "; height: 640\n"
                               "  CaskViewsFixture { id: fixture; objectName: \"fixture\" }\n"
                               "  CaskAlertHost { center: fixture.services.alerts }\n"
         + body + "\n}\n";
@@ -242,6 +249,58 @@ void tst_CaskViewsInteraction::uninstallAsksFirst()
         press(answer);
     QTRY_VERIFY(!dialog()->property("visible").toBool());
     QTRY_COMPARE(fixture_->executor().argumentLists(), runs);
+}
+
+void tst_CaskViewsInteraction::answersReadFromDecliningToActing_data()
+{
+    QTest::addColumn<QString>("question");
+    // The answers from left to right.
+    QTest::addColumn<QStringList>("answers");
+    QTest::newRow("adopt") << "adopt" << QStringList{"alertButton.cancel", "alertButton.confirmAdoption"};
+    QTest::newRow("uninstall") << "uninstall" << QStringList{"alertButton.cancel", "alertButton.uninstall"};
+    QTest::newRow("failure") << "failure"
+                             << QStringList{"alertButton.ok", "alertButton.recovery.forceUninstall",
+                                            "alertButton.recovery.repairAndReinstall"};
+}
+
+void tst_CaskViewsInteraction::answersReadFromDecliningToActing()
+{
+    QFETCH(QString, question);
+    QFETCH(QStringList, answers);
+    const QByteArray caseName = question == QLatin1String("adopt") ? "adoptable" : "installed";
+    show("CaskCardView { y: 10; width: 280; services: fixture.services; entryIndex: 0;"
+         "entries: fixture.entryList({cask: fixture.cask(\"" + caseName + "\"), localState: fixture.localState(\"" + caseName + "\")}) }");
+    activate(*window_);
+    if (question == QLatin1String("adopt")) {
+        fixture_->askAdoption();
+    } else if (question == QLatin1String("uninstall")) {
+        press(QStringLiteral("action.uninstallGlyph"));
+    } else {
+        CaskOperationFailure failure;
+        failure.message = QStringLiteral("Homebrew left the cask half installed.");
+        failure.recoveries = {CaskRecoveryAction::forceUninstall, CaskRecoveryAction::repairAndReinstall};
+        fixture_->store().apply(CaskOperationEvent::fail(failure), QStringLiteral("iterm2"));
+    }
+    QTRY_VERIFY(dialog()->property("visible").toBool());
+    QList<QQuickItem*> buttons;
+    for (const QString& answer : std::as_const(answers)) {
+        QQuickItem* button = nullptr;
+        QTRY_VERIFY2((button = item(answer)) && button->isVisible(), qPrintable(answer));
+        buttons.append(button);
+    }
+    const auto leftToRight = [&buttons] {
+        for (qsizetype i = 1; i < buttons.size(); ++i) {
+            if (buttons.at(i - 1)->mapToScene(QPointF(0, 0)).x() >= buttons.at(i)->mapToScene(QPointF(0, 0)).x())
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY(leftToRight());
+    // The sheet sits in the middle of the window.
+    auto* panel = dialog()->property("contentItem").value<QQuickItem*>();
+    const QRectF shown = panel->mapRectToScene(panel->boundingRect());
+    QVERIFY(qAbs(shown.center().x() - window_->width() / 2.0) <= 30);
+    QVERIFY(qAbs(shown.center().y() - window_->height() / 2.0) <= 30);
 }
 
 void tst_CaskViewsInteraction::recoveryButtonClearsThenRunsTheRecovery()
@@ -421,6 +480,96 @@ void tst_CaskViewsInteraction::infoButtonOpensThePopoverOfTheCardsCask()
     // Asked for again, the same popover opens.
     press(QStringLiteral("infoButton"));
     QTRY_VERIFY(popover->property("opened").toBool());
+}
+
+void tst_CaskViewsInteraction::popoverOpensBesideWhatItTellsOfAndNamesIt_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<QString>("popover");
+    const QByteArray entries = "entryIndex: 0; entries: fixture.entryList({cask: fixture.cask(\"installed\")});"
+                               "infoRows: fixture.infoRows(\"installed\")";
+    QTest::newRow("card, room after it") << "CaskCardView { objectName: \"anchor\"; x: 10; y: 10; width: 280; services: fixture.services; " + entries + " }"
+                                         << "infoButton" << "cardInfoPopover";
+    QTest::newRow("card at the window's right edge")
+        << "CaskCardView { objectName: \"anchor\"; x: 610; y: 10; width: 280; services: fixture.services; " + entries + " }"
+        << "infoButton" << "cardInfoPopover";
+    QTest::newRow("row across the window")
+        << "CaskRowView { objectName: \"anchor\"; y: 10; width: 900; services: fixture.services; " + entries + " }"
+        << "moreActionsButton" << "caskInfoPopover";
+}
+
+void tst_CaskViewsInteraction::popoverOpensBesideWhatItTellsOfAndNamesIt()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, opener);
+    QFETCH(QString, popover);
+    show(body);
+    activate(*window_);
+    press(opener);
+    if (opener == QLatin1String("moreActionsButton")) {
+        QQuickItem* info = nullptr;
+        QTRY_VERIFY((info = item(QStringLiteral("menu.info"))) && info->isVisible());
+        click(*info, QPointF(info->width() / 2, info->height() / 2));
+    }
+    QObject* shown = nullptr;
+    QTRY_VERIFY((shown = window_->findChild<QObject*>(popover)) && shown->property("opened").toBool());
+    QQuickItem* title = nullptr;
+    QTRY_VERIFY((title = item(QStringLiteral("infoTitle"))));
+    QCOMPARE(title->property("text").toString(), QStringLiteral("iTerm2"));
+    auto* content = shown->property("contentItem").value<QQuickItem*>();
+    QVERIFY(content);
+    QQuickItem* anchor = item(QStringLiteral("anchor"));
+    // Placed once its content has its size.
+    QTRY_VERIFY2(!content->mapRectToScene(content->boundingRect()).intersects(anchor->mapRectToScene(anchor->boundingRect())),
+                 qPrintable(QStringLiteral("%1 over %2").arg(QDebug::toString(content->mapRectToScene(content->boundingRect())),
+                                                              QDebug::toString(anchor->mapRectToScene(anchor->boundingRect())))));
+    QVERIFY(QRectF(0, 0, window_->width(), window_->height()).contains(content->mapRectToScene(content->boundingRect())));
+}
+
+void tst_CaskViewsInteraction::longValueWrapsInsideAPopoverWiderThanTheWindow()
+{
+    show(R"(Item { x: 300; y: 10; width: 24; height: 24
+              CaskInfoPopover { objectName: "popover"; services: fixture.services; cask: fixture.cask("installed");
+                                rows: [{ property: "SHA", value: "9f2c4e6a8b0d1f3e5a7c9b1d3f5e7a9c0b2d4f6e8a1c3e5b7d9f0a2c4e6b8d0f" }] } })",
+         360);
+    auto* popover = window_->findChild<QObject*>(QStringLiteral("popover"));
+    QMetaObject::invokeMethod(popover, "open");
+    QTRY_VERIFY(popover->property("opened").toBool());
+    QQuickItem* value = nullptr;
+    QTRY_VERIFY((value = item(QStringLiteral("infoValue"))));
+    auto* content = popover->property("contentItem").value<QQuickItem*>();
+    QVERIFY(content);
+    QTRY_VERIFY(QRectF(0, 0, 360, 640).contains(content->mapRectToScene(content->boundingRect())));
+    const QRectF panel = content->mapRectToScene(content->boundingRect());
+    const QRectF text = value->mapRectToScene(QRectF(0, 0, value->property("contentWidth").toReal(), value->height()));
+    QVERIFY2(panel.contains(text), qPrintable(QDebug::toString(text) + QStringLiteral(" outside ") + QDebug::toString(panel)));
+    QVERIFY(value->property("lineCount").toInt() > 1);
+}
+
+void tst_CaskViewsInteraction::cardTitleShortensALongName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("shortened");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("one long word") << "NativeDisplayBrightnessControlPanel" << true << 1;
+    QTest::newRow("many words") << "Native Display Brightness Control Panel For Every Screen Attached" << true << 2;
+    QTest::newRow("short") << "Slack" << false << 1;
+}
+
+void tst_CaskViewsInteraction::cardTitleShortensALongName()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, shortened);
+    QFETCH(int, lines);
+    show("CaskCardView { y: 10; width: 280; services: fixture.services; entryIndex: 0;"
+         "entries: fixture.entryList({cask: fixture.cask(\"updateAvailable\"), name: \"" + name.toUtf8() + "\"}) }");
+    QQuickItem* title = item(QStringLiteral("cardTitle"));
+    QVERIFY(title);
+    QCOMPARE(title->property("text").toString(), name);
+    QCOMPARE(title->property("truncated").toBool(), shortened);
+    QCOMPARE(title->property("lineCount").toInt(), lines);
+    QVERIFY(title->property("contentWidth").toReal() <= title->width());
 }
 
 void tst_CaskViewsInteraction::openWithoutTheApplicationTellsOfIt()

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void atTop();
     void resetAsksOnlyForARealChangeAwayFromTheTop();
     void aViewRestingAtItsTopStaysThereWhenTheTopMoves();
+    void aShorterContentBringsTheViewWithinReach_data();
+    void aShorterContentBringsTheViewWithinReach();
     void revealFiresEachTimeTheStripComesIntoView();
 };
 
@@ -301,6 +303,37 @@ void tst_ChromeGeometry::resetAsksOnlyForARealChangeAwayFromTheTop()
     trigger.setPosition(0.5);
     trigger.setTrigger(QStringLiteral("installed"));
     QCOMPARE(reset.count(), 1);
+}
+
+void tst_ChromeGeometry::aShorterContentBringsTheViewWithinReach_data()
+{
+    QTest::addColumn<qreal>("position");
+    QTest::addColumn<qreal>("end");
+    // Where the view is asked to go; none when it stays.
+    QTest::addColumn<QList<qreal>>("moves");
+    QTest::newRow("still within reach") << 1500.0 << 4000.0 << QList<qreal>{};
+    QTest::newRow("at the end") << 1500.0 << 1500.0 << QList<qreal>{};
+    QTest::newRow("within a point of the end") << 1500.0 << 1499.5 << QList<qreal>{};
+    QTest::newRow("content ends above") << 1500.0 << 620.0 << QList<qreal>{620.0};
+    QTest::newRow("all of it fits") << 1500.0 << -300.0 << QList<qreal>{-4.0};
+}
+
+void tst_ChromeGeometry::aShorterContentBringsTheViewWithinReach()
+{
+    QFETCH(qreal, position);
+    QFETCH(qreal, end);
+    QFETCH(QList<qreal>, moves);
+    ScrollResetTrigger trigger;
+    QSignalSpy moved(&trigger, &ScrollResetTrigger::moveRequested);
+    trigger.setTrigger(QStringLiteral("topCharts"));
+    trigger.moveTop(-4, 0);
+    trigger.setPosition(position);
+    trigger.setEnd(end);
+    trigger.keepWithinReach();
+    QList<qreal> asked;
+    for (const QList<QVariant>& move : std::as_const(moved))
+        asked.append(move.first().toReal());
+    QCOMPARE(asked, moves);
 }
 
 void tst_ChromeGeometry::aViewRestingAtItsTopStaysThereWhenTheTopMoves()

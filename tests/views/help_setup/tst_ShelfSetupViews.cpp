@@ -345,6 +345,13 @@ void tst_ShelfSetupViews::exportOverAFileAsksInThePage()
         QVERIFY(button);
         QCOMPARE(button->text(QAccessible::Name), QString::fromLatin1(title));
     }
+    // As every sheet: Cancel at the left of the action, the sheet in the middle of the window.
+    QVERIFY(item(QStringLiteral("replaceCancelButton"))->mapToScene(QPointF(0, 0)).x()
+            < item(QStringLiteral("replaceButton"))->mapToScene(QPointF(0, 0)).x());
+    QQuickItem* question = item(QStringLiteral("replaceQuestion"))->parentItem()->parentItem();
+    const QRectF sheet = question->mapRectToScene(question->boundingRect());
+    QVERIFY2(qAbs(sheet.center().y() - window_->height() / 2.0) <= 30, qPrintable(QDebug::toString(sheet)));
+    QVERIFY2(qAbs(sheet.center().x() - window_->width() / 2.0) <= 30, qPrintable(QDebug::toString(sheet)));
 
     press(QStringLiteral("replaceCancelButton"));
     QTRY_VERIFY(!popupVisible(QStringLiteral("replaceQuestionPopup")));

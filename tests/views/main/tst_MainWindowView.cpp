@@ -74,6 +74,8 @@ private Q_SLOTS:
     void menusCloseOnEscapeOrAClickOutside();
     void aReplacedListKeepsItsPlace_data();
     void aReplacedListKeepsItsPlace();
+    void aListReplacedByLessShowsItsRowsFromTheEnd_data();
+    void aListReplacedByLessShowsItsRowsFromTheEnd();
     void searchResultsFillTheGridInOrder();
     void rowsTakenBackShowTheirNewCasks_data();
     void rowsTakenBackShowTheirNewCasks();
@@ -101,6 +103,8 @@ private:
     }
     // How far a list is scrolled below its top, once it has laid out.
     static qreal scrolled(QQuickItem* list);
+    // Top Charts in the view mode, its list scrolled well down.
+    void showScrolledTopCharts(const QString& viewMode, QQuickItem*& list);
     MainWindowModel& model() const { return *fixture_->model(); }
 
     std::unique_ptr<ScopedAppearance> appearance_;
@@ -311,16 +315,25 @@ void tst_MainWindowView::aReplacedListKeepsItsPlace_data()
     QTest::newRow("period") << "period";
 }
 
-void tst_MainWindowView::aReplacedListKeepsItsPlace()
+void tst_MainWindowView::showScrolledTopCharts(const QString& viewMode, QQuickItem*& list)
 {
-    QFETCH(QString, change);
     QVERIFY(show(QStringLiteral("topCharts")));
-    QQuickItem* list = nullptr;
+    model().setViewModeRawValue(viewMode);
+    QTRY_COMPARE(model().revealedCasks()->columns() == 1, viewMode == QLatin1String("list"));
     QTRY_VERIFY((list = item(QStringLiteral("caskList"))) && list->isVisible());
     QTRY_VERIFY(list->property("contentHeight").toReal() > 4000);
     list->setProperty("contentY", 1500);
+    QVERIFY(scrolled(list) > 1000);
+}
+
+void tst_MainWindowView::aReplacedListKeepsItsPlace()
+{
+    QFETCH(QString, change);
+    QQuickItem* list = nullptr;
+    showScrolledTopCharts(QStringLiteral("grid"), list);
+    if (QTest::currentTestFailed())
+        return;
     const qreal before = scrolled(list);
-    QVERIFY(before > 1000);
     const QList<Cask> casks = model().revealedCasks()->casks();
 
     if (change == QLatin1String("sort")) {
@@ -338,6 +351,35 @@ void tst_MainWindowView::aReplacedListKeepsItsPlace()
     // Another page starts at its top.
     clickSidebarRow(SidebarSelection::category(QStringLiteral("developer-tools")));
     QTRY_COMPARE(scrolled(list), 0.0);
+    fixture_->machine().settle();
+}
+
+void tst_MainWindowView::aListReplacedByLessShowsItsRowsFromTheEnd_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("viewMode");
+    QTest::newRow("a few results, grid") << "video" << "grid";
+    QTest::newRow("a page and a half, grid") << "cl" << "grid";
+}
+
+void tst_MainWindowView::aListReplacedByLessShowsItsRowsFromTheEnd()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, viewMode);
+    QQuickItem* list = nullptr;
+    showScrolledTopCharts(viewMode, list);
+    if (QTest::currentTestFailed())
+        return;
+    const qreal before = scrolled(list);
+
+    fixture_->machine().search(search);
+    // The results end above the old place: the view shows their end, or all of them from the first row.
+    const auto end = [list] {
+        return std::max(0.0, list->property("contentHeight").toReal() + list->property("topMargin").toReal()
+                                 + list->property("bottomMargin").toReal() - list->height());
+    };
+    QTRY_VERIFY(end() < before - 100);
+    QTRY_COMPARE(scrolled(list), end());
     fixture_->machine().settle();
 }
 

@@ -1,11 +1,10 @@
 import QtQuick
 import QtQuick.Templates as T
 import Tarnova.Views.Design
-import Tarnova.Views.HelpSetup
 
-// A modal sheet over the window: its content centred across the item that
-// declares it and near that item's top, the window behind dimmed and
-// unreachable. Escape asks to close it
+// A modal sheet over the window: its content centred in the window, where
+// every sheet and question of the program sits, the window behind dimmed
+// and unreachable. Escape asks to close it
 // while `dismissible`; closing is left to the owner, who binds `shown`.
 // The sheet's view is its one child (a Loader that builds it only while
 // the sheet shows, for instance); the popup takes that child's size.
@@ -18,8 +17,9 @@ T.Popup {
     signal dismissRequested()
 
     visible: shown
+    parent: T.Overlay.overlay
     x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: parent ? Math.round(Math.max(0, Math.min(48, (parent.height - height) / 2))) : 0
+    y: parent ? Math.round(Math.max(0, (parent.height - height) / 2)) : 0
     modal: true
     dim: true
     focus: true

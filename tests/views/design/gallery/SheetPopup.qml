@@ -1,6 +1,5 @@
 import QtQuick
 import Tarnova.Views.Design
-import Tarnova.Views.HelpSetup
 
 // A sheet over a dimmed window.
 Item {

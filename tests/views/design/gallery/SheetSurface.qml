@@ -1,5 +1,5 @@
 import QtQuick
-import Tarnova.Views.HelpSetup
+import Tarnova.Views.Design
 import Tarnova.Views.Fixtures
 
 GalleryPage {

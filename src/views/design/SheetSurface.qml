@@ -1,6 +1,5 @@
 import QtQuick
 import Tarnova.Views.Design
-import Tarnova.Views.HelpSetup
 
 // The ground of a sheet: the sheet surface over the window's solid colour,
 // so that the dimmed page behind never shows through the text.

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+
+namespace tarnova {
+
+// What the order of a sheet's answers goes by.
+struct SheetButtonTraits {
+    // Closes the sheet without doing anything (Cancel, or OK on a notice).
+    bool declines = false;
+    // Answers to Return: the sheet's main action.
+    bool isDefault = false;
+};
+
+// The positions of a sheet's answers from left to right, as indices into
+// `buttons`, one order for every sheet: the declining answer at the left and
+// the main action at the right, the others between them, the first of them
+// nearest the main action. This is how Linux desktops (GNOME, KDE) and macOS
+// alike lay out a dialog's buttons.
+QList<int> sheetButtonOrder(const QList<SheetButtonTraits>& buttons);
+
+} // namespace tarnova
