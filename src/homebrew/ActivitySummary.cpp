@@ -14,7 +14,7 @@ namespace {
 // The table's wording, or the key's own English form, with the numbers filled in.
 QString countedText(const QString& key, const QList<LocalizedArgument>& arguments)
 {
-    if (const auto wording = LocalizationTable::shared().entry(key))
+    if (const auto wording = LocalizationTable::shared().entry(key, arguments))
         if (auto text = formatLocalized(*wording, arguments))
             return *text;
     return formatLocalized(key, arguments).value_or(key);

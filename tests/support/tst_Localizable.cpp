@@ -29,6 +29,19 @@ QList<LocalizedArgument> argumentsFor(const QString& key)
     return arguments;
 }
 
+// Whether every form of a shipped wording fits the arguments; false for a key
+// the table lacks.
+bool everyFormFits(const QString& key, const QList<LocalizedArgument>& arguments)
+{
+    const auto& entries = LocalizationTable::shared().entries();
+    const auto it = entries.constFind(key);
+    if (it == entries.constEnd() || !it->forms.contains(PluralCategory::other))
+        return false;
+    return arguments.isEmpty()
+        || std::all_of(it->forms.cbegin(), it->forms.cend(),
+                       [&](const QString& form) { return formatLocalized(form, arguments).has_value(); });
+}
+
 } // namespace
 
 class tst_Localizable : public QObject {
@@ -36,6 +49,11 @@ class tst_Localizable : public QObject {
 private Q_SLOTS:
     void formatting_data();
     void formatting();
+    void pluralCategoryOfCount_data();
+    void pluralCategoryOfCount();
+    void countPicksTheForm_data();
+    void countPicksTheForm();
+    void tableFileHoldsFormsAndPlainWordings();
     void accessorsFallBackToTheirArguments();
     void keysWithoutArgumentsFallBackToTheKey();
     void faultyWordingFallsBackToDefault();
@@ -69,6 +87,124 @@ void tst_Localizable::formatting()
     QFETCH(QList<LocalizedArgument>, arguments);
     QFETCH(QString, expected);
     QCOMPARE(formatLocalized(wording, arguments), expected);
+}
+
+void tst_Localizable::pluralCategoryOfCount_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QList<qint64>>("counts");
+    QTest::addColumn<QStringList>("categories");
+    const QList<qint64> counts{0, 1, 2, 3, 5, 11, 12, 21, 22, 25, 100, 101, 111, 1000000, -1};
+    QTest::newRow("English") << QStringLiteral("en") << counts
+                             << QStringList{"other", "one", "other", "other", "other", "other", "other", "other",
+                                            "other", "other", "other", "other", "other", "other", "one"};
+    QTest::newRow("German, region named") << QStringLiteral("de_AT") << QList<qint64>{0, 1, 2}
+                                          << QStringList{"other", "one", "other"};
+    QTest::newRow("Dutch, Swedish, Italian, Spanish")
+        << QStringLiteral("nl") << QList<qint64>{1, 21} << QStringList{"one", "other"};
+    QTest::newRow("unknown language counts as English")
+        << QStringLiteral("xx") << QList<qint64>{1, 2} << QStringList{"one", "other"};
+    QTest::newRow("French") << QStringLiteral("fr_FR") << counts
+                            << QStringList{"one", "one", "other", "other", "other", "other", "other", "other",
+                                           "other", "other", "other", "other", "other", "many", "one"};
+    QTest::newRow("Brazilian Portuguese") << QStringLiteral("pt-BR") << QList<qint64>{0, 1, 2}
+                                          << QStringList{"one", "one", "other"};
+    QTest::newRow("Japanese") << QStringLiteral("ja") << QList<qint64>{0, 1, 2}
+                              << QStringList{"other", "other", "other"};
+    QTest::newRow("Chinese") << QStringLiteral("zh_Hans_CN") << QList<qint64>{1} << QStringList{"other"};
+    QTest::newRow("Russian") << QStringLiteral("ru") << counts
+                             << QStringList{"many", "one", "few", "few", "many", "many", "many", "one",
+                                            "few", "many", "many", "one", "many", "many", "one"};
+    QTest::newRow("Ukrainian") << QStringLiteral("uk") << QList<qint64>{31, 34, 14}
+                               << QStringList{"one", "few", "many"};
+    QTest::newRow("Polish") << QStringLiteral("pl") << counts
+                            << QStringList{"many", "one", "few", "few", "many", "many", "many", "many",
+                                           "few", "many", "many", "many", "many", "many", "one"};
+    QTest::newRow("Czech") << QStringLiteral("cs") << QList<qint64>{1, 4, 5, 22}
+                           << QStringList{"one", "few", "other", "other"};
+    QTest::newRow("Arabic") << QStringLiteral("ar") << QList<qint64>{0, 1, 2, 3, 10, 11, 99, 100, 102}
+                            << QStringList{"zero", "one", "two", "few", "few", "many", "many", "other", "other"};
+}
+
+void tst_Localizable::pluralCategoryOfCount()
+{
+    QFETCH(QString, language);
+    QFETCH(QList<qint64>, counts);
+    QFETCH(QStringList, categories);
+    QCOMPARE(counts.size(), categories.size());
+    for (qsizetype i = 0; i < counts.size(); ++i)
+        QCOMPARE(pluralCategoryName(pluralCategory(language, counts.at(i))) + QLatin1Char(' ') + QString::number(counts.at(i)),
+                 categories.at(i) + QLatin1Char(' ') + QString::number(counts.at(i)));
+}
+
+void tst_Localizable::countPicksTheForm_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QByteArray>("forms");
+    QTest::addColumn<QList<LocalizedArgument>>("arguments");
+    QTest::addColumn<QString>("expected");
+    const QByteArray english = R"({"one": "%lld cask", "other": "%lld casks"})";
+    const QByteArray russian
+        = R"({"one": "%lld приложение", "few": "%lld приложения", "many": "%lld приложений", "other": "%lld приложения"})";
+    QTest::newRow("English one") << QStringLiteral("en") << english << QList<LocalizedArgument>{qint64(1)}
+                                 << QStringLiteral("1 cask");
+    QTest::newRow("English other") << QStringLiteral("en") << english << QList<LocalizedArgument>{qint64(0)}
+                                   << QStringLiteral("0 casks");
+    QTest::newRow("French zero is one") << QStringLiteral("fr")
+                                        << QByteArray(R"({"one": "%lld app", "other": "%lld apps"})")
+                                        << QList<LocalizedArgument>{qint64(0)} << QStringLiteral("0 app");
+    QTest::newRow("Russian few") << QStringLiteral("ru") << russian << QList<LocalizedArgument>{qint64(23)}
+                                 << QStringLiteral("23 приложения");
+    QTest::newRow("Russian many") << QStringLiteral("ru") << russian << QList<LocalizedArgument>{qint64(11)}
+                                  << QStringLiteral("11 приложений");
+    QTest::newRow("missing category falls back to other")
+        << QStringLiteral("ru") << QByteArray(R"({"one": "%lld файл", "other": "%lld файлов"})")
+        << QList<LocalizedArgument>{qint64(3)} << QStringLiteral("3 файлов");
+    QTest::newRow("Japanese has only other") << QStringLiteral("ja") << QByteArray(R"({"other": "%lld 個"})")
+                                             << QList<LocalizedArgument>{qint64(1)} << QStringLiteral("1 個");
+    QTest::newRow("first integer picks, text aside")
+        << QStringLiteral("en") << QByteArray(R"({"one": "%@ lists %lld cask.", "other": "%@ lists %lld casks."})")
+        << QList<LocalizedArgument>{QStringLiteral("Brewfile"), qint64(1)} << QStringLiteral("Brewfile lists 1 cask.");
+    QTest::newRow("named count argument")
+        << QStringLiteral("en")
+        << QByteArray(R"({"countArgument": 2, "one": "%lld of %lld app", "other": "%lld of %lld apps"})")
+        << QList<LocalizedArgument>{qint64(0), qint64(1)} << QStringLiteral("0 of 1 app");
+    QTest::newRow("plain wording takes any count") << QStringLiteral("en") << QByteArray(R"("%lld Days")")
+                                                   << QList<LocalizedArgument>{qint64(1)} << QStringLiteral("1 Days");
+}
+
+void tst_Localizable::countPicksTheForm()
+{
+    QFETCH(QString, language);
+    QFETCH(QByteArray, forms);
+    QFETCH(QList<LocalizedArgument>, arguments);
+    QFETCH(QString, expected);
+    const QHash<QString, LocalizedWording> entries = LocalizationTable::parse("{\"key\": " + forms + "}");
+    QCOMPARE(entries.size(), 1);
+    LocalizationTable::Override table(entries, language);
+    QCOMPARE(localized(QStringLiteral("key"), arguments), expected);
+    QCOMPARE(LocalizedStringResource::withArguments(QStringLiteral("key"), arguments).toString(), expected);
+}
+
+void tst_Localizable::tableFileHoldsFormsAndPlainWordings()
+{
+    // An entry that is neither is left out rather than read as empty text.
+    const QHash<QString, LocalizedWording> entries = LocalizationTable::parse(R"({
+        "plain": "Plain",
+        "counted": {"one": "%lld item", "other": "%lld items", "unknown": "dropped"},
+        "number": 7,
+        "noForms": {"single": "x"}
+    })");
+    QCOMPARE(entries.keys().size(), 2);
+    QCOMPARE(entries.value(QStringLiteral("plain")).forms,
+             (QMap<PluralCategory, QString>{{PluralCategory::other, QStringLiteral("Plain")}}));
+    QCOMPARE(entries.value(QStringLiteral("counted")).forms,
+             (QMap<PluralCategory, QString>{{PluralCategory::one, QStringLiteral("%lld item")},
+                                            {PluralCategory::other, QStringLiteral("%lld items")}}));
+    LocalizationTable::Override table(entries, QStringLiteral("en"));
+    // The plain lookup reads the general form.
+    QCOMPARE(localized(QStringLiteral("counted")), QStringLiteral("%lld items"));
+    QCOMPARE(localized(QStringLiteral("number")), QStringLiteral("number"));
 }
 
 void tst_Localizable::accessorsFallBackToTheirArguments()
@@ -112,12 +248,10 @@ void tst_Localizable::shippedWordingsFitTheirArguments()
     keyed.append({QStringLiteral("shelfSetup.brewfile.sheet.pouring"), {QStringLiteral("string"), QStringLiteral("int"), QStringLiteral("int")}});
     keyed.append({QStringLiteral("shelfSetup.brewfile.sheet.doneWithFailures"), {QStringLiteral("int"), QStringLiteral("int"), QStringLiteral("int")}});
     for (const auto& [key, kinds] : keyed) {
-        const std::optional<QString> wording = LocalizationTable::shared().entry(key);
-        QVERIFY2(wording.has_value(), qPrintable(key));
         QList<LocalizedArgument> arguments;
         for (const QString& kind : kinds)
             arguments.append(kind == QLatin1String("int") ? LocalizedArgument(qint64(7)) : LocalizedArgument(QStringLiteral("X")));
-        QVERIFY2(formatLocalized(*wording, arguments).has_value(), qPrintable(key));
+        QVERIFY2(everyFormFits(key, arguments), qPrintable(key));
     }
 }
 
@@ -135,10 +269,8 @@ void tst_Localizable::shippedTableHoldsEveryKeyTheSourcesUse()
 
     QStringList missing;
     for (const UsedKey& used : usedKeys) {
-        const std::optional<QString> wording = LocalizationTable::shared().entry(used.key);
-        const QList<LocalizedArgument> arguments = argumentsFor(used.key);
         // A wording whose placeholders do not fit shows the bare arguments.
-        if (!wording || (!arguments.isEmpty() && !formatLocalized(*wording, arguments)))
+        if (!everyFormFits(used.key, argumentsFor(used.key)))
             missing.append(used.key + QStringLiteral(" (") + used.source + QLatin1Char(')'));
     }
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not in the table: ") + missing.join(QStringLiteral("; "))));
