@@ -68,6 +68,9 @@ QPalette applicationPalette(bool dark)
     palette.setColor(QPalette::AlternateBase, dark ? surface.lighter(112) : surface.darker(104));
     palette.setColor(QPalette::Text, ink);
     palette.setColor(QPalette::Button, dark ? surface.lighter(118) : surface.darker(106));
+    // The band behind a file dialog's title and footer: a shade of the
+    // surface, on which the ink reads (the palette's own guess is white).
+    palette.setColor(QPalette::Light, dark ? surface.lighter(125) : surface.lighter(102));
     palette.setColor(QPalette::ButtonText, ink);
     palette.setColor(QPalette::BrightText, color(ColorToken::fixedCream));
     palette.setColor(QPalette::ToolTipBase, surface);

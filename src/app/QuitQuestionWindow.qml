@@ -75,23 +75,9 @@ Window {
             color: Colors.inkMuted
         }
 
-        RowLayout {
+        SheetButtonRow {
             Layout.fillWidth: true
             Layout.topMargin: 10
-            spacing: 8
-
-            Item {
-                Layout.fillWidth: true
-            }
-
-            PillButton {
-                id: keepRunning
-                objectName: "keepRunningButton"
-                title: root.question.keepRunningButtonTitle
-                Accessible.name: title
-                activeFocusOnTab: true
-                onClicked: root.question.keepRunning()
-            }
 
             PillButton {
                 objectName: "quitButton"
@@ -103,6 +89,15 @@ Window {
                 borderColor: Colors.accent
                 foregroundColor: Colors.surfaceSolid
                 onClicked: root.question.quit()
+            }
+
+            PillButton {
+                id: keepRunning
+                objectName: "keepRunningButton"
+                title: root.question.keepRunningButtonTitle
+                Accessible.name: title
+                activeFocusOnTab: true
+                onClicked: root.question.keepRunning()
             }
         }
     }

@@ -12,6 +12,8 @@
 #include "ProgramHarness.h"
 #include "ProgramUnderTest.h"
 
+#include "views/design/DesignTokens.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -73,7 +76,46 @@ const QList<Step> mainTour{
     {QStringLiteral("cancelUpdateAll"), QStringLiteral("text:Updates"), {}},
     {QStringLiteral("sidebarRow_maintenance.health"), QStringLiteral("maintenancePage"), QStringLiteral("maintenance")},
     {QStringLiteral("sidebarRow_manage.shelfSetup"), QStringLiteral("brewfileCard"), QStringLiteral("shelf-setup")},
+    {QStringLiteral("exportRow"), QStringLiteral("dialogTitleBarLabel"), QStringLiteral("shelf-setup-export-dialog"),
+     true},
 };
+
+// Texts measured on the main window's pictures: after the step with that
+// picture, where the item (object name or text) lies, its darkest pixel
+// against its lightest must read as the palette promises.
+struct ContrastCheck {
+    QString picture;
+    QString item;
+};
+const QList<ContrastCheck> contrastChecks{
+    {QStringLiteral("browse"), QStringLiteral("plainCount")},
+    {QStringLiteral("browse"), QStringLiteral("topBarCount")},
+    {QStringLiteral("browse"), QStringLiteral("cardSubtitle")},
+    {QStringLiteral("browse"), QStringLiteral("categoryLink")},
+    {QStringLiteral("maintenance"), QStringLiteral("widgetStatus")},
+    {QStringLiteral("shelf-setup-export-dialog"), QStringLiteral("dialogTitleBarLabel")},
+    {QStringLiteral("shelf-setup-export-dialog"), QStringLiteral("File name")},
+    {QStringLiteral("shelf-setup-export-dialog"), QStringLiteral("Filter")},
+};
+// Antialiasing only softens a text towards what is behind it, and the thin
+// strokes of a small font may never reach its full colour: a picture may
+// read this much below the 4.5:1 that the palette keeps.
+constexpr double contrastTolerance = 0.5;
+
+// The contrast of the darkest and the lightest pixel in the area.
+double measuredContrast(const QImage& image, const QRectF& area)
+{
+    const qreal scale = image.devicePixelRatio();
+    const QRect pixels = QRectF(area.topLeft() * scale, area.size() * scale).toAlignedRect().intersected(image.rect());
+    double darkest = 1, lightest = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            const double luminance = tarnova::relativeLuminance(image.pixelColor(x, y));
+            darkest = std::min(darkest, luminance);
+            lightest = std::max(lightest, luminance);
+        }
+    return (lightest + 0.05) / (darkest + 0.05);
+}
 
 // The settings window's tabs, each pictured.
 constexpr int settingsTabs = 6;
@@ -120,8 +162,10 @@ public:
                 waitForText(main, step.shows.mid(5));
             else
                 waitForItem(main, step.shows);
-            if (!step.picture.isEmpty())
-                picture(main, QStringLiteral("main-%1").arg(step.picture));
+            if (!step.picture.isEmpty()) {
+                const QImage shown = picture(main, QStringLiteral("main-%1").arg(step.picture));
+                checkContrast(main, step.picture, shown);
+            }
             if (step.escape)
                 press(main, QStringLiteral("Escape"));
         }
@@ -140,6 +184,8 @@ public:
         press(main, QStringLiteral("F1"));
         waitForWindow(help);
         picture(help, help);
+        if (!faint_.isEmpty())
+            throw TourStopped{QStringLiteral("texts too faint to read: ") + faint_.join(QStringLiteral("; "))};
     }
 
 private:
@@ -200,7 +246,22 @@ private:
             throw TourStopped{QStringLiteral("xdotool did not send %1").arg(keys)};
     }
 
-    void picture(const QString& window, const QString& name)
+    void checkContrast(const QString& window, const QString& pictureName, const QImage& shown)
+    {
+        for (const ContrastCheck& check : contrastChecks) {
+            if (check.picture != pictureName)
+                continue;
+            const QRectF area = program_.locate(window, check.item);
+            if (area.isEmpty()) {
+                faint_.append(QStringLiteral("%1 not found on %2").arg(check.item, pictureName));
+                continue;
+            }
+            if (const double ratio = measuredContrast(shown, area); ratio < 4.5 - contrastTolerance)
+                faint_.append(QStringLiteral("%1 on %2 reads %3:1").arg(check.item, pictureName).arg(ratio, 0, 'f', 2));
+        }
+    }
+
+    QImage picture(const QString& window, const QString& name)
     {
         QTest::qWait(settleTime);
         const QImage shown = program_.picture(window);
@@ -209,12 +270,15 @@ private:
             throw TourStopped{QStringLiteral("no picture of the %1 window").arg(window)};
         std::printf("%s\n", qPrintable(path));
         std::fflush(stdout);
+        return shown;
     }
 
     ProgramHarness& harness_;
     ProgramUnderTest& program_;
     QString output_;
     QString theme_;
+    // The measured texts that read too faint, told when the tour ends.
+    QStringList faint_;
 };
 
 // The tour in one theme ("Light" or "Dark") on a harness and a machine of

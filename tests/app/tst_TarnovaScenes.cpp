@@ -18,6 +18,7 @@
 #include "maintenance/SystemMaintenanceProbe.h"
 #include "operations/LocalHomebrewService.h"
 #include "support/CrashReporter.h"
+#include "views/design/DesignTokens.h"
 #include "views/design/RuleColor.h"
 #include "views/settings/LoginItemManaging.h"
 

@@ -96,7 +96,7 @@ GlassPanelModifier {
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font: Fonts.catalogFont(Fonts.nunito, 10, Font.Bold, root.textScale)
-                        color: Colors.accent
+                        color: Colors.accentText
                     }
 
                     HoverHandler {

@@ -98,7 +98,7 @@ Column {
                     textFormat: Text.PlainText
                     wrapMode: Text.WrapAnywhere
                     font: Fonts.mono10_5
-                    color: Colors.accent
+                    color: Colors.accentText
 
                     HoverHandler {
                         cursorShape: Qt.PointingHandCursor

@@ -60,7 +60,7 @@ Item {
                 font.pointSize: Fonts.nunito9Heavy.pointSize
                 font.weight: Fonts.nunito9Heavy.weight
                 font.letterSpacing: 2
-                color: Colors.accent
+                color: Colors.accentText
             }
 
             Text {
@@ -124,7 +124,7 @@ Item {
                     maximumLineCount: 1
                     elide: Text.ElideRight
                     font: Fonts.catalogFont(Fonts.mono, 10.5, Font.Normal, root.textScale)
-                    color: Colors.accent
+                    color: Colors.accentText
                 }
             }
         }

@@ -37,25 +37,25 @@ const std::array<ColorTokenValue, colorTokenCount> colorTable = {{
     {"whiteOverlay75", v(0xFFFFFF, 0.75), v(0xFFFFFF, 0.14)},
     {"whiteOverlay90", v(0xFFFFFF, 0.90), v(0xFFFFFF, 0.22)},
     {"ink", v(0x33304A), v(0xF6E9CB)},
-    {"inkMuted", v(0x6B6252), v(0xB3ACC5)},
-    {"inkSoft", v(0x5A5344), v(0xC5BFD4)},
-    {"inkFaint", v(0xA08D63), v(0x8D87A0)},
-    {"inkFainter", v(0xB3A074), v(0x6A6380)},
+    {"inkMuted", v(0x564F42), v(0xD3CFDD)},
+    {"inkSoft", v(0x524C3E), v(0xD7D3E1)},
+    {"inkFaint", v(0x5B5038), v(0xCECCD7)},
+    {"inkFainter", v(0x5E5133), v(0xCECBD7)},
     {"accent", v(0xC8674A), v(0xE0876A)},
     {"accentFill", v(0xC8674A, 0.22), v(0xE0876A, 0.16)},
     {"accentStroke", v(0xC8674A, 0.55), v(0xE0876A, 0.45)},
-    {"accentText", v(0x9C4A2B), v(0xF0A284)},
+    {"accentText", v(0x823E24), v(0xF5C3B0)},
     {"amberFill", v(0xD99A4E, 0.28), v(0xE2AB60, 0.18)},
     {"amberStroke", v(0xD99A4E, 0.60), v(0xE2AB60, 0.50)},
-    {"amberText", v(0x8A5A1A), v(0xECC084)},
+    {"amberText", v(0x704915), v(0xEEC893)},
     {"sageFill", v(0x6FA287, 0.25), v(0x6FA287, 0.20)},
     {"sageStroke", v(0x6FA287, 0.60), v(0x6FA287, 0.50)},
-    {"sageText", v(0x3E6E55), v(0x8FC4A8)},
+    {"sageText", v(0x325945), v(0xB0D6C2)},
     {"surfaceSolid", v(0xFDF6E4), v(0x2B2838)},
-    {"badgeText", v(0x8A5A1A), v(0xECC084)},
-    {"backdropGlowTerracotta", v(0xC8674A, 0.38), v(0xC8674A, 0.35)},
-    {"backdropGlowAmber", v(0xD99A4E, 0.40), v(0xD99A4E, 0.28)},
-    {"backdropGlowSage", v(0x6FA287, 0.35), v(0x6FA287, 0.26)},
+    {"badgeText", v(0x704915), v(0xEEC893)},
+    {"backdropGlowTerracotta", v(0xC8674A, 0.23), v(0xC8674A, 0.14)},
+    {"backdropGlowAmber", v(0xD99A4E, 0.24), v(0xD99A4E, 0.11)},
+    {"backdropGlowSage", v(0x6FA287, 0.21), v(0x6FA287, 0.10)},
     {"halftoneDot", v(0x33304A, 0.05), v(0xF6E9CB, 0.045)},
     {"shadow", v(0x33304A, 0.10), v(0x000000, 0.28)},
     {"shadowStrong", v(0x33304A, 0.12), v(0x000000, 0.35)},
@@ -98,6 +98,28 @@ QColor ColorVariant::toColor() const
 const ColorTokenValue& colorTokenValue(ColorToken token)
 {
     return colorTable[static_cast<size_t>(token)];
+}
+
+double relativeLuminance(const QColor& color)
+{
+    const auto linear = [](float channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+double contrastRatio(const QColor& first, const QColor& second)
+{
+    const double a = relativeLuminance(first), b = relativeLuminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor composited(const QColor& top, const QColor& bottom)
+{
+    const float alpha = top.alphaF();
+    const auto mix = [alpha](float up, float down) { return up * alpha + down * (1 - alpha); };
+    return QColor::fromRgbF(mix(top.redF(), bottom.redF()), mix(top.greenF(), bottom.greenF()),
+                            mix(top.blueF(), bottom.blueF()));
 }
 
 QColor resolvedColor(ColorToken token, bool dark)

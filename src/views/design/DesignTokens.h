@@ -76,6 +76,13 @@ const ColorTokenValue& colorTokenValue(ColorToken token);
 // The variant for the appearance in effect.
 QColor resolvedColor(ColorToken token, bool dark);
 
+// WCAG 2 relative luminance of an opaque colour, and the contrast ratio of
+// two opaque colours (1 to 21).
+double relativeLuminance(const QColor& color);
+double contrastRatio(const QColor& first, const QColor& second);
+// What shows where `top`, with its alpha, is painted over the opaque `bottom`.
+QColor composited(const QColor& top, const QColor& bottom);
+
 // The font tokens; they do not follow the catalogue text scale.
 enum class FontToken {
     baloo28Heavy,

@@ -1,19 +1,9 @@
 #include "RuleColor.h"
 
-#include <algorithm>
-#include <cmath>
+#include "DesignTokens.h"
 
 namespace tarnova {
 namespace {
-
-qreal relativeLuminance(const QColor& color)
-{
-    const auto channel = [](qreal value) {
-        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    const QColor rgb = color.toRgb();
-    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
-}
 
 QColor blend(const QColor& ground, const QColor& ink, qreal amount)
 {
@@ -24,13 +14,6 @@ QColor blend(const QColor& ground, const QColor& ink, qreal amount)
 }
 
 } // namespace
-
-qreal contrastRatio(const QColor& first, const QColor& second)
-{
-    const qreal a = relativeLuminance(first);
-    const qreal b = relativeLuminance(second);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
 
 QColor visibleRuleColor(const QColor& ground, const QColor& ink)
 {

@@ -5,47 +5,14 @@
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QUrl>
-#include <QWindow>
 
 namespace tarnova {
 
-SaveDialogNameWatcher::SaveDialogNameWatcher(QObject* parent) : QObject(parent) {}
+SaveDialogNameWatcher::SaveDialogNameWatcher(QObject* parent) : QuickDialogFollower(parent) {}
 
-void SaveDialogNameWatcher::setDialog(QObject* dialog)
+void SaveDialogNameWatcher::dialogShown(QObject* implementation)
 {
-    if (dialog_ == dialog)
-        return;
-    if (dialog_)
-        disconnect(dialog_, nullptr, this, nullptr);
-    dialog_ = dialog;
-    // The dialog's types are private to Qt; their signals are reached by name.
-    if (dialog_)
-        connect(dialog_, SIGNAL(visibleChanged()), this, SLOT(dialogVisibilityChanged()));
-    Q_EMIT dialogChanged();
-}
-
-QObject* SaveDialogNameWatcher::shownImplementation() const
-{
-    // Shown, the popup belongs to the dialog's window, not to the dialog;
-    // the title tells it from another file dialog's.
-    auto* window = dialog_->property("parentWindow").value<QWindow*>();
-    if (!window)
-        return nullptr;
-    const QVariant title = dialog_->property("title");
-    for (QObject* candidate : window->findChildren<QObject*>()) {
-        if (candidate->inherits("QQuickFileDialogImpl") && candidate->property("visible").toBool()
-            && candidate->property("title") == title)
-            return candidate;
-    }
-    return nullptr;
-}
-
-void SaveDialogNameWatcher::dialogVisibilityChanged()
-{
-    if (!dialog_ || !dialog_->property("visible").toBool())
-        return;
-    QObject* implementation = shownImplementation();
-    if (!implementation || implementation == implementation_)
+    if (implementation == implementation_)
         return;
     if (nameField_) {
         disconnect(nameField_, nullptr, this, nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QObject>
+#include "views/design/QuickDialogFollower.h"
+
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -16,37 +17,28 @@ namespace tarnova {
 // Return in the field saves nothing. This follows the dialog's name field:
 // each edit makes the name, as typed, the selected file, and Return saves it
 // (or opens the folder it names). A dialog without such a field is left be.
-class SaveDialogNameWatcher : public QObject {
+// Its dialog is a FileDialog of QtQuick.Dialogs in save mode.
+class SaveDialogNameWatcher : public QuickDialogFollower {
     Q_OBJECT
     QML_ELEMENT
-    // A FileDialog of QtQuick.Dialogs in save mode.
-    Q_PROPERTY(QObject* dialog READ dialog WRITE setDialog NOTIFY dialogChanged)
 public:
     explicit SaveDialogNameWatcher(QObject* parent = nullptr);
 
-    QObject* dialog() const { return dialog_; }
-    void setDialog(QObject* dialog);
-
-Q_SIGNALS:
-    void dialogChanged();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dialogShown(QObject* implementation) override;
 
 private Q_SLOTS:
-    void dialogVisibilityChanged();
     void nameEdited();
 
 private:
     // Saves the typed name, or opens the folder it names; false when there is no name.
     bool nameAccepted();
-    QObject* shownImplementation() const;
     QString typedName() const;
     // The typed name in the dialog's current folder; a name with a slash
     // reaches into another folder, or is a whole path.
     QString typedPath() const;
 
-    QPointer<QObject> dialog_;
     // The popup that draws the dialog, and the name field in it.
     QPointer<QObject> implementation_;
     QPointer<QQuickItem> nameField_;

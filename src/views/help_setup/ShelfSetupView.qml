@@ -114,6 +114,10 @@ Item {
         dialog: saveDialog
     }
 
+    DialogPalette {
+        dialog: saveDialog
+    }
+
     FileDialog {
         id: openDialog
         objectName: "importDialog"
@@ -122,6 +126,10 @@ Item {
         parentWindow: root.Window.window
         onAccepted: shelfModel.importChosen(selectedFile)
         onRejected: shelfModel.choosingCancelled()
+    }
+
+    DialogPalette {
+        dialog: openDialog
     }
 
     SheetPopup {

@@ -56,7 +56,7 @@ Column {
                 text: Localized.text("View All")
                 textFormat: Text.PlainText
                 font: Fonts.nunito12Heavy
-                color: Colors.accent
+                color: Colors.accentText
             }
         }
     }

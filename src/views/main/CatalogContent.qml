@@ -5,7 +5,8 @@ import Tarnova.Views.Main
 // shows the house pick above the browse sections; every other page shows
 // its list, 200 casks at a time, growing when its end scrolls into view.
 // Cards or rows, as the view mode says, in a column centred in the detail
-// column; a change of page scrolls back to the top.
+// column; a change of page scrolls back to the top. A list with nothing in
+// it says so, and why.
 Item {
     id: root
 
@@ -45,5 +46,15 @@ Item {
         sourceComponent: CaskCollectionList {
             mainWindow: root.model // qmllint disable unqualified
         }
+    }
+
+    EmptyPageState {
+        objectName: "emptyPageState"
+        visible: !root.landing && root.model.emptyHeadline.length > 0
+        x: Math.round((root.width - width) / 2)
+        y: 72
+        width: Math.min(root.model.contentWidth, 460)
+        headline: root.model.emptyHeadline
+        reason: root.model.emptyReason
     }
 }

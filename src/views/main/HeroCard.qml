@@ -37,7 +37,7 @@ GlassPanelModifier {
             font.pointSize: Fonts.nunito10Heavy.pointSize
             font.weight: Fonts.nunito10Heavy.weight
             font.letterSpacing: 2.2
-            color: Colors.accent
+            color: Colors.accentText
         }
 
         Text {

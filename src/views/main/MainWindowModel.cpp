@@ -118,6 +118,8 @@ void MainWindowModel::observeCatalog()
         connect(maintenance_, &MaintenanceViewModel::statusSummaryLineChanged, this,
                 &MainWindowModel::utilitySummaryChanged);
     connect(this, &MainWindowModel::pageStateChanged, this, &MainWindowModel::utilitySummaryChanged);
+    for (const auto signal : {&MainWindowModel::pageStateChanged, &MainWindowModel::filteredCountChanged})
+        connect(this, signal, this, &MainWindowModel::emptyPageChanged);
     if (CaskOperationStore* store = local.operationStore()) {
         connect(store, &CaskOperationStore::isUpdatingAllChanged, this, &MainWindowModel::operationsChanged);
         connect(store, &CaskOperationStore::isHomebrewUpdateActiveChanged, this, &MainWindowModel::operationsChanged);
@@ -246,6 +248,23 @@ bool MainWindowModel::isUtilityPage() const
 bool MainWindowModel::isBrowseLanding() const
 {
     return tarnova::isBrowseLanding(page(), catalog_.appliedSearchText());
+}
+
+QString MainWindowModel::emptyHeadline() const
+{
+    return emptyPage().headline;
+}
+
+QString MainWindowModel::emptyReason() const
+{
+    return emptyPage().reason;
+}
+
+EmptyPageText MainWindowModel::emptyPage() const
+{
+    return emptyPageText(page(), catalog_.appliedSearchText(), catalog_.filteredCasks().size(),
+                         catalog_.recentlyAddedWindow(), catalog_.categoryService().categoryDefinitions())
+        .value_or(EmptyPageText{});
 }
 
 bool MainWindowModel::isAdoptPage() const

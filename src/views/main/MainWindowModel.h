@@ -92,6 +92,9 @@ class MainWindowModel : public QObject {
 
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(int filteredCount READ filteredCount NOTIFY filteredCountChanged)
+    // What a list page with no cask says, and why; both empty otherwise.
+    Q_PROPERTY(QString emptyHeadline READ emptyHeadline NOTIFY emptyPageChanged)
+    Q_PROPERTY(QString emptyReason READ emptyReason NOTIFY emptyPageChanged)
     Q_PROPERTY(int sortOption READ sortOption WRITE setSortOption NOTIFY pageStateChanged)
     // Each row: "value" (a SortOption) and "title".
     Q_PROPERTY(QVariantList sortRows READ sortRows NOTIFY pageStateChanged)
@@ -163,6 +166,7 @@ public:
     // --- Derived values -----------------------------------------------------
 
     SidebarSelection page() const { return catalog_.selectedSidebar(); }
+    EmptyPageText emptyPage() const;
     QString selectedPage() const { return page().id(); }
     QString pageTitle() const;
     bool isUtilityPage() const;
@@ -190,6 +194,8 @@ public:
     QString searchText() const { return catalog_.searchText(); }
     void setSearchText(const QString& text) { catalog_.setSearchText(text); }
     int filteredCount() const { return filteredCount_; }
+    QString emptyHeadline() const;
+    QString emptyReason() const;
     int sortOption() const { return static_cast<int>(catalog_.sortOption()); }
     void setSortOption(int option);
     QVariantList sortRows() const;
@@ -278,6 +284,7 @@ Q_SIGNALS:
     void utilitySummaryChanged();
     void searchTextChanged();
     void filteredCountChanged();
+    void emptyPageChanged();
     void libraryStateChanged();
     void offersUpdateAllChanged();
     void operationsChanged();

@@ -91,6 +91,62 @@ bool showsSort(const SidebarSelection& page, bool browseLanding)
     return page != SidebarSelection::discover(DiscoverItem::featured) && !browseLanding;
 }
 
+std::optional<EmptyPageText> emptyPageText(const SidebarSelection& page, const QString& appliedSearchText,
+                                           qsizetype listedCount, RecentlyAddedWindow window,
+                                           const CategoryDefinitions& definitions)
+{
+    if (listedCount > 0 || isUtilityPage(page) || isBrowseLanding(page, appliedSearchText))
+        return std::nullopt;
+    if (!appliedSearchText.isEmpty())
+        return EmptyPageText{localized(QStringLiteral("emptyPage.search.headline")),
+                    localized(QStringLiteral("emptyPage.search.reason"), {appliedSearchText})};
+    struct Visitor {
+        RecentlyAddedWindow window;
+        const CategoryDefinitions& definitions;
+
+        EmptyPageText operator()(const SidebarSelection::Discover& discover) const
+        {
+            switch (discover.item) {
+            case DiscoverItem::featured:
+                return {localized(QStringLiteral("emptyPage.featured.headline")),
+                    localized(QStringLiteral("emptyPage.featured.reason"))};
+            case DiscoverItem::recentlyAdded:
+                return {localized(QStringLiteral("emptyPage.recentlyAdded.headline")),
+                    localized(QStringLiteral("emptyPage.recentlyAdded.reason"), {rawValue(window)})};
+            case DiscoverItem::browse:
+            case DiscoverItem::topCharts:
+                break;
+            }
+            return {localized(QStringLiteral("emptyPage.catalog.headline")),
+                    localized(QStringLiteral("emptyPage.catalog.reason"))};
+        }
+        EmptyPageText operator()(const SidebarSelection::Library& library) const
+        {
+            switch (library.item) {
+            case LibraryItem::installed:
+                return {localized(QStringLiteral("emptyPage.installed.headline")),
+                    localized(QStringLiteral("emptyPage.installed.reason"))};
+            case LibraryItem::updates:
+                return {localized(QStringLiteral("emptyPage.updates.headline")),
+                    localized(QStringLiteral("emptyPage.updates.reason"))};
+            case LibraryItem::adopt:
+                break;
+            }
+            return {localized(QStringLiteral("emptyPage.adopt.headline")),
+                    localized(QStringLiteral("emptyPage.adopt.reason"))};
+        }
+        EmptyPageText operator()(const SidebarSelection::Category& category) const
+        {
+            return {localized(QStringLiteral("emptyPage.category.headline")),
+                    localized(QStringLiteral("emptyPage.category.reason"),
+                                  {categoryDisplayName(category.identifier, definitions)})};
+        }
+        EmptyPageText operator()(const SidebarSelection::ShelfSetup&) const { return {}; }
+        EmptyPageText operator()(const SidebarSelection::Maintenance&) const { return {}; }
+    };
+    return std::visit(Visitor{window, definitions}, page.value());
+}
+
 DetailContent detailContent(const SidebarSelection& page, bool isLoading, bool hasErrorMessage)
 {
     if (page == SidebarSelection::maintenance())

@@ -34,6 +34,20 @@ QList<SortOption> sortOptions(const SidebarSelection& page);
 // Never on Featured; elsewhere unless the browse landing page shows.
 bool showsSort(const SidebarSelection& page, bool browseLanding);
 
+// What a list page says when it has no cask to show: a headline that there
+// is nothing, and why, in the page's own words.
+struct EmptyPageText {
+    QString headline;
+    QString reason;
+    bool operator==(const EmptyPageText&) const = default;
+};
+// Nothing while the page shows casks, and on the browse landing and the
+// utility pages, which are no lists. A search with no match speaks of the
+// search, whatever the page.
+std::optional<EmptyPageText> emptyPageText(const SidebarSelection& page, const QString& appliedSearchText,
+                                           qsizetype listedCount, RecentlyAddedWindow window,
+                                           const CategoryDefinitions& definitions);
+
 // What the detail column shows under its bars, the first rule that holds.
 enum class DetailContent { maintenance, shelfSetup, loading, error, catalog };
 DetailContent detailContent(const SidebarSelection& page, bool isLoading, bool hasErrorMessage);

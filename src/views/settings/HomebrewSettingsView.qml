@@ -157,11 +157,19 @@ SettingsForm {
         onRejected: root.location.choosingEnded("")
     }
 
+    DialogPalette {
+        dialog: fileDialog
+    }
+
     FolderDialog {
         id: folderDialog
         title: Localized.text("Select the brew binary or the Homebrew installation folder")
         currentFolder: root.location.dialogFolder
         onAccepted: root.location.choosingEnded(folderDialog.selectedFolder)
         onRejected: root.location.choosingEnded("")
+    }
+
+    DialogPalette {
+        dialog: folderDialog
     }
 }

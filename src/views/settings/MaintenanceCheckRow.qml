@@ -93,7 +93,7 @@ Item {
                 text: Localized.text(root.expanded ? "maintenance.health.showLess" : "maintenance.health.showMore")
                 textFormat: Text.PlainText
                 font: Fonts.nunito11Semibold
-                color: Colors.accent
+                color: Colors.accentText
 
                 MouseArea {
                     anchors.fill: parent

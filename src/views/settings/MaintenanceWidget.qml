@@ -52,8 +52,7 @@ GlassPanelModifier {
                 Layout.minimumWidth: 0
                 text: root.statusText
                 textFormat: Text.PlainText
-                elide: Text.ElideRight
-                maximumLineCount: 1
+                wrapMode: Text.Wrap
                 font: Fonts.mono10_5
                 color: root.statusColor
             }

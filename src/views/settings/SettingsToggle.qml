@@ -23,7 +23,9 @@ T.Switch {
         implicitWidth: 34
         implicitHeight: 20
         radius: height / 2
-        color: root.checked ? Colors.accent : Colors.inkFainter
+        // The faintest text colour, thinned, so that the cream knob stands out on it.
+        color: root.checked ? Colors.accent
+                            : Qt.rgba(Colors.inkFainter.r, Colors.inkFainter.g, Colors.inkFainter.b, 0.45)
 
         Rectangle {
             x: root.checked ? parent.width - width - 2 : 2

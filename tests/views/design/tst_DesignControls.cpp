@@ -1,6 +1,11 @@
 #include "ViewTestSupport.h"
 
+#include "views/design/DesignTokens.h"
+
+#include <QGuiApplication>
+#include <QPalette>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
@@ -23,6 +28,7 @@ private Q_SLOTS:
     void activityWheelDrawsEightTicksRoundAnEmptyCentre();
     void listJumpsToItsTopWhenThePageChanges();
     void sentinelRevealsWhenTheEndOfTheListComesIntoView();
+    void fileDialogTextsTakeTheApplicationPalette();
 
 private:
     std::unique_ptr<QQuickWindow> show(const QByteArray& body) { return windows_->show(body); }
@@ -154,6 +160,53 @@ void tst_DesignControls::sentinelRevealsWhenTheEndOfTheListComesIntoView()
     QTest::qWait(0);
     list->setProperty("contentY", 50 * 20 + 1 - 100);
     QTRY_COMPARE(list->property("revealed").toInt(), 2);
+}
+
+namespace {
+
+// The first shown item in the tree whose text is `text`.
+QQuickItem* findText(QQuickItem* item, const QString& text)
+{
+    if (item->isVisible() && item->property("text").toString() == text)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findText(child, text))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+void tst_DesignControls::fileDialogTextsTakeTheApplicationPalette()
+{
+    // The design's dark palette, as the application sets it.
+    QPalette dark(resolvedColor(ColorToken::ink, true), resolvedColor(ColorToken::surfaceSolid, true));
+    const auto restore = qScopeGuard([] { QGuiApplication::setPalette(QPalette()); });
+    QGuiApplication::setPalette(dark);
+    windows_ = std::make_unique<SnippetWindows>("import QtQuick\nimport QtQuick.Dialogs\nimport Tarnova.Views.Design\n");
+    auto window = show(R"(
+        Item {
+            id: root
+            width: 800; height: 600
+            FileDialog {
+                id: dialog; objectName: "dialog"; title: "Export a Brewfile"; fileMode: FileDialog.SaveFile
+                parentWindow: root.Window.window
+            }
+            DialogPalette { dialog: dialog }
+        }
+    )");
+    QVERIFY(window);
+    QObject* dialog = window->findChild<QObject*>(QStringLiteral("dialog"));
+    QVERIFY(dialog);
+    QVERIFY(QMetaObject::invokeMethod(dialog, "open"));
+    // The title on its band and the footer's labels: each in the palette's
+    // text colour, not the style's own dark one.
+    for (const QString& text : {QStringLiteral("Export a Brewfile"), QStringLiteral("File name"), QStringLiteral("Filter")}) {
+        QQuickItem* label = nullptr;
+        QTRY_VERIFY2((label = findText(window->contentItem(), text)), qPrintable(text));
+        QTRY_COMPARE(label->property("color").value<QColor>(), dark.color(QPalette::WindowText));
+    }
+    QVERIFY(QMetaObject::invokeMethod(dialog, "close"));
 }
 
 QTEST_MAIN(tst_DesignControls)

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void colorTokens_data();
     void colorTokens();
     void fixedTokensAndAliasesAgree();
+    void textTokensReadOnEveryGround_data();
+    void textTokensReadOnEveryGround();
     void fontTokens_data();
     void fontTokens();
     void bundledFontsSkipWhatIsMissingOrBroken();
@@ -80,25 +82,25 @@ void tst_DesignTokens::colorTokens_data()
     row("whiteOverlay75", T::whiteOverlay75, "#FFFFFF", 0.75, "#FFFFFF", 0.14);
     row("whiteOverlay90", T::whiteOverlay90, "#FFFFFF", 0.90, "#FFFFFF", 0.22);
     row("ink", T::ink, "#33304A", 1, "#F6E9CB", 1);
-    row("inkMuted", T::inkMuted, "#6B6252", 1, "#B3ACC5", 1);
-    row("inkSoft", T::inkSoft, "#5A5344", 1, "#C5BFD4", 1);
-    row("inkFaint", T::inkFaint, "#A08D63", 1, "#8D87A0", 1);
-    row("inkFainter", T::inkFainter, "#B3A074", 1, "#6A6380", 1);
+    row("inkMuted", T::inkMuted, "#564F42", 1, "#D3CFDD", 1);
+    row("inkSoft", T::inkSoft, "#524C3E", 1, "#D7D3E1", 1);
+    row("inkFaint", T::inkFaint, "#5B5038", 1, "#CECCD7", 1);
+    row("inkFainter", T::inkFainter, "#5E5133", 1, "#CECBD7", 1);
     row("accent", T::accent, "#C8674A", 1, "#E0876A", 1);
     row("accentFill", T::accentFill, "#C8674A", 0.22, "#E0876A", 0.16);
     row("accentStroke", T::accentStroke, "#C8674A", 0.55, "#E0876A", 0.45);
-    row("accentText", T::accentText, "#9C4A2B", 1, "#F0A284", 1);
+    row("accentText", T::accentText, "#823E24", 1, "#F5C3B0", 1);
     row("amberFill", T::amberFill, "#D99A4E", 0.28, "#E2AB60", 0.18);
     row("amberStroke", T::amberStroke, "#D99A4E", 0.60, "#E2AB60", 0.50);
-    row("amberText", T::amberText, "#8A5A1A", 1, "#ECC084", 1);
+    row("amberText", T::amberText, "#704915", 1, "#EEC893", 1);
     row("sageFill", T::sageFill, "#6FA287", 0.25, "#6FA287", 0.20);
     row("sageStroke", T::sageStroke, "#6FA287", 0.60, "#6FA287", 0.50);
-    row("sageText", T::sageText, "#3E6E55", 1, "#8FC4A8", 1);
+    row("sageText", T::sageText, "#325945", 1, "#B0D6C2", 1);
     row("surfaceSolid", T::surfaceSolid, "#FDF6E4", 1, "#2B2838", 1);
-    row("badgeText", T::badgeText, "#8A5A1A", 1, "#ECC084", 1);
-    row("backdropGlowTerracotta", T::backdropGlowTerracotta, "#C8674A", 0.38, "#C8674A", 0.35);
-    row("backdropGlowAmber", T::backdropGlowAmber, "#D99A4E", 0.40, "#D99A4E", 0.28);
-    row("backdropGlowSage", T::backdropGlowSage, "#6FA287", 0.35, "#6FA287", 0.26);
+    row("badgeText", T::badgeText, "#704915", 1, "#EEC893", 1);
+    row("backdropGlowTerracotta", T::backdropGlowTerracotta, "#C8674A", 0.23, "#C8674A", 0.14);
+    row("backdropGlowAmber", T::backdropGlowAmber, "#D99A4E", 0.24, "#D99A4E", 0.11);
+    row("backdropGlowSage", T::backdropGlowSage, "#6FA287", 0.21, "#6FA287", 0.10);
     row("halftoneDot", T::halftoneDot, "#33304A", 0.05, "#F6E9CB", 0.045);
     row("shadow", T::shadow, "#33304A", 0.10, "#000000", 0.28);
     row("shadowStrong", T::shadowStrong, "#33304A", 0.12, "#000000", 0.35);
@@ -129,6 +131,69 @@ void tst_DesignTokens::fixedTokensAndAliasesAgree()
     for (bool dark : {false, true}) {
         QCOMPARE(resolvedColor(ColorToken::fixedInkAlias, dark), resolvedColor(ColorToken::fixedInk, dark));
         QCOMPARE(resolvedColor(ColorToken::badgeText, dark), resolvedColor(ColorToken::amberText, dark));
+    }
+}
+
+namespace {
+
+// Every ground a text can sit on, named: the window's backdrop at its three
+// stops and under each glow's full centre (the glows move with the window),
+// each surface laid over that, and each pill or tinted fill on a surface.
+QList<QPair<QString, QColor>> textGrounds(bool dark)
+{
+    using T = ColorToken;
+    const auto token = [dark](T t) { return resolvedColor(t, dark); };
+    const auto name = [](T t) { return QString::fromLatin1(colorTokenValue(t).name); };
+    QList<QPair<QString, QColor>> points;
+    for (T stop : {T::backdropStart, T::backdropMiddle, T::backdropEnd}) {
+        points.append({name(stop), token(stop)});
+        for (T glow : {T::backdropGlowTerracotta, T::backdropGlowAmber, T::backdropGlowSage})
+            points.append({name(glow) + QLatin1String(" over ") + name(stop), composited(token(glow), token(stop))});
+    }
+    const QList<QPair<T, QList<T>>> surfaces{
+        {T::whiteOverlay50, {T::accentFill}},
+        {T::panelSurface, {T::whiteOverlay50, T::accentFill, T::amberFill, T::sageFill}},
+        {T::cardSurface, {T::whiteOverlay50, T::accentFill, T::amberFill, T::sageFill}},
+        {T::sheetSurface, {T::whiteOverlay50, T::accentFill, T::amberFill, T::sageFill}},
+        {T::statusBarSurface, {T::whiteOverlay50, T::accentFill, T::amberFill, T::sageFill}},
+    };
+    QList<QPair<QString, QColor>> grounds{{name(T::surfaceSolid), token(T::surfaceSolid)}};
+    for (const auto& [pointName, point] : points) {
+        grounds.append({pointName, point});
+        for (const auto& [surface, fills] : surfaces) {
+            const QColor under = composited(token(surface), point);
+            grounds.append({name(surface) + QLatin1String(" on ") + pointName, under});
+            for (T fill : fills)
+                grounds.append({name(fill) + QLatin1String(" on ") + name(surface) + QLatin1String(" on ") + pointName,
+                                composited(token(fill), under)});
+        }
+    }
+    return grounds;
+}
+
+} // namespace
+
+void tst_DesignTokens::textTokensReadOnEveryGround_data()
+{
+    QTest::addColumn<ColorToken>("text");
+    QTest::addColumn<bool>("dark");
+    using T = ColorToken;
+    for (T text : {T::ink, T::inkMuted, T::inkSoft, T::inkFaint, T::inkFainter, T::accentText, T::amberText,
+                   T::sageText, T::badgeText})
+        for (bool dark : {false, true})
+            QTest::addRow("%s %s", colorTokenValue(text).name, dark ? "dark" : "light") << text << dark;
+}
+
+void tst_DesignTokens::textTokensReadOnEveryGround()
+{
+    QFETCH(ColorToken, text);
+    QFETCH(bool, dark);
+    const QColor ink = resolvedColor(text, dark);
+    for (const auto& [ground, colour] : textGrounds(dark)) {
+        const double ratio = contrastRatio(ink, colour);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1:1 on %2 (%3)")
+                                              .arg(ratio, 0, 'f', 2)
+                                              .arg(ground, colour.name())));
     }
 }
 

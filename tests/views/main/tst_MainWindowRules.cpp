@@ -23,6 +23,8 @@ private Q_SLOTS:
     void pageTitles();
     void sortShowsOffTheLandingPage_data();
     void sortShowsOffTheLandingPage();
+    void emptyPagesSayWhy_data();
+    void emptyPagesSayWhy();
     void detailContentPicksTheFirstRuleThatHolds_data();
     void detailContentPicksTheFirstRuleThatHolds();
     void pageIdentifiersReadBack_data();
@@ -128,6 +130,74 @@ void tst_MainWindowRules::pageTitles()
     const CategoryDefinitions definitions{
         {QStringLiteral("music-audio"), {QStringLiteral("Music & Audio"), QStringLiteral("music.note")}}};
     QCOMPARE(pageTitle(page, definitions), title);
+}
+
+void tst_MainWindowRules::emptyPagesSayWhy_data()
+{
+    QTest::addColumn<SidebarSelection>("page");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<int>("listed");
+    QTest::addColumn<int>("window");
+    QTest::addColumn<QString>("headline");
+    QTest::addColumn<QString>("reason");
+    using S = SidebarSelection;
+    const QString none;
+    const auto row = [](const char* tag, const S& page, const QString& search, int listed, int window,
+                        const char* headline, const char* reason) {
+        QTest::newRow(tag) << page << search << listed << window << QString::fromUtf8(headline)
+                           << QString::fromUtf8(reason);
+    };
+    row("category with no cask", S::category(QStringLiteral("ai")), none, 0, 30, "No apps in this category",
+        "The catalogue has no cask filed under AI & Machine Learning yet.");
+    row("unknown category: its identifier", S::category(QStringLiteral("retro-games")), none, 0, 30,
+        "No apps in this category", "The catalogue has no cask filed under retro-games yet.");
+    row("updates after the last update", S::library(LibraryItem::updates), none, 0, 30, "Everything is up to date",
+        "Every installed app is at the catalogue's latest version. Apps that update themselves are counted only "
+        "while greedy updates are on.");
+    row("nothing to adopt", S::library(LibraryItem::adopt), none, 0, 30, "Nothing to adopt",
+        "Every app found on this system that has a cask is already managed by Homebrew or on your ignore list in "
+        "Shelf Setup.");
+    row("nothing installed", S::library(LibraryItem::installed), none, 0, 30, "No apps installed",
+        "Homebrew has installed no app on this system yet. Apps you install from the catalogue show up here.");
+    row("nothing recent in 60 days", S::discover(DiscoverItem::recentlyAdded), none, 0, 60, "Nothing added recently",
+        "No cask joined the catalogue in the last 60 days. Choose a longer time above to see more.");
+    row("no featured cask", S::discover(DiscoverItem::featured), none, 0, 30, "Nothing featured yet",
+        "The catalogue holds none of the apps picked for this page yet.");
+    row("top charts of an empty catalogue", S::discover(DiscoverItem::topCharts), none, 0, 30, "No apps to show",
+        "The catalogue holds no casks yet. Sync it from Maintenance once this computer is online.");
+    // A search speaks of itself before the page's own reason.
+    row("search with no match", S::library(LibraryItem::updates), QStringLiteral("zzz"), 0, 30, "No results",
+        "No cask on this page matches “zzz”. Check the spelling, or search from Browse to look through the whole "
+        "catalogue.");
+    row("search with no match on Browse", S::discover(DiscoverItem::browse), QStringLiteral("zzz"), 0, 30,
+        "No results",
+        "No cask on this page matches “zzz”. Check the spelling, or search from Browse to look through the whole "
+        "catalogue.");
+    // Nothing to say while casks show, or where no list is.
+    row("a page with casks", S::library(LibraryItem::updates), none, 1, 30, "", "");
+    row("a search with a match", S::category(QStringLiteral("ai")), QStringLiteral("chat"), 3, 30, "", "");
+    row("browse landing of an empty catalogue", S::discover(DiscoverItem::browse), none, 0, 30, "", "");
+    row("maintenance", S::maintenance(), none, 0, 30, "", "");
+    row("shelf setup", S::shelfSetup(), none, 0, 30, "", "");
+}
+
+void tst_MainWindowRules::emptyPagesSayWhy()
+{
+    QFETCH(SidebarSelection, page);
+    QFETCH(QString, search);
+    QFETCH(int, listed);
+    QFETCH(int, window);
+    QFETCH(QString, headline);
+    QFETCH(QString, reason);
+    const CategoryDefinitions definitions{
+        {QStringLiteral("ai"), {QStringLiteral("AI & Machine Learning"), QStringLiteral("sparkles")}}};
+    const std::optional<EmptyPageText> text
+        = emptyPageText(page, search, listed, static_cast<RecentlyAddedWindow>(window), definitions);
+    QCOMPARE(text.has_value(), !headline.isEmpty());
+    if (text) {
+        QCOMPARE(text->headline, headline);
+        QCOMPARE(text->reason, reason);
+    }
 }
 
 void tst_MainWindowRules::sortShowsOffTheLandingPage_data()
