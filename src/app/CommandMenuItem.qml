@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Tarnova.Views.Design
 import Tarnova.Views.Main
 
@@ -19,28 +20,28 @@ MenuItem {
     readonly property color ink: control.down || control.highlighted ? control.palette.highlightedText
                                                                      : control.palette.text
 
-    contentItem: Item {
-        readonly property real indicatorPadding: control.checkable ? control.indicator.width + control.spacing : 0
-
-        implicitWidth: indicatorPadding + label.implicitWidth + (shortcut.visible ? 32 + shortcut.implicitWidth : 0)
-        implicitHeight: Math.max(label.implicitHeight, shortcut.implicitHeight)
+    // Without ids inside, so that the style may still defer making it.
+    contentItem: RowLayout {
+        spacing: 0
 
         Text {
-            id: label
-            x: parent.indicatorPadding
-            anchors.verticalCenter: parent.verticalCenter
+            Layout.leftMargin: control.checkable ? control.indicator.width + control.spacing : 0
+            Layout.alignment: Qt.AlignVCenter
             text: control.text
             textFormat: Text.PlainText
             font: control.font
             color: control.ink
         }
 
+        Item {
+            Layout.fillWidth: true
+        }
+
         Text {
-            id: shortcut
             objectName: "menuShortcut"
             visible: text !== ""
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
+            Layout.leftMargin: 32
+            Layout.alignment: Qt.AlignVCenter
             text: control.shortcutText
             textFormat: Text.PlainText
             font: control.font

@@ -75,9 +75,23 @@ Window {
             color: Colors.inkMuted
         }
 
-        SheetButtonRow {
+        RowLayout {
             Layout.fillWidth: true
             Layout.topMargin: 10
+            spacing: 8
+
+            Item {
+                Layout.fillWidth: true
+            }
+
+            PillButton {
+                id: keepRunning
+                objectName: "keepRunningButton"
+                title: root.question.keepRunningButtonTitle
+                Accessible.name: title
+                activeFocusOnTab: true
+                onClicked: root.question.keepRunning()
+            }
 
             PillButton {
                 objectName: "quitButton"
@@ -89,15 +103,6 @@ Window {
                 borderColor: Colors.accent
                 foregroundColor: Colors.surfaceSolid
                 onClicked: root.question.quit()
-            }
-
-            PillButton {
-                id: keepRunning
-                objectName: "keepRunningButton"
-                title: root.question.keepRunningButtonTitle
-                Accessible.name: title
-                activeFocusOnTab: true
-                onClicked: root.question.keepRunning()
             }
         }
     }

@@ -11,7 +11,8 @@ namespace tarnova {
 // in every part when it shows. The dialogs that this Qt draws in the window
 // leave their footer's labels and fields with the style's own palette, so
 // on a dark palette "File name" and "Filter" stood dark on a dark band.
-class DialogPalette : public QuickDialogFollower {
+// Qualified, so that the QML type registrar finds the base it extends.
+class DialogPalette : public tarnova::QuickDialogFollower {
     Q_OBJECT
     QML_ELEMENT
 public:

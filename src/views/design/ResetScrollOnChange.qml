@@ -15,11 +15,16 @@ ScrollResetTrigger {
     position: flickable.contentY
     end: flickable.originY + flickable.contentHeight + flickable.bottomMargin - flickable.height
     // Once the list has laid out what replaced it; a flick in progress keeps to its own bounds.
-    onEndChanged: Qt.callLater(root.settle)
+    onEndChanged: settleLater.restart()
     onMoveRequested: offset => flickable.contentY = offset
     onFlickableTopChanged: moveTop(flickableTop, flickable.contentY)
     Component.onCompleted: moveTop(flickableTop, flickable.contentY)
     onResetRequested: flickable.contentY = flickableTop
+
+    readonly property Timer settleLater: Timer {
+        interval: 0
+        onTriggered: root.settle()
+    }
 
     function settle() {
         if (!flickable.moving)

@@ -18,7 +18,8 @@ namespace tarnova {
 // each edit makes the name, as typed, the selected file, and Return saves it
 // (or opens the folder it names). A dialog without such a field is left be.
 // Its dialog is a FileDialog of QtQuick.Dialogs in save mode.
-class SaveDialogNameWatcher : public QuickDialogFollower {
+// Qualified, so that the QML type registrar finds the base it extends.
+class SaveDialogNameWatcher : public tarnova::QuickDialogFollower {
     Q_OBJECT
     QML_ELEMENT
 public:

@@ -147,8 +147,11 @@ void tst_MainWindowRules::emptyPagesSayWhy_data()
         QTest::newRow(tag) << page << search << listed << window << QString::fromUtf8(headline)
                            << QString::fromUtf8(reason);
     };
+    // Named as the sidebar names it: by the table where it has the category, else by its definition.
     row("category with no cask", S::category(QStringLiteral("ai")), none, 0, 30, "No apps in this category",
-        "The catalogue has no cask filed under AI & Machine Learning yet.");
+        "The catalogue has no cask filed under AI yet.");
+    row("category the table lacks", S::category(QStringLiteral("pets")), none, 0, 30, "No apps in this category",
+        "The catalogue has no cask filed under Pets & Animals yet.");
     row("unknown category: its identifier", S::category(QStringLiteral("retro-games")), none, 0, 30,
         "No apps in this category", "The catalogue has no cask filed under retro-games yet.");
     row("updates after the last update", S::library(LibraryItem::updates), none, 0, 30, "Everything is up to date",
@@ -190,7 +193,8 @@ void tst_MainWindowRules::emptyPagesSayWhy()
     QFETCH(QString, headline);
     QFETCH(QString, reason);
     const CategoryDefinitions definitions{
-        {QStringLiteral("ai"), {QStringLiteral("AI & Machine Learning"), QStringLiteral("sparkles")}}};
+        {QStringLiteral("ai"), {QStringLiteral("AI & Machine Learning"), QStringLiteral("sparkles")}},
+        {QStringLiteral("pets"), {QStringLiteral("Pets & Animals"), QStringLiteral("pawprint")}}};
     const std::optional<EmptyPageText> text
         = emptyPageText(page, search, listed, static_cast<RecentlyAddedWindow>(window), definitions);
     QCOMPARE(text.has_value(), !headline.isEmpty());
