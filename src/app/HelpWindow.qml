@@ -3,7 +3,7 @@ import Tarnova.Views.Design
 import Tarnova.Views.HelpSetup
 import Tarnova.App
 
-// The help window: the six topics and the selected topic's page.
+// The help window: the topics and the selected topic's page.
 Window {
     id: root
 
@@ -28,4 +28,6 @@ Window {
         helpCommands: root.helpCommands
         window: root
     }
+
+    FocusRing {}
 }

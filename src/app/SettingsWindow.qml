@@ -30,4 +30,6 @@ Window {
         helpCommands: root.helpCommands
         window: root
     }
+
+    FocusRing {}
 }

@@ -404,8 +404,13 @@ CacheRemoval emptyHomebrewCache(const QString& folder, const QString& homeFolder
     CacheSweep look(SweepMode::look, fileSystems);
     if (!look.run(cache.descriptor.get()))
         return {FolderRemoval::failed, {}};
-    if (!look.foundHomebrews && !look.left.isEmpty())
-        return {FolderRemoval::refused, {}};
+    if (!look.foundHomebrews && !look.left.isEmpty()) {
+        // Told with sizes: the folder may have changed since it was measured,
+        // and what it holds now replaces what that measurement promised.
+        CacheSweep measurement(SweepMode::measure, fileSystems);
+        measurement.run(cache.descriptor.get());
+        return {FolderRemoval::refused, measurement.left};
+    }
     CacheSweep removal(SweepMode::remove, fileSystems);
     if (!removal.run(cache.descriptor.get()))
         return {FolderRemoval::failed, removal.left};

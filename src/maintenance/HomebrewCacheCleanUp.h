@@ -33,8 +33,8 @@ HomebrewCacheUsage measureHomebrewCache(const QString& folder, const QString& ho
 // Removes what Homebrew put in its cache folder, leaving everything else.
 // Refuses, touching nothing, the folders that measureHomebrewCache leaves
 // whole, and a folder that holds entries yet none of Homebrew's: a mistyped
-// HOMEBREW_CACHE must not cost the user their files. An empty folder counts
-// as emptied.
+// HOMEBREW_CACHE must not cost the user their files; a refusal tells what the
+// folder holds. An empty folder counts as emptied.
 CacheRemoval emptyHomebrewCache(const QString& folder, const QString& homeFolder,
                                 const FileSystemIdentifying& fileSystems = SystemFileSystemIdentifying::shared());
 

@@ -458,8 +458,8 @@ QCoro::Task<MaintenanceViewModel::CleanResult> MaintenanceViewModel::performClea
         case FolderRemoval::removed:
             co_return CleanResult{MaintenanceCommandOutcome::succeeded, removal.left};
         case FolderRemoval::refused:
-            // Nothing was touched: what the scan found still holds.
-            co_return CleanResult{MaintenanceCommandOutcome::refused, std::nullopt};
+            // Nothing was touched, and nothing there is the clean-up's to free.
+            co_return CleanResult{MaintenanceCommandOutcome::refused, removal.left};
         case FolderRemoval::failed:
             break;
         }
@@ -500,8 +500,12 @@ void MaintenanceViewModel::applyCleanResult(DiskCategoryID category, const Clean
     failedRows_.insert(category);
     if (outcome == MaintenanceCommandOutcome::timedOut)
         timedOutRows_.insert(category);
-    if (outcome == MaintenanceCommandOutcome::refused)
+    if (outcome == MaintenanceCommandOutcome::refused) {
         refusedRows_.insert(category);
+        // The scan's size is stale once the folder turns out to hold nothing
+        // of Homebrew's; the headline must not go on offering it.
+        setDiskBytes(category, 0);
+    }
     Q_EMIT failedRowsChanged();
 }
 

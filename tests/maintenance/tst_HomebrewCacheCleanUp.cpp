@@ -217,8 +217,8 @@ void tst_HomebrewCacheCleanUp::onlyHomebrewsGoes()
     const CacheRemoval removal = emptyHomebrewCache(files.cache, files.home);
     QCOMPARE(removal.outcome, outcome);
     QMap<QString, QByteArray> staying = before;
+    QCOMPARE(removal.left, usage.kept);
     if (outcome != FolderRemoval::refused) {
-        QCOMPARE(removal.left, usage.kept);
         for (const QString& path : std::as_const(files.going))
             QVERIFY2(staying.remove(path) == 1, qPrintable(path));
     }

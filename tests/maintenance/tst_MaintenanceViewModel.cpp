@@ -187,6 +187,7 @@ private Q_SLOTS:
     void caskOperationWaitsForACleanUp();
     void cacheCleanUpLeavesTheHomeFolderAlone();
     void cacheCleanUpLeavesTheUsersFiles();
+    void cacheRefusedSinceItsScanOffersNothing();
     void homebrewCardWhileBrewIsRead_data();
     void homebrewCardWhileBrewIsRead();
     void foldersAndPrefix();
@@ -842,6 +843,33 @@ void tst_MaintenanceViewModel::cacheCleanUpLeavesTheUsersFiles()
     writeFile(cache + QStringLiteral("/more.txt"), pages(1));
     waitForTask(model.scanDisk());
     QCOMPARE(model.cacheLeftovers().notHomebrews, users);
+}
+
+void tst_MaintenanceViewModel::cacheRefusedSinceItsScanOffersNothing()
+{
+    // The scan found Homebrew's download; by the time Clean Up is pressed
+    // only the user's own file is left there.
+    Machine machine;
+    const QString cache = machine.folders.homebrewCache;
+    const QString download = homebrewDownload(cache, QStringLiteral("keka.dmg"));
+    writeFile(download, pages(3));
+    writeFile(cache + QStringLiteral("/holiday.jpg"), pages(2));
+    const qint64 downloadBytes = allocated(download);
+    MaintenanceViewModel& model = machine.start();
+    waitForTask(model.scanDisk());
+    QCOMPARE(model.diskBytes().value(DiskCategoryID::cache), downloadBytes);
+    const qint64 offered = model.reclaimableBytes().value_or(0);
+    QVERIFY(offered >= downloadBytes);
+
+    QVERIFY(QDir(cache + QStringLiteral("/downloads")).removeRecursively());
+    waitForTask(model.cleanCategory(DiskCategoryID::cache));
+    QVERIFY(model.refusedRows().contains(DiskCategoryID::cache));
+    QCOMPARE(filesBelow(cache), QStringList{QStringLiteral("holiday.jpg")});
+    // Neither the row nor the headline goes on offering the download.
+    QCOMPARE(model.diskBytes().value(DiskCategoryID::cache), 0);
+    QCOMPARE(model.reclaimableBytes().value_or(0), offered - downloadBytes);
+    const CacheLeftover users{1, allocated(cache + QStringLiteral("/holiday.jpg"))};
+    QCOMPARE(model.cacheLeftovers(), (CacheLeftovers{false, users, {}, {}, {}}));
 }
 
 void tst_MaintenanceViewModel::homebrewCardWhileBrewIsRead_data()

@@ -99,6 +99,15 @@ Column {
                     wrapMode: Text.WrapAnywhere
                     font: Fonts.mono10_5
                     color: Colors.accentText
+                    // Reached by Tab as well as by the pointer.
+                    activeFocusOnTab: row.hasLink
+                    Accessible.role: Accessible.Link
+                    Accessible.name: row.value
+                    Accessible.focusable: true
+                    Accessible.onPressAction: root.model.openLink(row.index)
+                    Keys.onReturnPressed: root.model.openLink(row.index)
+                    Keys.onEnterPressed: root.model.openLink(row.index)
+                    Keys.onSpacePressed: root.model.openLink(row.index)
 
                     HoverHandler {
                         cursorShape: Qt.PointingHandCursor

@@ -35,11 +35,14 @@ Item {
             anchors.topMargin: 16
             spacing: 2
             focus: true
+            // One stop for the whole list: the arrows move between topics.
+            activeFocusOnTab: true
             interactive: false
             keyNavigationEnabled: false
             Keys.onUpPressed: root.model.moveSelection(-1)
             Keys.onDownPressed: root.model.moveSelection(1)
             Accessible.role: Accessible.List
+            Accessible.name: Localized.text("help.topics.accessibility")
             model: root.model.topics
 
             delegate: HelpTopicRow {

@@ -475,6 +475,17 @@ void tst_CaskViewsInteraction::infoButtonOpensThePopoverOfTheCardsCask()
     QTRY_VERIFY((popover = window_->findChild<QObject*>(QStringLiteral("cardInfoPopover"))));
     QTRY_VERIFY(popover->property("opened").toBool());
     QCOMPARE(popover->property("cask").value<Cask>().token, QStringLiteral("iterm2"));
+    // The homepage link is reached by Tab and followed by Return.
+    QQuickItem* link = nullptr;
+    for (int stop = 0; stop < 12 && !link; ++stop) {
+        QTest::keyClick(window_.get(), Qt::Key_Tab);
+        QQuickItem* focused = window_->activeFocusItem();
+        if (focused && focused->objectName() == u"infoLink")
+            link = focused;
+    }
+    QVERIFY2(link, "Tab never reached the homepage link");
+    QTest::keyClick(window_.get(), Qt::Key_Return);
+    QCOMPARE(fixture_->opener().webPages, QList<QUrl>{QUrl(link->property("text").toString())});
     QTest::keyClick(window_.get(), Qt::Key_Escape);
     QTRY_VERIFY(!popover->property("visible").toBool());
     // Asked for again, the same popover opens.

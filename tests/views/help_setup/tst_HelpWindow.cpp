@@ -292,6 +292,18 @@ void tst_HelpWindow::viewFollowsTheSelection()
     QVERIFY(shown.fixture.calls.isEmpty());
     QCOMPARE(textOf(shown.item(QStringLiteral("pageTitle"))), QStringLiteral("Homebrew Setup"));
 
+    // Tab leads back to the topic list, where the arrows work again.
+    QQuickItem* list = shown.item(QStringLiteral("topicList"));
+    QVERIFY(list);
+    list->forceActiveFocus();
+    QTest::keyClick(shown.window.get(), Qt::Key_Tab);
+    QVERIFY(!list->hasActiveFocus());
+    for (int stop = 0; stop < 12 && !list->hasActiveFocus(); ++stop)
+        QTest::keyClick(shown.window.get(), Qt::Key_Tab);
+    QVERIFY2(list->hasActiveFocus(), "Tab never reached the topic list");
+    QTest::keyClick(shown.window.get(), Qt::Key_Down);
+    QCOMPARE(shown.fixture.model()->selection(), HelpTopic::installAndUpdate);
+
     QVERIFY2(shown.collector.warnings().isEmpty(), qPrintable(shown.collector.warnings().join(u'\n')));
 }
 
