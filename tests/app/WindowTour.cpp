@@ -76,7 +76,8 @@ const QList<Step> mainTour{
     {QStringLiteral("cancelUpdateAll"), QStringLiteral("text:Updates"), {}},
     {QStringLiteral("sidebarRow_maintenance.health"), QStringLiteral("maintenancePage"), QStringLiteral("maintenance")},
     {QStringLiteral("sidebarRow_manage.shelfSetup"), QStringLiteral("brewfileCard"), QStringLiteral("shelf-setup")},
-    {QStringLiteral("exportRow"), QStringLiteral("dialogTitleBarLabel"), QStringLiteral("shelf-setup-export-dialog"),
+    // The first row's button: Export…
+    {QStringLiteral("rowButton"), QStringLiteral("dialogTitleBarLabel"), QStringLiteral("shelf-setup-export-dialog"),
      true},
 };
 
@@ -96,6 +97,8 @@ const QList<ContrastCheck> contrastChecks{
     {QStringLiteral("shelf-setup-export-dialog"), QStringLiteral("dialogTitleBarLabel")},
     {QStringLiteral("shelf-setup-export-dialog"), QStringLiteral("File name")},
     {QStringLiteral("shelf-setup-export-dialog"), QStringLiteral("Filter")},
+    // The path bar's last folder, the harness's home.
+    {QStringLiteral("shelf-setup-export-dialog"), QStringLiteral("home")},
 };
 // Antialiasing only softens a text towards what is behind it, and the thin
 // strokes of a small font may never reach its full colour: a picture may

@@ -148,10 +148,13 @@ void tst_ApplicationStart::showsTheErrorViewWithoutAServer()
     ProgramUnderTest program(*harness_, root_->path());
     const QString started = program.startWithSettings(harness_->catalogueSettings(nowhere.toString()));
     QVERIFY2(started.isEmpty(), qPrintable(started));
-    // The error view: why, and the capsule that tries again (it reads "Update").
+    // The error view: why in plain words, the error's own words under them, and a button that tries again.
     QTRY_VERIFY_WITH_TIMEOUT(program.texts(QStringLiteral("main")).contains(QStringLiteral("Connection refused")), 20000);
     const QStringList texts = program.texts(QStringLiteral("main"));
-    QVERIFY(texts.contains(QStringLiteral("Update")));
+    QVERIFY2(texts.contains(QStringLiteral("Tarnova couldn't reach the cask catalogue. Check that this computer is "
+                                           "connected to the network, then try again.")),
+             qPrintable(texts.join(u'|')));
+    QVERIFY(texts.contains(QStringLiteral("Try Again")));
     QVERIFY(!texts.contains(QStringLiteral("Mozilla Firefox")));
 }
 

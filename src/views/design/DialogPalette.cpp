@@ -40,6 +40,12 @@ void applyToItemTree(QQuickItem* item, const QPalette& palette)
     if (!item)
         return;
     DialogPalette::applyTo(item, palette);
+    // The basic style draws the path bar on a rectangle of no colour of its
+    // own, so white whatever the palette, under text in the palette's ink.
+    if (item->inherits("QQuickFolderBreadcrumbBar")) {
+        if (auto* band = item->property("background").value<QQuickItem*>(); band && band->inherits("QQuickRectangle"))
+            band->setProperty("color", palette.color(QPalette::Active, QPalette::Base));
+    }
     for (QQuickItem* child : item->childItems())
         applyToItemTree(child, palette);
 }
