@@ -226,7 +226,7 @@ void tst_ApplicationStoredStates::startsOnWhatWasStored()
     const QString started = program.startAndFocusMainWindow();
     QVERIFY2(started.isEmpty(), qPrintable(started));
     // The first load has ended: the catalogue, or the view that says why there is none.
-    const QString loaded = catalogue ? QStringLiteral("Mozilla Firefox") : QStringLiteral("Update");
+    const QString loaded = catalogue ? QStringLiteral("Mozilla Firefox") : QStringLiteral("Try Again");
     QTRY_VERIFY_WITH_TIMEOUT(program.texts(QStringLiteral("main")).contains(loaded), 60000);
     QCOMPARE(program.process().state(), QProcess::Running);
     const QJsonObject main = program.windows().value(QStringLiteral("main"));
