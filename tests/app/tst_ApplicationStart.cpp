@@ -322,6 +322,9 @@ void tst_ApplicationStart::tabWalksTheMainWindowInReadingOrder()
     QVERIFY2(started.isEmpty(), qPrintable(started));
     const QString main = QStringLiteral("main");
     QTRY_VERIFY_WITH_TIMEOUT(program.texts(main).contains(QStringLiteral("Mozilla Firefox")), 20000);
+    // The landing's sections and their cards are made after its first frame.
+    QTRY_VERIFY_WITH_TIMEOUT(!program.locate(main, QStringLiteral("viewAll")).isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!program.locate(main, QStringLiteral("infoButton")).isEmpty(), 20000);
 
     // From the start to the search field, then a few stops into the page.
     QList<QJsonObject> stops;
