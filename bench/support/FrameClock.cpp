@@ -30,25 +30,33 @@ double median(QList<double> values)
 
 FrameWatch::FrameWatch(QQuickWindow& window) : QObject(&window), window_(window)
 {
+    // A frame counts for a request only if its scene was synchronised after
+    // the request: a frame already under way shows the state before it.
+    connect(&window, &QQuickWindow::beforeSynchronizing, this, [this] {
+        if (requested_.exchange(false))
+            armed_ = true;
+    }, Qt::DirectConnection);
     // The render thread swaps; the time is taken there, the rest runs here.
     connect(&window, &QQuickWindow::frameSwapped, this, [this] {
         const qint64 now = monotonicNanoseconds();
-        QMetaObject::invokeMethod(this, [this, now] { swapped(now); }, Qt::QueuedConnection);
+        const bool answers = armed_.exchange(false);
+        QMetaObject::invokeMethod(this, [this, now, answers] { swapped(now, answers); }, Qt::QueuedConnection);
     }, Qt::DirectConnection);
 }
 
 void FrameWatch::afterNextFrame(std::function<void(qint64)> next)
 {
     pending_ = std::move(next);
+    requested_ = true;
     window_.update();
 }
 
-void FrameWatch::swapped(qint64 time)
+void FrameWatch::swapped(qint64 time, bool answersRequest)
 {
     if (firstFrame_ == 0)
         firstFrame_ = time;
-    if (auto next = std::exchange(pending_, {}))
-        next(time);
+    if (answersRequest && pending_)
+        std::exchange(pending_, {})(time);
 }
 
 GuiThreadWatchdog::GuiThreadWatchdog(QObject* parent) : QObject(parent)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 
 class QQuickItem;
@@ -20,7 +21,8 @@ qint64 monotonicNanoseconds();
 double median(QList<double> values);
 
 // Follows one window's frames: the time of the first, and `next`, which runs
-// on the GUI thread after the next frame is on screen with the time it got there.
+// on the GUI thread after the next frame synchronised after the request is on
+// screen, with the time it got there.
 class FrameWatch : public QObject {
 public:
     explicit FrameWatch(QQuickWindow& window);
@@ -29,10 +31,12 @@ public:
     void afterNextFrame(std::function<void(qint64)> next);
 
 private:
-    void swapped(qint64 time);
+    void swapped(qint64 time, bool answersRequest);
 
     QQuickWindow& window_;
     std::function<void(qint64)> pending_;
+    std::atomic<bool> requested_ = false;
+    std::atomic<bool> armed_ = false;
     qint64 firstFrame_ = 0;
 };
 

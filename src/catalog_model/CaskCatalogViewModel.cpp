@@ -240,6 +240,15 @@ void CaskCatalogViewModel::setCasks(QList<Cask> casks)
     raiseCatalogRevision();
 }
 
+void CaskCatalogViewModel::holdFetchedCatalogue(QList<Cask> casks, const std::optional<InstallCounts>& counts)
+{
+    ChangeBatch batch(*this);
+    setCasks(std::move(casks));
+    setLastSyncedAt(clock_());
+    if (counts)
+        storeInstallCounts(AnalyticsPeriod::days365, *counts);
+}
+
 void CaskCatalogViewModel::setIsLoading(bool isLoading)
 {
     ChangeBatch batch(*this);

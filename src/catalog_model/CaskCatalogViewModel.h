@@ -258,6 +258,10 @@ private:
     struct ProjectionKeys;
     enum Notification : quint32;
 
+    // A fetched catalogue and the counts that came with it, taken in as one
+    // change, so that the lists are made once for both.
+    void holdFetchedCatalogue(QList<Cask> casks, const std::optional<InstallCounts>& counts);
+
     template <typename T>
     void assign(T& field, const T& value, Notification notification);
     void note(Notification notification);

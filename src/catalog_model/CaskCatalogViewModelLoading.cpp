@@ -162,32 +162,43 @@ QCoro::Task<> CaskCatalogViewModel::fetchCatalog()
         co_return;
     QList<Cask> shown = catalogueFilter(std::move(received));
     categoryService_.attachCatalogBundleIdentifiers(shown);
-    // The held catalogue's change classifies it against this machine and
-    // recomputes the lists: a frame may come between that and the filtering.
-    auto filtered = nextTurnOfTheEventLoop();
-    co_await filtered;
-    if (!self)
-        co_return;
-    setCasks(std::move(shown));
-    setLastSyncedAt(clock_());
-    auto registering = ignoringFailure(localHomebrew_.registerCatalog(casks_));
+    // The applications are scanned again with this catalogue's registration
+    // before the catalogue is held, so that its local states are resolved
+    // once, on the scan that knows it. The GUI thread is free meanwhile.
+    auto registering = ignoringFailure(localHomebrew_.registerCatalog(shown));
     co_await registering;
-    // The registration's local states, the counts and the end of the loading
-    // each recompute the lists or make the window's catalogue: between them
-    // the event loop turns, so that no frame waits for all three at once.
-    auto registered = nextTurnOfTheEventLoop();
-    co_await registered;
-
-    std::optional<CaskAnalyticsResponse> counts;
-    try {
-        counts = co_await countsRequest;
-    } catch (...) {
-        // The counts held so far stay; the list shows without fresh ones.
-    }
     if (!self)
         co_return;
-    if (counts)
-        storeInstallCounts(AnalyticsPeriod::days365, installCountsByToken(*counts));
+
+    // Counts already here are taken with the catalogue: the lists are made once for both.
+    std::optional<CaskAnalyticsResponse> counts;
+    const bool countsArrived = countsRequest.isReady();
+    if (countsArrived) {
+        try {
+            counts = co_await countsRequest;
+        } catch (...) {
+            // The counts held so far stay; the list shows without fresh ones.
+        }
+    }
+    holdFetchedCatalogue(std::move(shown), counts ? std::optional(installCountsByToken(*counts)) : std::nullopt);
+    // The counts and the end of the loading each recompute the lists or make
+    // the window's catalogue: the event loop turns between them, so that no
+    // frame waits for both.
+    auto held = nextTurnOfTheEventLoop();
+    co_await held;
+    if (!self)
+        co_return;
+
+    if (!countsArrived) {
+        try {
+            counts = co_await countsRequest;
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+        if (counts)
+            storeInstallCounts(AnalyticsPeriod::days365, installCountsByToken(*counts));
+    }
     span->finish();
     auto stored = nextTurnOfTheEventLoop();
     co_await stored;

@@ -145,10 +145,21 @@ void tst_CatalogLoading::unchangedEnrichmentRegistersOnce()
 {
     server_->setRoute(releasePath + QStringLiteral("categories.json"), status(404));
     CaskCatalogViewModel& model = startModel();
+    // What the local states were resolved on when the catalogue was first held.
+    std::optional<std::pair<quint64, qint64>> heldOn;
+    QObject::connect(&model, &CaskCatalogViewModel::casksChanged, &model, [&] {
+        if (!heldOn)
+            heldOn = {harness_->local->packageCatalogGeneration(), harness_->local->catalogStateRevision()};
+    });
     waitForTask(model.load());
     QCOMPARE(tokensOf(model.casks()), shownTokens);
     QCOMPARE(model.catalogRevision(), qint64(2)); // the catalogue and the counts
     QCOMPARE(harness_->local->packageCatalogGeneration(), quint64(1));
+    // The catalogue is held once its registration's scan is published, so
+    // the states first resolved for it are not thrown away by a later scan.
+    QVERIFY(heldOn);
+    QCOMPARE(heldOn->first, quint64(1));
+    QCOMPARE(heldOn->second, harness_->local->catalogStateRevision());
 }
 
 void tst_CatalogLoading::enrichmentChangedDuringTheLoadRegistersAgain()
@@ -160,8 +171,9 @@ void tst_CatalogLoading::enrichmentChangedDuringTheLoadRegistersAgain()
     CaskCatalogViewModel& model = startModel();
     bool done = false;
     QCoro::Task<> loading = test::markingDone(model.load(), &done);
-    // The fetch has stored the catalogue and waits for its registration.
-    QTRY_VERIFY(!model.casks().isEmpty() && scanner->rescans > 0);
+    // The fetch waits for its registration's scan before it holds the catalogue.
+    QTRY_VERIFY(scanner->rescans > 0);
+    QVERIFY(model.casks().isEmpty());
     const std::optional<CaskCategoryData> newer
         = CaskCategoryData::fromJson(test::readFixture(QStringLiteral("catalog_model/categories-remote.json")));
     QVERIFY(newer);
