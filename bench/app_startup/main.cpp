@@ -230,6 +230,11 @@ void printTable(const Series (&series)[2], RendererSetting setting, qsizetype ca
                 median(series[0].catalogue), median(series[1].catalogue), "<= 300 ms");
     std::printf("  %-46s %7.1f MB %7.1f MB %10s\n", "resident, catalogue loaded and icons shown",
                 median(series[0].resident), median(series[1].resident), "<= 200 MB");
+    std::printf("  min / median / max over the runs:\n");
+    std::printf("    first frame: Tarnova %s ms, baseline %s ms\n", bench::spread(series[0].first).constData(),
+                bench::spread(series[1].first).constData());
+    std::printf("    catalogue frame: Tarnova %s ms, baseline %s ms\n", bench::spread(series[0].catalogue).constData(),
+                bench::spread(series[1].catalogue).constData());
     std::printf("  icons that loaded: Tarnova %d, baseline %d\n", series[0].icons, series[1].icons);
     std::printf("  renderer: Tarnova %s, baseline %s\n", qPrintable(series[0].renderer), qPrintable(series[1].renderer));
     std::fflush(stdout);

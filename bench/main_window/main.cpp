@@ -314,6 +314,10 @@ int main(int argc, char* argv[])
                     median(window.residentScrolled), median(plain.residentScrolled), "<= 250 MB");
         std::printf("  %-58s %7.1f ms %10s %14s\n", "longest time the GUI thread is busy in one go while loading",
                     median(window.longestBusy), "", "<= 50 ms");
+        std::printf("  min / median / max over the runs: catalogue frame Tarnova %s ms, plain %s ms; longest "
+                    "stretch %s ms\n",
+                    bench::spread(window.catalogueFrame).constData(), bench::spread(plain.catalogueFrame).constData(),
+                    bench::spread(window.longestBusy, 1).constData());
         std::printf("  icons that loaded: Tarnova %d, plain %d\n", window.icons, plain.icons);
         std::fflush(stdout);
     }

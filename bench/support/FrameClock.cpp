@@ -28,6 +28,18 @@ double median(QList<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+QByteArray spread(QList<double> values, int decimals)
+{
+    if (values.isEmpty())
+        return QByteArrayLiteral("none");
+    const auto [least, most] = std::minmax_element(values.cbegin(), values.cend());
+    return QStringLiteral("%1 / %2 / %3")
+        .arg(*least, 0, 'f', decimals)
+        .arg(median(values), 0, 'f', decimals)
+        .arg(*most, 0, 'f', decimals)
+        .toUtf8();
+}
+
 FrameWatch::FrameWatch(QQuickWindow& window) : QObject(&window), window_(window)
 {
     // A frame counts for a request only if its scene was synchronised after

@@ -19,6 +19,8 @@ namespace tarnova::bench {
 qint64 monotonicNanoseconds();
 
 double median(QList<double> values);
+// "min / median / max" of the values, in whole numbers or with one decimal.
+QByteArray spread(QList<double> values, int decimals = 0);
 
 // Follows one window's frames: the time of the first, and `next`, which runs
 // on the GUI thread after the next frame synchronised after the request is on
