@@ -217,6 +217,7 @@ CaskCatalogViewModel::CaskCatalogViewModel(std::shared_ptr<BrewAPIClientProtocol
 
 CaskCatalogViewModel::~CaskCatalogViewModel()
 {
+    awaits_.end();
     // A pending wait must not call into a model that is gone.
     searchDebounceTimer_->cancel();
 }

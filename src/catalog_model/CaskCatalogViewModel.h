@@ -11,6 +11,7 @@
 #include "catalog/CategoryService.h"
 #include "catalog/RecentlyAddedService.h"
 #include "operations/LocalHomebrewService.h"
+#include "support/AwaitScope.h"
 #include "support/BoundedMemoizedValues.h"
 #include "support/CatalogVocabulary.h"
 #include "support/SidebarSelection.h"
@@ -261,6 +262,10 @@ private:
     // A fetched catalogue and the counts that came with it, taken in as one
     // change, so that the lists are made once for both.
     void holdFetchedCatalogue(QList<Cask> casks, const std::optional<InstallCounts>& counts);
+    // Lets the event loop turn once, so that a frame or input comes between
+    // two long steps on the GUI thread; throws CancellationError once the
+    // model is going.
+    QCoro::Task<> nextTurnOfTheEventLoop();
 
     template <typename T>
     void assign(T& field, const T& value, Notification notification);
@@ -282,6 +287,9 @@ private:
     UserDefaults& defaults_;
     std::function<QDateTime()> clock_;
     std::shared_ptr<SearchDebounceTimer> searchDebounceTimer_;
+    // The load's turns of the event loop, ended with the model: a turn the
+    // stopped event loop would never give leaves no load suspended for ever.
+    AwaitScope awaits_;
 
     QList<Cask> casks_;
     bool isLoading_ = false;

@@ -6,8 +6,8 @@
 #include "support/FreedMemory.h"
 #include "support/Localizable.h"
 
-#include <QCoroTimer>
 #include <QPointer>
+#include <QPromise>
 #include <QTimer>
 
 #include <exception>
@@ -31,16 +31,6 @@ struct CatalogueFailure {
     std::unique_ptr<Error> error;
     QString description;
 };
-
-// Lets the event loop turn once, so that a frame or input comes between two
-// long steps on the GUI thread instead of waiting for both.
-QCoro::Task<> nextTurnOfTheEventLoop()
-{
-    QTimer turn;
-    turn.setSingleShot(true);
-    turn.start(0);
-    co_await turn;
-}
 
 CatalogueFailure catalogueFailure(const std::exception& failure)
 {
@@ -72,6 +62,15 @@ QString catalogueFailureHeadline(const Error& error)
     return localized(QStringLiteral("catalog.error.unreadable"));
 }
 
+QCoro::Task<> CaskCatalogViewModel::nextTurnOfTheEventLoop()
+{
+    auto turn = std::make_shared<QPromise<void>>();
+    turn->start();
+    const QFuture<void> turned = turn->future();
+    QTimer::singleShot(0, this, [turn] { turn->finish(); });
+    co_await awaits_(turned);
+}
+
 QCoro::Task<> CaskCatalogViewModel::load()
 {
     QPointer<CaskCatalogViewModel> self(this);
@@ -97,7 +96,8 @@ QCoro::Task<> CaskCatalogViewModel::load()
     co_await installed;
     co_await categories;
     co_await recent;
-    if (!self)
+    // A model going ends its fetch's turns: nothing more is done for it.
+    if (!self || awaits_.hasEnded())
         co_return;
 
     // Newer category data may name other applications for some casks; the
