@@ -349,9 +349,10 @@ void tst_ShelfSetupViews::exportOverAFileAsksInThePage()
     QVERIFY(item(QStringLiteral("replaceCancelButton"))->mapToScene(QPointF(0, 0)).x()
             < item(QStringLiteral("replaceButton"))->mapToScene(QPointF(0, 0)).x());
     QQuickItem* question = item(QStringLiteral("replaceQuestion"))->parentItem()->parentItem();
-    const QRectF sheet = question->mapRectToScene(question->boundingRect());
-    QVERIFY2(qAbs(sheet.center().y() - window_->height() / 2.0) <= 30, qPrintable(QDebug::toString(sheet)));
-    QVERIFY2(qAbs(sheet.center().x() - window_->width() / 2.0) <= 30, qPrintable(QDebug::toString(sheet)));
+    // Once its text is laid out: the sheet opens before its height is final.
+    const auto sheet = [&] { return question->mapRectToScene(question->boundingRect()); };
+    QTRY_VERIFY2(qAbs(sheet().center().y() - window_->height() / 2.0) <= 30, qPrintable(QDebug::toString(sheet())));
+    QVERIFY2(qAbs(sheet().center().x() - window_->width() / 2.0) <= 30, qPrintable(QDebug::toString(sheet())));
 
     press(QStringLiteral("replaceCancelButton"));
     QTRY_VERIFY(!popupVisible(QStringLiteral("replaceQuestionPopup")));
