@@ -32,6 +32,16 @@ struct CatalogueFailure {
     QString description;
 };
 
+// The counts a request received; none when it failed, and the counts held so far stay.
+QCoro::Task<std::optional<InstallCounts>> receivedCounts(QCoro::Task<CaskAnalyticsResponse>& request)
+{
+    try {
+        co_return installCountsByToken(co_await request);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
 CatalogueFailure catalogueFailure(const std::exception& failure)
 {
     if (const auto* error = dynamic_cast<const Error*>(&failure))
@@ -171,16 +181,13 @@ QCoro::Task<> CaskCatalogViewModel::fetchCatalog()
         co_return;
 
     // Counts already here are taken with the catalogue: the lists are made once for both.
-    std::optional<CaskAnalyticsResponse> counts;
+    std::optional<InstallCounts> counts;
     const bool countsArrived = countsRequest.isReady();
     if (countsArrived) {
-        try {
-            counts = co_await countsRequest;
-        } catch (...) {
-            // The counts held so far stay; the list shows without fresh ones.
-        }
+        auto arrived = receivedCounts(countsRequest);
+        counts = co_await arrived;
     }
-    holdFetchedCatalogue(std::move(shown), counts ? std::optional(installCountsByToken(*counts)) : std::nullopt);
+    holdFetchedCatalogue(std::move(shown), counts);
     // The counts and the end of the loading each recompute the lists or make
     // the window's catalogue: the event loop turns between them, so that no
     // frame waits for both.
@@ -190,14 +197,12 @@ QCoro::Task<> CaskCatalogViewModel::fetchCatalog()
         co_return;
 
     if (!countsArrived) {
-        try {
-            counts = co_await countsRequest;
-        } catch (...) {
-        }
+        auto late = receivedCounts(countsRequest);
+        counts = co_await late;
         if (!self)
             co_return;
         if (counts)
-            storeInstallCounts(AnalyticsPeriod::days365, installCountsByToken(*counts));
+            storeInstallCounts(AnalyticsPeriod::days365, *counts);
     }
     span->finish();
     auto stored = nextTurnOfTheEventLoop();
