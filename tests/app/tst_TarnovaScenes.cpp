@@ -114,6 +114,7 @@ private Q_SLOTS:
     void theQuitQuestionAsTheUserMeetsIt_data();
     void theQuitQuestionAsTheUserMeetsIt();
     void theMainWindowBuildsAsynchronousPartsBetweenFrames();
+    void pagesNotShownAtFirstLoadAfterTheFirstFrame();
     void becomingActiveStartsTheUpdaterOnce();
     void appearingTellsTheCoordinatorAboutOperations();
     void maintenanceCommandsCountAsOperations();
@@ -259,6 +260,32 @@ void tst_TarnovaScenes::theMainWindowBuildsAsynchronousPartsBetweenFrames()
     QVERIFY(incubator.isLoading());
     QTRY_VERIFY(incubator.isReady());
     delete incubator.object();
+}
+
+// The window's first frame waits for nothing it does not show: the pages it
+// opens on (the catalogue, once fetched) and the ones a click opens have not
+// had their types loaded when the window is made. The catalogue's load once
+// the first frame is out, while the catalogue is fetched.
+void tst_TarnovaScenes::pagesNotShownAtFirstLoadAfterTheFirstFrame()
+{
+    Shell shell;
+    QQuickWindow& window = shell.open(TarnovaScenes::mainSceneID);
+    // A component asked for asynchronously is ready at once only if its types were loaded already.
+    const auto loadedAlready = [&shell](const QString& file) {
+        QQmlComponent component(&shell.engine, QUrl(QStringLiteral("qrc:/qt/qml/Tarnova/Views/") + file),
+                                QQmlComponent::Asynchronous);
+        return component.isReady();
+    };
+    QVERIFY(!loadedAlready(QStringLiteral("Settings/MaintenanceView.qml")));
+    QVERIFY(!loadedAlready(QStringLiteral("HelpSetup/ShelfSetupView.qml")));
+    auto* catalogPage = window.findChild<QObject*>(QStringLiteral("catalogPageLoader"));
+    QVERIFY(catalogPage);
+    QVERIFY(!catalogPage->property("prepared").value<QObject*>());
+
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(catalogPage->property("prepared").value<QObject*>());
+    auto* prepared = catalogPage->property("prepared").value<QQmlComponent*>();
+    QTRY_VERIFY(prepared->isReady());
 }
 
 void tst_TarnovaScenes::becomingActiveStartsTheUpdaterOnce()

@@ -167,27 +167,28 @@ Item {
             width: parent.width
             height: parent.height - y
 
-            Repeater {
-                model: root.model.detailContent === MainWindowModel.Maintenance && root.model.maintenance ? 1 : 0
-
-                MaintenanceView {
-                    objectName: "maintenancePage"
-                    width: page.width
-                    height: page.height
-                    model: root.model.maintenance
-                }
+            // Made from their files: see PageLoader.
+            PageLoader {
+                objectName: "maintenancePageLoader"
+                anchors.fill: parent
+                file: Qt.resolvedUrl("../Settings/MaintenanceView.qml")
+                shows: root.model.detailContent === MainWindowModel.Maintenance && root.model.maintenance !== null
+                pageProperties: ({
+                        objectName: "maintenancePage",
+                        model: root.model.maintenance
+                    })
             }
 
-            Repeater {
-                model: root.model.detailContent === MainWindowModel.ShelfSetup && root.model.caskViews ? 1 : 0
-
-                ShelfSetupView {
-                    objectName: "shelfSetupPage"
-                    width: page.width
-                    height: page.height
-                    viewModel: root.model.catalogViewModel
-                    services: root.model.caskViews
-                }
+            PageLoader {
+                objectName: "shelfSetupPageLoader"
+                anchors.fill: parent
+                file: Qt.resolvedUrl("../HelpSetup/ShelfSetupView.qml")
+                shows: root.model.detailContent === MainWindowModel.ShelfSetup && root.model.caskViews !== null
+                pageProperties: ({
+                        objectName: "shelfSetupPage",
+                        viewModel: root.model.catalogViewModel,
+                        services: root.model.caskViews
+                    })
             }
 
             Repeater {
@@ -213,15 +214,26 @@ Item {
                 }
             }
 
-            Repeater {
-                model: root.loadStarted && root.model.detailContent === MainWindowModel.Catalog ? 1 : 0
-
-                CatalogContent {
-                    width: page.width
-                    height: page.height
-                    model: root.model
-                }
+            PageLoader {
+                id: catalogPage
+                objectName: "catalogPageLoader"
+                anchors.fill: parent
+                file: Qt.resolvedUrl("CatalogContent.qml")
+                shows: root.loadStarted && root.model.detailContent === MainWindowModel.Catalog
+                pageProperties: ({
+                        model: root.model
+                    })
             }
+        }
+    }
+
+    // The catalogue's page loads its types while the catalogue is fetched,
+    // once the window has shown its first frame.
+    Connections {
+        target: root.Window.window
+        enabled: catalogPage.prepared === null
+        function onFrameSwapped() {
+            catalogPage.prepare();
         }
     }
 
