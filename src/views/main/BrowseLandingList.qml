@@ -24,35 +24,46 @@ ListView {
     T.ScrollBar.vertical: CatalogScrollBar {}
 
     header: Item {
+        id: pickHeader
         readonly property var pick: landingView.mainWindow.housePick
         readonly property bool hasPick: pick.token !== undefined
         width: landingView.width
-        height: hasPick ? (landingView.listMode ? pickRow.height : hero.height) : 0
+        height: hasPick ? pickView.height : 0
 
-        HeroCard {
-            id: hero
-            objectName: "heroCard"
-            visible: parent.hasPick && !landingView.listMode
+        // Only the pick's view for the current mode is made: the other
+        // would be a whole card or row built to stay hidden.
+        Loader {
+            id: pickView
+            visible: pickHeader.hasPick
             x: landingView.columnX
-            y: 4
+            y: landingView.listMode ? 0 : 4
             width: landingView.mainWindow.contentWidth
-            height: implicitHeight
-            entry: parent.pick
-            services: landingView.mainWindow.caskViews
-            isAdoptPage: landingView.mainWindow.isAdoptPage
+            sourceComponent: landingView.listMode ? pickRow : heroCard
         }
 
-        CaskListRow {
+        Component {
+            id: heroCard
+
+            HeroCard {
+                objectName: "heroCard"
+                height: implicitHeight
+                entry: pickHeader.pick
+                services: landingView.mainWindow.caskViews
+                isAdoptPage: landingView.mainWindow.isAdoptPage
+            }
+        }
+
+        Component {
             id: pickRow
-            objectName: "housePickRow"
-            visible: parent.hasPick && landingView.listMode
-            x: landingView.columnX
-            width: landingView.mainWindow.contentWidth
-            entries: landingView.mainWindow.housePickEntries
-            entryIndex: 0
-            services: landingView.mainWindow.caskViews
-            isAdoptPage: landingView.mainWindow.isAdoptPage
-            eyebrow: "✷ HOUSE PICK"
+
+            CaskListRow {
+                objectName: "housePickRow"
+                entries: landingView.mainWindow.housePickEntries
+                entryIndex: 0
+                services: landingView.mainWindow.caskViews
+                isAdoptPage: landingView.mainWindow.isAdoptPage
+                eyebrow: "✷ HOUSE PICK"
+            }
         }
     }
 

@@ -4,7 +4,6 @@ import Tarnova.Views.Cask
 import Tarnova.Views.Design
 import Tarnova.Views.HelpSetup
 import Tarnova.Views.Main
-import Tarnova.Views.Settings
 
 // The main window's content: the sidebar beside the detail column (the top
 // bar or the utility bar, the results header and the page), the status bar
