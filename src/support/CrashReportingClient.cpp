@@ -1,5 +1,6 @@
 #include "CrashReportingClient.h"
 
+#include "ApplicationLifetimeInstance.h"
 #include "HomeFolder.h"
 #include "ResponseLimits.h"
 
@@ -27,6 +28,9 @@ constexpr qsizetype maxBreadcrumbs = 100;
 constexpr int sendTimeoutMilliseconds = 30'000;
 // The endpoint's answer is never read, but the reply would hold all of it.
 constexpr ResponseLimits answerLimits{64 * 1024, std::chrono::seconds(60)};
+
+// The reports' own network: a type of its own, so that it is a process-wide instance of its own.
+class ReportNetwork final : public QNetworkAccessManager {};
 
 template <typename T> void appendBounded(QList<T>& list, T value, qsizetype limit)
 {
@@ -408,8 +412,12 @@ bool CrashReportingClient::sampled(double rate)
 void CrashReportingClient::send(const QString& type, QJsonObject document)
 {
     document.insert(QStringLiteral("type"), type);
-    if (!network_)
-        network_ = new QNetworkAccessManager(this);
+    // The client outlives the application object; its network, and the
+    // thread that carries its transfers, must not, or that thread would
+    // still run while the process tears down Qt's statics.
+    QNetworkAccessManager* network = applicationLifetimeInstance<ReportNetwork>([] { return new ReportNetwork; });
+    if (!network)
+        return;
     QNetworkRequest request(options_.endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     // A redirect could carry a report off the checked endpoint.
@@ -417,13 +425,12 @@ void CrashReportingClient::send(const QString& type, QJsonObject document)
     request.setTransferTimeout(sendTimeoutMilliseconds);
     const QJsonObject sent = withoutHomeFolder(document, QDir::homePath()).toObject();
     QNetworkReply* reply =
-        ResponseLimiter::post(*network_, request, QJsonDocument(sent).toJson(QJsonDocument::Compact), answerLimits)
+        ResponseLimiter::post(*network, request, QJsonDocument(sent).toJson(QJsonDocument::Compact), answerLimits)
             ->reply();
     inFlight_.insert(reply);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        inFlight_.remove(reply);
-        reply->deleteLater();
-    });
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    // Also when the network goes with the application, taking the reply along.
+    connect(reply, &QObject::destroyed, this, [this, reply] { inFlight_.remove(reply); });
 }
 
 } // namespace tarnova

@@ -226,7 +226,6 @@ private:
     QList<CrashEvent> sentEvents_;
     QList<CrashSpanRecord> sentSpans_;
     QList<CrashMetric> sentMetrics_;
-    QNetworkAccessManager* network_ = nullptr;
     QSet<QNetworkReply*> inFlight_;
 };
 
