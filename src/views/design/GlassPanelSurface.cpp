@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
 
 #include <algorithm>
 #include <cmath>
@@ -142,8 +144,73 @@ QImage panelShadow(const QSizeF& itemSize, qreal margin, qreal corner, qreal rat
     return shadow;
 }
 
-GlassPanelSurface::GlassPanelSurface(QQuickItem* parent) : QQuickPaintedItem(parent)
+namespace {
+
+void paintPanel(QPainter* painter, const QSizeF& size, const GlassPanelLook& look, qreal ratio)
 {
+    const qreal margin = GlassPanelSurface::shadowMargin();
+    const QRectF panel = QRectF(QPointF(0, 0), size).adjusted(margin, margin, -margin, -margin);
+    const qreal corner = std::min({look.radius, panel.width() / 2, panel.height() / 2});
+    QPainterPath panelPath;
+    panelPath.addRoundedRect(panel, corner, corner);
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    // The shadow falls only outside the panel, as the surface sits on frosted glass.
+    const QImage shadow = panelShadow(size, margin, corner, ratio, look.shadowColor);
+    painter->save();
+    QPainterPath outside;
+    outside.addRect(QRectF(QPointF(0, 0), size));
+    painter->setClipPath(outside.subtracted(panelPath));
+    painter->drawImage(QPointF(0, 0), shadow);
+    painter->restore();
+
+    painter->fillPath(panelPath, look.surface);
+
+    QLinearGradient edge(panel.topLeft(), panel.bottomLeft());
+    QColor top = look.edgeTop, bottom = look.edgeBottom;
+    top.setAlphaF(top.alphaF() * GlassPanelSurface::edgeOpacity);
+    bottom.setAlphaF(bottom.alphaF() * GlassPanelSurface::edgeOpacity);
+    edge.setColorAt(0, top);
+    edge.setColorAt(1, bottom);
+    const QRectF inset = panel.adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal insetCorner = std::max<qreal>(0, corner - 0.5);
+    painter->setPen(QPen(QBrush(edge), 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(inset, insetCorner, insetCorner);
+}
+
+} // namespace
+
+QImage glassPanelImage(const QSizeF& itemSize, const GlassPanelLook& look, qreal ratio)
+{
+    const qreal margin = GlassPanelSurface::shadowMargin();
+    const QSize pixels = (itemSize * ratio).toSize();
+    if (itemSize.width() <= 2 * margin || itemSize.height() <= 2 * margin || pixels.isEmpty())
+        return {};
+    // The panels a window shows at once, in their sizes and looks.
+    thread_local QCache<QString, QImage> shared(24 * 1024 * 1024);
+    const QString key = QStringLiteral("%1x%2/%3/%4/%5/%6/%7/%8")
+                            .arg(itemSize.width())
+                            .arg(itemSize.height())
+                            .arg(ratio)
+                            .arg(look.radius)
+                            .arg(look.surface.name(QColor::HexArgb), look.shadowColor.name(QColor::HexArgb),
+                                 look.edgeTop.name(QColor::HexArgb), look.edgeBottom.name(QColor::HexArgb));
+    if (const QImage* held = shared.object(key))
+        return *held;
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintPanel(&painter, itemSize, look, ratio);
+    painter.end();
+    shared.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
+    return image;
+}
+
+GlassPanelSurface::GlassPanelSurface(QQuickItem* parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
     setAntialiasing(true);
     setAcceptedMouseButtons(Qt::NoButton);
     connect(this, &GlassPanelSurface::changed, this, [this] { update(); });
@@ -158,52 +225,57 @@ void GlassPanelSurface::assign(T& member, const T& value)
     Q_EMIT changed();
 }
 
-void GlassPanelSurface::setRadius(qreal radius) { assign(radius_, radius); }
-void GlassPanelSurface::setSurface(const QColor& color) { assign(surface_, color); }
-void GlassPanelSurface::setShadowColor(const QColor& color) { assign(shadowColor_, color); }
-void GlassPanelSurface::setEdgeTop(const QColor& color) { assign(edgeTop_, color); }
-void GlassPanelSurface::setEdgeBottom(const QColor& color) { assign(edgeBottom_, color); }
+void GlassPanelSurface::setRadius(qreal radius) { assign(look_.radius, radius); }
+void GlassPanelSurface::setSurface(const QColor& color) { assign(look_.surface, color); }
+void GlassPanelSurface::setShadowColor(const QColor& color) { assign(look_.shadowColor, color); }
+void GlassPanelSurface::setEdgeTop(const QColor& color) { assign(look_.edgeTop, color); }
+void GlassPanelSurface::setEdgeBottom(const QColor& color) { assign(look_.edgeBottom, color); }
 
-qreal GlassPanelSurface::shadowMargin() const
+qreal GlassPanelSurface::shadowMargin()
 {
     // Three deviations of blur below the offset shadow leave nothing visible.
     return std::ceil(shadowRadius * 1.5 + shadowOffsetY);
 }
 
-void GlassPanelSurface::paint(QPainter* painter)
+void GlassPanelSurface::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
-    const qreal margin = shadowMargin();
-    const QRectF panel = QRectF(QPointF(0, 0), size()).adjusted(margin, margin, -margin, -margin);
-    if (panel.width() <= 0 || panel.height() <= 0)
-        return;
-    const qreal corner = std::min({radius_, panel.width() / 2, panel.height() / 2});
-    QPainterPath panelPath;
-    panelPath.addRoundedRect(panel, corner, corner);
-    painter->setRenderHint(QPainter::Antialiasing);
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
 
-    // The shadow falls only outside the panel, as the surface sits on frosted glass.
+void GlassPanelSurface::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
+        update();
+}
+
+QSGNode* GlassPanelSurface::updatePaintNode(QSGNode* node, UpdatePaintNodeData*)
+{
+    auto* imageNode = static_cast<QSGImageNode*>(node);
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QImage shadow = panelShadow(size(), margin, corner, ratio, shadowColor_);
-    painter->save();
-    QPainterPath outside;
-    outside.addRect(QRectF(QPointF(0, 0), size()));
-    painter->setClipPath(outside.subtracted(panelPath));
-    painter->drawImage(QPointF(0, 0), shadow);
-    painter->restore();
-
-    painter->fillPath(panelPath, surface_);
-
-    QLinearGradient edge(panel.topLeft(), panel.bottomLeft());
-    QColor top = edgeTop_, bottom = edgeBottom_;
-    top.setAlphaF(top.alphaF() * edgeOpacity);
-    bottom.setAlphaF(bottom.alphaF() * edgeOpacity);
-    edge.setColorAt(0, top);
-    edge.setColorAt(1, bottom);
-    const QRectF inset = panel.adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal insetCorner = std::max<qreal>(0, corner - 0.5);
-    painter->setPen(QPen(QBrush(edge), 1));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRoundedRect(inset, insetCorner, insetCorner);
+    const QImage image = window() ? glassPanelImage(size(), look_, ratio) : QImage();
+    if (image.isNull()) {
+        delete imageNode;
+        shownImage_ = 0;
+        return nullptr;
+    }
+    if (!imageNode) {
+        imageNode = window()->createImageNode();
+        imageNode->setOwnsTexture(true);
+        shownImage_ = 0;
+    }
+    // Items of one size and look share the image, and the software
+    // renderer's texture shares its pixels.
+    if (shownImage_ != image.cacheKey()) {
+        imageNode->setTexture(window()->createTextureFromImage(image));
+        shownImage_ = image.cacheKey();
+    }
+    imageNode->setRect(boundingRect());
+    imageNode->setSourceRect(QRectF(QPointF(0, 0), QSizeF(image.size())));
+    imageNode->setFiltering(smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
+    return imageNode;
 }
 
 } // namespace tarnova

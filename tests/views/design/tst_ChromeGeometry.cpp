@@ -23,6 +23,7 @@ private Q_SLOTS:
     void roundedShapesTakeOnlyInsidePresses();
     void shadowIsSoftAndCentred();
     void panelsOfOneShapeShareTheirShadow();
+    void panelsOfOneSizeAndLookShareOneImage();
     void wideAndTallPanelsCastTheShadowOfTheirWholeShape_data();
     void wideAndTallPanelsCastTheShadowOfTheirWholeShape();
     void atTop_data();
@@ -221,6 +222,39 @@ void tst_ChromeGeometry::panelsOfOneShapeShareTheirShadow()
     // Below the panel's middle, where the offset shadow falls, and nothing in the far corner.
     QVERIFY(qAlpha(card.pixel(161, 200)) > 0);
     QCOMPARE(qAlpha(card.pixel(0, 0)), 0);
+}
+
+void tst_ChromeGeometry::panelsOfOneSizeAndLookShareOneImage()
+{
+    GlassPanelLook look;
+    look.radius = 18;
+    look.surface = QColor(250, 250, 255, 230);
+    look.shadowColor = QColor(0, 0, 0, 40);
+    look.edgeTop = Qt::white;
+    look.edgeBottom = QColor(200, 200, 210);
+    const QImage card = glassPanelImage(QSizeF(322, 218), look, 1);
+    QCOMPARE(card.size(), QSize(322, 218));
+    QCOMPARE(glassPanelImage(QSizeF(322, 218), look, 1).cacheKey(), card.cacheKey());
+    // Another size, density or colour is an image of its own.
+    QVERIFY(glassPanelImage(QSizeF(322, 240), look, 1).cacheKey() != card.cacheKey());
+    QCOMPARE(glassPanelImage(QSizeF(322, 218), look, 2).size(), QSize(644, 436));
+    GlassPanelLook dark = look;
+    dark.surface = QColor(30, 30, 40, 230);
+    const QImage darkCard = glassPanelImage(QSizeF(322, 218), dark, 1);
+    QVERIFY(darkCard.cacheKey() != card.cacheKey());
+    // The surface fills the middle (within the rounding of premultiplied
+    // pixels), the shadow falls below the panel, and the far corner stays clear.
+    const auto near = [](const QColor& shown, const QColor& wanted) {
+        return std::abs(shown.red() - wanted.red()) <= 2 && std::abs(shown.green() - wanted.green()) <= 2
+            && std::abs(shown.blue() - wanted.blue()) <= 2 && shown.alpha() == wanted.alpha();
+    };
+    QVERIFY(near(card.pixelColor(161, 109), look.surface));
+    QVERIFY(near(darkCard.pixelColor(161, 109), dark.surface));
+    const int margin = int(GlassPanelSurface::shadowMargin());
+    QVERIFY(qAlpha(card.pixel(161, 218 - margin + 2)) > 0);
+    QCOMPARE(qAlpha(card.pixel(0, 0)), 0);
+    // No room for a panel inside the shadow's margins: nothing to draw.
+    QVERIFY(glassPanelImage(QSizeF(2 * margin, 100), look, 1).isNull());
 }
 
 void tst_ChromeGeometry::wideAndTallPanelsCastTheShadowOfTheirWholeShape_data()
