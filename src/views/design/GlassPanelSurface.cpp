@@ -274,7 +274,9 @@ QSGNode* GlassPanelSurface::updatePaintNode(QSGNode* node, UpdatePaintNodeData*)
     }
     imageNode->setRect(boundingRect());
     imageNode->setSourceRect(QRectF(QPointF(0, 0), QSizeF(image.size())));
-    imageNode->setFiltering(smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
+    // The image has the item's own pixels: drawn one to one, never filtered,
+    // which would make the software renderer blend every pixel of every panel.
+    imageNode->setFiltering(QSGTexture::Nearest);
     return imageNode;
 }
 
