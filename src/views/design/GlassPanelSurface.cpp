@@ -211,7 +211,6 @@ QImage glassPanelImage(const QSizeF& itemSize, const GlassPanelLook& look, qreal
 GlassPanelSurface::GlassPanelSurface(QQuickItem* parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents);
-    setAntialiasing(true);
     setAcceptedMouseButtons(Qt::NoButton);
     connect(this, &GlassPanelSurface::changed, this, [this] { update(); });
 }

@@ -21,14 +21,14 @@ Loader {
             root.prepared = Qt.createComponent(root.file, Component.Asynchronous);
     }
 
-    function update() {
+    function showOrLeave() {
         if (root.shows)
             root.setSource(root.file, root.pageProperties);
         else if (root.item)
             root.setSource("", {});
     }
 
-    onShowsChanged: root.update()
-    onPagePropertiesChanged: if (root.shows) root.update()
-    Component.onCompleted: if (root.shows) root.update()
+    onShowsChanged: root.showOrLeave()
+    onPagePropertiesChanged: if (root.shows) root.showOrLeave()
+    Component.onCompleted: if (root.shows) root.showOrLeave()
 }
