@@ -4,6 +4,7 @@
 #include "TaskWaiting.h"
 #include "TestSupport.h"
 
+#include <QSemaphore>
 #include <QtTest>
 
 #include <vector>
@@ -77,10 +78,24 @@ void tst_CaskDecodingThread::teardownEndsQueuedDecodes()
     catalogue.back() = ']';
 
     std::vector<QCoro::Task<QList<Cask>>> tasks;
+    // The others are queued while the first decode runs, and the loop is
+    // told to end before it finishes, as the teardown tells it: whatever
+    // the load, they are still queued when it ends.
+    QSemaphore started;
+    QSemaphore queued;
     {
         CaskDecodingThread decoding;
-        for (int i = 0; i < 20; ++i)
+        const CaskDecodingThread::Work<QList<Cask>> first = [&](QNetworkAccessManager&, CaskDocumentDecoder& decoder) {
+            started.release();
+            queued.acquire();
+            QThread::currentThread()->quit();
+            return decodeCatalogue(decoder, catalogue);
+        };
+        tasks.push_back(decoding.run(first));
+        started.acquire();
+        for (int i = 1; i < 20; ++i)
             tasks.push_back(decoding.run(catalogueWork(catalogue)));
+        queued.release();
     }
     // The decode under way finishes; the ones behind it end without hanging.
     int decoded = 0;
@@ -92,8 +107,8 @@ void tst_CaskDecodingThread::teardownEndsQueuedDecodes()
         else if (outcome.errorAs<CancellationError>())
             ++cancelled;
     }
-    QCOMPARE(decoded + cancelled, 20);
-    QVERIFY(cancelled > 0);
+    QCOMPARE(decoded, 1);
+    QCOMPARE(cancelled, 19);
 }
 
 QTEST_GUILESS_MAIN(tst_CaskDecodingThread)
