@@ -450,27 +450,37 @@ FilteredCatalogCacheKey CaskCatalogViewModel::filteredCacheKey() const
             selectedSidebar_,    appliedSearchText_,                    sortOption_};
 }
 
-QList<Cask> CaskCatalogViewModel::filteredCasks() const
+FilteredCasks CaskCatalogViewModel::filtered() const
 {
     const FilteredCatalogCacheKey key = filteredCacheKey();
-    // Each list holds a copy of every cask it shows, megabytes for a whole
-    // page; those made before the catalogue, the local states, the
-    // categories or the recent additions last moved are never asked for again.
+    // Each list keeps the catalogue and library it was computed from alive;
+    // those made before the catalogue, the local states, the categories or
+    // the recent additions last moved are never asked for again.
     filteredCache_.removeIf([&key](const FilteredCatalogCacheKey& held) {
         return held.library != key.library || held.recentlyAddedRevision != key.recentlyAddedRevision;
     });
     return filteredCache_.value(key, [this] {
         ++computations_.filtered;
-        return computeFilteredCasks();
+        return computeFiltered();
     });
+}
+
+QList<Cask> CaskCatalogViewModel::filteredCasks() const
+{
+    return filtered().toList();
+}
+
+qsizetype CaskCatalogViewModel::filteredCount() const
+{
+    return filtered().size();
 }
 
 QList<Cask> CaskCatalogViewModel::revealedCasks() const
 {
-    return revealedPrefix(filteredCasks(), revealedCount_);
+    return filtered().first(revealedCount_);
 }
 
-QList<Cask> CaskCatalogViewModel::computeFilteredCasks() const
+FilteredCasks CaskCatalogViewModel::computeFiltered() const
 {
     CatalogFilteredProjectionInput input;
     input.casks = casks_;
@@ -514,7 +524,7 @@ QList<Cask> CaskCatalogViewModel::computeFilteredCasks() const
             return makeCatalogNameRanks(casks_);
         });
     }
-    return input.filteredCasks();
+    return input.filtered();
 }
 
 BrowseCatalogCacheKey CaskCatalogViewModel::browseCacheKey() const

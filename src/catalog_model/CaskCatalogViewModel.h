@@ -211,11 +211,14 @@ public:
 
     FilteredCatalogCacheKey filteredCacheKey() const;
     // The current page after the applied search and the sort.
+    FilteredCasks filtered() const;
+    // Copies of every cask of filtered(); a page shows only its revealed ones.
     QList<Cask> filteredCasks() const;
+    qsizetype filteredCount() const;
     // The first revealedCount casks of filteredCasks.
     QList<Cask> revealedCasks() const;
-    // The computation behind filteredCasks, without the cache.
-    QList<Cask> computeFilteredCasks() const;
+    // The computation behind filtered, without the cache.
+    FilteredCasks computeFiltered() const;
 
     BrowseCatalogCacheKey browseCacheKey() const;
     QList<BrowseSection> browseSections() const;
@@ -311,7 +314,7 @@ private:
 
     // Memo caches: not observed; entries are added only by reads.
     mutable BoundedMemoizedValues<CatalogLibraryCacheKey, CatalogLibrarySnapshot> libraryCache_{1};
-    mutable BoundedMemoizedValues<FilteredCatalogCacheKey, QList<Cask>> filteredCache_{16};
+    mutable BoundedMemoizedValues<FilteredCatalogCacheKey, FilteredCasks> filteredCache_{16};
     mutable BoundedMemoizedValues<BrowseCatalogCacheKey, QList<BrowseSection>> browseCache_{1};
     mutable BoundedMemoizedValues<qint64, CatalogSearchKeys> searchKeysCache_{1};
     mutable BoundedMemoizedValues<qint64, CatalogNameRanks> nameRankCache_{1};

@@ -309,11 +309,26 @@ QList<Cask> CatalogFilteredProjectionInput::pageCasks() const
     return materialize(pagePointers(*this));
 }
 
-QList<Cask> CatalogFilteredProjectionInput::filteredCasks() const
+FilteredCasks CatalogFilteredProjectionInput::filtered() const
 {
     CaskPointers casks = filterPointers(searchText, pagePointers(*this), searchKeys);
     sortPointers(sortOption, casks, *this);
-    return materialize(casks);
+    return FilteredCasks(this->casks, library, std::move(casks));
+}
+
+FilteredCasks::FilteredCasks(QList<Cask> catalogue, CatalogLibrarySnapshot library, std::vector<const Cask*> casks)
+    : data_(std::make_shared<const Data>(Data{std::move(catalogue), std::move(library), std::move(casks)}))
+{
+}
+
+QList<Cask> FilteredCasks::first(qsizetype count) const
+{
+    QList<Cask> copies;
+    const qsizetype taken = std::clamp(count, qsizetype(0), size());
+    copies.reserve(taken);
+    for (qsizetype i = 0; i < taken; ++i)
+        copies.append(at(i));
+    return copies;
 }
 
 bool undatedCasksAreRecent(const QList<Cask>& casks, const AddedDates& addedDates, bool generatedWithinWindow)
@@ -422,13 +437,6 @@ void sortCasksNewestFirst(QList<Cask>& casks, const AddedDates& addedDates)
     CaskPointers pointers = pointersTo(casks);
     sortByAddedDate(pointers, addedDates, true);
     casks = materialize(pointers);
-}
-
-QList<Cask> revealedPrefix(const QList<Cask>& casks, qsizetype count)
-{
-    if (count >= casks.size())
-        return casks;
-    return casks.first(std::max<qsizetype>(count, 0));
 }
 
 } // namespace tarnova

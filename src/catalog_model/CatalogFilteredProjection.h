@@ -19,6 +19,9 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+#include <vector>
+
 struct UCollator;
 
 namespace tarnova {
@@ -50,6 +53,31 @@ using InstalledDateColumn = CatalogColumn<qint64>;
 // Token to the time Homebrew installed it.
 using InstalledDates = QHash<QString, QDateTime>;
 
+// A page's list as references into the catalogue and library lists it was
+// computed from, which it keeps alive: a page of thousands is counted and
+// its first casks read without copying every cask. Cheap to copy.
+class FilteredCasks {
+public:
+    FilteredCasks() = default;
+    FilteredCasks(QList<Cask> catalogue, CatalogLibrarySnapshot library, std::vector<const Cask*> casks);
+
+    qsizetype size() const { return data_ ? qsizetype(data_->casks.size()) : 0; }
+    bool isEmpty() const { return size() == 0; }
+    const Cask& at(qsizetype index) const { return *data_->casks[size_t(index)]; }
+    // Copies of the first `count` casks, or of all of them.
+    QList<Cask> first(qsizetype count) const;
+    QList<Cask> toList() const { return first(size()); }
+
+private:
+    struct Data {
+        // The owners of the casks referred to; never changed, so never detached.
+        QList<Cask> catalogue;
+        CatalogLibrarySnapshot library;
+        std::vector<const Cask*> casks;
+    };
+    std::shared_ptr<const Data> data_;
+};
+
 // The inputs of one computation of a page's list.
 struct CatalogFilteredProjectionInput {
     // The whole catalogue, in stored order.
@@ -78,7 +106,8 @@ struct CatalogFilteredProjectionInput {
     // The page's casks before search and sort.
     QList<Cask> pageCasks() const;
     // The page's casks narrowed by the search, then sorted.
-    QList<Cask> filteredCasks() const;
+    FilteredCasks filtered() const;
+    QList<Cask> filteredCasks() const { return filtered().toList(); }
 };
 
 // Compares display names case-insensitively, accents apart, under a locale
@@ -130,7 +159,5 @@ QList<Cask> sortCatalogCasks(SortOption option, const QList<Cask>& casks, const 
 void sortCasksByDownloads(QList<Cask>& casks, const InstallCounts& counts);
 // Latest added date first; a cask without one ("9999") before every dated cask.
 void sortCasksNewestFirst(QList<Cask>& casks, const AddedDates& addedDates);
-// The first `count` casks, or all of them.
-QList<Cask> revealedPrefix(const QList<Cask>& casks, qsizetype count);
 
 } // namespace tarnova

@@ -91,8 +91,8 @@ private Q_SLOTS:
     void datesTableMissing();
     void pageThenSearchThenSort();
     void installedDatesLeaveUndatedOut();
-    void revealedPrefix_data();
-    void revealedPrefix();
+    void filteredPrefixOutlivesItsInput_data();
+    void filteredPrefixOutlivesItsInput();
 };
 
 void tst_CatalogFilteredProjection::pages_data()
@@ -340,7 +340,7 @@ void tst_CatalogFilteredProjection::installedDatesLeaveUndatedOut()
              (InstalledDates{{QStringLiteral("dated"), at(5)}}));
 }
 
-void tst_CatalogFilteredProjection::revealedPrefix_data()
+void tst_CatalogFilteredProjection::filteredPrefixOutlivesItsInput_data()
 {
     QTest::addColumn<int>("results");
     QTest::addColumn<int>("revealed");
@@ -350,17 +350,31 @@ void tst_CatalogFilteredProjection::revealedPrefix_data()
     QTest::newRow("exactly revealed") << 200 << 200 << 200;
 }
 
-void tst_CatalogFilteredProjection::revealedPrefix()
+void tst_CatalogFilteredProjection::filteredPrefixOutlivesItsInput()
 {
     QFETCH(int, results);
     QFETCH(int, revealed);
     QFETCH(int, shown);
-    QList<Cask> casks;
+    QList<Cask> catalogue;
     for (int i = 0; i < results; ++i)
-        casks.append(catalogCask(QStringLiteral("c%1").arg(i)));
-    const QList<Cask> prefix = tarnova::revealedPrefix(casks, revealed);
+        catalogue.append(catalogCask(QStringLiteral("c%1").arg(i)));
+    FilteredCasks filtered;
+    {
+        CatalogFilteredProjectionInput input;
+        input.casks = catalogue;
+        input.selectedSidebar = SidebarSelection::discover(DiscoverItem::browse);
+        input.sortOption = SortOption::nameAZ;
+        input.nameRanks = makeCatalogNameRanks(input.casks);
+        filtered = input.filtered();
+    }
+    // The catalogue moves on (a reload); the list still reads what it was computed from.
+    catalogue.first().token = QStringLiteral("changed");
+    catalogue.clear();
+    QCOMPARE(filtered.size(), results);
+    const QList<Cask> prefix = filtered.first(revealed);
     QCOMPARE(prefix.size(), shown);
     QCOMPARE(prefix.first().token, QStringLiteral("c0"));
+    QCOMPARE(filtered.toList().size(), results);
 }
 
 QTEST_GUILESS_MAIN(tst_CatalogFilteredProjection)

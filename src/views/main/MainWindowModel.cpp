@@ -262,7 +262,7 @@ QString MainWindowModel::emptyReason() const
 
 EmptyPageText MainWindowModel::emptyPage() const
 {
-    return emptyPageText(page(), catalog_.appliedSearchText(), catalog_.filteredCasks().size(),
+    return emptyPageText(page(), catalog_.appliedSearchText(), catalog_.filteredCount(),
                          catalog_.recentlyAddedWindow(), catalog_.categoryService().categoryDefinitions())
         .value_or(EmptyPageText{});
 }
@@ -295,8 +295,8 @@ std::optional<Cask> MainWindowModel::housePickCask() const
 {
     if (!isBrowseLanding())
         return std::nullopt;
-    const QList<Cask> filtered = catalog_.filteredCasks();
-    return filtered.isEmpty() ? std::nullopt : std::optional<Cask>(filtered.first());
+    const FilteredCasks filtered = catalog_.filtered();
+    return filtered.isEmpty() ? std::nullopt : std::optional<Cask>(filtered.at(0));
 }
 
 QVariantMap MainWindowModel::housePick() const
@@ -409,7 +409,7 @@ void MainWindowModel::updateLayout()
 
 void MainWindowModel::updateLists()
 {
-    const int count = static_cast<int>(catalog_.filteredCasks().size());
+    const int count = static_cast<int>(catalog_.filteredCount());
     if (count != filteredCount_) {
         filteredCount_ = count;
         Q_EMIT filteredCountChanged();
@@ -484,7 +484,7 @@ void MainWindowModel::handleSearchTextChange(const QString& text)
 {
     searchSignalTimer_->cancel();
     if (!text.isEmpty()) {
-        searchSignalTimer_->start(searchSignalDelay, [this] { trackSearchPerformed(catalog_.filteredCasks().size()); });
+        searchSignalTimer_->start(searchSignalDelay, [this] { trackSearchPerformed(catalog_.filteredCount()); });
         return;
     }
     if (showsResultsHeader_)
