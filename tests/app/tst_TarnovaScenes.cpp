@@ -22,6 +22,8 @@
 #include "views/design/RuleColor.h"
 #include "views/settings/LoginItemManaging.h"
 
+#include <QMutex>
+#include <QQmlAbstractUrlInterceptor>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlIncubator>
@@ -53,6 +55,28 @@ class StandInActivation final : public ApplicationActivationNotifying {};
 
 // An application with its windows over a temporary tree; nothing leaves
 // this machine and the settings window's collaborators are stand-ins.
+// The QML files an engine loads, as its type loader asks for them (on its own thread too).
+class FilesLoaded : public QQmlAbstractUrlInterceptor {
+public:
+    QUrl intercept(const QUrl& url, DataType type) override
+    {
+        if (type == QmlFile) {
+            const QMutexLocker lock(&mutex_);
+            files_.append(url.path());
+        }
+        return url;
+    }
+    bool contains(const QString& file) const
+    {
+        const QMutexLocker lock(&mutex_);
+        return std::any_of(files_.cbegin(), files_.cend(), [&](const QString& path) { return path.endsWith(file); });
+    }
+
+private:
+    mutable QMutex mutex_;
+    QStringList files_;
+};
+
 struct Shell {
     ScopedEnvironmentVariable home{"HOME", QString()};
     RecordingAppFactory factory;
@@ -269,15 +293,13 @@ void tst_TarnovaScenes::theMainWindowBuildsAsynchronousPartsBetweenFrames()
 void tst_TarnovaScenes::pagesNotShownAtFirstLoadAfterTheFirstFrame()
 {
     Shell shell;
+    FilesLoaded loaded;
+    shell.engine.addUrlInterceptor(&loaded);
     QQuickWindow& window = shell.open(TarnovaScenes::mainSceneID);
-    // A component asked for asynchronously is ready at once only if its types were loaded already.
-    const auto loadedAlready = [&shell](const QString& file) {
-        QQmlComponent component(&shell.engine, QUrl(QStringLiteral("qrc:/qt/qml/Tarnova/Views/") + file),
-                                QQmlComponent::Asynchronous);
-        return component.isReady();
-    };
-    QVERIFY(!loadedAlready(QStringLiteral("Settings/MaintenanceView.qml")));
-    QVERIFY(!loadedAlready(QStringLiteral("HelpSetup/ShelfSetupView.qml")));
+    QVERIFY(loaded.contains(QStringLiteral("Main/ContentView.qml")));
+    QVERIFY(!loaded.contains(QStringLiteral("Settings/MaintenanceView.qml")));
+    QVERIFY(!loaded.contains(QStringLiteral("HelpSetup/ShelfSetupView.qml")));
+    QVERIFY(!loaded.contains(QStringLiteral("Main/CatalogContent.qml")));
     auto* catalogPage = window.findChild<QObject*>(QStringLiteral("catalogPageLoader"));
     QVERIFY(catalogPage);
     QVERIFY(!catalogPage->property("prepared").value<QObject*>());
@@ -286,6 +308,8 @@ void tst_TarnovaScenes::pagesNotShownAtFirstLoadAfterTheFirstFrame()
     QTRY_VERIFY(catalogPage->property("prepared").value<QObject*>());
     auto* prepared = catalogPage->property("prepared").value<QQmlComponent*>();
     QTRY_VERIFY(prepared->isReady());
+    QVERIFY(loaded.contains(QStringLiteral("Main/CatalogContent.qml")));
+    shell.engine.removeUrlInterceptor(&loaded);
 }
 
 void tst_TarnovaScenes::becomingActiveStartsTheUpdaterOnce()
