@@ -73,121 +73,106 @@ Item {
         Repeater {
             model: actions
 
-            Loader {
+            // The delegate is not bound, so it reaches the view by id.
+            CaskActionSlot {
                 id: slot
-
-                required property int index
-                required property int form
-                required property int actionStyle
-                required property bool fullWidth
-                required property bool isEnabled
-                required property string help
-                required property string name
-                required property bool present
-                // What the control does and to which cask, for screen readers.
-                required property string accessibleName
-
-                // An unused slot takes no room.
-                visible: slot.present
-                active: slot.present
-                // Icon buttons share the width offered, as spacers do.
-                Layout.fillWidth: slot.fullWidth || slot.form === CaskActionsModel.Spacer
-                                  || slot.form === CaskActionsModel.IconButton
-                Layout.minimumWidth: slot.form === CaskActionsModel.IconButton ? 44 : -1
-                Layout.alignment: Qt.AlignVCenter
-                sourceComponent: {
-                    switch (slot.form) {
-                    case CaskActionsModel.Button: return button;
-                    case CaskActionsModel.IconButton: return iconButton;
-                    case CaskActionsModel.Label: return label;
-                    case CaskActionsModel.UninstallGlyph: return glyph;
-                    case CaskActionsModel.DisabledUninstall: return disabledUninstall;
-                    default: return spacer;
-                    }
-                }
-
-                // A disabled control gets no hover of its own, so its help
-                // follows the pointer over the slot.
-                HoverHandler {
-                    id: slotHover
-                    enabled: slot.form !== CaskActionsModel.DisabledUninstall
-                }
-
-                OnDemandHelpTip {
-                    text: slot.help
-                    shown: slotHover.hovered
-                }
-
-                // The components read the slot they are loaded into. Qt 6.4 cannot
-                // load a bound component inside a delegate, so these stay unbound.
-                // qmllint disable unqualified
-                Component {
-                    id: button
-
-                    ActionCapsuleButton {
-                        objectName: slot.name
-                        actionStyle: slot.actionStyle
-                        fullWidth: slot.fullWidth
-                        enabled: slot.isEnabled
-                        Accessible.name: slot.accessibleName
-                        onClicked: actions.trigger(slot.index)
-                    }
-                }
-
-                Component {
-                    id: iconButton
-
-                    ActionCapsuleIconButton {
-                        objectName: slot.name
-                        actionStyle: slot.actionStyle
-                        enabled: slot.isEnabled
-                        Accessible.name: slot.accessibleName
-                        onClicked: actions.trigger(slot.index)
-                    }
-                }
-
-                Component {
-                    id: label
-
-                    ActionCapsuleLabel {
-                        objectName: slot.name
-                        actionStyle: slot.actionStyle
-                        fullWidth: slot.fullWidth
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: slot.accessibleName
-                    }
-                }
-
-                Component {
-                    id: glyph
-
-                    CircleGlyphButton {
-                        objectName: slot.name
-                        enabled: slot.isEnabled
-                        Accessible.name: slot.accessibleName
-                        onClicked: actions.trigger(slot.index)
-                    }
-                }
-
-                Component {
-                    id: disabledUninstall
-
-                    DisabledUninstallControl {
-                        objectName: slot.name
-                        message: slot.help
-                        Accessible.name: slot.accessibleName
-                    }
-                }
-
-                Component {
-                    id: spacer
-
-                    Item {
-                        objectName: slot.name
-                    }
-                }
-                // qmllint enable unqualified
+                sourceComponent: root.controlFor(slot.form) // qmllint disable unqualified
             }
         }
     }
+
+    function controlFor(form: int): Component {
+        switch (form) {
+        case CaskActionsModel.Button: return button;
+        case CaskActionsModel.IconButton: return iconButton;
+        case CaskActionsModel.Label: return label;
+        case CaskActionsModel.UninstallGlyph: return glyph;
+        case CaskActionsModel.DisabledUninstall: return disabledUninstall;
+        default: return spacer;
+        }
+    }
+
+    // One set of components for every slot, not one per slot: a grid of
+    // cards makes four slots a card. Each control reads the slot it is
+    // loaded into, its parent from before its bindings first run. A loader
+    // of this Qt cannot make a bound component, so they reach the model by id.
+    // qmllint disable unqualified
+    Component {
+        id: button
+
+        ActionCapsuleButton {
+            id: control
+            readonly property CaskActionSlot slot: control.parent as CaskActionSlot
+            objectName: control.slot.name
+            actionStyle: control.slot.actionStyle
+            fullWidth: control.slot.fullWidth
+            enabled: control.slot.isEnabled
+            Accessible.name: control.slot.accessibleName
+            onClicked: actions.trigger(control.slot.index)
+        }
+    }
+
+    Component {
+        id: iconButton
+
+        ActionCapsuleIconButton {
+            id: control
+            readonly property CaskActionSlot slot: control.parent as CaskActionSlot
+            objectName: control.slot.name
+            actionStyle: control.slot.actionStyle
+            enabled: control.slot.isEnabled
+            Accessible.name: control.slot.accessibleName
+            onClicked: actions.trigger(control.slot.index)
+        }
+    }
+
+    Component {
+        id: label
+
+        ActionCapsuleLabel {
+            id: control
+            readonly property CaskActionSlot slot: control.parent as CaskActionSlot
+            objectName: control.slot.name
+            actionStyle: control.slot.actionStyle
+            fullWidth: control.slot.fullWidth
+            Accessible.role: Accessible.StaticText
+            Accessible.name: control.slot.accessibleName
+        }
+    }
+
+    Component {
+        id: glyph
+
+        CircleGlyphButton {
+            id: control
+            readonly property CaskActionSlot slot: control.parent as CaskActionSlot
+            objectName: control.slot.name
+            enabled: control.slot.isEnabled
+            Accessible.name: control.slot.accessibleName
+            onClicked: actions.trigger(control.slot.index)
+        }
+    }
+
+    Component {
+        id: disabledUninstall
+
+        DisabledUninstallControl {
+            id: control
+            readonly property CaskActionSlot slot: control.parent as CaskActionSlot
+            objectName: control.slot.name
+            message: control.slot.help
+            Accessible.name: control.slot.accessibleName
+        }
+    }
+
+    Component {
+        id: spacer
+
+        Item {
+            id: control
+            readonly property CaskActionSlot slot: control.parent as CaskActionSlot
+            objectName: control.slot.name
+        }
+    }
+    // qmllint enable unqualified
 }
