@@ -17,6 +17,9 @@ namespace tarnova {
 
 namespace {
 
+// Somewhat more than the catalogue's page of a large window takes when it is made.
+constexpr std::size_t catalogueViewsHeapReserve = std::size_t(8) << 20;
+
 // A child of a load reports no failure; one that throws all the same must not end the load.
 QCoro::Task<> ignoringFailure(QCoro::Task<> task)
 {
@@ -176,6 +179,11 @@ QCoro::Task<> CaskCatalogViewModel::fetchCatalog()
     // before the catalogue is held, so that its local states are resolved
     // once, on the scan that knows it. The GUI thread is free meanwhile.
     auto registering = ignoringFailure(localHomebrew_.registerCatalog(shown));
+    // The end of a first load makes the window's catalogue page, thousands
+    // of objects at once: the memory they take is mapped while the GUI thread waits here.
+    std::optional<HeapReserve> viewsReserve;
+    if (isLoading())
+        viewsReserve.emplace(catalogueViewsHeapReserve);
     co_await registering;
     if (!self)
         co_return;
@@ -209,7 +217,10 @@ QCoro::Task<> CaskCatalogViewModel::fetchCatalog()
     co_await stored;
     if (!self)
         co_return;
+    if (viewsReserve)
+        viewsReserve->release();
     setIsLoading(false);
+    viewsReserve.reset();
     // The received list, the copies the filter and the enrichment went
     // through, and the catalogue this one replaced are all freed by now.
     releaseFreedMemorySoon();

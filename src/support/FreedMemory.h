@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 namespace tarnova {
 
 // Asks the allocator, on a pool thread, to give the system back the pages
@@ -19,5 +22,29 @@ void releaseFreedMemory();
 // its own, whose freed blocks serve no other thread. To be called first
 // thing in main, before any thread starts.
 void limitHeapArenas();
+
+// Memory taken from the calling thread's heap ahead of a burst of small
+// allocations on it (a page of thousands of QML objects), so that the burst
+// takes its memory from pages already mapped instead of stopping at a page
+// fault for every new page it touches, which on a virtual machine costs as
+// much as the rest of its work. The reserve takes `bytes` and writes every
+// page of them, where the thread has time to spare; `release`, just before
+// the burst, frees them, and the heap holds them until the reserve ends
+// (glibc gives a freed block at the top of the heap straight back, so the
+// reserve keeps one block above the others until then). While taken, the
+// memory is safe from `releaseFreedMemory`. Elsewhere than glibc it does nothing.
+class HeapReserve {
+public:
+    explicit HeapReserve(std::size_t bytes);
+    ~HeapReserve();
+    HeapReserve(const HeapReserve&) = delete;
+    HeapReserve& operator=(const HeapReserve&) = delete;
+
+    void release();
+
+private:
+    std::vector<void*> blocks_;
+    void* fence_ = nullptr;
+};
 
 } // namespace tarnova
