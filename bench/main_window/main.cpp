@@ -125,7 +125,7 @@ int windowChild(char* program, const QString& base)
         return 1;
     bench::FrameWatch watch(*window);
     window->update();
-    if (!QTest::qWaitFor([&] { return watch.firstFrame() != 0; }, loadTimeout))
+    if (!bench::runUntil([&] { return watch.firstFrame() != 0; }, loadTimeout))
         return 1;
 
     // The document takes longer to arrive than the window to draw its first
@@ -149,7 +149,7 @@ int windowChild(char* program, const QString& base)
     poll.start(0);
     watchdog.start();
     check();
-    if (!QTest::qWaitFor([&] { return catalogueFrame != 0 && model.pendingTasks() == 0; }, loadTimeout)) {
+    if (!bench::runUntil([&] { return catalogueFrame != 0 && model.pendingTasks() == 0; }, loadTimeout)) {
         std::fprintf(stderr, "The catalogue did not show in time.\n");
         return 1;
     }
@@ -157,11 +157,11 @@ int windowChild(char* program, const QString& base)
 
     int icons = -1;
     bench::loadIcons(*machine.images, catalog.casks().mid(0, iconsShown), [&](int loaded) { icons = loaded; });
-    if (!QTest::qWaitFor([&] { return icons >= 0; }, loadTimeout))
+    if (!bench::runUntil([&] { return icons >= 0; }, loadTimeout))
         return 1;
     bool drawn = false;
     watch.afterNextFrame([&](qint64) { drawn = true; });
-    (void)QTest::qWaitFor([&] { return drawn; }, loadTimeout);
+    (void)bench::runUntil([&] { return drawn; }, loadTimeout);
     const double resident = test::residentMegabytes();
 
     // Then every card, down the whole grid of every cask.
@@ -169,17 +169,17 @@ int windowChild(char* program, const QString& base)
     catalog.setRevealedCount(model.filteredCount());
     drawn = false;
     watch.afterNextFrame([&](qint64) { drawn = true; });
-    (void)QTest::qWaitFor([&] { return drawn; }, loadTimeout);
+    (void)bench::runUntil([&] { return drawn; }, loadTimeout);
     QQuickItem* list = findItem(*window, QStringLiteral("caskList"));
     if (!list) {
         std::fprintf(stderr, "No cask list on Top Charts.\n");
         return 1;
     }
     bench::scrollThroughEverything(*window, *list);
-    (void)QTest::qWaitFor([] { return CaskIconLoader::loadsInFlight() == 0; }, loadTimeout);
+    (void)bench::runUntil([] { return CaskIconLoader::loadsInFlight() == 0; }, loadTimeout);
     drawn = false;
     watch.afterNextFrame([&](qint64) { drawn = true; });
-    (void)QTest::qWaitFor([&] { return drawn; }, loadTimeout);
+    (void)bench::runUntil([&] { return drawn; }, loadTimeout);
 
     bench::reportFigures({{QStringLiteral("catalogueFrame"), QString::number(catalogueFrame)},
                           {QStringLiteral("resident"), QString::number(resident, 'f', 1)},
@@ -257,7 +257,7 @@ double timeToFrame(QQuickWindow& window, const std::function<void()>& change, do
 // Lets icon loads and other posted work end, so that one figure does not carry the last one's tail.
 void calm()
 {
-    (void)QTest::qWaitFor([] { return CaskIconLoader::loadsInFlight() == 0; }, 5000);
+    (void)bench::runUntil([] { return CaskIconLoader::loadsInFlight() == 0; }, 5000);
     QTest::qWait(30);
 }
 
@@ -346,7 +346,7 @@ int main(int argc, char* argv[])
     std::unique_ptr<QQuickWindow> window = showMainWindow(engine, model);
     if (!window)
         return 1;
-    (void)QTest::qWaitFor([&] { return model.pendingTasks() == 0; }, 60'000);
+    (void)bench::runUntil([&] { return model.pendingTasks() == 0; }, 60'000);
     calm();
     std::printf("catalogue: %d casks shown, %s renderer, window %dx%d\n", model.filteredCount(),
                 qPrintable(bench::rendererName(*window)), window->width(), window->height());

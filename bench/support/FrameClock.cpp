@@ -97,6 +97,24 @@ void GuiThreadWatchdog::stop()
     longest_ = std::max(longest_, double(clock_.nsecsElapsed() - last_) / 1e6 - 1.0);
 }
 
+bool runUntil(const std::function<bool()>& done, int timeout)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setTimerType(Qt::PreciseTimer);
+    check.setInterval(1);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    check.start();
+    loop.exec();
+    return done();
+}
+
 void scrollThroughEverything(QQuickWindow& window, QQuickItem& flickable)
 {
     constexpr int frameTimeout = 5000;

@@ -60,6 +60,13 @@ private:
     double longest_ = 0;
 };
 
+// Runs this thread's event loop as the application's own runs it, waiting
+// for events rather than sleeping beside them, until `done` holds or
+// `timeout` ms have passed; whether `done` holds. Unlike QTest::qWaitFor,
+// which sleeps 10 ms between passes, it neither delays the work it waits for
+// nor lets that work pile up into one pass of the loop.
+bool runUntil(const std::function<bool()>& done, int timeout);
+
 // Moves `flickable` (a ListView, GridView or Flickable) from its top to its
 // end a screenful a frame, each frame drawn before the next move, so that
 // every delegate of the view is made once on the way. A frame that does not
