@@ -217,13 +217,17 @@ QCoro::Task<> CaskCatalogViewModel::fetchCatalog()
     co_await stored;
     if (!self)
         co_return;
+    const bool firstLoad = viewsReserve.has_value();
     if (viewsReserve)
         viewsReserve->release();
     setIsLoading(false);
     viewsReserve.reset();
-    // The received list, the copies the filter and the enrichment went
-    // through, and the catalogue this one replaced are all freed by now.
-    releaseFreedMemorySoon();
+    // The catalogue a reload replaced is freed by now: tens of megabytes the
+    // heap would otherwise keep. A first load replaced none, and the page and
+    // the icons take again what its copies freed; a trim then would only hold
+    // the heap the GUI thread draws the new page from, for some 25 ms.
+    if (!firstLoad)
+        releaseFreedMemorySoon();
 }
 
 QCoro::Task<> CaskCatalogViewModel::refreshIfStale(double maxAgeSeconds)

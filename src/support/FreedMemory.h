@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <thread>
 #include <vector>
 
 namespace tarnova {
@@ -27,8 +28,9 @@ void limitHeapArenas();
 // allocations on it (a page of thousands of QML objects), so that the burst
 // takes its memory from pages already mapped instead of stopping at a page
 // fault for every new page it touches, which on a virtual machine costs as
-// much as the rest of its work. The reserve takes `bytes` and writes every
-// page of them, where the thread has time to spare; `release`, just before
+// much as the rest of its work. The reserve takes `bytes` from the calling
+// thread's heap and writes every page of them on a thread of its own, so
+// that neither thread's work waits for those faults; `release`, just before
 // the burst, frees them, and the heap holds them until the reserve ends
 // (glibc gives a freed block at the top of the heap straight back, so the
 // reserve keeps one block above the others until then). While taken, the
@@ -43,8 +45,13 @@ public:
     void release();
 
 private:
+    static constexpr std::size_t blockSize = 32 * 1024;
+
+    void writePages();
+
     std::vector<void*> blocks_;
     void* fence_ = nullptr;
+    std::thread writer_;
 };
 
 } // namespace tarnova

@@ -8,6 +8,7 @@
 
 #if defined(__GLIBC__)
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 using namespace tarnova;
@@ -63,13 +64,22 @@ void tst_FreedMemory::reserveMapsTheMemoryOfABurstBeforehand()
         QSKIP("This machine maps the heap in pages too large for the count to show anything.");
 
     long reserved = 0;
+    long taking = 0;
     {
+        const long beforeTaking = threadPageFaults();
         HeapReserve reserve(2 * burst);
+        taking = threadPageFaults() - beforeTaking;
         // As another thread's trim may come while the memory is taken.
         releaseFreedMemory();
         reserve.release();
         reserved = faultsOfBurst(burst);
     }
+    // The calling thread takes the memory; its pages are mapped on another.
+    const long reservePages = long(2 * burst / std::size_t(sysconf(_SC_PAGESIZE)));
+    QVERIFY2(taking < reservePages / 4,
+             qPrintable(QStringLiteral("%1 page faults on the calling thread for %2 pages taken")
+                            .arg(taking)
+                            .arg(reservePages)));
     QVERIFY2(reserved < unreserved / 8,
              qPrintable(QStringLiteral("%1 page faults with the reserve, %2 without").arg(reserved).arg(unreserved)));
 #endif
