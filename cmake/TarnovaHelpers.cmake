@@ -112,7 +112,9 @@ function(tarnova_add_view_gallery name)
   set(support ${CMAKE_SOURCE_DIR}/tests/support/views/gallery)
 
   set(test tst_${name}_gallery)
-  tarnova_add_test(${test} SOURCES ${support}/GalleryTest.cpp ${imports_file}
+  # Every page light and dark at every text size: under the sanitizers on a
+  # loaded machine the main gallery alone takes near two minutes.
+  tarnova_add_test(${test} TIMEOUT 300 SOURCES ${support}/GalleryTest.cpp ${imports_file}
     LIBS tarnova_viewtestsupport tarnova_viewtestsupportplugin ${G_LIBS})
   set(renderer ${name}_screenshots)
   add_executable(${renderer} ${support}/RenderGalleries.cpp ${imports_file})
