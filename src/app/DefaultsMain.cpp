@@ -7,20 +7,39 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <optional>
 
 namespace tarnova {
 namespace {
 
-// Why the file at `path` could not be written: the first thing on the way
-// to it that is there but is no folder, when there is one.
-QString writeFailure(const QString& path)
+// The first thing on the way to the file at `path` that is there but is no
+// folder, when there is one.
+std::optional<QString> blockingFile(const QString& path)
 {
-    QString reason = QStringLiteral("cannot write the settings file %1").arg(path);
     for (QFileInfo folder(QFileInfo(path).absolutePath()); !folder.isRoot(); folder = QFileInfo(folder.absolutePath())) {
         if (folder.exists() && !folder.isDir())
-            return reason + QStringLiteral(": %1 is not a folder").arg(folder.filePath());
+            return folder.filePath();
         if (folder.exists())
             break;
+    }
+    return std::nullopt;
+}
+
+// Why the file at `path` could not be written.
+QString writeFailure(const QString& path, std::optional<UserDefaults::SaveFailure> failure)
+{
+    const QString reason = QStringLiteral("cannot write the settings file %1").arg(path);
+    if (const std::optional<QString> file = blockingFile(path))
+        return reason + QStringLiteral(": %1 is not a folder").arg(*file);
+    switch (failure.value_or(UserDefaults::SaveFailure::other)) {
+    case UserDefaults::SaveFailure::diskFull:
+        return reason + QStringLiteral(": the disk is full");
+    case UserDefaults::SaveFailure::notWritable:
+        return reason + QStringLiteral(": its folder or the file may not be written");
+    case UserDefaults::SaveFailure::busy:
+        return reason + QStringLiteral(": another program holds it; try again once it has ended");
+    case UserDefaults::SaveFailure::other:
+        break;
     }
     return reason;
 }
@@ -51,13 +70,17 @@ int defaultsMain(const char* programName, const DefaultsCommand& command)
     case QSettings::AccessError:
         return fail(QStringLiteral("cannot read the settings file %1").arg(path));
     }
+    // A key that is not stored needs no write to be removed, but a settings
+    // folder that cannot be there is a failure all the same.
+    if (blockingFile(path))
+        return fail(writeFailure(path, std::nullopt));
     if (command.value)
         defaults.setValue(command.key, *command.value);
     else
         defaults.remove(command.key);
     defaults.sync();
     if (defaults.status() != QSettings::NoError)
-        return fail(writeFailure(path));
+        return fail(writeFailure(path, defaults.saveFailure()));
     return 0;
 }
 

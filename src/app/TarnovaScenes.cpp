@@ -43,7 +43,8 @@ TarnovaScenes::TarnovaScenes(TarnovaApp& app, QQmlEngine& engine, Options option
       settingsOptions_(std::move(options.settingsOptions)),
       focusedValues_(std::make_unique<FocusedValues>()),
       caskViews_(std::make_unique<CaskViewServices>(app.localHomebrew(), &app.imageCache(),
-                                                    DownloadMetadataProvider::shared(), std::move(options.caskOpener)))
+                                                    DownloadMetadataProvider::shared(), std::move(options.caskOpener))),
+      settingsSaveNotice_(std::make_unique<SettingsSaveNotice>(app.defaults()))
 {
     // The static QML modules live among the resources.
     engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -147,6 +148,7 @@ QQuickWindow* TarnovaScenes::createMainWindow()
     dependencies.focusedValues = focusedValues_.get();
     dependencies.caskViews = caskViews_.get();
     dependencies.maintenance = &app_.maintenance();
+    dependencies.settingsSaveNotice = settingsSaveNotice_.get();
     mainModel_ = new MainWindowModel(app_.catalog(), ViewMode::grid, std::move(dependencies));
     QQuickWindow* window = create(mainSceneID, QStringLiteral("MainWindow.qml"),
                                   {{QStringLiteral("model"), QVariant::fromValue(mainModel_.data())},

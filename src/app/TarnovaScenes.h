@@ -117,6 +117,7 @@ private:
     QHash<QString, QPointer<QQuickWindow>> windows_;
     std::unique_ptr<FocusedValues> focusedValues_;
     std::unique_ptr<CaskViewServices> caskViews_;
+    std::unique_ptr<SettingsSaveNotice> settingsSaveNotice_;
     TarnovaApplicationCommands* applicationCommands_ = nullptr;
     TarnovaViewCommands* viewCommands_ = nullptr;
     TarnovaHelpCommands* helpCommands_ = nullptr;

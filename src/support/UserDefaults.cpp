@@ -1,5 +1,7 @@
 #include "UserDefaults.h"
 
+#include "FileReplacement.h"
+
 #include <QCborMap>
 #include <QCborValue>
 #include <QCoreApplication>
@@ -7,11 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <memory>
 #include <optional>
+
+#include <sys/statvfs.h>
 
 namespace tarnova {
 namespace {
@@ -97,6 +100,29 @@ QVariant canonical(const QVariant& value)
     return QCborValue::fromVariant(value).toVariant();
 }
 
+// Why the settings file's lock could not be taken.
+UserDefaults::SaveFailure lockFailure(QLockFile::LockError error, const QString& folder)
+{
+    if (error == QLockFile::LockFailedError)
+        return UserDefaults::SaveFailure::busy;
+    if (error == QLockFile::PermissionError || !QFileInfo(folder).isDir())
+        return UserDefaults::SaveFailure::notWritable;
+    // Qt tells a lock that could not be written only as an unknown error.
+    struct statvfs space {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &space) == 0 && space.f_bavail == 0)
+        return UserDefaults::SaveFailure::diskFull;
+    return UserDefaults::SaveFailure::other;
+}
+
+UserDefaults::SaveFailure saveFailureOf(const FileReplacementFailure& failure)
+{
+    if (failure.isDiskFull())
+        return UserDefaults::SaveFailure::diskFull;
+    if (failure.isNotWritable())
+        return UserDefaults::SaveFailure::notWritable;
+    return UserDefaults::SaveFailure::other;
+}
+
 bool isType(const QVariant& value, QMetaType::Type type)
 {
     return value.isValid() && value.metaType().id() == type;
@@ -121,13 +147,16 @@ void UserDefaults::openLocked(const QString& filePath)
     fileHeldKeys_ = contents.exists ? std::optional(!stored_.isEmpty()) : std::nullopt;
 }
 
-void UserDefaults::writeLocked()
+bool UserDefaults::writeLocked()
 {
-    // Two programs writing the file take turns.
+    const std::optional<SaveFailure> before = saveFailure_;
+    // Two programs writing the file take turns, but a stopped one must not
+    // hold this one up for ever.
     QLockFile lock(filePath_ + QStringLiteral(".lock"));
-    if (!lock.lock()) {
+    if (!lock.tryLock(lockWaitMilliseconds_)) {
         status_ = QSettings::AccessError;
-        return;
+        saveFailure_ = lockFailure(lock.error(), QFileInfo(filePath_).path());
+        return saveFailure_ != before;
     }
     FileContents contents = readSettingsFile(filePath_, fileHeldKeys_.value_or(false));
     QVariantMap keys;
@@ -151,14 +180,16 @@ void UserDefaults::writeLocked()
     }
     stored_ = std::move(keys);
 
-    QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(cborFromKeys(stored_)) < 0 || !file.commit()) {
+    if (const std::optional<FileReplacementFailure> failure = replaceFile(filePath_, cborFromKeys(stored_))) {
         status_ = QSettings::AccessError;
-        return;
+        saveFailure_ = saveFailureOf(*failure);
+        return saveFailure_ != before;
     }
     pending_.clear();
     status_ = QSettings::NoError;
+    saveFailure_.reset();
     fileHeldKeys_ = !stored_.isEmpty();
+    return saveFailure_ != before;
 }
 
 void UserDefaults::keepUnreadableFileLocked()
@@ -301,6 +332,7 @@ void UserDefaults::setValue(const QString& key, const QVariant& value)
         return;
     }
     const QVariant stored = canonical(value);
+    bool failureChanged = false;
     {
         QMutexLocker locker(&mutex_);
         const QVariant old = stored_.value(key);
@@ -308,22 +340,27 @@ void UserDefaults::setValue(const QString& key, const QVariant& value)
             return;
         stored_.insert(key, stored);
         pending_.insert(key);
-        writeLocked();
+        failureChanged = writeLocked();
     }
     Q_EMIT valueChanged(key);
+    if (failureChanged)
+        Q_EMIT saveFailureChanged();
 }
 
 void UserDefaults::remove(const QString& key)
 {
+    bool failureChanged = false;
     {
         QMutexLocker locker(&mutex_);
         if (!stored_.contains(key))
             return;
         stored_.remove(key);
         pending_.insert(key);
-        writeLocked();
+        failureChanged = writeLocked();
     }
     Q_EMIT valueChanged(key);
+    if (failureChanged)
+        Q_EMIT saveFailureChanged();
 }
 
 void UserDefaults::registerDefaults(const QVariantMap& defaults)
@@ -337,7 +374,10 @@ void UserDefaults::sync()
 {
     QMutexLocker locker(&mutex_);
     if (!pending_.isEmpty()) {
-        writeLocked();
+        const bool failureChanged = writeLocked();
+        locker.unlock();
+        if (failureChanged)
+            Q_EMIT saveFailureChanged();
         return;
     }
     FileContents contents = readSettingsFile(filePath_, fileHeldKeys_.value_or(false));
@@ -352,6 +392,18 @@ QSettings::Status UserDefaults::status() const
 {
     QMutexLocker locker(&mutex_);
     return status_;
+}
+
+std::optional<UserDefaults::SaveFailure> UserDefaults::saveFailure() const
+{
+    QMutexLocker locker(&mutex_);
+    return saveFailure_;
+}
+
+void UserDefaults::setLockWait(int milliseconds)
+{
+    QMutexLocker locker(&mutex_);
+    lockWaitMilliseconds_ = milliseconds;
 }
 
 } // namespace tarnova

@@ -21,9 +21,23 @@ namespace tarnova {
 // holds later; before a change would replace it, it is kept beside itself
 // under a dated name ("<file>.unreadable-<UTC date and time>"), a warning
 // names the copy, and the file written holds every key the store holds.
+// A change that cannot be written stays in the store, and goes to the file
+// with the next write that succeeds, at the latest when the store ends.
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
+    // Why the last write of the file failed.
+    enum class SaveFailure {
+        // No room is left on the disk.
+        diskFull,
+        // The file or its folder may not be written, or the folder is not there.
+        notWritable,
+        // Another program held the file for longer than a write waits.
+        busy,
+        other,
+    };
+    Q_ENUM(SaveFailure)
+
     // clock dates a kept unreadable file; empty means the current time.
     explicit UserDefaults(const QString& filePath, QObject* parent = nullptr,
                           std::function<QDateTime()> clock = {});
@@ -63,15 +77,23 @@ public:
     // How the last read or write of the file went: AccessError when it could
     // not be opened or written, FormatError when it did not parse, else NoError.
     QSettings::Status status() const;
+    // Why the last write failed; nothing once a write succeeded.
+    std::optional<SaveFailure> saveFailure() const;
+    // How long a write waits for another program's write to end; a few
+    // seconds by default, since the GUI thread waits with it.
+    void setLockWait(int milliseconds);
 
 Q_SIGNALS:
     void valueChanged(const QString& key);
+    // saveFailure() changed; may come from any thread that writes.
+    void saveFailureChanged();
 
 private:
     QVariant valueLocked(const QString& key) const;
     void openLocked(const QString& filePath);
-    // Writes the held keys over the file as it is now; see the class comment.
-    void writeLocked();
+    // Writes the held keys over the file as it is now; see the class
+    // comment. True when saveFailure() changed with it.
+    bool writeLocked();
     void keepUnreadableFileLocked();
 
     QString filePath_;
@@ -84,6 +106,8 @@ private:
     // none (or it was moved aside), else whether it held any key.
     std::optional<bool> fileHeldKeys_;
     QSettings::Status status_ = QSettings::NoError;
+    std::optional<SaveFailure> saveFailure_;
+    int lockWaitMilliseconds_ = 3000;
     QVariantMap registered_;
     std::function<QDateTime()> clock_;
 };

@@ -268,6 +268,8 @@ void tst_ApplicationStoredStates::settingsCommandsSayWhenNothingWasWritten_data(
     QTest::newRow("set, nothing in the way") << QString() << set << true;
     QTest::newRow("remove, nothing in the way") << QString() << remove << true;
     QTest::newRow("set, a file where the folder goes") << QStringLiteral("file for folder") << set << false;
+    // Nothing to remove, yet no settings could be there: told, not passed over.
+    QTest::newRow("remove, a file where the folder goes") << QStringLiteral("file for folder") << remove << false;
     QTest::newRow("set, corrupt file") << QStringLiteral("corrupt") << set << false;
     QTest::newRow("remove, corrupt file") << QStringLiteral("corrupt") << remove << false;
     QTest::newRow("set, truncated file") << QStringLiteral("truncated") << set << false;

@@ -368,7 +368,7 @@ void tst_Localizable::shippedCountedTexts_data()
     QTest::newRow("subtitle, count after text") << R::shelfSetupBrewfileSheetSubtitle(QStringLiteral("~/Brewfile"), 1)
                                                 << QStringLiteral("~/Brewfile lists 1 cask.");
     QTest::newRow("saved, count placed first") << R::shelfSetupBrewfileExportSaved(QStringLiteral("~/Brewfile"), 1)
-                                               << QStringLiteral("Saved 1 cask to ~/Brewfile.");
+                                               << QStringLiteral("Saved 1 cask to “~/Brewfile”.");
     QTest::newRow("installed of one") << keyed("shelfSetup.brewfile.sheet.doneWithFailures", {qint64(0), qint64(1), qint64(1)})
                                       << QStringLiteral("Installed 0 of 1 app; 1 not installed.");
     QTest::newRow("installed of several, one failed")

@@ -2,6 +2,7 @@
 
 #include <QCborMap>
 #include <QDir>
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void fileTurnedUnreadableKeepsEveryKey_data();
     void fileTurnedUnreadableKeepsEveryKey();
     void keysAnotherProgramWroteStay();
+    void heldFileFailsTheChangeWithinItsWait();
 };
 
 void tst_UserDefaults::valuesKeepTheirTypeAcrossReopen_data()
@@ -312,6 +314,40 @@ void tst_UserDefaults::keysAnotherProgramWroteStay()
     QCOMPARE(reopened.stringValue(QStringLiteral("appTheme")), QStringLiteral("dark"));
     QCOMPARE(reopened.stringValue(QStringLiteral("viewMode")), QStringLiteral("grid"));
     QCOMPARE(reopened.boolValue(QStringLiteral("zapOnUninstall")), true);
+}
+
+void tst_UserDefaults::heldFileFailsTheChangeWithinItsWait()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.cbor"));
+    UserDefaults defaults(path);
+    defaults.setValue(QStringLiteral("viewMode"), QStringLiteral("list"));
+    const QByteArray before = readBytes(path);
+    QSignalSpy failures(&defaults, &UserDefaults::saveFailureChanged);
+
+    // Another program stopped while it held the file: the change waits a
+    // moment, is told as unsaved, and stays in the store.
+    QLockFile held(path + QStringLiteral(".lock"));
+    QVERIFY(held.lock());
+    defaults.setLockWait(50);
+    defaults.setValue(QStringLiteral("appTheme"), QStringLiteral("dark"));
+    QCOMPARE(defaults.saveFailure(), UserDefaults::SaveFailure::busy);
+    QCOMPARE(defaults.status(), QSettings::AccessError);
+    QCOMPARE(defaults.stringValue(QStringLiteral("appTheme")), QStringLiteral("dark"));
+    QCOMPARE(readBytes(path), before);
+    defaults.setValue(QStringLiteral("zapOnUninstall"), true);
+    QCOMPARE(failures.count(), 1);
+
+    // Once it lets go, the next change carries the earlier ones with it.
+    held.unlock();
+    defaults.setValue(QStringLiteral("greedyUpdates"), true);
+    QCOMPARE(defaults.saveFailure(), std::nullopt);
+    QCOMPARE(failures.count(), 2);
+    UserDefaults reopened(path);
+    QCOMPARE(reopened.stringValue(QStringLiteral("viewMode")), QStringLiteral("list"));
+    QCOMPARE(reopened.stringValue(QStringLiteral("appTheme")), QStringLiteral("dark"));
+    QCOMPARE(reopened.boolValue(QStringLiteral("zapOnUninstall")), true);
+    QCOMPARE(reopened.boolValue(QStringLiteral("greedyUpdates")), true);
 }
 
 QTEST_GUILESS_MAIN(tst_UserDefaults)

@@ -4,6 +4,7 @@
 #include "BrewfileImportSheet.h"
 
 #include "homebrew/HomebrewToken.h"
+#include "support/FileReplacement.h"
 #include "support/Localizable.h"
 #include "support/SystemWording.h"
 #include "support/UniqueFileDescriptor.h"
@@ -11,7 +12,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -27,6 +27,7 @@ namespace {
 constexpr qsizetype listedLeftOutLimit = 5;
 constexpr qsizetype listedNameLength = 40;
 constexpr qsizetype shownAddressLength = 80;
+constexpr qsizetype shownPathLength = 200;
 
 // Reads up to `limit` bytes; nothing when a read fails.
 std::optional<QByteArray> readUpTo(int fd, qint64 limit)
@@ -48,36 +49,54 @@ std::optional<QByteArray> readUpTo(int fd, qint64 limit)
     return bytes;
 }
 
-// Outside text as a note may quote it: a name from a mirror or an address
-// can hold line breaks and any length, and must not reshape the note.
 QString quotedForNote(const QString& text, qsizetype length)
+{
+    return u'\u201C' + shownInNote(text, length) + u'\u201D';
+}
+
+BrewfileNote failureNote(const QString& key, const QString& path, const QString& homePath)
+{
+    return {localized(key, {shownInNote(abbreviatingWithTildeInPath(path, homePath), shownPathLength)}), true};
+}
+
+// Why an export's write failed, in words the user can act on.
+BrewfileNote writeFailureNote(const FileReplacementFailure& failure, const QString& path, const QString& homePath)
+{
+    if (failure.isDiskFull())
+        return {localized(QStringLiteral("shelfSetup.brewfile.export.diskFull")), true};
+    if (failure.isNotWritable() && failure.step == FileReplacementFailure::Step::create)
+        return failureNote(LOCALIZABLE_TEXT("shelfSetup.brewfile.export.folderNotWritable"),
+                           QFileInfo(path).absolutePath(), homePath);
+    if (failure.isNotWritable())
+        return failureNote(LOCALIZABLE_TEXT("shelfSetup.brewfile.export.fileNotWritable"), path, homePath);
+    return {localized(QStringLiteral("shelfSetup.brewfile.export.failed")), true};
+}
+
+} // namespace
+
+QString shownInNote(const QString& text, qsizetype length)
 {
     QString shown = text.left(length);
     if (!shown.isEmpty() && shown.back().isHighSurrogate())
         shown.chop(1);
-    for (QChar& c : shown) {
-        switch (c.category()) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-            c = QChar::ReplacementCharacter;
-            break;
-        default:
-            break;
-        }
+    QString visible;
+    visible.reserve(shown.size());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QChar c = shown.at(i);
+        if (c == u'\r' && i + 1 < shown.size() && shown.at(i + 1) == u'\n')
+            continue;
+        if (c == u'\n' || c == u'\r' || c == u'\u0085' || c.category() == QChar::Separator_Line
+            || c.category() == QChar::Separator_Paragraph)
+            visible += u'\u23CE';
+        else if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            visible += QChar::ReplacementCharacter;
+        else
+            visible += c;
     }
     if (shown.size() < text.size())
-        shown += u'\u2026';
-    return u'\u201C' + shown + u'\u201D';
+        visible += u'\u2026';
+    return visible;
 }
-
-BrewfileNote failureNote(const QString& key, const QString& shownPath)
-{
-    return {localized(key, {shownPath}), true};
-}
-
-} // namespace
 
 QString abbreviatingWithTildeInPath(const QString& path, const QString& homePath)
 {
@@ -126,17 +145,9 @@ BrewfileTextReading readBrewfileText(const QString& path)
     return text;
 }
 
-bool writeBrewfileText(const QString& path, const QString& text)
+std::optional<FileReplacementFailure> writeBrewfileText(const QString& path, const QString& text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return replaceFile(path, text.toUtf8());
 }
 
 BrewfileExportPlace brewfileExportPlace(const QString& path)
@@ -179,9 +190,7 @@ BrewfileExportOutcome exportBrewfile(const QString& path, const QStringList& tok
     // The write renames its new file over whatever the path names, so a pipe
     // or a device node must be turned away before.
     if (brewfileExportPlace(path) == BrewfileExportPlace::notAFile)
-        return {failureNote(LOCALIZABLE_TEXT("shelfSetup.brewfile.export.notAFile"),
-                            abbreviatingWithTildeInPath(path, homePath)),
-                {}};
+        return {failureNote(LOCALIZABLE_TEXT("shelfSetup.brewfile.export.notAFile"), path, homePath), {}};
 
     // A token from the catalogue is outside input: with a quote or a line
     // break it would end its line and add one that `brew bundle` runs.
@@ -190,10 +199,10 @@ BrewfileExportOutcome exportBrewfile(const QString& path, const QStringList& tok
     for (const QString& token : tokens)
         (isHomebrewTokenForm(token) ? written : leftOut).append(token);
 
-    if (!writeBrewfileText(path, makeBrewfileText(written)))
-        return {{localized(QStringLiteral("shelfSetup.brewfile.export.failed")), true}, {}};
-    return {{LocalizedStringResource::shelfSetupBrewfileExportSaved(abbreviatingWithTildeInPath(path, homePath),
-                                                                    written.size())
+    if (const std::optional<FileReplacementFailure> failure = writeBrewfileText(path, makeBrewfileText(written)))
+        return {writeFailureNote(*failure, path, homePath), {}};
+    return {{LocalizedStringResource::shelfSetupBrewfileExportSaved(
+                 shownInNote(abbreviatingWithTildeInPath(path, homePath), shownPathLength), written.size())
                  .toString(),
              false},
             leftOut};
@@ -216,17 +225,16 @@ QString brewfileLeftOutText(const QStringList& leftOutTokens)
 BrewfileImportReading readBrewfileForImport(const QString& path, const QString& homePath)
 {
     const BrewfileTextReading reading = readBrewfileText(path);
-    const QString shownPath = abbreviatingWithTildeInPath(path, homePath);
     if (const auto* failure = std::get_if<BrewfileReadFailure>(&reading)) {
         switch (*failure) {
         case BrewfileReadFailure::unreadable:
-            return {{}, {}, failureNote(LOCALIZABLE_TEXT("shelfSetup.brewfile.import.unreadable"), shownPath)};
+            return {{}, {}, failureNote(LOCALIZABLE_TEXT("shelfSetup.brewfile.import.unreadable"), path, homePath)};
         case BrewfileReadFailure::notRegularFile:
-            return {{}, {}, failureNote(LOCALIZABLE_TEXT("shelfSetup.brewfile.import.notAFile"), shownPath)};
+            return {{}, {}, failureNote(LOCALIZABLE_TEXT("shelfSetup.brewfile.import.notAFile"), path, homePath)};
         case BrewfileReadFailure::tooLarge:
-            return {{}, {}, failureNote(LOCALIZABLE_TEXT("shelfSetup.brewfile.import.tooLarge"), shownPath)};
+            return {{}, {}, failureNote(LOCALIZABLE_TEXT("shelfSetup.brewfile.import.tooLarge"), path, homePath)};
         case BrewfileReadFailure::notUtf8:
-            return {{}, {}, failureNote(LOCALIZABLE_TEXT("shelfSetup.brewfile.import.notUtf8"), shownPath)};
+            return {{}, {}, failureNote(LOCALIZABLE_TEXT("shelfSetup.brewfile.import.notUtf8"), path, homePath)};
         }
     }
     const QString& text = std::get<QString>(reading);
@@ -238,7 +246,7 @@ BrewfileImportReading readBrewfileForImport(const QString& path, const QString& 
             note += u' ' + brewfileSkippedLinesText(skipped);
         return {{}, {}, BrewfileNote{note, true}, {}};
     }
-    return {shownPath, tokens, std::nullopt, skipped};
+    return {shownInNote(abbreviatingWithTildeInPath(path, homePath), shownPathLength), tokens, std::nullopt, skipped};
 }
 
 } // namespace tarnova

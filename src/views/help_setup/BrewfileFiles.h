@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/FileReplacement.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -23,6 +25,11 @@ inline constexpr qint64 maximumBrewfileSize = 1024 * 1024;
 // The path with the home folder shortened to "~".
 QString abbreviatingWithTildeInPath(const QString& path, const QString& homePath);
 
+// Outside text (a path, a name from a mirror, an address) as a note shows it:
+// at most `length` characters and an ellipsis, line breaks shown as "⏎" and
+// other invisible characters as "�", so that it cannot reshape the note.
+QString shownInNote(const QString& text, qsizetype length);
+
 // Why a chosen file gave no text.
 enum class BrewfileReadFailure {
     // Missing, not permitted, or failing as it is read.
@@ -41,8 +48,8 @@ using BrewfileTextReading = std::variant<QString, BrewfileReadFailure>;
 // device, but may on a slow disk: call it off the GUI thread.
 BrewfileTextReading readBrewfileText(const QString& path);
 // Writes the text as UTF-8, atomically: a failed write leaves an existing
-// file whole. Returns whether the file was written.
-bool writeBrewfileText(const QString& path, const QString& text);
+// file byte for byte. Nothing when the file was written, else why not.
+std::optional<FileReplacementFailure> writeBrewfileText(const QString& path, const QString& text);
 
 // What an export finds at its path; a symbolic link counts as what it
 // points to, since the write replaces the link's target and keeps the link.

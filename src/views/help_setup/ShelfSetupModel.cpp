@@ -112,7 +112,7 @@ QString ShelfSetupModel::replaceQuestion() const
     if (!pendingExport_)
         return {};
     return localized(QStringLiteral("shelfSetup.brewfile.export.replaceQuestion"),
-                     {QFileInfo(*pendingExport_).fileName()});
+                     {shownInNote(QFileInfo(*pendingExport_).fileName(), 200)});
 }
 
 void ShelfSetupModel::exportChosen(const QUrl& file)

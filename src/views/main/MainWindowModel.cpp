@@ -46,6 +46,7 @@ MainWindowModel::MainWindowModel(CaskCatalogViewModel& catalog, ViewMode default
     sidebar_->setSelection(page());
     sidebar_->setCategories(catalog_.categoryService().sortedCategories());
     statusBar_ = new StatusBarState(catalog_.localHomebrew().operationStore(), HomebrewGlobalTurn::shared(), this);
+    statusBar_->setSaveNotice(dependencies.settingsSaveNotice);
     revealedCasks_ = new CaskListModel(provider, this);
     browseSections_ = new BrowseSectionListModel(provider, this);
     housePickEntries_ = new CaskListModel(provider, this);

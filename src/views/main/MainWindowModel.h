@@ -48,6 +48,8 @@ struct MainWindowDependencies {
     // The maintenance page's model; its summary line is the utility bar's
     // on that page. None: the window shows no maintenance page.
     MaintenanceViewModel* maintenance = nullptr;
+    // Why the settings cannot be saved, for the status bar. None: never told.
+    SettingsSaveNotice* settingsSaveNotice = nullptr;
 };
 
 // The state and behaviour of the main window (its root view ContentView):

@@ -1,8 +1,9 @@
 import QtQuick
 import Tarnova.Views.Main
 
-// The status bar as the main window places it: the information line and the
-// running operations' summary, both followed by `statusBar`.
+// The status bar as the main window places it: the information line, the
+// running operations' summary and the settings' notice, all followed by
+// `statusBar`.
 StatusBarView {
     id: root
 
@@ -11,4 +12,5 @@ StatusBarView {
     infoLine: root.statusBar.infoLine
     hasOperation: root.statusBar.hasOperation
     operationText: root.statusBar.operationText
+    notice: root.statusBar.notice
 }

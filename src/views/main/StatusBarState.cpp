@@ -2,6 +2,7 @@
 
 #include "homebrew/CaskOperationStore.h"
 #include "support/Localizable.h"
+#include "views/design/SettingsSaveNotice.h"
 
 #include <QStringList>
 
@@ -46,6 +47,23 @@ StatusBarState::StatusBarState(CaskOperationStore* store, HomebrewGlobalTurn& tu
         connect(store_, &CaskOperationStore::currentStatusChanged, this, &StatusBarState::readOperation);
     connect(&turn, &HomebrewGlobalTurn::waitingForEarlierRunsChanged, this, &StatusBarState::readOperation);
     readOperation();
+}
+
+QString StatusBarState::notice() const
+{
+    return saveNotice_ ? saveNotice_->text() : QString();
+}
+
+void StatusBarState::setSaveNotice(SettingsSaveNotice* notice)
+{
+    if (saveNotice_ == notice)
+        return;
+    if (saveNotice_)
+        disconnect(saveNotice_, nullptr, this, nullptr);
+    saveNotice_ = notice;
+    if (notice)
+        connect(notice, &SettingsSaveNotice::textChanged, this, &StatusBarState::noticeChanged);
+    Q_EMIT noticeChanged();
 }
 
 QString StatusBarState::operationText() const

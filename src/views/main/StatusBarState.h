@@ -12,6 +12,7 @@
 namespace tarnova {
 
 class CaskOperationStore;
+class SettingsSaveNotice;
 
 // The status bar's information line: "brew 4.5.0 · tap homebrew/cask ·
 // 7,600 casks · v2026.12.01", each part only when known, the tap always.
@@ -35,6 +36,9 @@ class StatusBarState : public QObject {
     Q_PROPERTY(QString infoLine READ infoLine NOTIFY infoLineChanged)
     Q_PROPERTY(bool hasOperation READ hasOperation NOTIFY operationChanged)
     Q_PROPERTY(QString operationText READ operationText NOTIFY operationChanged)
+    // Why the settings cannot be saved; empty while they can. It takes the
+    // information line's place.
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
 public:
     explicit StatusBarState(CaskOperationStore* store, HomebrewGlobalTurn& turn = HomebrewGlobalTurn::shared(),
                             QObject* parent = nullptr);
@@ -44,16 +48,21 @@ public:
     QString infoLine() const { return infoLine_; }
     bool hasOperation() const { return waitingForEarlierRuns_ || operation_.has_value(); }
     QString operationText() const;
+    QString notice() const;
+    // The notice to show; none: nothing is ever noticed.
+    void setSaveNotice(SettingsSaveNotice* notice);
 
 Q_SIGNALS:
     void infoLineChanged();
     void operationChanged();
+    void noticeChanged();
 
 private:
     void readOperation();
 
     QPointer<CaskOperationStore> store_;
     QPointer<HomebrewGlobalTurn> turn_;
+    QPointer<SettingsSaveNotice> saveNotice_;
     bool waitingForEarlierRuns_ = false;
     QString infoLine_ = statusBarInfoLine(std::nullopt, 0, std::nullopt);
     std::optional<CaskOperationStatus> operation_;

@@ -12,6 +12,8 @@ Rectangle {
     property string infoLine
     property bool hasOperation: false
     property string operationText
+    // Said in the information line's place while it is there.
+    property string notice
     property real textScale: Appearance.catalogTextScale
 
     // The last summary, kept while the indicator fades out.
@@ -46,12 +48,14 @@ Rectangle {
         width: Math.max(0, Math.min(implicitWidth, root.innerWidth - root.fixedWidth
                                                    - (indicator.shown ? indicator.implicitWidth + 16 : 0)))
         anchors.verticalCenter: parent.verticalCenter
-        text: root.infoLine
+        text: root.notice !== "" ? root.notice : root.infoLine
         textFormat: Text.PlainText
         maximumLineCount: 1
         elide: Text.ElideRight
-        font: Fonts.catalogFont(Fonts.mono, 10.5, Font.Normal, root.textScale)
-        color: Colors.inkMuted
+        font: Fonts.catalogFont(Fonts.mono, 10.5, root.notice !== "" ? Font.DemiBold : Font.Normal, root.textScale)
+        color: root.notice !== "" ? Colors.amberText : Colors.inkMuted
+        Accessible.role: root.notice !== "" ? Accessible.AlertMessage : Accessible.StaticText
+        Accessible.name: text
 
         HoverHandler {
             id: infoHover
@@ -59,7 +63,7 @@ Rectangle {
 
         HelpTip {
             visible: infoHover.hovered
-            text: root.infoLine
+            text: info.text
         }
     }
 

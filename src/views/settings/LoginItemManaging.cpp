@@ -1,5 +1,6 @@
 #include "LoginItemManaging.h"
 
+#include "support/FileReplacement.h"
 #include "support/Localizable.h"
 
 #include <QCoreApplication>
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -192,8 +192,7 @@ void SystemLoginItemManager::setEnabled(bool enabled)
     if (!QDir().mkpath(autostartDirectory_))
         throw LoginItemError(LoginItemError::writeFailed);
     // Written beside the target and renamed over it, so a reader never sees half an entry.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(entryContents().toUtf8()) < 0 || !file.commit())
+    if (replaceFile(path, entryContents().toUtf8()))
         throw LoginItemError(LoginItemError::writeFailed);
 }
 

@@ -36,9 +36,39 @@ Item {
         color: Colors.whiteOverlay75
     }
 
+    // Why changes made here are not saved, while they are not.
+    Rectangle {
+        id: saveNotice
+        objectName: "saveNotice"
+        anchors.top: divider.bottom
+        width: parent.width
+        height: visible ? noticeText.implicitHeight + 16 : 0
+        visible: root.settings.saveNotice.text !== ""
+        color: Colors.panelSurface
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: noticeText.text
+
+        Rectangle {
+            anchors.fill: parent
+            color: Colors.amberFill
+        }
+
+        Text {
+            id: noticeText
+            x: 24
+            y: 8
+            width: parent.width - 48
+            text: root.settings.saveNotice.text
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Fonts.nunito12_5Semibold
+            color: Colors.amberText
+        }
+    }
+
     StackLayout {
         objectName: "panes"
-        anchors.top: divider.bottom
+        anchors.top: saveNotice.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

@@ -26,6 +26,7 @@ SettingsWindowModel::SettingsWindowModel(SettingsSelection& selection, UpdaterSe
                                     options.repositoryURL.value_or(HelpLinks::shared().repositoryURL),
                                     options.issueReportURL.value_or(HelpLinks::shared().issueReportURL), webPages,
                                     this);
+    saveNotice_ = new SettingsSaveNotice(defaults, files->homeDirectoryForCurrentUser(), this);
     connect(&selection_, &SettingsSelection::sectionChanged, this, &SettingsWindowModel::updatePaneOnScreen);
 }
 

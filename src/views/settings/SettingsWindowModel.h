@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/design/SettingsSaveNotice.h"
 #include "views/settings/AboutSettingsModel.h"
 #include "views/settings/AppearanceSettingsModel.h"
 #include "views/settings/GeneralPreferences.h"
@@ -51,6 +52,8 @@ class SettingsWindowModel : public QObject {
     Q_PROPERTY(tarnova::AppearanceSettingsModel* appearance READ appearance CONSTANT)
     Q_PROPERTY(tarnova::UpdaterService* updater READ updater CONSTANT)
     Q_PROPERTY(tarnova::AboutSettingsModel* about READ about CONSTANT)
+    // Why a change made here cannot be saved, while it cannot.
+    Q_PROPERTY(tarnova::SettingsSaveNotice* saveNotice READ saveNotice CONSTANT)
     // Whether the window is on screen; the window reports it. A closed window
     // is only hidden, so its panes would otherwise keep what they last showed.
     Q_PROPERTY(bool windowVisible READ windowVisible WRITE setWindowVisible NOTIFY windowVisibleChanged)
@@ -66,6 +69,7 @@ public:
     AppearanceSettingsModel* appearance() const { return appearance_; }
     UpdaterService* updater() const { return &updater_; }
     AboutSettingsModel* about() const { return about_; }
+    SettingsSaveNotice* saveNotice() const { return saveNotice_; }
     bool windowVisible() const { return windowVisible_; }
     // A pane comes on screen when the window is shown on its tab or its tab
     // is chosen in the shown window: it then reads what is stored and what
@@ -87,6 +91,7 @@ private:
     PrivacySettingsModel* privacy_;
     AppearanceSettingsModel* appearance_;
     AboutSettingsModel* about_;
+    SettingsSaveNotice* saveNotice_;
     bool windowVisible_ = false;
     std::optional<SettingsSection> paneOnScreen_;
 };

@@ -1,6 +1,7 @@
 #include "views/help_setup/BrewfileFiles.h"
 
 #include "FileTree.h"
+#include "OrdinaryUser.h"
 #include "SpecialFile.h"
 
 #include "views/help_setup/BrewfileFormat.h"
@@ -17,6 +18,7 @@
 using namespace tarnova;
 using tarnova::test::filesBelow;
 using tarnova::test::nodeAt;
+using tarnova::test::OrdinaryUser;
 using tarnova::test::SpecialFile;
 using tarnova::test::SpecialFileKind;
 using tarnova::test::readFile;
@@ -123,6 +125,12 @@ void tst_BrewfileFiles::exportWritesTheFileAndSaysWhere()
                            false}));
     QCOMPARE(outcome.leftOutTokens, QStringList());
 
+    // A name with a line break keeps the note on one line, the break shown.
+    const QString broken = home.filePath(QStringLiteral("Brew\nfile"));
+    QCOMPARE(exportBrewfile(broken, {QStringLiteral("zoom")}, home.path()).note.message,
+             QStringLiteral("Saved 1 cask to \u201C~/Brew\u23CEfile\u201D."));
+    QVERIFY(QFile::remove(broken));
+
     // Nothing installed: an empty Brewfile, reported with a count of 0.
     QCOMPARE(exportBrewfile(path, {}, home.path()).note.isFailure, false);
     QCOMPARE(readFile(path), QByteArray());
@@ -137,7 +145,11 @@ void tst_BrewfileFiles::failedExportLeavesWhatWasThere_data()
     QTest::newRow("target is a folder")
         << QStringLiteral("Brewfile")
         << localized(QStringLiteral("shelfSetup.brewfile.export.notAFile"), {QStringLiteral("~/Brewfile")});
-    QTest::newRow("folder not writable") << QStringLiteral("locked/Brewfile") << failed;
+    // The Brewfile there may be written, its folder may not: the write would
+    // need a new file beside it.
+    QTest::newRow("folder not writable")
+        << QStringLiteral("locked/Brewfile")
+        << localized(QStringLiteral("shelfSetup.brewfile.export.folderNotWritable"), {QStringLiteral("~/locked")});
 }
 
 void tst_BrewfileFiles::failedExportLeavesWhatWasThere()
@@ -150,14 +162,26 @@ void tst_BrewfileFiles::failedExportLeavesWhatWasThere()
     writeFile(home.filePath(QStringLiteral("locked/Brewfile")), "cask \"earlier\"\n");
     const QStringList before = filesBelow(home.path());
     const QString locked = home.filePath(QStringLiteral("locked"));
-    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+    // Readable and searchable by all, writable by nobody but its owner, the
+    // superuser; the Brewfile inside writable by all.
+    QVERIFY(QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                   | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    QVERIFY(QFile::setPermissions(locked + QStringLiteral("/Brewfile"),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
+                                      | QFileDevice::WriteOther));
+    const QFileDevice::Permissions readable
+        = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther;
     QFile::setPermissions(locked, readable);
     const auto unlock = qScopeGuard([&] { QFile::setPermissions(locked, readable | QFileDevice::WriteOwner); });
-    if (target.startsWith(u"locked") && ::geteuid() == 0)
-        QSKIP("permissions do not bind the superuser");
 
-    const BrewfileExportOutcome outcome
-        = exportBrewfile(home.filePath(target), {QStringLiteral("firefox"), QStringLiteral("a\"b")}, home.path());
+    BrewfileExportOutcome outcome;
+    {
+        const OrdinaryUser user;
+        if (!user.held())
+            QSKIP("this process cannot take an ordinary user's rights");
+        outcome = exportBrewfile(home.filePath(target), {QStringLiteral("firefox"), QStringLiteral("a\"b")},
+                                 home.path());
+    }
 
     QCOMPARE(outcome, (BrewfileExportOutcome{{note, true}, {}}));
     QCOMPARE(filesBelow(home.path()), before);
@@ -333,7 +357,7 @@ void tst_BrewfileFiles::leftOutTokensAreNamedReadably_data()
     QTest::newRow("a few, each on the note's one line")
         << QStringList{QStringLiteral("evil\"\nsystem"), QString(), QStringLiteral("caf\u00E9")}
         << QStringLiteral("3 casks weren't exported because their names aren't valid cask names: "
-                          "\u201Cevil\"\uFFFDsystem\u201D, \u201C\u201D, \u201Ccaf\u00E9\u201D.");
+                          "\u201Cevil\"\u23CEsystem\u201D, \u201C\u201D, \u201Ccaf\u00E9\u201D.");
     QTest::newRow("a long name cut short")
         << QStringList{QStringLiteral("x").repeated(30) + QStringLiteral(" ") + QStringLiteral("y").repeated(30)}
         << QStringLiteral("1 cask wasn't exported because its name isn't a valid cask name: \u201C")

@@ -120,7 +120,7 @@ void tst_ShelfSetupModel::exportWritesEveryAppOnThisMachine()
 
     // Homebrew's, those placed by hand (ignored or not) and the package installer's, sorted.
     QCOMPARE(QString::fromUtf8(readFile(fixture.homePath() + QStringLiteral("/Brewfile"))), everyPresentApp);
-    QCOMPARE(page.exportNoteValue(), (BrewfileNote{QStringLiteral("Saved 7 casks to ~/Brewfile."), false}));
+    QCOMPARE(page.exportNoteValue(), (BrewfileNote{QStringLiteral("Saved 7 casks to “~/Brewfile”."), false}));
     QCOMPARE(page.exportLeftOut(), QString());
     QCOMPARE(page.importNoteValue(), std::nullopt);
     QCOMPARE(notes.size(), 1);
@@ -185,7 +185,7 @@ void tst_ShelfSetupModel::exportOverAFileAsksFirst()
     QCOMPARE(questions.size(), 2);
     if (replace) {
         QCOMPARE(QString::fromUtf8(readFile(file.toLocalFile())), everyPresentApp);
-        QCOMPARE(page.exportNoteValue(), (BrewfileNote{QStringLiteral("Saved 7 casks to ~/Brewfile."), false}));
+        QCOMPARE(page.exportNoteValue(), (BrewfileNote{QStringLiteral("Saved 7 casks to “~/Brewfile”."), false}));
         QCOMPARE(notes.size(), 1);
     } else {
         QCOMPARE(readFile(file.toLocalFile()), usersBrewfile);
@@ -213,10 +213,10 @@ void tst_ShelfSetupModel::exportNamesTheCasksItLeavesOut()
     waitForTask(page.exportFile(QUrl::fromLocalFile(fixture.homePath() + QStringLiteral("/Brewfile"))));
 
     QCOMPARE(QString::fromUtf8(readFile(fixture.homePath() + QStringLiteral("/Brewfile"))), everyPresentApp);
-    QCOMPARE(page.exportNoteValue(), (BrewfileNote{QStringLiteral("Saved 7 casks to ~/Brewfile."), false}));
+    QCOMPARE(page.exportNoteValue(), (BrewfileNote{QStringLiteral("Saved 7 casks to “~/Brewfile”."), false}));
     QCOMPARE(page.exportLeftOut(),
              QStringLiteral("2 casks weren't exported because their names aren't valid cask names: "
-                            "\u201Cevil\"\uFFFDsystem \"touch pwned\"\uFFFD#\u201D, \u201C..\u201D."));
+                            "\u201Cevil\"\u23CEsystem \"touch pwned\"\u23CE#\u201D, \u201C..\u201D."));
 
     // A later export that fails says nothing of what it would have left out.
     fixture.writeHomeFile(QStringLiteral("notAFolder"), QStringLiteral("a file\n"));
@@ -232,16 +232,16 @@ void tst_ShelfSetupModel::exportTakesEveryAddressTheDialogGives_data()
     QTest::addColumn<QString>("written");
     QTest::addColumn<QString>("note");
     QTest::newRow("the offered file") << QStringLiteral("file://HOME/Brewfile") << QStringLiteral("Brewfile")
-                                      << QStringLiteral("Saved 7 casks to ~/Brewfile.");
+                                      << QStringLiteral("Saved 7 casks to “~/Brewfile”.");
     // What Qt's dialog makes of a name typed into its field.
     QTest::newRow("a typed name: a path without a scheme")
-        << QStringLiteral("HOME/Casks") << QStringLiteral("Casks") << QStringLiteral("Saved 7 casks to ~/Casks.");
+        << QStringLiteral("HOME/Casks") << QStringLiteral("Casks") << QStringLiteral("Saved 7 casks to “~/Casks”.");
     QTest::newRow("a typed name with a space and a percent sign")
         << QStringLiteral("HOME/my casks 100%") << QStringLiteral("my casks 100%")
-        << QStringLiteral("Saved 7 casks to ~/my casks 100%.");
+        << QStringLiteral("Saved 7 casks to “~/my casks 100%”.");
     QTest::newRow("a typed name with a number sign and a question mark")
         << QStringLiteral("HOME/casks?v=2#3") << QStringLiteral("casks?v=2#3")
-        << QStringLiteral("Saved 7 casks to ~/casks?v=2#3.");
+        << QStringLiteral("Saved 7 casks to “~/casks?v=2#3”.");
     QTest::newRow("a relative path") << QStringLiteral("Casks") << QString()
                                      << QStringLiteral("The Brewfile wasn't saved because \u201CCasks\u201D doesn't "
                                                        "name a place on this computer.");
@@ -330,7 +330,7 @@ void tst_ShelfSetupModel::exportWhileOneIsWritingIsTurnedAway()
     waitForTask(std::move(writing));
     QCOMPARE(QString::fromUtf8(readFile(first.toLocalFile())), everyPresentApp);
     QCOMPARE(filesBelow(fixture.homePath()), QStringList{QStringLiteral("Brewfile")});
-    QCOMPARE(page.exportNoteValue(), (BrewfileNote{QStringLiteral("Saved 7 casks to ~/Brewfile."), false}));
+    QCOMPARE(page.exportNoteValue(), (BrewfileNote{QStringLiteral("Saved 7 casks to “~/Brewfile”."), false}));
     QCOMPARE(notes.size(), 1);
     QVERIFY(!page.exporting());
 

@@ -321,7 +321,7 @@ void tst_ShelfSetupViews::exportWritesTheNameTypedInTheDialog()
 
     QTRY_VERIFY(!dialog->property("visible").toBool());
     QQuickItem* note = item(QStringLiteral("exportRow"))->findChild<QQuickItem*>(QStringLiteral("rowNote"));
-    QTRY_COMPARE(note->property("text").toString(), QStringLiteral("Saved 7 casks to ~/%1.").arg(written));
+    QTRY_COMPARE(note->property("text").toString(), QStringLiteral("Saved 7 casks to “~/%1”.").arg(written));
     QVERIFY(readFile(fixture_->homePath() + u'/' + written).startsWith("cask \"docker\"\n"));
     QCOMPARE(filesBelow(fixture_->homePath()), QStringList{written});
 }
@@ -372,7 +372,7 @@ void tst_ShelfSetupViews::exportOverAFileAsksInThePage()
     press(QStringLiteral("replaceButton"));
     QTRY_VERIFY(!popupVisible(QStringLiteral("replaceQuestionPopup")));
     QQuickItem* note = item(QStringLiteral("exportRow"))->findChild<QQuickItem*>(QStringLiteral("rowNote"));
-    QTRY_COMPARE(note->property("text").toString(), QStringLiteral("Saved 7 casks to ~/Brewfile."));
+    QTRY_COMPARE(note->property("text").toString(), QStringLiteral("Saved 7 casks to “~/Brewfile”."));
     QVERIFY(readFile(file.toLocalFile()).startsWith("cask \"docker\"\n"));
 }
 

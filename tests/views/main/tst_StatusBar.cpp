@@ -1,6 +1,11 @@
 #include "views/main/StatusBarState.h"
 
 #include "homebrew/CaskOperationStore.h"
+#include "support/Localizable.h"
+#include "views/design/SettingsSaveNotice.h"
+
+#include <QLockFile>
+#include <QTemporaryDir>
 
 #include <QPromise>
 #include <QSignalSpy>
@@ -19,6 +24,7 @@ private Q_SLOTS:
     void operationText();
     void followsTheStoreAndItsValues();
     void saysWhenEarlierRunsGoFirst();
+    void saysWhenTheSettingsCannotBeSaved();
 };
 
 namespace {
@@ -177,6 +183,28 @@ void tst_StatusBar::saysWhenEarlierRunsGoFirst()
     QTRY_COMPARE(bar.operationText(), QStringLiteral("Preparing Alpha…"));
     store.apply(CaskOperationEvent::clear(), QStringLiteral("alpha"));
     QVERIFY(!bar.hasOperation());
+}
+
+void tst_StatusBar::saysWhenTheSettingsCannotBeSaved()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.cbor"));
+    UserDefaults defaults(path);
+    defaults.setLockWait(0);
+    SettingsSaveNotice notice(defaults, dir.path());
+    CaskOperationStore store;
+    StatusBarState bar(&store);
+    bar.setSaveNotice(&notice);
+    QSignalSpy changes(&bar, &StatusBarState::noticeChanged);
+
+    QLockFile held(path + QStringLiteral(".lock"));
+    QVERIFY(held.lock());
+    defaults.setValue(QStringLiteral("viewMode"), QStringLiteral("list"));
+    QCOMPARE(bar.notice(), localized(QStringLiteral("settings.saveFailed.busy")));
+    held.unlock();
+    defaults.setValue(QStringLiteral("viewMode"), QStringLiteral("grid"));
+    QCOMPARE(bar.notice(), QString());
+    QCOMPARE(changes.count(), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_StatusBar)

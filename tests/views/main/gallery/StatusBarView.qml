@@ -26,6 +26,17 @@ GalleryPage {
     }
 
     GallerySample {
+        label: "the settings cannot be saved"
+        stretch: true
+        sampleWidth: 900
+        StatusBarView {
+            Layout.fillWidth: true
+            infoLine: "brew 4.5.0 · tap homebrew/cask · 7,600 casks · v2026.12.01"
+            notice: "Tarnova couldn't save your settings: the disk is full. Tarnova keeps your changes until it quits, and saves them once there is room."
+        }
+    }
+
+    GallerySample {
         label: "too narrow: the information line gives way"
         stretch: true
         sampleWidth: 520

@@ -1,0 +1,61 @@
+#include "SettingsSaveNotice.h"
+
+#include "support/Localizable.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tarnova {
+
+namespace {
+
+QString shownFolder(const QString& folder, const QString& homePath)
+{
+    const QString home = QDir::cleanPath(homePath);
+    if (!homePath.isEmpty() && home != u"/" && (folder == home || folder.startsWith(home + u'/')))
+        return u'~' + folder.mid(home.size());
+    return folder;
+}
+
+} // namespace
+
+QString settingsSaveNoticeText(std::optional<UserDefaults::SaveFailure> failure, const QString& folder,
+                               const QString& homePath)
+{
+    if (!failure)
+        return {};
+    switch (*failure) {
+    case UserDefaults::SaveFailure::diskFull:
+        return localized(QStringLiteral("settings.saveFailed.diskFull"));
+    case UserDefaults::SaveFailure::notWritable:
+        return localized(QStringLiteral("settings.saveFailed.notWritable"), {shownFolder(folder, homePath)});
+    case UserDefaults::SaveFailure::busy:
+        return localized(QStringLiteral("settings.saveFailed.busy"));
+    case UserDefaults::SaveFailure::other:
+        break;
+    }
+    return localized(QStringLiteral("settings.saveFailed"));
+}
+
+SettingsSaveNotice::SettingsSaveNotice(UserDefaults& defaults, QString homePath, QObject* parent)
+    : QObject(parent), defaults_(&defaults), homePath_(homePath.isEmpty() ? QDir::homePath() : std::move(homePath))
+{
+    // The store may fail a write on any thread that changes it; the notice
+    // is read again on its own.
+    connect(&defaults, &UserDefaults::saveFailureChanged, this, &SettingsSaveNotice::read);
+    read();
+}
+
+void SettingsSaveNotice::read()
+{
+    if (!defaults_)
+        return;
+    const QString text = settingsSaveNoticeText(defaults_->saveFailure(), QFileInfo(defaults_->filePath()).path(),
+                                                homePath_);
+    if (text == text_)
+        return;
+    text_ = text;
+    Q_EMIT textChanged();
+}
+
+} // namespace tarnova
