@@ -198,6 +198,29 @@ void tst_HomebrewCacheCleanUp::onlyHomebrewsGoes_data()
                        "api/users.php",
                        "api/internal/secrets.txt"}
         << FolderRemoval::removed << qint64(5);
+    QTest::newRow("HOMEBREW_CACHE set by mistake to a web project")
+        << QStringList{"index.html", "assets/app.js", "api/formula.json", "api/cask-types.txt"}
+        << FolderRemoval::refused << qint64(4);
+    // A fresh machine after "brew update": nothing yet but what "api" may hold.
+    QTest::newRow("only API documents")
+        << QStringList{"api/formula.jws.json", "api/cask.jws.json", "api/formula_names.txt",
+                       "api/internal/cask.arm64_sequoia.jws.json"}
+        << FolderRemoval::refused << qint64(4);
+    QTest::newRow("names like the API documents' in Homebrew's own cache")
+        << QStringList{"- downloads/<sha>--a.dmg",
+                       "- api/formula_aliases.txt",
+                       "- api/formula_tap_migrations.jws.json",
+                       "- api/internal/packages.x86_64_linux.jws.json",
+                       "- api/internal/formula.arm64_sequoia.jws.json.incomplete",
+                       "api/cask-types.txt",
+                       "api/formula_backup.json",
+                       "api/formula.jws.json.bak",
+                       "api/schema.jws.json",
+                       "api/internal/formula.jws.json",
+                       "api/internal/cask..jws.json",
+                       "api/internal/formula.Arm64 Sequoia.jws.json",
+                       "api/internal/internal/formula.x86_64_linux.jws.json"}
+        << FolderRemoval::removed << qint64(8);
     QTest::newRow("an empty folder") << QStringList{} << FolderRemoval::removed << qint64(0);
 }
 
