@@ -185,7 +185,7 @@ public:
             return false;
         fileSystem_ = fileSystems_.fileSystemOf(status);
         if (::fstatat(cache, "downloads", &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)
-            && fileSystems_.fileSystemOf(status) == fileSystem_)
+            && !fileSystems_.liesBeyond(fileSystem_, cache, "downloads", status))
             downloads_ = status;
         if (!judgeEntriesOf(cache, CacheFolder::top))
             return false;
@@ -271,7 +271,7 @@ private:
                     noteFailure(errno, 0);
                 continue;
             }
-            if (fileSystems_.fileSystemOf(status) != fileSystem_) {
+            if (fileSystems_.liesBeyond(fileSystem_, folder, name.constData(), status)) {
                 ++left.otherFileSystem.items;
                 continue;
             }

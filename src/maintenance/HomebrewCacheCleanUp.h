@@ -10,7 +10,9 @@
 // Homebrew itself writes there: HOMEBREW_CACHE may name a folder of the
 // user's own. Each call blocks on the disk: run it on a worker thread. No call
 // follows a link below the folder it is given (the folder itself may be
-// reached through one) or enters another file system.
+// reached through one), enters another file system or enters anything
+// mounted below the folder (a folder bound from the same file system too);
+// the folder itself may be a mount of its own.
 //
 // What counts as Homebrew's, directly in the cache folder: the folders
 // "downloads", "Cask" and "api", judged entry by entry; the folder "bootsnap"
