@@ -122,7 +122,7 @@ private:
                 missed(errno);
             return;
         }
-        if (fileSystems_.fileSystemOf(status) != fileSystem_) {
+        if (fileSystems_.liesBeyond(fileSystem_, folder, name.constData(), status)) {
             if (visitor_.otherFileSystem)
                 visitor_.otherFileSystem(folder, name.constData(), status);
             return;

@@ -28,14 +28,16 @@ struct FolderWalkVisitor {
     // none failed. Entries that vanish meanwhile are not reported.
     std::function<void(int error)> missed;
     // Something below that lies on another file system than the walk's own
-    // folder: neither entered nor handed to `entry`.
+    // folder, or is mounted below it (a folder bound from the same file
+    // system too): neither entered nor handed to `entry`.
     std::function<void(int folder, const char* name, const struct stat& status)> otherFileSystem;
 };
 
 // Visits everything below the open folder depth first, folders after their
 // contents. Links are never followed, a folder swapped for another while the
-// walk runs is not entered, and nothing on another file system than the
-// folder's own is, so the walk never leaves the tree. It holds a small fixed
+// walk runs is not entered, and neither is anything on another file system
+// than the folder's own or mounted below it, so the walk never leaves the
+// tree. It holds a small fixed
 // number of descriptors whatever the depth (it climbs back through ".."), so
 // a tree deeper than the open-file limit is walked in full. False when the
 // folder's own entries cannot be read.
@@ -50,7 +52,7 @@ inline qint64 allocatedBytes(const struct stat& status)
 
 // The allocated bytes of the regular files below the open folder, walked as
 // walkFolder walks; `otherFileSystem`, when given, hears of each entry on
-// another file system, which counts nothing.
+// another file system or mounted below, which counts nothing.
 qint64 bytesBelow(int folder, const FileSystemIdentifying& fileSystems,
                   const std::function<void()>& otherFileSystem = {});
 

@@ -63,23 +63,57 @@ bool isPortableRuby(QByteArrayView name)
     return name.startsWith("portable-ruby-") && name.endsWith(".tar.gz");
 }
 
+template <std::size_t count>
+bool isOneOf(QByteArrayView name, const char* const (&names)[count])
+{
+    return std::any_of(std::begin(names), std::end(names), [name](const char* known) { return name == known; });
+}
+
 // The caches brew gives the build tools of a formula built from source.
 bool isBuildCache(QByteArrayView name)
 {
     static constexpr const char* names[] = {"cargo_cache", "gclient_cache", "glide_home", "go_cache",
                                             "go_mod_cache", "java_cache",   "npm_cache",  "pip_cache"};
-    return std::any_of(std::begin(names), std::end(names), [name](const char* known) { return name == known; });
+    return isOneOf(name, names);
 }
 
-// The API documents: signed JSON, and the cask and formula lists with their
-// name lists. A user's "api" folder holds other names.
+// An API document's own name, also while brew is still writing it.
+QByteArrayView apiDocumentName(QByteArrayView name)
+{
+    return isIncomplete(name) ? name.chopped(11) : name;
+}
+
+// The documents brew keeps in "api": the signed formula and cask lists and
+// their tap migrations, the unsigned lists older versions kept, and the name
+// and alias lists brew derives from them. Nothing like them counts: a web
+// project may well have an "api/formula.json" of its own.
 bool isApiDocument(QByteArrayView name)
 {
-    if (isIncomplete(name))
-        name.chop(11);
-    if (name.endsWith(".jws.json"))
-        return true;
-    return (name.startsWith("cask") || name.startsWith("formula")) && (name.endsWith(".json") || name.endsWith(".txt"));
+    static constexpr const char* names[] = {
+        "formula.jws.json", "cask.jws.json",   "formula_tap_migrations.jws.json", "cask_tap_migrations.jws.json",
+        "formula.json",     "cask.json",       "formula_names.txt",               "cask_names.txt",
+        "formula_aliases.txt"};
+    return isOneOf(apiDocumentName(name), names);
+}
+
+// The documents of brew's internal API in "api/internal", one per system:
+// "formula.<tag>.jws.json", "cask.<tag>.jws.json" and, from newer versions,
+// "packages.<tag>.jws.json", the tag a bottle's ("arm64_sequoia",
+// "x86_64_linux").
+bool isInternalApiDocument(QByteArrayView name)
+{
+    name = apiDocumentName(name);
+    constexpr QByteArrayView suffix = ".jws.json";
+    if (!name.endsWith(suffix))
+        return false;
+    name.chop(suffix.size());
+    const qsizetype dot = name.indexOf('.');
+    if (dot < 0 || !isOneOf(name.first(dot), {"formula", "cask", "packages"}))
+        return false;
+    const QByteArrayView tag = name.sliced(dot + 1);
+    return !tag.isEmpty() && std::all_of(tag.begin(), tag.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    });
 }
 
 // Whether the link's target lies directly in the given folder; its target
@@ -122,7 +156,7 @@ QList<std::pair<dev_t, ino_t>> homeAndAbove(const QString& homeFolder)
 }
 
 // The folders of the cache whose entries are judged one by one.
-enum class CacheFolder { top, downloads, cask, api };
+enum class CacheFolder { top, downloads, cask, api, apiInternal };
 
 struct Judgement {
     enum Verdict { keep, remove, judgeEntries } verdict = keep;
@@ -151,13 +185,23 @@ public:
             return false;
         fileSystem_ = fileSystems_.fileSystemOf(status);
         if (::fstatat(cache, "downloads", &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)
-            && fileSystems_.fileSystemOf(status) == fileSystem_)
+            && !fileSystems_.liesBeyond(fileSystem_, cache, "downloads", status))
             downloads_ = status;
-        return judgeEntriesOf(cache, CacheFolder::top);
+        if (!judgeEntriesOf(cache, CacheFolder::top))
+            return false;
+        // API documents alone make no cache of Homebrew's: a folder with
+        // nothing else of Homebrew's is refused, so they count as staying.
+        if (foundHomebrews)
+            removableBytes += apiDocuments_.bytes;
+        else {
+            left.notHomebrews.items += apiDocuments_.items;
+            left.notHomebrews.bytes += apiDocuments_.bytes;
+        }
+        return true;
     }
 
     qint64 removableBytes = 0;
-    // Something was found that the clean-up removes.
+    // Something was found outside "api" that the clean-up removes.
     bool foundHomebrews = false;
     CacheLeftovers left;
 
@@ -196,8 +240,10 @@ private:
             return removedIf(link || (file && (name.contains("--") || isIncomplete(name))));
         case CacheFolder::api:
             if (isFolder && name == "internal")
-                return {Judgement::judgeEntries, CacheFolder::api};
+                return {Judgement::judgeEntries, CacheFolder::apiInternal};
             return removedIf(file && isApiDocument(name));
+        case CacheFolder::apiInternal:
+            return removedIf(file && isInternalApiDocument(name));
         }
         return {};
     }
@@ -225,7 +271,7 @@ private:
                     noteFailure(errno, 0);
                 continue;
             }
-            if (fileSystems_.fileSystemOf(status) != fileSystem_) {
+            if (fileSystems_.liesBeyond(fileSystem_, folder, name.constData(), status)) {
                 ++left.otherFileSystem.items;
                 continue;
             }
@@ -239,11 +285,18 @@ private:
                     left.notHomebrews.bytes += bytesOf(folder, name.constData(), status, nullptr);
                 break;
             case Judgement::remove:
-                foundHomebrews = true;
-                if (mode_ == SweepMode::measure)
-                    removableBytes += bytesOf(folder, name.constData(), status, &left.otherFileSystem);
-                else if (mode_ == SweepMode::remove)
+                if (mode_ == SweepMode::remove) {
                     remove(folder, name.constData(), status);
+                } else if (rules == CacheFolder::api || rules == CacheFolder::apiInternal) {
+                    // Judged once the rest of the folder has been.
+                    ++apiDocuments_.items;
+                    if (mode_ == SweepMode::measure)
+                        apiDocuments_.bytes += fileBytes(status);
+                } else {
+                    foundHomebrews = true;
+                    if (mode_ == SweepMode::measure)
+                        removableBytes += bytesOf(folder, name.constData(), status, &left.otherFileSystem);
+                }
                 break;
             case Judgement::judgeEntries:
                 judgeFolder(folder, name.constData(), status, judgement.folder);
@@ -353,6 +406,8 @@ private:
     const FileSystemIdentifying& fileSystems_;
     quint64 fileSystem_ = 0;
     std::optional<struct stat> downloads_;
+    // The API documents found while looking or measuring.
+    CacheLeftover apiDocuments_;
 };
 
 // The cache folder, open, unless it is to be left whole.

@@ -19,13 +19,14 @@ QList<CachedInstaller> listCachedInstallers(const QString& cacheDirectory);
 
 // The allocated bytes of every regular file below the folder, hidden ones
 // included; links are neither counted nor walked into, nor is another file
-// system. 0 when the folder cannot be read.
+// system or a mount below the folder. 0 when the folder cannot be read.
 qint64 measureDirectorySize(const QString& folder,
                             const FileSystemIdentifying& fileSystems = SystemFileSystemIdentifying::shared());
 
 // Removes every entry directly inside the folder, folders with all they
-// hold. A link is unlinked, never walked into, and another file system is
-// not entered, so nothing outside the folder is touched. Refuses (false, removing nothing) an empty or relative path
+// hold. A link is unlinked, never walked into, and neither another file
+// system nor a mount below the folder is entered, so nothing outside the
+// folder is touched. Refuses (false, removing nothing) an empty or relative path
 // and the root folder. True when every entry went, also for an empty folder.
 bool removeFolderContents(const QString& folder,
                           const FileSystemIdentifying& fileSystems = SystemFileSystemIdentifying::shared());

@@ -43,7 +43,7 @@ enum class FolderRemoval {
     // Something of Homebrew's stayed, or the folder could not be read.
     failed,
     // Nothing was touched: the folder is the home folder or one above it, or
-    // holds entries yet none that Homebrew keeps in its cache.
+    // holds entries yet none that Homebrew keeps in its cache outside "api".
     refused,
 };
 
@@ -63,7 +63,8 @@ struct CacheLeftover {
 struct CacheLeftovers {
     // The folder is the home folder, one above it or the root: all of it stays.
     bool wholeFolder = false;
-    // What Homebrew never writes there: the user's own.
+    // What Homebrew never writes there: the user's own. In a folder refused
+    // as no cache of Homebrew's, all it holds but what is mounted in it.
     CacheLeftover notHomebrews;
     // Mounted inside the cache: neither entered nor measured, so without bytes.
     CacheLeftover otherFileSystem;

@@ -11,9 +11,12 @@
 
 #include <QDirIterator>
 #include <QMap>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QtTest>
 
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +29,24 @@ namespace {
 
 // A SHA-256 in hexadecimal, as Homebrew starts the names of its downloads.
 const QString sha = QString(62, u'0') + QStringLiteral("9f");
+
+// Every file and link below the folder: its content, or where it points.
+QMap<QString, QByteArray> contentsBelow(const QString& folder)
+{
+    QMap<QString, QByteArray> found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString name = QDir(folder).relativeFilePath(path);
+        if (info.isSymLink())
+            found.insert(name, "-> " + QFile::encodeName(info.symLinkTarget()));
+        else if (info.isFile())
+            found.insert(name, readFile(path));
+    }
+    return found;
+}
 
 // A tree written from lines: "path" a file (a page and its own path),
 // "path -> target" a link, "path/" an empty folder. A line that starts with
@@ -54,22 +75,15 @@ struct CacheTree {
         }
     }
 
-    // Every file and link below the cache: its content, or where it points.
-    QMap<QString, QByteArray> entries() const
+    QMap<QString, QByteArray> entries() const { return contentsBelow(cache); }
+
+    // What stays once the clean-up is done.
+    QMap<QString, QByteArray> stayingEntries() const
     {
-        QMap<QString, QByteArray> found;
-        QDirIterator it(cache, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QFileInfo info = it.fileInfo();
-            const QString name = QDir(cache).relativeFilePath(path);
-            if (info.isSymLink())
-                found.insert(name, "-> " + QFile::encodeName(info.symLinkTarget()));
-            else if (info.isFile())
-                found.insert(name, readFile(path));
-        }
-        return found;
+        QMap<QString, QByteArray> staying = entries();
+        for (const QString& path : going)
+            staying.remove(path);
+        return staying;
     }
 
     QTemporaryDir root;
@@ -80,11 +94,12 @@ struct CacheTree {
     qint64 stayingBytes = 0;
 };
 
-// Tells the chosen folders apart as lying on a file system of their own, as
-// a bind mount or a network share inside the cache would.
+// Tells the chosen entries apart as mounted inside the cache: by a device of
+// their own, as a network share or a disk would be, or on the same device as
+// mount roots, as a folder bound from the same file system would be.
 class MountedFolders final : public FileSystemIdentifying {
 public:
-    explicit MountedFolders(const QStringList& folders)
+    MountedFolders(const QStringList& folders, bool sameDevice) : sameDevice_(sameDevice)
     {
         for (const QString& folder : folders) {
             struct stat status {};
@@ -95,12 +110,19 @@ public:
 
     quint64 fileSystemOf(const struct stat& status) const override
     {
-        const bool mounted = mounted_.contains(std::pair(status.st_dev, status.st_ino));
-        return static_cast<quint64>(status.st_dev) + (mounted ? 1 : 0);
+        return static_cast<quint64>(status.st_dev) + (!sameDevice_ && mounted(status) ? 1 : 0);
+    }
+
+    bool isMountRoot(int, const char*, const struct stat& status) const override
+    {
+        return sameDevice_ && mounted(status);
     }
 
 private:
+    bool mounted(const struct stat& status) const { return mounted_.contains(std::pair(status.st_dev, status.st_ino)); }
+
     QList<std::pair<dev_t, ino_t>> mounted_;
+    bool sameDevice_;
 };
 
 // An ordinary user's rights while it lives: permissions do not hold back the
@@ -131,6 +153,39 @@ private:
     bool dropped_ = false;
 };
 
+const char* const bindMountMode = "--clean-up-past-a-bind-mount";
+
+QByteArray leftoversReport(const CacheLeftovers& left)
+{
+    QByteArray report = left.wholeFolder ? "whole" : "in part";
+    for (const CacheLeftover& leftover : {left.notHomebrews, left.otherFileSystem, left.notPermitted, left.notRemoved})
+        report += ' ' + QByteArray::number(leftover.items) + ' ' + QByteArray::number(leftover.bytes);
+    return report;
+}
+
+// What the disk card hears of a cache: its measurement, the folder's size
+// and the clean-up's outcome, one a line.
+QByteArray cleanUpReport(const HomebrewCacheUsage& usage, qint64 size, const CacheRemoval& removal)
+{
+    return QByteArray::number(usage.removableBytes) + ' ' + leftoversReport(usage.kept) + '\n'
+        + QByteArray::number(size) + '\n' + QByteArray::number(int(removal.outcome)) + ' '
+        + leftoversReport(removal.left) + '\n';
+}
+
+// Run in a mount namespace where a folder of the user's is bound into the
+// cache: measures and cleans the cache as the disk card does, and prints
+// what it hears. Arguments: the cache and the home folder.
+int cleanUpPastABindMount(char** argv)
+{
+    const QString cache = QString::fromLocal8Bit(argv[2]);
+    const QString home = QString::fromLocal8Bit(argv[3]);
+    const HomebrewCacheUsage usage = measureHomebrewCache(cache, home);
+    const qint64 size = measureDirectorySize(cache);
+    const CacheRemoval removal = emptyHomebrewCache(cache, home);
+    std::fputs(cleanUpReport(usage, size, removal).constData(), stdout);
+    return 0;
+}
+
 } // namespace
 
 class tst_HomebrewCacheCleanUp : public QObject {
@@ -140,6 +195,8 @@ private Q_SLOTS:
     void onlyHomebrewsGoes();
     void staysOnItsFileSystem_data();
     void staysOnItsFileSystem();
+    void neverReachesThroughABindMount_data();
+    void neverReachesThroughABindMount();
     void whatCouldNotBeRemovedIsTold();
     void readOnlyBuildCacheGoes();
 };
@@ -198,6 +255,29 @@ void tst_HomebrewCacheCleanUp::onlyHomebrewsGoes_data()
                        "api/users.php",
                        "api/internal/secrets.txt"}
         << FolderRemoval::removed << qint64(5);
+    QTest::newRow("HOMEBREW_CACHE set by mistake to a web project")
+        << QStringList{"index.html", "assets/app.js", "api/formula.json", "api/cask-types.txt"}
+        << FolderRemoval::refused << qint64(4);
+    // A fresh machine after "brew update": nothing yet but what "api" may hold.
+    QTest::newRow("only API documents")
+        << QStringList{"api/formula.jws.json", "api/cask.jws.json", "api/formula_names.txt",
+                       "api/internal/cask.arm64_sequoia.jws.json"}
+        << FolderRemoval::refused << qint64(4);
+    QTest::newRow("names like the API documents' in Homebrew's own cache")
+        << QStringList{"- downloads/<sha>--a.dmg",
+                       "- api/formula_aliases.txt",
+                       "- api/formula_tap_migrations.jws.json",
+                       "- api/internal/packages.x86_64_linux.jws.json",
+                       "- api/internal/formula.arm64_sequoia.jws.json.incomplete",
+                       "api/cask-types.txt",
+                       "api/formula_backup.json",
+                       "api/formula.jws.json.bak",
+                       "api/schema.jws.json",
+                       "api/internal/formula.jws.json",
+                       "api/internal/cask..jws.json",
+                       "api/internal/formula.Arm64 Sequoia.jws.json",
+                       "api/internal/internal/formula.x86_64_linux.jws.json"}
+        << FolderRemoval::removed << qint64(8);
     QTest::newRow("an empty folder") << QStringList{} << FolderRemoval::removed << qint64(0);
 }
 
@@ -232,28 +312,40 @@ void tst_HomebrewCacheCleanUp::staysOnItsFileSystem_data()
 {
     QTest::addColumn<QStringList>("tree");
     QTest::addColumn<QStringList>("mounted");
+    // Mounted from the same file system: only the mount root tells it.
+    QTest::addColumn<bool>("sameDevice");
 
     QTest::newRow("a share mounted in the cache")
         << QStringList{"- downloads/<sha>--a.dmg", "share/plan.md", "share/<sha>--looks-like-brew.dmg"}
-        << QStringList{"share"};
+        << QStringList{"share"} << false;
     QTest::newRow("a bind mount inside Homebrew's bootsnap folder")
         << QStringList{"- bootsnap/0a/compile-cache", "bootsnap/mounted/keep.txt", "bootsnap/mounted/deeper/k.txt"}
-        << QStringList{"bootsnap/mounted"};
+        << QStringList{"bootsnap/mounted"} << false;
     QTest::newRow("the downloads folder mounted")
-        << QStringList{"- .cleaned", "downloads/<sha>--a.dmg"} << QStringList{"downloads"};
+        << QStringList{"- .cleaned", "downloads/<sha>--a.dmg"} << QStringList{"downloads"} << false;
+    QTest::newRow("a folder of the same file system bound at bootsnap")
+        << QStringList{"- downloads/<sha>--a.dmg", "bootsnap/plan.md", "bootsnap/0a/compile-cache"}
+        << QStringList{"bootsnap"} << true;
+    QTest::newRow("a folder of the same file system bound deep in go_cache")
+        << QStringList{"- go_cache/ab/cdef-d", "go_cache/pkg/mod/plan.md", "go_cache/pkg/mod/deeper/k.txt"}
+        << QStringList{"go_cache/pkg/mod"} << true;
+    QTest::newRow("a file of the same file system bound over a download")
+        << QStringList{"- .cleaned", "- downloads/<sha>--a.dmg", "downloads/<sha>--bound.dmg"}
+        << QStringList{"downloads/<sha>--bound.dmg"} << true;
 }
 
 void tst_HomebrewCacheCleanUp::staysOnItsFileSystem()
 {
     QFETCH(QStringList, tree);
     QFETCH(QStringList, mounted);
+    QFETCH(bool, sameDevice);
 
     CacheTree files(tree);
     for (QString& folder : mounted)
-        folder.prepend(files.cache + u'/');
-    const QMap<QString, QByteArray> before = files.entries();
+        folder = files.cache + u'/' + folder.replace(QLatin1String("<sha>"), sha);
+    const QMap<QString, QByteArray> staying = files.stayingEntries();
     SystemMaintenanceProbe probe({}, HomebrewGlobalTurn::shared(), nullptr, files.home,
-                                 std::make_shared<MountedFolders>(mounted));
+                                 std::make_shared<MountedFolders>(mounted, sameDevice));
 
     // What lies on the other file system is neither measured nor removed.
     const HomebrewCacheUsage usage = waitForTask(probe.cacheUsage(files.cache));
@@ -262,10 +354,55 @@ void tst_HomebrewCacheCleanUp::staysOnItsFileSystem()
 
     const CacheRemoval removal = waitForTask(probe.removeContents(files.cache));
     QCOMPARE(removal, (CacheRemoval{FolderRemoval::removed, usage.kept}));
-    QMap<QString, QByteArray> staying = before;
-    for (const QString& path : std::as_const(files.going))
-        staying.remove(path);
     QCOMPARE(files.entries(), staying);
+}
+
+void tst_HomebrewCacheCleanUp::neverReachesThroughABindMount_data()
+{
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QString>("mountPoint");
+
+    QTest::newRow("bound at bootsnap") << QStringList{"- downloads/<sha>--a.dmg", "bootsnap/"}
+                                       << QStringLiteral("bootsnap");
+    QTest::newRow("bound deep in go_cache")
+        << QStringList{"- go_cache/ab/cdef-d", "go_cache/pkg/mod/"} << QStringLiteral("go_cache/pkg/mod");
+}
+
+// A real bind mount, made in a user and mount namespace of its own, where
+// the machine allows one.
+void tst_HomebrewCacheCleanUp::neverReachesThroughABindMount()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(QString, mountPoint);
+
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty() || QProcess::execute(unshare, {QStringLiteral("-rm"), QStringLiteral("true")}) != 0)
+        QSKIP("this machine makes no user and mount namespace");
+    CacheTree files(tree);
+    // The user's own folder, on the same file system as the cache.
+    const QString own = files.root.filePath(QStringLiteral("own"));
+    writeFile(own + QStringLiteral("/plan.md"), pages(1));
+    writeFile(own + QStringLiteral("/photos/cat.jpg"), pages(2));
+    const QMap<QString, QByteArray> ownFiles = contentsBelow(own);
+    const QMap<QString, QByteArray> staying = files.stayingEntries();
+
+    QProcess namespaced;
+    namespaced.start(unshare, {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                               QStringLiteral("mount --bind \"$1\" \"$2\" || exit 77; shift 2; exec \"$@\""),
+                               QStringLiteral("sh"), own, files.cache + u'/' + mountPoint,
+                               QCoreApplication::applicationFilePath(), QString::fromLatin1(bindMountMode),
+                               files.cache, files.home});
+    QVERIFY(namespaced.waitForFinished(60000));
+    if (namespaced.exitStatus() == QProcess::NormalExit && namespaced.exitCode() == 77)
+        QSKIP("no folder can be bound here");
+    QVERIFY2(namespaced.exitStatus() == QProcess::NormalExit && namespaced.exitCode() == 0,
+             namespaced.readAllStandardError().constData());
+
+    QCOMPARE(contentsBelow(own), ownFiles);
+    QCOMPARE(files.entries(), staying);
+    const CacheLeftovers mounted{.otherFileSystem = {1, 0}};
+    QCOMPARE(namespaced.readAllStandardOutput(),
+             cleanUpReport({files.goingBytes, mounted}, files.goingBytes, {FolderRemoval::removed, mounted}));
 }
 
 void tst_HomebrewCacheCleanUp::whatCouldNotBeRemovedIsTold()
@@ -330,5 +467,12 @@ void tst_HomebrewCacheCleanUp::readOnlyBuildCacheGoes()
     QCOMPARE(QDir(files.cache).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
-QTEST_GUILESS_MAIN(tst_HomebrewCacheCleanUp)
+int main(int argc, char** argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], bindMountMode) == 0)
+        return cleanUpPastABindMount(argv);
+    QCoreApplication application(argc, argv);
+    tst_HomebrewCacheCleanUp test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_HomebrewCacheCleanUp.moc"

@@ -507,7 +507,8 @@ void tst_SystemMaintenanceProbe::cacheCleanUpRefusesWhatIsNoCache_data()
     QTest::newRow("unrelated files only") << "<root>/projects" << FolderRemoval::refused;
     QTest::newRow("a cache") << "<root>/cache" << FolderRemoval::removed;
     QTest::newRow("a cache reached through a link") << "<root>/cache-link" << FolderRemoval::removed;
-    QTest::newRow("a cache of API files only") << "<root>/api-only" << FolderRemoval::removed;
+    // API documents alone make no cache of Homebrew's: a web project may hold like names.
+    QTest::newRow("API files only") << "<root>/api-only" << FolderRemoval::refused;
     QTest::newRow("a cache of one download") << "<root>/one-download" << FolderRemoval::removed;
     QTest::newRow("an empty folder: nothing to remove") << "<root>/empty" << FolderRemoval::removed;
     QTest::newRow("a missing folder") << "<root>/missing" << FolderRemoval::failed;
