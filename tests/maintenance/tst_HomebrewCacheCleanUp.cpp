@@ -7,6 +7,7 @@
 
 #include "FileTree.h"
 #include "MaintenanceTrees.h"
+#include "OrdinaryUser.h"
 #include "TaskWaiting.h"
 
 #include <QDirIterator>
@@ -123,34 +124,6 @@ private:
 
     QList<std::pair<dev_t, ino_t>> mounted_;
     bool sameDevice_;
-};
-
-// An ordinary user's rights while it lives: permissions do not hold back the
-// superuser, whom the tests may run as.
-class OrdinaryUser {
-public:
-    OrdinaryUser()
-    {
-        constexpr id_t nobody = 65534;
-        if (::geteuid() != 0)
-            held_ = true;
-        else
-            held_ = dropped_ = ::setegid(nobody) == 0 && ::seteuid(nobody) == 0;
-    }
-    ~OrdinaryUser()
-    {
-        if (dropped_ && (::seteuid(0) != 0 || ::setegid(0) != 0))
-            qFatal("cannot become the superuser again");
-    }
-    OrdinaryUser(const OrdinaryUser&) = delete;
-    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
-
-    // Permissions hold this process back.
-    bool held() const { return held_; }
-
-private:
-    bool held_ = false;
-    bool dropped_ = false;
 };
 
 const char* const bindMountMode = "--clean-up-past-a-bind-mount";
