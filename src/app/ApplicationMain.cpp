@@ -97,7 +97,8 @@ int applicationMain(int& argc, char** argv, const ApplicationStarted& started)
     HomebrewGlobalTurn::shared().waitForEarlierRuns(instance->earlierRunsEnded());
 
     // From here on a signal to end waits for the event loop, which asks
-    // first, like the window's close button, whenever something runs.
+    // first, like the window's close button, whenever something runs, and
+    // quits by itself once nothing does.
     TerminationSignals terminationSignals;
 
     // A machine without a GPU draws with Qt Quick's own software renderer
@@ -110,7 +111,7 @@ int applicationMain(int& argc, char** argv, const ApplicationStarted& started)
     SystemTarnovaAppFactory factory;
     TarnovaApp app(factory);
     QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &app,
-                     [&app] { app.terminationCoordinator().requestApplicationTermination(); });
+                     [&app] { app.terminationCoordinator().requestTerminationForSignal(); });
     if (rendererProbe)
         applyQuickRendererChoice(*rendererProbe);
     QQmlEngine engine;

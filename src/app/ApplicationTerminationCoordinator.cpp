@@ -15,11 +15,31 @@ ApplicationTerminationCoordinator::ApplicationTerminationCoordinator(QObject* pa
 {
 }
 
+void ApplicationTerminationCoordinator::requestTerminationForSignal()
+{
+    // Noted first: with the question already open, the request below is
+    // dropped, and the open question follows the note instead.
+    setSignalAskedToQuit(true);
+    requestApplicationTermination();
+}
+
 TerminateReply ApplicationTerminationCoordinator::applicationShouldTerminate()
 {
     if (!hasActiveOperations())
         return TerminateReply::terminateNow;
-    return presentQuitConfirmation() ? TerminateReply::terminateNow : TerminateReply::terminateCancel;
+    if (presentQuitConfirmation())
+        return TerminateReply::terminateNow;
+    // "Keep Running" answers a signal's request as well; a later signal asks anew.
+    setSignalAskedToQuit(false);
+    return TerminateReply::terminateCancel;
+}
+
+void ApplicationTerminationCoordinator::setSignalAskedToQuit(bool asked)
+{
+    if (signalAskedToQuit_ == asked)
+        return;
+    signalAskedToQuit_ = asked;
+    Q_EMIT signalAskedToQuitChanged();
 }
 
 void ApplicationTerminationCoordinator::applicationDidBecomeActive()

@@ -16,7 +16,10 @@ enum class TerminateReply { terminateCancel = 0, terminateNow = 1 };
 // or maintenance commands are queued or running, and tells the crash
 // reporter when the application becomes active or inactive, so that hang
 // tracking runs only while it is active and no modal dialog is open. Every
-// way of quitting ends in applicationShouldTerminate. GUI thread only.
+// way of quitting ends in applicationShouldTerminate. A quit that a signal
+// asked for goes on by itself once nothing runs any more: whoever sent the
+// signal (a logout, a service manager, a script) waits for the end, and
+// nobody may be there to answer. GUI thread only.
 class ApplicationTerminationCoordinator : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +36,12 @@ public:
     // nothing is active, so nothing asks.
     std::function<bool()> presentQuitConfirmation;
 
+    // Asks to quit for a signal by which the system or a terminal asks the
+    // program to end; the request holds until an answer declines it.
+    void requestTerminationForSignal();
+    // A signal asked to quit, and no answer has declined it since.
+    bool signalAskedToQuit() const { return signalAskedToQuit_; }
+
     TerminateReply applicationShouldTerminate();
     void applicationDidBecomeActive();
     void applicationWillResignActive();
@@ -40,6 +49,12 @@ public:
 Q_SIGNALS:
     // The work runningWork describes may have changed.
     void runningWorkChanged();
+    void signalAskedToQuitChanged();
+
+private:
+    void setSignalAskedToQuit(bool asked);
+
+    bool signalAskedToQuit_ = false;
 };
 
 } // namespace tarnova

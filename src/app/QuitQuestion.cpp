@@ -101,6 +101,19 @@ void QuitQuestion::refresh()
     lines_ = std::move(lines);
     informativeText_ = informativeText(lines_);
     Q_EMIT informativeTextChanged();
+    quitIfNothingRuns();
+}
+
+void QuitQuestion::quitOnceNothingRuns()
+{
+    quitOnceNothingRuns_ = true;
+    quitIfNothingRuns();
+}
+
+void QuitQuestion::quitIfNothingRuns()
+{
+    if (quitOnceNothingRuns_ && lines_.isEmpty())
+        quit();
 }
 
 void QuitQuestion::answer(bool quit)

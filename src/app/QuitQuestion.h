@@ -36,7 +36,9 @@ QStringList runningWorkLines(const RunningWork& work);
 // The quit question while it is open: its texts, which follow the work as it
 // changes (once nothing runs any more, it says so), and the answer. Each
 // way of closing it (a button, Escape, the window's close button, Ctrl+Q)
-// ends in quit() or keepRunning(); the first answer counts. GUI thread only.
+// ends in quit() or keepRunning(); the first answer counts. A question told
+// to quit once nothing runs answers quit() by itself when the work ends.
+// GUI thread only.
 class QuitQuestion : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -62,6 +64,8 @@ public:
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void quit() { answer(true); }
     Q_INVOKABLE void keepRunning() { answer(false); }
+    // From now on, nothing running answers quit(); at once if nothing runs.
+    void quitOnceNothingRuns();
     // None until answered.
     std::optional<bool> answer() const { return answer_; }
 
@@ -74,11 +78,13 @@ Q_SIGNALS:
 
 private:
     void answer(bool quit);
+    void quitIfNothingRuns();
 
     std::function<RunningWork()> work_;
     QStringList lines_;
     QString informativeText_;
     std::optional<bool> answer_;
+    bool quitOnceNothingRuns_ = false;
 };
 
 } // namespace tarnova

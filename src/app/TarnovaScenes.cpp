@@ -227,6 +227,14 @@ bool TarnovaScenes::askToQuit()
     ApplicationTerminationCoordinator& coordinator = app_.terminationCoordinator();
     QuitQuestion question(coordinator.runningWork);
     connect(&coordinator, &ApplicationTerminationCoordinator::runningWorkChanged, &question, &QuitQuestion::refresh);
+    // A signal's quit, asked before or while the question is open, waits
+    // only for the work: whoever sent the signal waits for the end.
+    const auto followSignal = [&coordinator, &question] {
+        if (coordinator.signalAskedToQuit())
+            question.quitOnceNothingRuns();
+    };
+    followSignal();
+    connect(&coordinator, &ApplicationTerminationCoordinator::signalAskedToQuitChanged, &question, followSignal);
     QWindow* asking = QGuiApplication::focusWindow();
     QQuickWindow* window = create(quitQuestionID, QStringLiteral("QuitQuestionWindow.qml"),
                                   {{QStringLiteral("question"), QVariant::fromValue(&question)}});

@@ -2,10 +2,11 @@
 // X server: the window's close button, Ctrl+Q, and the signals a logout
 // (SIGTERM), a closed terminal (SIGHUP) and Ctrl+C there (SIGINT) send.
 // With nothing running it ends at once. With an install under way it asks
-// first, naming the install (and saying when it has ended), and the install
-// goes on to its end whether the program stays or not; a copy started meanwhile runs `brew` only after it. `brew` is a
-// script in a Homebrew prefix of its own, chosen through the stored
-// setting, that installs once the test lets it.
+// first, naming the install (and saying when it has ended, or, asked by a
+// signal, quitting then), and the install goes on to its end whether the
+// program stays or not; a copy started meanwhile runs `brew` only after it.
+// `brew` is a script in a Homebrew prefix of its own, chosen through the
+// stored setting, that installs once the test lets it.
 
 #include "ChildProcesses.h"
 #include "FifoGate.h"
@@ -117,6 +118,7 @@ private Q_SLOTS:
     void nothingRunningQuitsAtOnce();
     void installUnderWayFinishesEitherWay_data();
     void installUnderWayFinishesEitherWay();
+    void theQuestionSaysWhenTheWorkEnds_data();
     void theQuestionSaysWhenTheWorkEnds();
     void aCopyStartedAfterQuittingWaitsForTheRunsLeft();
 
@@ -283,22 +285,47 @@ void tst_ApplicationQuit::installUnderWayFinishesEitherWay()
     }
 }
 
+void tst_ApplicationQuit::theQuestionSaysWhenTheWorkEnds_data()
+{
+    QTest::addColumn<QList<Way>>("ways");
+    QTest::addColumn<bool>("quitsByItself");
+
+    // Whoever sent a signal waits for the program to end, and nobody may be
+    // there to answer: such a quit goes on once the work ends. A question
+    // the user opened waits for the user.
+    for (const Way way : everyWay)
+        QTest::newRow(wayName(way)) << QList<Way>{way} << signalOf(way).has_value();
+    QTest::newRow("SIGTERM twice") << QList<Way>{Way::terminate, Way::terminate} << true;
+    QTest::newRow("Ctrl+Q, then SIGTERM") << QList<Way>{Way::controlQ, Way::terminate} << true;
+}
+
 void tst_ApplicationQuit::theQuestionSaysWhenTheWorkEnds()
 {
+    QFETCH(QList<Way>, ways);
+    QFETCH(bool, quitsByItself);
+
     FifoGate gate(inPrefix(QStringLiteral("gate")), 120s);
     ProgramUnderTest program(*harness_, root_->path());
     ProcessSweeper sweeper;
     sweeper.addFromFile(inPrefix(QStringLiteral("brew.pid")));
     const QString installing = startInstalling(program);
     QVERIFY2(installing.isEmpty(), qPrintable(installing));
-    QVERIFY(ask(program, Way::controlQ));
+    QVERIFY(ask(program, ways.first()));
     const std::optional<QString> alert = xdotool_->waitForWindow(QStringLiteral("^Tarnova$"), program.process(),
                                                                  Xdotool::commandTimeout, {mainWindow_});
     QVERIFY2(alert, "the quit question did not show");
+    for (const Way way : ways.sliced(1))
+        QVERIFY(ask(program, way));
 
-    // The install ends while the question is open; the question says so.
+    // The install ends while the question is open.
     gate.release();
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(inPrefix(QStringLiteral("finished"))), 20000);
+    QVERIFY(!QFileInfo::exists(inPrefix(QStringLiteral("ended-early"))));
+    if (quitsByItself) {
+        QCOMPARE(program.finish(), 0);
+        return;
+    }
+    // The question says so.
     const QString nothing = QStringLiteral("Nothing is running any more: Tarnova can quit without leaving work behind.");
     QTRY_VERIFY_WITH_TIMEOUT(program.texts(QStringLiteral("quit")).contains(nothing), 20000);
 

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void runningWorkInWords_data();
     void runningWorkInWords();
     void theQuestionFollowsTheWork();
+    void aQuestionToldToQuitAnswersOnceNothingRuns();
     void terminateEndsTheEventLoopOnlyWhenAllowed();
     void aRequestWhileAskingIsDropped();
     void aRequestBeforeTheMainLoopEndsIt();
@@ -210,6 +211,28 @@ void tst_ApplicationTermination::theQuestionFollowsTheWork()
     question.quit();
     QCOMPARE(answered.size(), 1);
     QCOMPARE(question.answer(), std::optional<bool>(false));
+}
+
+void tst_ApplicationTermination::aQuestionToldToQuitAnswersOnceNothingRuns()
+{
+    RunningWork work;
+    work.diskScanning = true;
+    QuitQuestion question([&work] { return work; });
+    QSignalSpy answered(&question, &QuitQuestion::answered);
+    question.quitOnceNothingRuns();
+    question.refresh();
+    QCOMPARE(answered.size(), 0);
+
+    // The work ends: the question answers as "Quit Tarnova" does.
+    work = RunningWork{};
+    question.refresh();
+    QCOMPARE(answered.size(), 1);
+    QCOMPARE(question.answer(), std::optional<bool>(true));
+
+    // Told once nothing runs any more, it answers at once.
+    QuitQuestion idle([&work] { return work; });
+    idle.quitOnceNothingRuns();
+    QCOMPARE(idle.answer(), std::optional<bool>(true));
 }
 
 void tst_ApplicationTermination::terminateEndsTheEventLoopOnlyWhenAllowed()
@@ -368,14 +391,20 @@ void tst_ApplicationTermination::signalsGoThroughTheDelegate()
     int requests = 0;
     QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &lifecycle, [&] {
         ++requests;
-        delegate.coordinator.requestApplicationTermination();
+        delegate.coordinator.requestTerminationForSignal();
     });
 
     // The same signal again while the question is open is part of the
-    // request that opened it: one question, and "Keep Running" keeps the program.
+    // request that opened it: one question, which knows a signal asked it,
+    // and "Keep Running" keeps the program and declines that request.
     delegate.active = true;
-    delegate.coordinator.presentQuitConfirmation = [&] {
+    bool askedBySignal = false;
+    const auto noteQuestion = [&] {
         ++delegate.confirmations;
+        askedBySignal = delegate.coordinator.signalAskedToQuit();
+    };
+    delegate.coordinator.presentQuitConfirmation = [&] {
+        noteQuestion();
         ::raise(SIGTERM);
         QCoreApplication::processEvents();
         return false;
@@ -387,14 +416,25 @@ void tst_ApplicationTermination::signalsGoThroughTheDelegate()
         QCoreApplication::processEvents();
     QCOMPARE(requests, 1);
     QCOMPARE(delegate.confirmations, 1);
+    QVERIFY(askedBySignal);
+    QVERIFY(!delegate.coordinator.signalAskedToQuit());
     QVERIFY(!lifecycle.isTerminating());
+
+    // A question asked from the keyboard after that is no signal's.
+    delegate.coordinator.presentQuitConfirmation = [&] {
+        noteQuestion();
+        return false;
+    };
+    delegate.coordinator.requestApplicationTermination();
+    QCOMPARE(delegate.confirmations, 2);
+    QVERIFY(!askedBySignal);
 
     // A later signal is a new request. Nothing running: the event loop
     // ends with status 0, without a question.
     delegate.active = false;
     QCOMPARE(runEventLoop([] { ::raise(SIGHUP); }), 0);
     QCOMPARE(requests, 2);
-    QCOMPARE(delegate.confirmations, 1);
+    QCOMPARE(delegate.confirmations, 2);
     QVERIFY(lifecycle.isTerminating());
 }
 

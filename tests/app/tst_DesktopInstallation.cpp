@@ -1,7 +1,7 @@
 // Tarnova as a desktop meets it once installed: the install tree staged
 // under a temporary DESTDIR the way packagers stage it, its desktop entry
-// and metainfo checked by the desktop's own validators, the run paths of the
-// built and installed programs and libraries read, and the installed
+// and metainfo checked by the desktop's own validators, the run paths of
+// every ELF file built and installed read, and the installed
 // program started in a real X server, where its window must carry the
 // class the entry names and an icon.
 
@@ -10,6 +10,7 @@
 #include "ProgramUnderTest.h"
 #include "XDisplay.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -150,6 +151,17 @@ bool isElfFile(const QString& path)
     return !QFileInfo(path).isSymLink() && file.open(QIODevice::ReadOnly) && file.read(SELFMAG) == QByteArray(ELFMAG);
 }
 
+// Every ELF file below the folder, by its path: found by looking, so that
+// none that a build step or an install rule adds is passed over.
+QStringList elfFilesBelow(const QString& folder)
+{
+    QStringList files;
+    for (const QString& file : filesBelow(folder))
+        if (const QString path = QDir(folder).filePath(file); isElfFile(path))
+            files.append(path);
+    return files;
+}
+
 } // namespace
 
 class tst_DesktopInstallation : public QObject {
@@ -247,13 +259,9 @@ void tst_DesktopInstallation::noProgramSearchesTheCurrentFolder_data()
 {
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QString>("program");
-    QTest::newRow("built") << QStringLiteral(TARNOVA_BUILT_BINARIES).split(u':', Qt::SkipEmptyParts)
+    QTest::newRow("built") << elfFilesBelow(QStringLiteral(TARNOVA_BUILD_FOLDER))
                            << QStringLiteral(TARNOVA_BUILT_PROGRAM);
-    QStringList installedFiles;
-    for (const QString& file : filesBelow(staging_.path()))
-        if (isElfFile(staging_.filePath(file)))
-            installedFiles.append(staging_.filePath(file));
-    QTest::newRow("installed") << installedFiles << installed(QStringLiteral("bin/tarnova"));
+    QTest::newRow("installed") << elfFilesBelow(staging_.path()) << installed(QStringLiteral("bin/tarnova"));
 }
 
 void tst_DesktopInstallation::noProgramSearchesTheCurrentFolder()

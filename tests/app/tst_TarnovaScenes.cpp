@@ -200,6 +200,9 @@ void tst_TarnovaScenes::theQuitQuestionAsTheUserMeetsIt_data()
     QTest::newRow("Tab to Keep Running, Return") << "Tab Return" << false;
     QTest::newRow("Escape") << "Escape" << false;
     QTest::newRow("the window's close button") << "close" << false;
+    // Whoever sent the signal waits for the end: once the work ends, the question answers itself.
+    QTest::newRow("none, a signal asked") << "signal" << true;
+    QTest::newRow("none, a signal came while it was open") << "signal while open" << true;
 }
 
 void tst_TarnovaScenes::theQuitQuestionAsTheUserMeetsIt()
@@ -234,6 +237,8 @@ void tst_TarnovaScenes::theQuitQuestionAsTheUserMeetsIt()
         seen << question->title() << text("quitTitle") << text("quitInformativeText") << text("keepRunningButton")
              << text("quitButton");
         modalCountWhileOpen = CrashReportingAdapter::shared().modalCount();
+        if (answer == u"signal while open")
+            coordinator.requestTerminationForSignal();
         // The work ends while the question is open.
         work = RunningWork{};
         Q_EMIT coordinator.runningWorkChanged();
@@ -244,7 +249,9 @@ void tst_TarnovaScenes::theQuitQuestionAsTheUserMeetsIt()
                 = findItem(*question, answer == u"Quit Tarnova" ? QStringLiteral("quitButton")
                                                                 : QStringLiteral("keepRunningButton"));
             click(*button, QPointF(button->width() / 2, button->height() / 2));
-        } else if (answer == u"close") {
+        } else if (answer == u"close" || answer.startsWith(u"signal")) {
+            // After a signal the question has answered itself by now, and
+            // the first answer counts.
             question->close();
         } else if (answer == u"Ctrl+Q") {
             QTest::keyClick(question, Qt::Key_Q, Qt::ControlModifier);
@@ -256,6 +263,8 @@ void tst_TarnovaScenes::theQuitQuestionAsTheUserMeetsIt()
         }
     };
     QTimer::singleShot(0, answerOnceShown);
+    if (answer == u"signal")
+        coordinator.requestTerminationForSignal();
     QCOMPARE(coordinator.applicationShouldTerminate(),
              quits ? TerminateReply::terminateNow : TerminateReply::terminateCancel);
 
