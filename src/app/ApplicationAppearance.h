@@ -1,8 +1,8 @@
 #pragma once
 
 #include "views/design/AppTheme.h"
+#include "views/design/ApplicationPalette.h"
 
-#include <QPalette>
 #include <QString>
 
 class QWindow;
@@ -13,10 +13,6 @@ namespace tarnova {
 // (exactly, letter case included) force one; every other text follows the
 // desktop.
 AppTheme applicationAppearance(const QString& theme);
-
-// The palette of the platform's own controls (alerts, menus, file dialogs,
-// scroll bars) in the design's light or dark colours.
-QPalette applicationPalette(bool dark);
 
 // Sets the whole application's look from a theme text. A forced look holds
 // until the next call; following the desktop also follows its changes.

@@ -55,11 +55,23 @@ Menu {
     }
 
     MenuItem {
+        id: emptyLine
         objectName: "helpSearchEmpty"
         text: root.helpSearch.emptyText
+        // Nothing to choose; it is read, so in an ink that reads on the menu
+        // rather than the style's faint one for a disabled item.
         enabled: false
         visible: text.length > 0
         height: visible ? implicitHeight : 0
+        contentItem: Text {
+            text: emptyLine.text
+            textFormat: Text.PlainText
+            // The whole query, on as many lines as it takes.
+            wrapMode: Text.Wrap
+            verticalAlignment: Text.AlignVCenter
+            font: emptyLine.font
+            color: Colors.inkMuted
+        }
     }
 
     CommandMenuSeparator {}

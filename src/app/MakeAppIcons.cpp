@@ -4,7 +4,7 @@
 // built in; a test runs it again and compares.
 
 #include "support/ApplicationIdentity.h"
-#include "views/main/BarrelMark.h"
+#include "views/design/BarrelMark.h"
 
 #include <QDir>
 #include <QImage>

@@ -5,6 +5,7 @@
 
 #include <unicode/reldatefmt.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace tarnova {
@@ -23,6 +24,11 @@ qint64 wholeMonthsBetween(const QDateTime& from, const QDateTime& to)
         --months;
     return forward ? months : -months;
 }
+
+constexpr qint64 minute = 60;
+constexpr qint64 hour = 3600;
+constexpr qint64 day = 24 * hour;
+constexpr qint64 week = 7 * day;
 
 } // namespace
 
@@ -49,9 +55,9 @@ QString relativeDateText(const QDateTime& moment, const QDateTime& now, const QL
 
     URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
     qint64 offset = seconds;
-    if (magnitude >= 24 * 3600) {
+    if (magnitude >= day) {
         const qint64 months = wholeMonthsBetween(from, to);
-        const qint64 days = seconds / (24 * 3600);
+        const qint64 days = seconds / day;
         if (months == 0) {
             unit = std::llabs(days) < 7 ? UDAT_REL_UNIT_DAY : UDAT_REL_UNIT_WEEK;
             offset = unit == UDAT_REL_UNIT_DAY ? days : days / 7;
@@ -62,12 +68,12 @@ QString relativeDateText(const QDateTime& moment, const QDateTime& now, const QL
             unit = UDAT_REL_UNIT_YEAR;
             offset = months / 12;
         }
-    } else if (magnitude >= 3600) {
+    } else if (magnitude >= hour) {
         unit = UDAT_REL_UNIT_HOUR;
-        offset = seconds / 3600;
-    } else if (magnitude >= 60) {
+        offset = seconds / hour;
+    } else if (magnitude >= minute) {
         unit = UDAT_REL_UNIT_MINUTE;
-        offset = seconds / 60;
+        offset = seconds / minute;
     }
 
     UErrorCode status = U_ZERO_ERROR;
@@ -83,6 +89,35 @@ QString relativeDateText(const QDateTime& moment, const QDateTime& now, const QL
     if (U_FAILURE(status))
         return locale.toString(to, QLocale::ShortFormat);
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+QDateTime relativeDateTextChangesAt(const QDateTime& moment, const QDateTime& now)
+{
+    // As relativeDateText counts: whole seconds between the two, then whole
+    // units of the largest that fits, or calendar months past a day.
+    const qint64 apart = now.msecsTo(moment);
+    const qint64 seconds = std::llabs(apart) / 1000;
+    const QDateTime from = now.toLocalTime();
+    const QDateTime to = moment.toLocalTime();
+    const qint64 months = seconds >= day ? std::llabs(wholeMonthsBetween(from, to)) : 0;
+    const qint64 unit = seconds < minute ? 1 : seconds < hour ? minute : seconds < day ? hour
+                                                                     : seconds < week ? day : week;
+    if (apart > 0 && seconds > 0) {
+        // Ahead: the count drops as soon as less than its whole units remain.
+        if (months > 0)
+            return now.addSecs(day).toUTC();
+        return moment.addMSecs(-((seconds / unit) * unit * 1000 - 1)).toUTC();
+    }
+    // Gone (or under a second ahead, which reads "now" until a second has
+    // passed): the count grows when the next whole unit has passed.
+    if (months >= 12)
+        return to.addMonths(static_cast<int>((months / 12 + 1) * 12)).toUTC();
+    if (months > 0)
+        return to.addMonths(static_cast<int>(months + 1)).toUTC();
+    const QDateTime nextUnit = moment.addMSecs((seconds / unit + 1) * unit * 1000).toUTC();
+    if (seconds < day)
+        return nextUnit;
+    return std::min(nextUnit, to.addMonths(1).toUTC());
 }
 
 } // namespace tarnova

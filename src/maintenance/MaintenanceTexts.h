@@ -24,4 +24,10 @@ QString diskAmountText(qint64 bytes);
 // seconds, minutes, hours, days, weeks, months or years, in full words.
 QString relativeDateText(const QDateTime& moment, const QDateTime& now, const QLocale& locale = QLocale());
 
+// The first moment after `now` at which relativeDateText(moment, ...) may read
+// otherwise: when the time between them reaches its unit's next whole count,
+// or the next unit. Never later than the change, for a moment ahead at most
+// a day early.
+QDateTime relativeDateTextChangesAt(const QDateTime& moment, const QDateTime& now);
+
 } // namespace tarnova

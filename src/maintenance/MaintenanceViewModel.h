@@ -173,6 +173,9 @@ public:
     // Opens a closed row and closes an open one.
     void toggleExpandedRow(DiskCategoryID category);
 
+    // What the model takes for now: the time its summaries count from.
+    QDateTime now() const { return clock_(); }
+
     // --- Summaries -------------------------------------------------------------
 
     // The health card's header line.

@@ -99,6 +99,8 @@ const QList<ContrastCheck> contrastChecks{
     {QStringLiteral("shelf-setup-export-dialog"), QStringLiteral("Filter")},
     // The path bar's last folder, the harness's home.
     {QStringLiteral("shelf-setup-export-dialog"), QStringLiteral("home")},
+    // The chosen row: its name on the highlighted band.
+    {QStringLiteral("shelf-setup-export-dialog"), QStringLiteral("fileDialogDelegate0")},
 };
 // Antialiasing only softens a text towards what is behind it, and the thin
 // strokes of a small font may never reach its full colour: a picture may

@@ -151,6 +151,8 @@ private Q_SLOTS:
     void settingsWindowIsMadeOnce();
     void menusOfTheMainWindow();
     void helpSearchInTheHelpMenu();
+    void helpSearchWithoutAMatchReadsOnTheMenu_data();
+    void helpSearchWithoutAMatchReadsOnTheMenu();
     void viewMenuActsOnTheFocusedMainWindow();
     void menuItemsShowTheirShortcuts_data();
     void menuItemsShowTheirShortcuts();
@@ -558,6 +560,38 @@ void tst_TarnovaScenes::helpSearchInTheHelpMenu()
     QTRY_VERIFY(shell.scenes->helpWindow());
     QCOMPARE(shell.app->helpTopic(), HelpTopic::homebrew);
     QCOMPARE(shell.scenes->helpModel()->selection(), HelpTopic::homebrew);
+}
+
+void tst_TarnovaScenes::helpSearchWithoutAMatchReadsOnTheMenu_data()
+{
+    QTest::addColumn<QString>("theme");
+    // System keeps the platform's own palette where it is as light as the desktop.
+    for (const char* theme : {"System", "Light", "Dark"})
+        QTest::newRow(theme) << QString::fromLatin1(theme);
+}
+
+void tst_TarnovaScenes::helpSearchWithoutAMatchReadsOnTheMenu()
+{
+    QFETCH(QString, theme);
+    Shell shell;
+    applyAppTheme(theme);
+    const auto restore = qScopeGuard([] { applyAppTheme(QStringLiteral("System")); });
+    QVERIFY(QTest::qWaitForWindowExposed(&shell.open(TarnovaScenes::mainSceneID)));
+    QObject* menu = shell.action(QStringLiteral("helpMenu"));
+    QVERIFY(menu);
+    QMetaObject::invokeMethod(menu, "open");
+    QTRY_VERIFY(menu->property("opened").toBool());
+    shell.scenes->helpSearch()->setQuery(QStringLiteral("no such topic"));
+    auto* line = qobject_cast<QQuickItem*>(shell.action(QStringLiteral("helpSearchEmpty")));
+    QVERIFY(line);
+    QTRY_VERIFY(line->isVisible());
+    const auto* text = line->property("contentItem").value<QQuickItem*>();
+    const auto* ground = menu->property("background").value<QQuickItem*>();
+    QVERIFY(text && ground);
+    QCOMPARE(text->property("text").toString(), shell.scenes->helpSearch()->emptyText());
+    const QColor ink = text->property("color").value<QColor>();
+    const QColor under = ground->property("color").value<QColor>();
+    QVERIFY2(contrastRatio(ink, under) >= 4.5, qPrintable(ink.name() + QStringLiteral(" on ") + under.name()));
 }
 
 void tst_TarnovaScenes::viewMenuActsOnTheFocusedMainWindow()

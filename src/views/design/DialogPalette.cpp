@@ -1,6 +1,10 @@
 #include "DialogPalette.h"
 
-#include <QGuiApplication>
+#include "Appearance.h"
+#include "ApplicationPalette.h"
+#include "DesignTokens.h"
+
+#include <QMetaProperty>
 #include <QQuickItem>
 #include <QVariant>
 
@@ -35,22 +39,68 @@ const std::array<std::pair<const char*, QPalette::ColorRole>, 20> paletteRoles{{
     {"placeholderText", QPalette::PlaceholderText},
 }};
 
-void applyToItemTree(QQuickItem* item, const QPalette& palette)
+// Sets the colour of a button's icon (a value of Qt's private icon type).
+void tintIcon(QObject& button, const QColor& color)
+{
+    QVariant icon = button.property("icon");
+    const QMetaObject* type = icon.metaType().metaObject();
+    const int index = type ? type->indexOfProperty("color") : -1;
+    if (index < 0 || !type->property(index).writeOnGadget(icon.data(), color))
+        return;
+    button.setProperty("icon", icon);
+}
+
+void applyToItemTree(QQuickItem* item, const DialogPalettes& palettes)
 {
     if (!item)
         return;
-    DialogPalette::applyTo(item, palette);
-    // The basic style draws the path bar on a rectangle of no colour of its
-    // own, so white whatever the palette, under text in the palette's ink.
+    if (item->inherits("QQuickTextField") || item->inherits("QQuickComboBox")) {
+        DialogPalette::applyTo(item, palettes.field);
+        return;
+    }
     if (item->inherits("QQuickFolderBreadcrumbBar")) {
+        // Its separators alone take the bar's own palette; the folders
+        // within, made as the folder changes, take their parent's.
+        DialogPalette::applyTo(item, palettes.pathBar);
+        // The dialog draws its path bar on a rectangle of no colour of its
+        // own, so white whatever the palette, under text in the palette's ink.
         if (auto* band = item->property("background").value<QQuickItem*>(); band && band->inherits("QQuickRectangle"))
-            band->setProperty("color", palette.color(QPalette::Active, QPalette::Base));
+            band->setProperty("color", palettes.dialog.color(QPalette::Active, QPalette::Base));
+        // The style draws the up arrow in the grey of its picture, dim on a dark band.
+        if (QObject* up = item->property("upButton").value<QQuickItem*>())
+            tintIcon(*up, palettes.dialog.color(QPalette::Active, QPalette::ButtonText));
+    } else {
+        DialogPalette::applyTo(item, palettes.dialog);
     }
     for (QQuickItem* child : item->childItems())
-        applyToItemTree(child, palette);
+        applyToItemTree(child, palettes);
 }
 
 } // namespace
+
+DialogPalettes dialogPalettes(bool dark)
+{
+    const auto token = [dark](ColorToken name) { return resolvedColor(name, dark); };
+    const QColor surface = token(ColorToken::surfaceSolid);
+    QPalette dialog = applicationPalette(dark);
+    // Grounds a shade or two off the surface, under the ink: a pressed row,
+    // a scroll bar.
+    dialog.setColor(QPalette::Midlight, dark ? surface.lighter(140) : surface.darker(108));
+    dialog.setColor(QPalette::Mid, dark ? surface.lighter(200) : surface.darker(150));
+    // The dialog's border.
+    dialog.setColor(QPalette::Dark, token(ColorToken::inkMuted));
+    dialog.setColor(QPalette::Highlight, token(ColorToken::accentText));
+    dialog.setColor(QPalette::HighlightedText, token(ColorToken::ink));
+
+    QPalette field = dialog;
+    // On the highlight: the fixed ink on the dark appearance's light one,
+    // the fixed cream on the light appearance's dark one.
+    field.setColor(QPalette::HighlightedText, token(dark ? ColorToken::fixedInk : ColorToken::fixedCream));
+
+    QPalette pathBar = dialog;
+    pathBar.setColor(QPalette::Button, token(ColorToken::inkMuted));
+    return {dialog, field, pathBar};
+}
 
 void DialogPalette::applyTo(QObject* control, const QPalette& palette)
 {
@@ -63,10 +113,12 @@ void DialogPalette::applyTo(QObject* control, const QPalette& palette)
 
 void DialogPalette::dialogShown(QObject* implementation)
 {
-    const QPalette palette = QGuiApplication::palette();
-    applyTo(implementation, palette);
+    // The design's palette even where the application keeps the platform's
+    // own (a light desktop's), which leaves the rows' highlight unreadable.
+    const DialogPalettes palettes = dialogPalettes(Appearance::shared().isDark());
+    applyTo(implementation, palettes.dialog);
     for (const char* part : {"header", "contentItem", "footer", "background"})
-        applyToItemTree(implementation->property(part).value<QQuickItem*>(), palette);
+        applyToItemTree(implementation->property(part).value<QQuickItem*>(), palettes);
 }
 
 } // namespace tarnova

@@ -64,6 +64,7 @@ constexpr SymbolEntry symbolTable[] = {
     {"lock.shield", "outline/shield-lock"},
     {"macwindow", "outline/app-window"},
     {"magnifyingglass", "outline/search"},
+    {"minus.circle", "outline/circle-minus"},
     {"music.note", "outline/music"},
     {"network", "outline/network"},
     {"paintbrush", "outline/brush"},

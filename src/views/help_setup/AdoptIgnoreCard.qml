@@ -71,7 +71,7 @@ GlassPanelModifier {
                 Layout.fillWidth: true
                 name: modelData.name
                 token: modelData.token
-                ignoredWhen: modelData.ignoredWhen
+                ignoredWhen: root.ignoreList.ignoredWhen[modelData.token] ?? ""
                 buttonAccessibleName: modelData.buttonAccessibleName
                 onRestoreRequested: root.ignoreList.restore(modelData.token)
             }

@@ -13,8 +13,36 @@ QString adoptIgnoredWhenText(const QDateTime& ignoredAt, const QDateTime& now)
 }
 
 AdoptIgnoreModel::AdoptIgnoreModel(QObject* parent)
-    : QObject(parent), clock_([] { return QDateTime::currentDateTimeUtc(); })
+    : QObject(parent), clock_([] { return QDateTime::currentDateTimeUtc(); }),
+      ignoredDateRefresh_([this] { return clock_(); }, this)
 {
+    connect(this, &AdoptIgnoreModel::ignoredAppsChanged, this, &AdoptIgnoreModel::followIgnoredDates);
+    connect(this, &AdoptIgnoreModel::ignoredAppsChanged, this, &AdoptIgnoreModel::ignoredWhenChanged);
+    connect(&ignoredDateRefresh_, &RelativeDateRefresh::aged, this, &AdoptIgnoreModel::ignoredWhenChanged);
+}
+
+void AdoptIgnoreModel::setClock(std::function<QDateTime()> clock)
+{
+    clock_ = std::move(clock);
+    followIgnoredDates();
+    Q_EMIT ignoredWhenChanged();
+}
+
+QMap<QString, QDateTime> AdoptIgnoreModel::ignoredDates() const
+{
+    QMap<QString, QDateTime> dates;
+    if (!viewModel_)
+        return dates;
+    const AdoptIgnoredDates& stored = viewModel_->localHomebrew().adoptIgnoredDates();
+    for (const Cask& cask : viewModel_->adoptIgnoredCasks())
+        if (const auto date = stored.constFind(cask.token); date != stored.cend())
+            dates.insert(cask.token, *date);
+    return dates;
+}
+
+void AdoptIgnoreModel::followIgnoredDates()
+{
+    ignoredDateRefresh_.setMoments(ignoredDates().values());
 }
 
 AdoptIgnoreModel::~AdoptIgnoreModel() = default;
@@ -46,14 +74,10 @@ QVariantList AdoptIgnoreModel::ignoredApps() const
     QVariantList rows;
     if (!viewModel_)
         return rows;
-    const AdoptIgnoredDates& dates = viewModel_->localHomebrew().adoptIgnoredDates();
-    const QDateTime now = clock_();
     for (const Cask& cask : viewModel_->adoptIgnoredCasks()) {
-        const auto date = dates.constFind(cask.token);
         rows.append(QVariantMap{
             {QStringLiteral("token"), cask.token},
             {QStringLiteral("name"), cask.displayName()},
-            {QStringLiteral("ignoredWhen"), date == dates.cend() ? QString() : adoptIgnoredWhenText(*date, now)},
             {QStringLiteral("cask"), QVariant::fromValue(cask)},
             // The Restore button's name for screen readers: it names the app.
             {QStringLiteral("buttonAccessibleName"),
@@ -61,6 +85,16 @@ QVariantList AdoptIgnoreModel::ignoredApps() const
         });
     }
     return rows;
+}
+
+QVariantMap AdoptIgnoreModel::ignoredWhen() const
+{
+    QVariantMap texts;
+    const QDateTime now = clock_();
+    const QMap<QString, QDateTime> dates = ignoredDates();
+    for (auto date = dates.cbegin(); date != dates.cend(); ++date)
+        texts.insert(date.key(), adoptIgnoredWhenText(date.value(), now));
+    return texts;
 }
 
 QVariantList AdoptIgnoreModel::adoptableApps() const

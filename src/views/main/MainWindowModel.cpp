@@ -57,7 +57,11 @@ MainWindowModel::MainWindowModel(CaskCatalogViewModel& catalog, ViewMode default
     });
     connect(activation_.get(), &ApplicationActivationNotifying::applicationDidBecomeActive, this,
             [this] { track(handleActivation()); });
+    checkedDateRefresh_ = new RelativeDateRefresh(
+        [this] { return maintenance_ ? maintenance_->now() : QDateTime::currentDateTimeUtc(); }, this);
+    connect(checkedDateRefresh_, &RelativeDateRefresh::aged, this, &MainWindowModel::utilitySummaryChanged);
     observeCatalog();
+    followCheckedDate();
     updateLayout();
     updateLibrary();
     updateLists();
@@ -115,10 +119,13 @@ void MainWindowModel::observeCatalog()
         sidebar_->setCategories(catalog_.categoryService().sortedCategories());
         Q_EMIT pageStateChanged();
     });
-    if (maintenance_)
+    if (maintenance_) {
         connect(maintenance_, &MaintenanceViewModel::statusSummaryLineChanged, this,
                 &MainWindowModel::utilitySummaryChanged);
+        connect(maintenance_, &MaintenanceViewModel::lastCheckedChanged, this, &MainWindowModel::followCheckedDate);
+    }
     connect(this, &MainWindowModel::pageStateChanged, this, &MainWindowModel::utilitySummaryChanged);
+    connect(this, &MainWindowModel::pageStateChanged, this, &MainWindowModel::followCheckedDate);
     for (const auto signal : {&MainWindowModel::pageStateChanged, &MainWindowModel::filteredCountChanged})
         connect(this, signal, this, &MainWindowModel::emptyPageChanged);
     if (CaskOperationStore* store = local.operationStore()) {
@@ -280,6 +287,13 @@ QString MainWindowModel::utilitySummary() const
     if (page() == SidebarSelection::shelfSetup())
         return LocalizedStringResource::shelfSetupIgnoredCount(catalog_.adoptIgnoredCasks().size()).toString();
     return {};
+}
+
+void MainWindowModel::followCheckedDate()
+{
+    checkedDateRefresh_->setActive(maintenance_ && page() == SidebarSelection::maintenance());
+    const OptionalDateTimeValue checked = maintenance_ ? maintenance_->lastChecked() : std::nullopt;
+    checkedDateRefresh_->setMoments(checked ? QList<QDateTime>{*checked} : QList<QDateTime>{});
 }
 
 DetailContent MainWindowModel::detailContent() const

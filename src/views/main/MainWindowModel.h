@@ -11,6 +11,7 @@
 #include "catalog_model/CaskCatalogViewModel.h"
 #include "catalog_model/SearchDebounceTimer.h"
 #include "maintenance/MaintenanceViewModel.h"
+#include "maintenance/RelativeDateRefresh.h"
 #include "operations/ApplicationActivation.h"
 #include "views/cask/CaskInfoRows.h"
 #include "views/cask/CaskViewServices.h"
@@ -311,6 +312,8 @@ private:
     void updateHousePick();
     void updateUpdateAllOffer();
     void updateStatusBar();
+    // Ages the maintenance summary's "checked ... ago" while its page shows.
+    void followCheckedDate();
     void publishFocusedValues();
     // Runs a task the window starts and drops, counted in pendingTasks.
     QCoro::Task<> track(QCoro::Task<> task);
@@ -323,6 +326,7 @@ private:
     QPointer<FocusedValues> focusedValues_;
     QPointer<CaskViewServices> caskViews_;
     QPointer<MaintenanceViewModel> maintenance_;
+    RelativeDateRefresh* checkedDateRefresh_ = nullptr;
 
     ViewMode viewMode_ = ViewMode::grid;
     bool searchFocused_ = false;

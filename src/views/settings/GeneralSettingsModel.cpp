@@ -12,24 +12,26 @@ namespace tarnova {
 
 using AppManagementPermission::Status;
 
-AppManagementStatusPresentation appManagementStatusPresentation(Status status, bool systemHasSettingsPage)
+AppManagementStatusPresentation appManagementStatusPresentation(Status status, bool systemHasPermission)
 {
+    // Whatever a probe answers here, there is no permission for it to be about.
+    if (!systemHasPermission)
+        return {QStringLiteral("minus.circle"), localized(QStringLiteral("settings.appManagement.status.linux")), false,
+                false};
     switch (status) {
     case Status::granted:
         return {QStringLiteral("checkmark.circle.fill"), localized(QStringLiteral("Granted")), true, false};
     case Status::denied:
-        return {QStringLiteral("xmark.circle.fill"), localized(QStringLiteral("Not Granted")), false,
-                systemHasSettingsPage};
+        return {QStringLiteral("xmark.circle.fill"), localized(QStringLiteral("Not Granted")), false, true};
     case Status::unknown:
-        return {QStringLiteral("questionmark.circle"), localized(QStringLiteral("Unknown")), false,
-                systemHasSettingsPage};
+        return {QStringLiteral("questionmark.circle"), localized(QStringLiteral("Unknown")), false, true};
     }
     Q_UNREACHABLE();
 }
 
-QString appManagementDescription(bool systemHasSettingsPage)
+QString appManagementDescription(bool systemHasPermission)
 {
-    return systemHasSettingsPage ? localized(MACOS_TEXT("settings.appManagement.description"))
+    return systemHasPermission ? localized(MACOS_TEXT("settings.appManagement.description"))
                                  : localized(QStringLiteral("settings.appManagement.unavailable"));
 }
 

@@ -27,13 +27,14 @@ struct AppManagementStatusPresentation {
     bool operator==(const AppManagementStatusPresentation&) const = default;
 };
 
-// systemHasSettingsPage: whether the system has a settings page to grant the
-// permission in (macOS only); without one the pane offers no button.
+// systemHasPermission: whether the system has the permission at all, with a
+// settings page to grant it in (macOS only). Where it has none, the status
+// says that it does not apply, and the pane offers no button.
 AppManagementStatusPresentation appManagementStatusPresentation(AppManagementPermission::Status status,
-                                                                bool systemHasSettingsPage);
+                                                                bool systemHasPermission);
 // The explanation under the status: what the permission is for, or, where
 // the system has no such permission, that there is nothing to grant.
-QString appManagementDescription(bool systemHasSettingsPage);
+QString appManagementDescription(bool systemHasPermission);
 
 // The General pane's model: launch at login as the login-item registry
 // reports it, and the last measured App Management permission.

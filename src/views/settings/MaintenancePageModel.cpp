@@ -30,9 +30,20 @@ MaintenancePageModel::WidgetAction widgetAction(MaintenanceWidgetAction action)
 
 } // namespace
 
-MaintenancePageModel::MaintenancePageModel(QObject* parent) : QObject(parent)
+MaintenancePageModel::MaintenancePageModel(QObject* parent)
+    : QObject(parent),
+      syncDateRefresh_([this] { return viewModel_ ? viewModel_->now() : QDateTime::currentDateTimeUtc(); }, this)
 {
     connect(&Appearance::shared(), &Appearance::isDarkChanged, this, &MaintenancePageModel::changed);
+    connect(this, &MaintenancePageModel::changed, this, &MaintenancePageModel::collectionDetailChanged);
+    // Only the date's text: the rest of the page stays as it is.
+    connect(&syncDateRefresh_, &RelativeDateRefresh::aged, this, &MaintenancePageModel::collectionDetailChanged);
+}
+
+void MaintenancePageModel::followSyncDate()
+{
+    const OptionalDateTime synced = viewModel_ ? viewModel_->catalog().lastSyncedAt() : std::nullopt;
+    syncDateRefresh_.setMoments(synced ? QList<QDateTime>{*synced} : QList<QDateTime>{});
 }
 
 void MaintenancePageModel::setViewModel(MaintenanceViewModel* viewModel)
@@ -58,6 +69,7 @@ void MaintenancePageModel::setViewModel(MaintenanceViewModel* viewModel)
             connect(viewModel_, signal, this, &MaintenancePageModel::changed);
         CaskCatalogViewModel& catalog = viewModel_->catalog();
         connect(&catalog, &CaskCatalogViewModel::lastSyncedAtChanged, this, &MaintenancePageModel::changed);
+        connect(&catalog, &CaskCatalogViewModel::lastSyncedAtChanged, this, &MaintenancePageModel::followSyncDate);
         connect(&catalog, &CaskCatalogViewModel::librarySnapshotChanged, this, &MaintenancePageModel::changed);
         connect(&catalog.categoryService(), &CategoryService::releaseTagChanged, this, &MaintenancePageModel::changed);
         LocalHomebrewService& local = viewModel_->localHomebrew();
@@ -65,6 +77,7 @@ void MaintenancePageModel::setViewModel(MaintenanceViewModel* viewModel)
         connect(local.operationStore(), &CaskOperationStore::hasActiveOperationsChanged, this,
                 &MaintenancePageModel::changed);
     }
+    followSyncDate();
     Q_EMIT viewModelChanged();
     Q_EMIT changed();
 }
@@ -163,7 +176,7 @@ QString MaintenancePageModel::collectionDetail() const
 {
     if (!viewModel_)
         return {};
-    return collectionWidgetDetail(viewModel_->catalog().lastSyncedAt(), QDateTime::currentDateTimeUtc());
+    return collectionWidgetDetail(viewModel_->catalog().lastSyncedAt(), viewModel_->now());
 }
 
 MaintenanceStatusLine MaintenancePageModel::collectionStatus() const

@@ -3,6 +3,7 @@
 #include "MaintenancePageRules.h"
 
 #include "maintenance/MaintenanceViewModel.h"
+#include "maintenance/RelativeDateRefresh.h"
 
 #include <QColor>
 #include <QObject>
@@ -43,7 +44,8 @@ class MaintenancePageModel : public QObject {
     Q_PROPERTY(bool homebrewButtonEnabled READ homebrewButtonEnabled NOTIFY changed)
 
     // Collection widget.
-    Q_PROPERTY(QString collectionDetail READ collectionDetail NOTIFY changed)
+    // When the catalogue was synced, from now: it ages while the page shows.
+    Q_PROPERTY(QString collectionDetail READ collectionDetail NOTIFY collectionDetailChanged)
     Q_PROPERTY(QString collectionStatusText READ collectionStatusText NOTIFY changed)
     Q_PROPERTY(QColor collectionStatusColor READ collectionStatusColor NOTIFY changed)
     Q_PROPERTY(WidgetAction collectionAction READ collectionAction NOTIFY changed)
@@ -88,6 +90,7 @@ public:
 Q_SIGNALS:
     void viewModelChanged();
     void changed();
+    void collectionDetailChanged();
     void expandedChecksChanged();
 
 private:
@@ -95,8 +98,11 @@ private:
     MaintenanceStatusLine collectionStatus() const;
     qint64 installedCaskCount() const;
 
+    void followSyncDate();
+
     QPointer<MaintenanceViewModel> viewModel_;
     QStringList expandedChecks_;
+    RelativeDateRefresh syncDateRefresh_;
 };
 
 } // namespace tarnova

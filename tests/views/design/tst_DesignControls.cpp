@@ -1,16 +1,21 @@
 #include "ViewTestSupport.h"
 
 #include "views/design/DesignTokens.h"
+#include "views/design/DialogPalette.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPalette>
 #include <QQuickItem>
-#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(Tarnova_Views_DesignPlugin)
 
@@ -28,7 +33,8 @@ private Q_SLOTS:
     void activityWheelDrawsEightTicksRoundAnEmptyCentre();
     void listJumpsToItsTopWhenThePageChanges();
     void sentinelRevealsWhenTheEndOfTheListComesIntoView();
-    void fileDialogTextsTakeTheApplicationPalette();
+    void fileDialogReadsInEitherAppearance_data();
+    void fileDialogReadsInEitherAppearance();
 
 private:
     std::unique_ptr<QQuickWindow> show(const QByteArray& body) { return windows_->show(body); }
@@ -164,47 +170,124 @@ void tst_DesignControls::sentinelRevealsWhenTheEndOfTheListComesIntoView()
 
 namespace {
 
-// The first shown item in the tree whose text is `text`.
-QQuickItem* findText(QQuickItem* item, const QString& text)
+// The first shown item in the tree that `matches`.
+QQuickItem* findShown(QQuickItem* item, const std::function<bool(QQuickItem*)>& matches)
 {
-    if (item->isVisible() && item->property("text").toString() == text)
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (matches(item))
         return item;
     for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findText(child, text))
+        if (QQuickItem* found = findShown(child, matches))
             return found;
     return nullptr;
 }
 
+QQuickItem* findText(QQuickItem* item, const QString& text)
+{
+    return findShown(item, [&text](QQuickItem* each) { return each->property("text").toString() == text; });
+}
+
+// The contrast of the darkest and the lightest pixel where the item lies.
+double measuredContrast(const QImage& image, const QQuickItem& item)
+{
+    const QRectF area = item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
+    const QRect pixels = area.toAlignedRect().intersected(image.rect());
+    double darkest = 1, lightest = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            const double luminance = relativeLuminance(image.pixelColor(x, y));
+            darkest = std::min(darkest, luminance);
+            lightest = std::max(lightest, luminance);
+        }
+    return (lightest + 0.05) / (darkest + 0.05);
+}
+
+// Antialiasing only softens a shape towards what is behind it, and the thin
+// strokes of a small glyph may never reach its full colour: a picture may
+// read this much below the 4.5:1 that the palette keeps.
+constexpr double antialiasingTolerance = 0.5;
+
 } // namespace
 
-void tst_DesignControls::fileDialogTextsTakeTheApplicationPalette()
+void tst_DesignControls::fileDialogReadsInEitherAppearance_data()
 {
-    // The design's dark palette, as the application sets it.
-    QPalette dark(resolvedColor(ColorToken::ink, true), resolvedColor(ColorToken::surfaceSolid, true));
-    const auto restore = qScopeGuard([] { QGuiApplication::setPalette(QPalette()); });
-    QGuiApplication::setPalette(dark);
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void tst_DesignControls::fileDialogReadsInEitherAppearance()
+{
+    QFETCH(bool, dark);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    for (const char* name : {"Apps.Brewfile", "Other.Brewfile"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    // The fixture's appearance goes before the next is installed, so that the
+    // theme below is set on the test's own.
+    windows_.reset();
     windows_ = std::make_unique<SnippetWindows>("import QtQuick\nimport QtQuick.Dialogs\nimport Tarnova.Views.Design\n");
-    auto window = show(R"(
+    // The application keeps the platform's light palette, as it does where
+    // the desktop is as light as the appearance: the dialog takes the
+    // design's colours all the same.
+    QCOMPARE(QGuiApplication::palette(), QPalette());
+    Appearance::shared().settings()->setTheme(dark ? AppTheme::dark : AppTheme::light);
+    auto window = show(QByteArrayLiteral(R"(
         Item {
             id: root
             width: 800; height: 600
             FileDialog {
                 id: dialog; objectName: "dialog"; title: "Export a Brewfile"; fileMode: FileDialog.SaveFile
                 parentWindow: root.Window.window
+                currentFolder: ")") + QUrl::fromLocalFile(folder.path()).toEncoded() + QByteArrayLiteral(R"("
             }
             DialogPalette { dialog: dialog }
         }
-    )");
+    )"));
     QVERIFY(window);
     QObject* dialog = window->findChild<QObject*>(QStringLiteral("dialog"));
     QVERIFY(dialog);
     QVERIFY(QMetaObject::invokeMethod(dialog, "open"));
-    // The title on its band and the footer's labels: each in the palette's
-    // text colour, not the style's own dark one.
+    QQuickItem* root = window->contentItem();
+    // The first row is the chosen one.
+    QQuickItem* chosen = nullptr;
+    QTRY_VERIFY((chosen = findText(root, QStringLiteral("Apps.Brewfile"))));
+    const DialogPalettes palettes = dialogPalettes(dark);
+    QTRY_COMPARE(chosen->property("color").value<QColor>(), palettes.dialog.color(QPalette::HighlightedText));
+
+    QList<std::pair<QString, QQuickItem*>> measured{{QStringLiteral("the chosen row"), chosen}};
+    // The title on its band and the footer's labels, in the design's ink.
     for (const QString& text : {QStringLiteral("Export a Brewfile"), QStringLiteral("File name"), QStringLiteral("Filter")}) {
-        QQuickItem* label = nullptr;
-        QTRY_VERIFY2((label = findText(window->contentItem(), text)), qPrintable(text));
-        QTRY_COMPARE(label->property("color").value<QColor>(), dark.color(QPalette::WindowText));
+        QQuickItem* label = findText(root, text);
+        QVERIFY2(label, qPrintable(text));
+        QCOMPARE(label->property("color").value<QColor>(), palettes.dialog.color(QPalette::WindowText));
+        measured.append({text, label});
+    }
+    // The path bar's last folder and a separator before it.
+    QQuickItem* bar = findShown(root, [](QQuickItem* item) { return item->inherits("QQuickFolderBreadcrumbBar"); });
+    QVERIFY(bar);
+    const QString folderName = QFileInfo(folder.path()).fileName();
+    QQuickItem* crumb = findText(bar->property("contentItem").value<QQuickItem*>(), folderName);
+    QVERIFY2(crumb, qPrintable(folderName));
+    measured.append({QStringLiteral("the path bar's folder"), crumb});
+    QQuickItem* separator = findShown(bar->property("contentItem").value<QQuickItem*>(),
+                                      [](QQuickItem* item) { return item->inherits("QQuickIconImage"); });
+    QVERIFY(separator);
+    measured.append({QStringLiteral("a path bar separator"), separator});
+    // The arrow that goes up a folder, without the edge of its button.
+    QQuickItem* up = bar->property("upButton").value<QQuickItem*>();
+    QVERIFY(up);
+    measured.append({QStringLiteral("the up arrow"), up->property("contentItem").value<QQuickItem*>()});
+
+    QVERIFY(settle(*window));
+    const QImage shown = window->grabWindow();
+    for (const auto& [what, item] : std::as_const(measured)) {
+        const double ratio = measuredContrast(shown, *item);
+        QVERIFY2(ratio >= 4.5 - antialiasingTolerance,
+                 qPrintable(QStringLiteral("%1 reads %2:1").arg(what).arg(ratio, 0, 'f', 2)));
     }
     QVERIFY(QMetaObject::invokeMethod(dialog, "close"));
 }

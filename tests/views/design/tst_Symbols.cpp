@@ -27,8 +27,8 @@ void tst_Symbols::everySymbolTheViewsNameHasAFile_data()
         "books.vertical", "checkmark", "checkmark.circle", "checkmark.circle.fill", "chevron.down", "chevron.right",
         "circle", "circle.fill", "clock", "clock.badge.checkmark", "command", "chart.line.uptrend.xyaxis",
         "document.on.document", "ellipsis.circle", "exclamationmark.triangle", "folder", "gearshape", "hand.raised",
-        "info.circle", "ladybug", "list.bullet", "lock", "macwindow", "magnifyingglass", "paintbrush", "play.fill",
-        "questionmark.circle", "shippingbox", "shippingbox.fill", "sparkles", "square.grid.2x2", "star",
+        "info.circle", "ladybug", "list.bullet", "lock", "macwindow", "magnifyingglass", "minus.circle", "paintbrush",
+        "play.fill", "questionmark.circle", "shippingbox", "shippingbox.fill", "sparkles", "square.grid.2x2", "star",
         "stethoscope", "trash", "tray.and.arrow.down", "wrench.and.screwdriver", "xmark", "xmark.circle",
         "xmark.circle.fill",
         // Category icons of the built-in categories.

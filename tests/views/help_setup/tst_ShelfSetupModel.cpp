@@ -10,6 +10,7 @@
 #include "support/CrashReporter.h"
 #include "views/help_setup/AdoptIgnoreModel.h"
 #include "maintenance/MaintenanceTexts.h"
+#include "maintenance/RelativeDateRefresh.h"
 #include "views/help_setup/ShelfSetupModel.h"
 
 #include <QSemaphore>
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void ignoredAppsNewestFirst();
     void restoreAndIgnore();
     void ignoringTheLastAdoptableAppEmptiesThePicker();
+    void ignoredWhenAgesWithoutMakingTheRowsAgain();
 
     void relativeDate_data();
     void relativeDate();
@@ -511,8 +513,8 @@ void tst_ShelfSetupModel::ignoredAppsNewestFirst()
     QCOMPARE(tokensOf(rows), (QStringList{QStringLiteral("docker"), QStringLiteral("spotify")}));
     const QVariantMap docker = rows.value(0).toMap();
     QCOMPARE(docker.value(QStringLiteral("name")).toString(), QStringLiteral("Docker Desktop"));
-    QCOMPARE(docker.value(QStringLiteral("ignoredWhen")).toString(), QStringLiteral("Ignored 3 days ago"));
-    QCOMPARE(rows.value(1).toMap().value(QStringLiteral("ignoredWhen")).toString(), QStringLiteral("Ignored 2 weeks ago"));
+    QCOMPARE(ignore.ignoredWhen().value(QStringLiteral("docker")).toString(), QStringLiteral("Ignored 3 days ago"));
+    QCOMPARE(ignore.ignoredWhen().value(QStringLiteral("spotify")).toString(), QStringLiteral("Ignored 2 weeks ago"));
     QCOMPARE(docker.value(QStringLiteral("buttonAccessibleName")).toString(), QStringLiteral("Restore Docker Desktop"));
     QCOMPARE(tokensOf(ignore.adoptableApps()),
              (QStringList{QStringLiteral("slack"), QStringLiteral("zoom"), QStringLiteral("google-chrome")}));
@@ -539,8 +541,7 @@ void tst_ShelfSetupModel::restoreAndIgnore()
     ignore.ignore(QStringLiteral("zoom"));
     ignore.setClock([&fixture] { return fixture.service().adoptIgnoredDates().value(QStringLiteral("zoom")); });
     QCOMPARE(tokensOf(ignore.ignoredApps()), (QStringList{QStringLiteral("zoom"), QStringLiteral("docker")}));
-    QCOMPARE(ignore.ignoredApps().value(0).toMap().value(QStringLiteral("ignoredWhen")).toString(),
-             QStringLiteral("Ignored now"));
+    QCOMPARE(ignore.ignoredWhen().value(QStringLiteral("zoom")).toString(), QStringLiteral("Ignored now"));
     QCOMPARE(tokensOf(ignore.adoptableApps()),
              (QStringList{QStringLiteral("slack"), QStringLiteral("spotify"), QStringLiteral("google-chrome")}));
 }
@@ -554,6 +555,38 @@ void tst_ShelfSetupModel::ignoringTheLastAdoptableAppEmptiesThePicker()
         ignore.ignore(token);
     QCOMPARE(ignore.adoptableApps(), QVariantList());
     QCOMPARE(ignore.ignoredApps().size(), 5);
+}
+
+void tst_ShelfSetupModel::ignoredWhenAgesWithoutMakingTheRowsAgain()
+{
+    ShelfSetupFixture fixture;
+    AdoptIgnoreModel ignore;
+    ignore.setViewModel(fixture.viewModel());
+    ignore.ignore(QStringLiteral("zoom"));
+    ManualClock clock(fixture.service().adoptIgnoredDates().value(QStringLiteral("zoom")).addSecs(75));
+    ignore.setClock(clock.clock());
+    QCOMPARE(ignore.ignoredWhen().value(QStringLiteral("zoom")).toString(), QStringLiteral("Ignored 1 minute ago"));
+    auto* refresh = ignore.findChild<RelativeDateRefresh*>();
+    QVERIFY(refresh && refresh->isRunning());
+    // The newest date changes first: at two minutes.
+    QCOMPARE(refresh->nextChange(), clock.now().addSecs(45));
+
+    QSignalSpy aged(&ignore, &AdoptIgnoreModel::ignoredWhenChanged);
+    QSignalSpy rows(&ignore, &AdoptIgnoreModel::ignoredAppsChanged);
+    clock.advance(44);
+    refresh->tick();
+    QCOMPARE(aged.size(), 0);
+    clock.advance(1);
+    refresh->tick();
+    QCOMPARE(aged.size(), 1);
+    QCOMPARE(ignore.ignoredWhen().value(QStringLiteral("zoom")).toString(), QStringLiteral("Ignored 2 minutes ago"));
+    // The rows, and the focus on a Restore button, stay as they were.
+    QCOMPARE(rows.size(), 0);
+
+    // Restoring every app leaves nothing to age.
+    for (const QString& token : tokensOf(ignore.ignoredApps()))
+        ignore.restore(token);
+    QVERIFY(!refresh->isRunning());
 }
 
 void tst_ShelfSetupModel::relativeDate_data()

@@ -4,6 +4,7 @@
 #include "LoopbackHttpServer.h"
 #include "TaskWaiting.h"
 
+#include "maintenance/RelativeDateRefresh.h"
 #include "support/UserDefaults.h"
 
 #include <QSignalSpy>
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void loadsFromTheApiAtStart();
     void revealsTwoHundredAtATime();
     void derivedValuesFollowThePage();
+    void maintenanceSummaryAgesWhileItsPageShows();
     void pageChangesReportOnceAndFetchTopChartsCounts();
     void searchEventOnlyAfterAPause();
     void resultsHeaderAndSearchFocus();
@@ -177,6 +179,32 @@ void tst_MainWindowModel::derivedValuesFollowThePage()
     window.selectPage(SidebarSelection::maintenance());
     QCOMPARE(window.detailContent(), DetailContent::maintenance);
     QCOMPARE(window.utilitySummary(), QString());
+}
+
+void tst_MainWindowModel::maintenanceSummaryAgesWhileItsPageShows()
+{
+    MainWindowMachine machine;
+    machine.load();
+    MainWindowModel& window = *machine.window;
+    waitForTask(machine.maintenance->runHealthChecks());
+    auto* refresh = window.findChild<RelativeDateRefresh*>();
+    QVERIFY(refresh);
+    // Nothing shows the summary on another page.
+    QVERIFY(!refresh->isRunning());
+
+    window.selectPage(SidebarSelection::maintenance());
+    QVERIFY2(window.utilitySummary().endsWith(QStringLiteral("Checked now")), qPrintable(window.utilitySummary()));
+    QVERIFY(refresh->isRunning());
+    QSignalSpy summary(&window, &MainWindowModel::utilitySummaryChanged);
+    machine.harness.clock.advance(90);
+    refresh->tick();
+    QCOMPARE(summary.size(), 1);
+    QVERIFY2(window.utilitySummary().endsWith(QStringLiteral("Checked 1 minute ago")),
+             qPrintable(window.utilitySummary()));
+
+    window.selectPage(SidebarSelection::discover(DiscoverItem::browse));
+    QVERIFY(!refresh->isRunning());
+    machine.settle();
 }
 
 void tst_MainWindowModel::pageChangesReportOnceAndFetchTopChartsCounts()

@@ -150,7 +150,10 @@ void tst_GeneralSettingsModel::refreshReportsOnlyChanges()
     permission.status = Status::granted;
     test::waitForTask(model.refreshAppManagement());
     QCOMPARE(model.appManagement(), Status::granted);
-    QCOMPARE(model.appManagementText(), QStringLiteral("Granted"));
+    // The pane words it for this system: on one without the permission the
+    // badge says that it does not apply, whatever was measured.
+    QCOMPARE(model.appManagementText(), systemHasAppManagementSettings() ? QStringLiteral("Granted")
+                                                                         : QStringLiteral("Not Applicable"));
     QCOMPARE(changes.size(), 1);
 
     test::waitForTask(model.refreshAppManagement());
@@ -165,7 +168,7 @@ void tst_GeneralSettingsModel::refreshReportsOnlyChanges()
 void tst_GeneralSettingsModel::statusPresentation_data()
 {
     QTest::addColumn<Status>("status");
-    QTest::addColumn<bool>("settingsPage");
+    QTest::addColumn<bool>("systemHasPermission");
     QTest::addColumn<QString>("symbol");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("positive");
@@ -173,22 +176,24 @@ void tst_GeneralSettingsModel::statusPresentation_data()
     QTest::newRow("granted") << Status::granted << true << "checkmark.circle.fill" << "Granted" << true << false;
     QTest::newRow("denied") << Status::denied << true << "xmark.circle.fill" << "Not Granted" << false << true;
     QTest::newRow("unknown") << Status::unknown << true << "questionmark.circle" << "Unknown" << false << true;
-    // Without a settings page to go to, no button that would do nothing.
-    QTest::newRow("unknown, no page") << Status::unknown << false << "questionmark.circle" << "Unknown" << false
-                                      << false;
-    QTest::newRow("denied, no page") << Status::denied << false << "xmark.circle.fill" << "Not Granted" << false
-                                     << false;
+    // A system without the permission: whatever a probe answered, the badge
+    // beside "no such permission" says that it does not apply, in a neutral
+    // tone, and no button that would do nothing.
+    for (const auto& [name, status] : {std::pair{"unknown, no permission", Status::unknown},
+                                       std::pair{"denied, no permission", Status::denied},
+                                       std::pair{"granted, no permission", Status::granted}})
+        QTest::newRow(name) << status << false << "minus.circle" << "Not Applicable" << false << false;
 }
 
 void tst_GeneralSettingsModel::statusPresentation()
 {
     QFETCH(Status, status);
-    QFETCH(bool, settingsPage);
+    QFETCH(bool, systemHasPermission);
     QFETCH(QString, symbol);
     QFETCH(QString, text);
     QFETCH(bool, positive);
     QFETCH(bool, button);
-    QCOMPARE(appManagementStatusPresentation(status, settingsPage),
+    QCOMPARE(appManagementStatusPresentation(status, systemHasPermission),
              (AppManagementStatusPresentation{symbol, text, positive, button}));
 }
 

@@ -1,5 +1,7 @@
 #include "views/settings/MaintenancePageModel.h"
 
+#include "maintenance/RelativeDateRefresh.h"
+
 #include "catalog/RemoteSources.h"
 #include "support/Localizable.h"
 #include "support/UserDefaults.h"
@@ -37,6 +39,23 @@ QUrl refusingUrl()
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
 }
 
+// The maintenance model's collaborators, none of which runs anything.
+MaintenanceViewModelDependencies standInDependencies(const CatalogModelHarness& harness)
+{
+    MaintenanceViewModelDependencies dependencies;
+    dependencies.probe = std::make_shared<StandInMaintenanceProbe>();
+    dependencies.folders = MaintenanceFolders{harness.metadata.filePath(QStringLiteral("Homebrew")),
+                                              harness.metadata.filePath(QStringLiteral("icons"))};
+    dependencies.metadataAccount = [] { return std::optional<QString>(); };
+    dependencies.latestReleaseTag = [](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+    return dependencies;
+}
+
+QCoro::Task<> nothingToRefresh()
+{
+    co_return;
+}
+
 } // namespace
 
 // The maintenance page's widgets over a real catalogue model, whose API is a
@@ -46,6 +65,7 @@ class tst_MaintenancePageModel : public QObject {
 private Q_SLOTS:
     void onlyACatalogueThatArrivedCountsAsSynced_data();
     void onlyACatalogueThatArrivedCountsAsSynced();
+    void syncDateAgesWhileThePageShows();
 };
 
 void tst_MaintenancePageModel::onlyACatalogueThatArrivedCountsAsSynced_data()
@@ -81,14 +101,8 @@ void tst_MaintenancePageModel::onlyACatalogueThatArrivedCountsAsSynced()
     CatalogModelHarness harness;
     // No pause before the retry of a 5xx answer: the test would only wait.
     CaskCatalogViewModel& catalog = harness.start(std::make_shared<BrewAPIClient>(std::nullopt, 0ms));
-    MaintenanceViewModelDependencies dependencies;
-    dependencies.probe = std::make_shared<StandInMaintenanceProbe>();
-    dependencies.folders = MaintenanceFolders{harness.metadata.filePath(QStringLiteral("Homebrew")),
-                                              harness.metadata.filePath(QStringLiteral("icons"))};
-    dependencies.metadataAccount = [] { return std::optional<QString>(); };
-    dependencies.latestReleaseTag = [](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
-    MaintenanceViewModel model(
-        *harness.local, catalog, []() -> QCoro::Task<> { co_return; }, harness.local.defaults, dependencies);
+    MaintenanceViewModel model(*harness.local, catalog, nothingToRefresh, harness.local.defaults,
+                               standInDependencies(harness));
     MaintenancePageModel page;
     page.setViewModel(&model);
     const QString never = localized(QStringLiteral("maintenance.widget.sync.never"));
@@ -116,6 +130,39 @@ void tst_MaintenancePageModel::onlyACatalogueThatArrivedCountsAsSynced()
     QVERIFY(!catalog.casks().isEmpty());
     QCOMPARE(page.collectionDetail(), synced(QStringLiteral("3 hours ago")));
     QCOMPARE(catalog.lastLoadedAt(), harness.clock.now());
+}
+
+void tst_MaintenancePageModel::syncDateAgesWhileThePageShows()
+{
+    ScopedAppearance appearance;
+    ScopedStandardDefaults settings;
+    CatalogModelHarness harness;
+    CaskCatalogViewModel& catalog = harness.start(std::make_shared<BrewAPIClient>(std::nullopt, 0ms));
+    ManualClock clock(utc("2026-12-14T12:00:00"));
+    MaintenanceViewModelDependencies dependencies = standInDependencies(harness);
+    dependencies.clock = clock.clock();
+    MaintenanceViewModel model(*harness.local, catalog, nothingToRefresh, harness.local.defaults, dependencies);
+    MaintenancePageModel page;
+    page.setViewModel(&model);
+    auto* refresh = page.findChild<RelativeDateRefresh*>();
+    QVERIFY(refresh);
+    // Never synced: nothing to age, nothing runs.
+    QVERIFY(!refresh->isRunning());
+
+    catalog.setLastSyncedAt(clock.now().addSecs(-90));
+    QCOMPARE(page.collectionDetail(), synced(QStringLiteral("1 minute ago")));
+    QVERIFY(refresh->isRunning());
+    QCOMPARE(refresh->nextChange(), clock.now().addSecs(30));
+
+    QSignalSpy detail(&page, &MaintenancePageModel::collectionDetailChanged);
+    QSignalSpy wholePage(&page, &MaintenancePageModel::changed);
+    clock.advance(30);
+    refresh->tick();
+    QCOMPARE(detail.size(), 1);
+    QCOMPARE(page.collectionDetail(), synced(QStringLiteral("2 minutes ago")));
+    // Only the date: the health card's checks are not made again.
+    QCOMPARE(wholePage.size(), 0);
+    QCOMPARE(refresh->nextChange(), clock.now().addSecs(60));
 }
 
 QTEST_MAIN(tst_MaintenancePageModel)

@@ -1,4 +1,4 @@
-#include "views/main/BarrelMark.h"
+#include "views/design/BarrelMark.h"
 
 #include "views/design/DesignTokens.h"
 

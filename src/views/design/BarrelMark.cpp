@@ -1,6 +1,6 @@
 #include "BarrelMark.h"
 
-#include "views/design/DesignTokens.h"
+#include "DesignTokens.h"
 
 #include <QPainter>
 #include <QPainterPath>
