@@ -47,7 +47,8 @@ Menu {
             required property var modelData
             required property int index
             objectName: "helpSearchResult" + index
-            text: modelData.title
+            text: modelData.text
+            Accessible.name: modelData.title
             onTriggered: root.helpSearch.choose(index)
         }
         onObjectAdded: (index, object) => root.insertItem(1 + index, object)
@@ -56,7 +57,8 @@ Menu {
 
     MenuItem {
         objectName: "helpSearchEmpty"
-        text: root.helpSearch.emptyText
+        text: root.helpSearch.emptyItemText
+        Accessible.name: root.helpSearch.emptyText
         enabled: false
         visible: text.length > 0
         height: visible ? implicitHeight : 0
@@ -80,7 +82,9 @@ Menu {
         model: root.helpCommands.topicItems
         delegate: MenuItem {
             required property var modelData
-            text: modelData.title
+            objectName: "helpTopicItem" + modelData.topic
+            text: modelData.text
+            Accessible.name: modelData.title
             onTriggered: root.helpCommands.showTopic(modelData.topic)
         }
         onObjectAdded: (index, object) => {

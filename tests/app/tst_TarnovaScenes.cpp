@@ -154,6 +154,7 @@ private Q_SLOTS:
     void viewMenuActsOnTheFocusedMainWindow();
     void menuItemsShowTheirShortcuts_data();
     void menuItemsShowTheirShortcuts();
+    void helpTopicItemsShowTheirTitlesAsWritten();
 };
 
 void tst_TarnovaScenes::initTestCase()
@@ -603,6 +604,20 @@ void tst_TarnovaScenes::menuItemsShowTheirShortcuts()
     QVERIFY(shown && shown->isVisible());
     QCOMPARE(shown->property("text").toString(), shortcut);
     QCOMPARE(menuItem->findChild<QQuickItem*>(QStringLiteral("choiceMark"))->isVisible(), choiceOfOne);
+}
+
+void tst_TarnovaScenes::helpTopicItemsShowTheirTitlesAsWritten()
+{
+    Shell shell;
+    QVERIFY(QTest::qWaitForWindowExposed(&shell.open(TarnovaScenes::mainSceneID)));
+    const int topic = int(allHelpTopics().indexOf(HelpTopic::installAndUpdate));
+    auto* menuItem = shell.scenes->mainWindow()->findChild<QQuickItem*>(QStringLiteral("helpTopicItem%1").arg(topic));
+    QVERIFY(menuItem);
+    QMetaObject::invokeMethod(menuItem->property("menu").value<QObject*>(), "open");
+    QTRY_VERIFY(menuItem->isVisible());
+    // The menu reads a single "&" as the mark of an access key, and would show "Install _Update".
+    QCOMPARE(menuItem->property("text").toString(), QStringLiteral("Install && Update"));
+    QCOMPARE(accessibleName(*menuItem), QStringLiteral("Install & Update"));
 }
 
 QTEST_MAIN(tst_TarnovaScenes)
