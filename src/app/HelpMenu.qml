@@ -47,7 +47,8 @@ Menu {
             required property var modelData
             required property int index
             objectName: "helpSearchResult" + index
-            text: modelData.title
+            text: modelData.text
+            Accessible.name: modelData.title
             onTriggered: root.helpSearch.choose(index)
         }
         onObjectAdded: (index, object) => root.insertItem(1 + index, object)
@@ -57,14 +58,17 @@ Menu {
     MenuItem {
         id: emptyLine
         objectName: "helpSearchEmpty"
-        text: root.helpSearch.emptyText
+        // The item's own text escapes the query's "&", so that it makes no
+        // mnemonic; the line shows the query as typed.
+        text: root.helpSearch.emptyItemText
+        Accessible.name: root.helpSearch.emptyText
         // Nothing to choose; it is read, so in an ink that reads on the menu
         // rather than the style's faint one for a disabled item.
         enabled: false
         visible: text.length > 0
         height: visible ? implicitHeight : 0
         contentItem: Text {
-            text: emptyLine.text
+            text: root.helpSearch.emptyText
             textFormat: Text.PlainText
             // The whole query, on as many lines as it takes.
             wrapMode: Text.Wrap
@@ -92,7 +96,9 @@ Menu {
         model: root.helpCommands.topicItems
         delegate: MenuItem {
             required property var modelData
-            text: modelData.title
+            objectName: "helpTopicItem" + modelData.topic
+            text: modelData.text
+            Accessible.name: modelData.title
             onTriggered: root.helpCommands.showTopic(modelData.topic)
         }
         onObjectAdded: (index, object) => {

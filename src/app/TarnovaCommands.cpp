@@ -16,6 +16,12 @@ QString MenuShortcuts::sidebar()
 #endif
 }
 
+QString menuItemText(const QString& title)
+{
+    QString text = title;
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QList<HelpMenuItem> helpTopicMenuItems()
 {
     QList<HelpMenuItem> items;
@@ -74,6 +80,7 @@ QVariantList TarnovaHelpCommands::topicItems() const
     QVariantList items;
     for (const HelpMenuItem& item : helpTopicMenuItems())
         items.append(QVariantMap{{QStringLiteral("title"), item.title},
+                                 {QStringLiteral("text"), menuItemText(item.title)},
                                  {QStringLiteral("topic"), int(allHelpTopics().indexOf(item.topic))}});
     return items;
 }

@@ -32,6 +32,10 @@ inline const QString list = QStringLiteral("Ctrl+2");
 QString sidebar();
 } // namespace MenuShortcuts
 
+// A menu item's text that shows `title` as written: a menu reads an "&" as
+// marking the next character as the item's access key, so each is doubled.
+QString menuItemText(const QString& title);
+
 // One Help-menu item that opens a help topic.
 struct HelpMenuItem {
     // Shown as written.
@@ -91,7 +95,9 @@ class TarnovaHelpCommands : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the application")
-    // Each: "title" (shown as written) and "topic" (its position among the help topics).
+    // Each: "title" (shown as written; what a screen reader says), "text"
+    // (the title as the menu item's text) and "topic" (its position among
+    // the help topics).
     Q_PROPERTY(QVariantList topicItems READ topicItems CONSTANT)
     Q_PROPERTY(QString helpShortcut READ helpShortcut CONSTANT)
 public:

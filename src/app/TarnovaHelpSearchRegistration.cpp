@@ -1,5 +1,7 @@
 #include "TarnovaHelpSearchRegistration.h"
 
+#include "TarnovaCommands.h"
+
 #include <QVariantMap>
 
 namespace tarnova {
@@ -30,9 +32,15 @@ QVariantList TarnovaHelpSearchRegistration::results() const
     QVariantList results;
     for (const SearchItem& item : matches_) {
         const QStringList titles = handler_.localizedTitles(QVariant::fromValue(item));
-        results.append(QVariantMap{{QStringLiteral("title"), titles.value(0)}});
+        results.append(QVariantMap{{QStringLiteral("title"), titles.value(0)},
+                                   {QStringLiteral("text"), menuItemText(titles.value(0))}});
     }
     return results;
+}
+
+QString TarnovaHelpSearchRegistration::emptyItemText() const
+{
+    return menuItemText(emptyText());
 }
 
 void TarnovaHelpSearchRegistration::choose(int index)

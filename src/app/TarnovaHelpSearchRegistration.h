@@ -21,10 +21,12 @@ class TarnovaHelpSearchRegistration : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made with the main window")
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
-    // Each: "title", the entry to show.
+    // Each: "title", the entry to show, and "text", the title as the menu item's text.
     Q_PROPERTY(QVariantList results READ results NOTIFY resultsChanged)
     // Says that no topic matches the query; empty otherwise.
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY queryChanged)
+    // The same as a menu item's text: the query is the user's, "&" and all.
+    Q_PROPERTY(QString emptyItemText READ emptyItemText NOTIFY queryChanged)
 public:
     // As many results as the menu shows at once.
     static constexpr int resultLimit = 6;
@@ -36,6 +38,7 @@ public:
     void setQuery(const QString& query);
     QVariantList results() const;
     QString emptyText() const { return helpSearchEmptyText(query_, matches_.size()); }
+    QString emptyItemText() const;
     const QList<SearchItem>& matches() const { return matches_; }
 
     // Performs the result at that position (of the current results); the

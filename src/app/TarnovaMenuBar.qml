@@ -16,6 +16,14 @@ MenuBar {
     required property TarnovaHelpCommands helpCommands
     required property TarnovaHelpSearchRegistration helpSearch
 
+    objectName: "menuBar"
+
+    // A menu closed with the keyboard while the pointer rests on its title
+    // leaves the bar as if it were still open; the next click would only end that.
+    readonly property MenuBarReset reset: MenuBarReset {
+        menuBar: root
+    }
+
     Menu {
         objectName: "fileMenu"
         title: Localized.text("File")

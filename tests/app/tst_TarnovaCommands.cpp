@@ -20,6 +20,8 @@ class tst_TarnovaCommands : public QObject {
 private Q_SLOTS:
     void shortcuts();
     void helpMenuTopics();
+    void menuItemTextShowsTheTitleAsWritten_data();
+    void menuItemTextShowsTheTitleAsWritten();
     void helpItemsWriteTheTopicBeforeOpeningTheWindow_data();
     void helpItemsWriteTheTopicBeforeOpeningTheWindow();
     void linksOpenOnlyWebAddresses();
@@ -80,6 +82,29 @@ void tst_TarnovaCommands::helpMenuTopics()
     QCOMPARE(items.size(), 7);
     QCOMPARE(items.at(2).toMap().value("title").toString(), QStringLiteral("Adopting Apps"));
     QCOMPARE(items.at(2).toMap().value("topic").toInt(), int(allHelpTopics().indexOf(HelpTopic::adoption)));
+    // The menu item's text escapes the "&" that the title shows.
+    QCOMPARE(items.at(1).toMap().value("title").toString(), QStringLiteral("Install & Update"));
+    QCOMPARE(items.at(1).toMap().value("text").toString(), QStringLiteral("Install && Update"));
+}
+
+void tst_TarnovaCommands::menuItemTextShowsTheTitleAsWritten_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no ampersand") << "Brewfiles" << "Brewfiles";
+    QTest::newRow("between words") << "Install & Update" << "Install && Update";
+    QTest::newRow("before a letter") << "R&D" << "R&&D";
+    QTest::newRow("already doubled") << "Tom && Jerry" << "Tom &&&& Jerry";
+    QTest::newRow("at the end") << "Q&" << "Q&&";
+}
+
+void tst_TarnovaCommands::menuItemTextShowsTheTitleAsWritten()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QCOMPARE(menuItemText(title), text);
+    // A menu item takes the character after a single "&" as its access key; none is left.
+    QVERIFY(QKeySequence::mnemonic(text).isEmpty());
 }
 
 void tst_TarnovaCommands::helpItemsWriteTheTopicBeforeOpeningTheWindow_data()
@@ -155,6 +180,7 @@ void tst_TarnovaCommands::helpSearch_data()
         << "install" << QStringList{"Homebrew Setup", "Install & Update", "Adopting Apps", "Troubleshooting"};
     QTest::newRow("two words") << "app management" << QStringList{"Permissions"};
     QTest::newRow("no item has both") << "brew repair" << QStringList{};
+    QTest::newRow("an ampersand") << "brew & repair" << QStringList{};
 }
 
 void tst_TarnovaCommands::helpSearch()
@@ -172,6 +198,10 @@ void tst_TarnovaCommands::helpSearch()
     QCOMPARE(results.size(), titles.isEmpty() ? 0 : 1);
     // A query that finds nothing says so; an empty one says nothing.
     QCOMPARE(search.emptyText().isEmpty(), !titles.isEmpty() || query.trimmed().isEmpty());
+    // In the menu, the titles and the query as written, "&" and all.
+    for (const QVariant& result : search.results())
+        QCOMPARE(result.toMap().value("text").toString(), menuItemText(result.toMap().value("title").toString()));
+    QCOMPARE(search.emptyItemText(), menuItemText(search.emptyText()));
 
     search.clear();
     QCOMPARE(search.query(), QString());

@@ -27,6 +27,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlIncubator>
+#include <QQmlListReference>
 #include <QQuickItem>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -156,6 +157,8 @@ private Q_SLOTS:
     void viewMenuActsOnTheFocusedMainWindow();
     void menuItemsShowTheirShortcuts_data();
     void menuItemsShowTheirShortcuts();
+    void helpTopicItemsShowTheirTitlesAsWritten();
+    void oneClickOpensAMenuAfterEscapeClosedOne();
 };
 
 void tst_TarnovaScenes::initTestCase()
@@ -646,6 +649,79 @@ void tst_TarnovaScenes::menuItemsShowTheirShortcuts()
     QVERIFY(shown && shown->isVisible());
     QCOMPARE(shown->property("text").toString(), shortcut);
     QCOMPARE(menuItem->findChild<QQuickItem*>(QStringLiteral("choiceMark"))->isVisible(), choiceOfOne);
+}
+
+void tst_TarnovaScenes::helpTopicItemsShowTheirTitlesAsWritten()
+{
+    Shell shell;
+    QVERIFY(QTest::qWaitForWindowExposed(&shell.open(TarnovaScenes::mainSceneID)));
+    const int topic = int(allHelpTopics().indexOf(HelpTopic::installAndUpdate));
+    auto* menuItem = shell.scenes->mainWindow()->findChild<QQuickItem*>(QStringLiteral("helpTopicItem%1").arg(topic));
+    QVERIFY(menuItem);
+    QMetaObject::invokeMethod(menuItem->property("menu").value<QObject*>(), "open");
+    QTRY_VERIFY(menuItem->isVisible());
+    // The menu reads a single "&" as the mark of an access key, and would show "Install _Update".
+    QCOMPARE(menuItem->property("text").toString(), QStringLiteral("Install && Update"));
+    QCOMPARE(accessibleName(*menuItem), QStringLiteral("Install & Update"));
+}
+
+void tst_TarnovaScenes::oneClickOpensAMenuAfterEscapeClosedOne()
+{
+    Shell shell;
+    QQuickWindow& window = shell.open(TarnovaScenes::mainSceneID);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* bar = window.findChild<QQuickItem*>(QStringLiteral("menuBar"));
+    QVERIFY(bar);
+    // A menu's title in the bar, and the menu.
+    const auto title = [bar](const QString& menuName) -> std::pair<QQuickItem*, QObject*> {
+        const QQmlListReference titles(bar, "contentChildren");
+        for (qsizetype index = 0; index < titles.count(); ++index) {
+            auto* item = qobject_cast<QQuickItem*>(titles.at(index));
+            auto* menu = item ? item->property("menu").value<QObject*>() : nullptr;
+            if (menu && menu->objectName() == menuName)
+                return {item, menu};
+        }
+        return {};
+    };
+    const auto [file, fileMenu] = title(QStringLiteral("fileMenu"));
+    const auto [view, viewMenu] = title(QStringLiteral("viewMenu"));
+    QVERIFY(file && view);
+    // The titles follow the pointer, as on a desktop; offscreen they would not.
+    for (QQuickItem* item : {file, view})
+        item->setProperty("hoverEnabled", true);
+    const auto clickOn = [&window](QQuickItem* item) {
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseMove(&window, centre);
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centre);
+    };
+    const auto opened = [](QObject* menu) { return menu->property("opened").toBool(); };
+    const auto shown = [](QObject* menu) { return menu->property("visible").toBool(); };
+
+    // Escape while the pointer still rests on the title it clicked.
+    clickOn(file);
+    QTRY_VERIFY(opened(fileMenu));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QTRY_VERIFY(!shown(fileMenu));
+    // Neither the title stays highlighted nor the bar keeps the keyboard.
+    QTRY_VERIFY(!file->property("highlighted").toBool());
+    QVERIFY(window.activeFocusItem() && !bar->isAncestorOf(window.activeFocusItem()));
+
+    // One click on another title opens its menu, and it stays open.
+    clickOn(view);
+    QTRY_VERIFY(opened(viewMenu));
+    QCoreApplication::processEvents();
+    QVERIFY(shown(viewMenu));
+    // A click on its title closes it; the next click opens it again.
+    clickOn(view);
+    QTRY_VERIFY(!shown(viewMenu));
+    clickOn(view);
+    QTRY_VERIFY(opened(viewMenu));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QTRY_VERIFY(!shown(viewMenu));
+    clickOn(view);
+    QTRY_VERIFY(opened(viewMenu));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QTRY_VERIFY(!shown(viewMenu));
 }
 
 QTEST_MAIN(tst_TarnovaScenes)

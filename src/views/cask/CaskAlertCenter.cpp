@@ -3,7 +3,6 @@
 #include "CaskViewServices.h"
 
 #include "operations/LocalHomebrewService.h"
-#include "views/design/SheetButtonOrder.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -359,7 +358,8 @@ QVariantList CaskAlertCenter::buttons() const
     QVariantList list;
     if (!presented_)
         return list;
-    for (const CaskAlertButton& button : presentedContent_.buttons) {
+    for (int index = 0; index < presentedContent_.buttons.size(); ++index) {
+        const CaskAlertButton& button = presentedContent_.buttons.at(index);
         list.append(QVariantMap{
             {QStringLiteral("title"), button.title},
             {QStringLiteral("symbolName"), button.symbolName},
@@ -367,6 +367,7 @@ QVariantList CaskAlertCenter::buttons() const
             {QStringLiteral("enabled"), button.enabled},
             {QStringLiteral("tooltip"), button.tooltip},
             {QStringLiteral("isDefault"), button.isDefault},
+            {QStringLiteral("declines"), index == presentedContent_.declineIndex},
             {QStringLiteral("name"), QStringLiteral("alertButton.") + buttonName(button)},
         });
     }
@@ -377,10 +378,7 @@ QList<int> CaskAlertCenter::buttonOrder() const
 {
     if (!presented_)
         return {};
-    QList<SheetButtonTraits> traits;
-    for (int index = 0; index < presentedContent_.buttons.size(); ++index)
-        traits.append({index == presentedContent_.declineIndex, presentedContent_.buttons.at(index).isDefault});
-    return sheetButtonOrder(traits);
+    return sheetButtonOrder(sheetButtonTraits(presentedContent_));
 }
 
 } // namespace tarnova

@@ -39,7 +39,8 @@ class CaskAlertCenter : public QObject {
     // Empty when the alert shows no command.
     Q_PROPERTY(QString command READ command NOTIFY presentationChanged)
     // In order: maps of title, symbolName, role ("plain", "cancel",
-    // "destructive"), enabled, tooltip, isDefault and name (the button's objectName).
+    // "destructive"), enabled, tooltip, isDefault, declines (closing the
+    // alert stands for it) and name (the button's objectName).
     Q_PROPERTY(QVariantList buttons READ buttons NOTIFY presentationChanged)
     // Indices into `buttons` from left to right, in the order of every sheet.
     Q_PROPERTY(QList<int> buttonOrder READ buttonOrder NOTIFY presentationChanged)

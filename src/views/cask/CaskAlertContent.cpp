@@ -42,6 +42,16 @@ QString homebrewWebsite()
     return QStringLiteral("https://brew.sh");
 }
 
+QList<SheetButtonTraits> sheetButtonTraits(const CaskAlertContent& content)
+{
+    QList<SheetButtonTraits> traits;
+    for (int index = 0; index < content.buttons.size(); ++index) {
+        const CaskAlertButton& button = content.buttons.at(index);
+        traits.append({index == content.declineIndex, button.isDefault, button.enabled});
+    }
+    return traits;
+}
+
 std::optional<CaskAction> recoveryStartAction(CaskRecoveryAction recovery)
 {
     switch (recovery) {

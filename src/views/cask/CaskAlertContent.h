@@ -3,6 +3,7 @@
 #include "homebrew/CaskOperationState.h"
 #include "installed/CaskAdoptionPlan.h"
 #include "views/design/ExternalOpening.h"
+#include "views/design/SheetButtonOrder.h"
 
 #include <QList>
 #include <QString>
@@ -65,6 +66,10 @@ struct CaskAlertContent {
 
     bool operator==(const CaskAlertContent&) const = default;
 };
+
+// Each button as every sheet's rules see it: the one closing stands for
+// declines, a default one answers to Return, a disabled one to nothing.
+QList<SheetButtonTraits> sheetButtonTraits(const CaskAlertContent& content);
 
 // Longer messages scroll.
 inline constexpr int longFailureMessageLength = 500;

@@ -7,8 +7,9 @@ import Tarnova.Views.Cask
 import Tarnova.Views.Design
 
 // The window's one place for the questions and notices of cask operations:
-// it shows the alert the center presents in this window, as a modal panel.
-// Each button answers through the center; Escape declines.
+// it shows the alert the center presents in this window, as a sheet. Each
+// button answers through the center, Return with the focused one; Escape
+// declines.
 Item {
     id: root
 
@@ -16,27 +17,21 @@ Item {
 
     Component.onCompleted: root.center.addHost(root)
 
-    T.Popup {
+    SheetPopup {
         id: dialog
         objectName: "caskAlert"
-        parent: T.Overlay.overlay
-        anchors.centerIn: parent
-        visible: root.center.isPresenting && root.center.presentingHost === root
-        modal: true
-        dim: true
-        focus: true
+        shown: root.center.isPresenting && root.center.presentingHost === root
+        title: root.center.title
+        message: root.center.message
+        accessibleRole: Accessible.AlertMessage
         // Closing goes through the center only: Escape declines, buttons answer.
-        closePolicy: T.Popup.NoAutoClose
-        // Room for the 440-point box of a long message.
-        width: 480
-        implicitHeight: implicitContentHeight + topPadding + bottomPadding
-        padding: 20
+        onDismissRequested: root.center.decline()
 
-        T.Overlay.modal: Rectangle {
-            color: Colors.shadow
-        }
+        Item {
+            // Room for the 440-point box of a long message.
+            implicitWidth: 480
+            implicitHeight: column.implicitHeight + 2 * column.y
 
-        background: Item {
             GlassPanelSurface {
                 anchors.fill: parent
                 anchors.margins: -shadowMargin
@@ -46,110 +41,100 @@ Item {
                 edgeTop: Colors.whiteOverlay90
                 edgeBottom: Colors.whiteOverlay75
             }
-        }
 
-        ColumnLayout {
-            width: dialog.availableWidth
-            spacing: 12
-            focus: true
-            Keys.onEscapePressed: root.center.decline()
-            Keys.onReturnPressed: dialog.answerDefault()
-            Keys.onEnterPressed: dialog.answerDefault()
+            ColumnLayout {
+                id: column
+                x: 20
+                y: 20
+                width: parent.width - 2 * x
+                spacing: 12
 
-            Text {
-                objectName: "alertTitle"
-                Layout.fillWidth: true
-                text: root.center.title
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font: Fonts.nunito13Heavy
-                color: Colors.ink
-            }
+                Text {
+                    objectName: "alertTitle"
+                    Layout.fillWidth: true
+                    text: root.center.title
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: Fonts.nunito13Heavy
+                    color: Colors.ink
+                }
 
-            Text {
-                objectName: "alertMessage"
-                Layout.fillWidth: true
-                visible: !root.center.messageScrolls && root.center.message !== ""
-                text: root.center.message
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font: Fonts.nunito11Semibold
-                color: Colors.inkMuted
-            }
+                Text {
+                    objectName: "alertMessage"
+                    Layout.fillWidth: true
+                    visible: !root.center.messageScrolls && root.center.message !== ""
+                    text: root.center.message
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: Fonts.nunito11Semibold
+                    color: Colors.inkMuted
+                }
 
-            Rectangle {
-                objectName: "alertLongMessage"
-                visible: root.center.messageScrolls
-                Layout.preferredWidth: 440
-                Layout.preferredHeight: 200
-                Layout.alignment: Qt.AlignHCenter
-                radius: 6
-                color: Colors.whiteOverlay50
-                border.color: Colors.whiteOverlay75
-                border.width: 1
-                clip: true
+                Rectangle {
+                    objectName: "alertLongMessage"
+                    visible: root.center.messageScrolls
+                    Layout.preferredWidth: 440
+                    Layout.preferredHeight: 200
+                    Layout.alignment: Qt.AlignHCenter
+                    radius: 6
+                    color: Colors.whiteOverlay50
+                    border.color: Colors.whiteOverlay75
+                    border.width: 1
+                    clip: true
 
-                Flickable {
-                    id: scroller
-                    anchors.fill: parent
-                    anchors.margins: 1
-                    contentWidth: width
-                    contentHeight: longMessage.implicitHeight
-                    boundsBehavior: Flickable.StopAtBounds
+                    Flickable {
+                        id: scroller
+                        anchors.fill: parent
+                        anchors.margins: 1
+                        contentWidth: width
+                        contentHeight: longMessage.implicitHeight
+                        boundsBehavior: Flickable.StopAtBounds
 
-                    TextEdit {
-                        id: longMessage
-                        width: scroller.width
-                        padding: 6
-                        text: root.center.messageScrolls ? root.center.message : ""
-                        textFormat: TextEdit.PlainText
-                        readOnly: true
-                        selectByMouse: true
-                        wrapMode: TextEdit.Wrap
-                        font: Fonts.catalogFont(Fonts.mono, 11, Font.Normal, 1)
-                        color: Colors.ink
-                        selectionColor: Colors.accentFill
-                        selectedTextColor: Colors.ink
+                        TextEdit {
+                            id: longMessage
+                            width: scroller.width
+                            padding: 6
+                            text: root.center.messageScrolls ? root.center.message : ""
+                            textFormat: TextEdit.PlainText
+                            readOnly: true
+                            selectByMouse: true
+                            wrapMode: TextEdit.Wrap
+                            font: Fonts.catalogFont(Fonts.mono, 11, Font.Normal, 1)
+                            color: Colors.ink
+                            selectionColor: Colors.accentFill
+                            selectedTextColor: Colors.ink
+                        }
                     }
                 }
-            }
 
-            CommandBlock {
-                visible: root.center.command !== ""
-                Layout.maximumWidth: 420
-                command: root.center.command
-            }
-
-            SheetButtonRow {
-                Layout.fillWidth: true
-                Layout.topMargin: 4
-
-                Repeater {
-                    // Each answer with its index among the center's buttons.
-                    model: Array.from(root.center.buttonOrder).reverse().map(
-                               index => ({ index: index, button: root.center.buttons[index] }))
-
-                    AlertButton {
-                        required property var modelData
-                        objectName: modelData.button.name
-                        title: modelData.button.title
-                        symbolName: modelData.button.symbolName
-                        role: modelData.button.role
-                        isDefault: modelData.button.isDefault
-                        enabled: modelData.button.enabled
-                        tooltip: modelData.button.tooltip
-                        onClicked: root.center.choose(modelData.index)
-                    }
+                CommandBlock {
+                    visible: root.center.command !== ""
+                    Layout.maximumWidth: 420
+                    command: root.center.command
                 }
-            }
-        }
 
-        function answerDefault() {
-            const buttons = root.center.buttons;
-            for (let i = 0; i < buttons.length; ++i) {
-                if (buttons[i].isDefault && buttons[i].enabled) {
-                    root.center.choose(i);
-                    return;
+                SheetButtonRow {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 4
+
+                    Repeater {
+                        // Each answer with its index among the center's buttons.
+                        model: Array.from(root.center.buttonOrder).reverse().map(
+                                   index => ({ index: index, button: root.center.buttons[index] }))
+
+                        AlertButton {
+                            required property var modelData
+                            objectName: modelData.button.name
+                            title: modelData.button.title
+                            symbolName: modelData.button.symbolName
+                            role: modelData.button.role
+                            isDefault: modelData.button.isDefault
+                            declines: modelData.button.declines
+                            enabled: modelData.button.enabled
+                            tooltip: modelData.button.tooltip
+                            onClicked: root.center.choose(modelData.index)
+                        }
+                    }
                 }
             }
         }
@@ -164,6 +149,7 @@ Item {
         property string symbolName
         property string role
         property bool isDefault
+        property bool declines
         property string tooltip
         signal clicked()
 
@@ -180,6 +166,8 @@ Item {
             opacity: enabled ? (pressed ? 0.7 : 1) : 0.45
             containmentMask: hitShape
             Accessible.name: answer.title
+            SheetAnswer.isDefault: answer.isDefault
+            SheetAnswer.declines: answer.declines
             onClicked: answer.clicked()
 
             background: Rectangle {

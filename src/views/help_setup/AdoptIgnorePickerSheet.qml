@@ -99,6 +99,8 @@ Item {
             PillButton {
                 objectName: "pickerDone"
                 title: Localized.text("Done")
+                SheetAnswer.isDefault: true
+                SheetAnswer.declines: true
                 onClicked: root.doneRequested()
             }
         }

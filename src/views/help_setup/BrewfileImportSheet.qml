@@ -171,12 +171,14 @@ Item {
                     backgroundColor: Colors.accentFill
                     borderColor: Colors.accentStroke
                     foregroundColor: Colors.accentText
+                    SheetAnswer.isDefault: true
                     onClicked: root.sheet.startImport()
                 }
 
                 PillButton {
                     objectName: "dismissButton"
                     title: root.sheet.dismissTitle
+                    SheetAnswer.declines: true
                     onClicked: root.sheet.dismiss()
                 }
             }
@@ -270,6 +272,8 @@ Item {
                     backgroundColor: Colors.sageFill
                     borderColor: Colors.sageStroke
                     foregroundColor: Colors.sageText
+                    SheetAnswer.isDefault: true
+                    SheetAnswer.declines: true
                     onClicked: root.sheet.dismiss()
                 }
             }

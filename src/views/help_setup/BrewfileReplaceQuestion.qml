@@ -55,6 +55,8 @@ Item {
                 objectName: "replaceCancelButton"
                 title: Localized.text("Cancel")
                 Accessible.name: title
+                // Replacing overwrites a file: Return keeps it.
+                SheetAnswer.declines: true
                 onClicked: root.cancelRequested()
             }
         }

@@ -136,6 +136,7 @@ Item {
         id: importPopup
         objectName: "importSheetPopup"
         shown: root.sheetsCanOpen && shelfModel.importSheet !== null
+        title: root.presentedSheet ? root.presentedSheet.title : ""
         dismissible: root.presentedSheet === null || root.presentedSheet.allowsInteractiveDismissal
         onDismissRequested: root.presentedSheet.dismiss()
 
@@ -157,6 +158,7 @@ Item {
         id: replacePopup
         objectName: "replaceQuestionPopup"
         shown: root.sheetsCanOpen && shelfModel.asksToReplace
+        title: shelfModel.replaceQuestion
         onDismissRequested: shelfModel.replaceDeclined()
 
         Column {
@@ -176,6 +178,8 @@ Item {
         id: pickerPopup
         objectName: "ignorePickerPopup"
         shown: root.sheetsCanOpen && root.showsIgnorePicker
+        title: Localized.text("shelfSetup.ignore.pickerTitle")
+        message: Localized.text("shelfSetup.ignore.pickerSubtitle")
         onDismissRequested: root.showsIgnorePicker = false
 
         Column {

@@ -229,8 +229,8 @@ GlassPanelModifier {
             UpdateAllConfirmation {
                 objectName: "updateAllConfirmation"
                 message: barState.updateAllMessage
-                visible: root.showUpdateAllConfirmation
-                onClosed: root.showUpdateAllConfirmation = false
+                shown: root.showUpdateAllConfirmation
+                onDismissRequested: root.showUpdateAllConfirmation = false
                 onAccepted: root.updateAllConfirmed()
             }
         }

@@ -3,73 +3,74 @@ import QtQuick.Templates as T
 import Tarnova.Views.Design
 
 // Asks before Update All runs: "Cancel" (also Escape) does nothing, "Update
-// All" reports acceptance; either closes the question.
-T.Popup {
+// All" (also Return) reports acceptance; either asks to close the question.
+SheetPopup {
     id: root
 
     property string message
 
     signal accepted()
 
-    parent: T.Overlay.overlay
-    anchors.centerIn: parent
-    width: 340
-    // A template popup has no size of its own: without this it is 0 high and its panel never shows.
-    implicitHeight: implicitContentHeight + topPadding + bottomPadding
-    modal: true
-    padding: 20
-    closePolicy: T.Popup.CloseOnEscape
-
+    title: Localized.text("Update All Apps?")
+    // Dimmer than other sheets' ground, as it was drawn first.
     T.Overlay.modal: Rectangle {
         color: Colors.shadowStrong
     }
 
-    background: GlassPanelModifier {
+    GlassPanelModifier {
         radius: 18
         surface: Colors.surfaceSolid
         shadow: Colors.shadowStrong
-    }
 
-    contentItem: Column {
-        spacing: 14
+        Column {
+            id: body
 
-        Text {
-            width: root.availableWidth
-            text: Localized.text("Update All Apps?")
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font: Fonts.baloo16Heavy
-            color: Colors.ink
-        }
+            // The width of the text inside the panel's padding.
+            readonly property real textWidth: 300
 
-        Text {
-            width: root.availableWidth
-            text: root.message
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font: Fonts.nunito13Semibold
-            color: Colors.inkMuted
-        }
+            padding: 20
+            spacing: 14
 
-        SheetButtonRow {
-            width: root.availableWidth
-
-            PillButton {
-                objectName: "confirmUpdateAll"
-                title: Localized.text("Update All")
-                backgroundColor: Colors.amberFill
-                borderColor: Colors.amberStroke
-                foregroundColor: Colors.amberText
-                onClicked: {
-                    root.accepted();
-                    root.close();
-                }
+            Text {
+                width: body.textWidth
+                text: root.title
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Fonts.baloo16Heavy
+                color: Colors.ink
             }
 
-            PillButton {
-                objectName: "cancelUpdateAll"
-                title: Localized.text("Cancel")
-                onClicked: root.close()
+            Text {
+                width: body.textWidth
+                text: root.message
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Fonts.nunito13Semibold
+                color: Colors.inkMuted
+            }
+
+            SheetButtonRow {
+                width: body.textWidth
+
+                PillButton {
+                    objectName: "confirmUpdateAll"
+                    title: Localized.text("Update All")
+                    backgroundColor: Colors.amberFill
+                    borderColor: Colors.amberStroke
+                    foregroundColor: Colors.amberText
+                    SheetAnswer.isDefault: true
+                    onClicked: {
+                        root.accepted();
+                        root.dismissRequested();
+                    }
+                }
+
+                PillButton {
+                    objectName: "cancelUpdateAll"
+                    title: Localized.text("Cancel")
+                    SheetAnswer.declines: true
+                    onClicked: root.dismissRequested()
+                }
             }
         }
     }

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void recoveries_data();
     void recoveries();
     void noSettingsButtonWhereTheSystemHasNoSettings();
+    void keyboardAnswers_data();
+    void keyboardAnswers();
 };
 
 namespace {
@@ -76,6 +78,7 @@ CaskOperationFailure failure(CaskOperationFailure::Kind kind, std::optional<QStr
 
 Q_DECLARE_METATYPE(CaskAdoptionRequest)
 Q_DECLARE_METATYPE(CaskOperationFailure)
+Q_DECLARE_METATYPE(CaskAlertContent)
 
 void tst_CaskAlertContent::adoption_data()
 {
@@ -269,6 +272,49 @@ void tst_CaskAlertContent::noSettingsButtonWhereTheSystemHasNoSettings()
     QCOMPARE(describe(content.buttons), (QStringList{"Repair & Reinstall", "OK"}));
     QCOMPARE(content.buttons.at(0).recovery, R::repairAndReinstall);
     QCOMPARE(content.declineIndex, 1);
+}
+
+void tst_CaskAlertContent::keyboardAnswers_data()
+{
+    QTest::addColumn<CaskAlertContent>("content");
+    // The button that holds the focus as the alert opens, which Return answers with.
+    QTest::addColumn<QString>("focused");
+    // The button that Escape stands for.
+    QTest::addColumn<QString>("escape");
+    using O = CaskAdoptionOperation;
+    using E = CaskAdoptionExecution;
+    using V = CaskAdoptionVersionRelationship;
+    using R = CaskRecoveryAction;
+    using K = CaskOperationFailure::Kind;
+    const QString adopt = localized(QStringLiteral("alert.adopt.button"));
+    const auto none = [](CaskAction) { return false; };
+    QTest::newRow("adopt") << adoptionAlert(request(O::adopt, E::adoptApplication, V::same)) << adopt << "Cancel";
+    QTest::newRow("downgrade: Return must not replace") << adoptionAlert(request(O::downgradeAndAdopt, E::replacePackage, V::homebrewOlder))
+                                                        << "Cancel" << "Cancel";
+    QTest::newRow("uninstall: Return must not remove")
+        << tarnova::uninstallConfirmation(QStringLiteral("Acme"), false, QStringList{"uninstall", "--cask", "acme"})
+        << "Cancel" << "Cancel";
+    QTest::newRow("permission with settings") << permissionAlert(QStringLiteral("Acme"), true) << "Open System Settings"
+                                              << "Cancel";
+    QTest::newRow("permission without settings") << permissionAlert(QStringLiteral("Acme"), false) << "OK" << "OK";
+    QTest::newRow("Homebrew missing") << homebrewMissingAlert() << "Go to brew.sh" << "OK";
+    QTest::newRow("failed Open") << failureAlert(failure(K::applicationUnavailable), QStringLiteral("Acme"), none, false)
+                                 << "OK" << "OK";
+    QTest::newRow("failure with recoveries: Return must not recover")
+        << failureAlert(failure(K::brewCommand, std::nullopt, {R::repairAndReinstall, R::forceUninstall}),
+                        QStringLiteral("Acme"), [](CaskAction) { return true; }, false)
+        << "OK" << "OK";
+}
+
+void tst_CaskAlertContent::keyboardAnswers()
+{
+    QFETCH(CaskAlertContent, content);
+    QFETCH(QString, focused);
+    QFETCH(QString, escape);
+    const int index = sheetOpeningFocus(sheetButtonTraits(content));
+    QVERIFY(index >= 0);
+    QCOMPARE(content.buttons.at(index).title, focused);
+    QCOMPARE(content.buttons.at(content.declineIndex).title, escape);
 }
 
 QTEST_MAIN(tst_CaskAlertContent)

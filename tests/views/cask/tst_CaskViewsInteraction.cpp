@@ -4,6 +4,7 @@
 
 #include "operations/LocalHomebrewService.h"
 #include "views/cask/CaskInfoModel.h"
+#include "views/design/KeyboardFocusRing.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -56,6 +57,8 @@ private Q_SLOTS:
     void cardWithoutALocalStateFollowsTheScan();
     void failureInTheBackgroundWaitsForAnActiveWindow();
     void failureAnsweredWithOkIsCleared();
+    void keysAnswerTheAlert_data();
+    void keysAnswerTheAlert();
 
 private:
     // A window with the body and an alert host over one fixture.
@@ -96,8 +99,9 @@ void tst_CaskViewsInteraction::cleanup()
 void tst_CaskViewsInteraction::show(const QByteArray& body, int width)
 {
     const QByteArray source = "import QtQuick\nimport QtQuick.Layouts\nimport Tarnova.Views.Cask\n"
+                              "import Tarnova.Views.Design\n"
                               "import Tarnova.Views.Fixtures\n"
-                              "Item {\n  width: " + QByteArray::number(width) + "; height: 640\n"
+                              "Item {\n  id: page; width: " + QByteArray::number(width) + "; height: 640\n"
                               "  CaskViewsFixture { id: fixture; objectName: \"fixture\" }\n"
                               "  CaskAlertHost { center: fixture.services.alerts }\n"
         + body + "\n}\n";
@@ -663,6 +667,81 @@ void tst_CaskViewsInteraction::failureAnsweredWithOkIsCleared()
     QTRY_VERIFY(!fixture_->store().state(QStringLiteral("firefox")));
     QTRY_VERIFY(!dialog()->property("visible").toBool());
     QVERIFY(fixture_->executor().requests.isEmpty());
+}
+
+void tst_CaskViewsInteraction::keysAnswerTheAlert_data()
+{
+    QTest::addColumn<QString>("question");
+    // Keys pressed once the alert shows: "Tab:<name>" tabs to the named button.
+    QTest::addColumn<QStringList>("keys");
+    // The button that holds the focus as the alert opens.
+    QTest::addColumn<QString>("focused");
+    // "acts": the answer ran `brew` or left the cask in an operation's state;
+    // "declines": it did neither; "closes": the alert closed (the sample's
+    // adoption, retried, finds nothing to adopt either way).
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("failed Open, Return: OK") << "open" << QStringList{"Return"} << "OK" << "declines";
+    QTest::newRow("failed Open, Escape: OK") << "open" << QStringList{"Escape"} << "OK" << "declines";
+    QTest::newRow("adopt, Return: Update & Adopt") << "adopt" << QStringList{"Return"} << "Update & Adopt" << "closes";
+    QTest::newRow("adopt, Escape: Cancel") << "adopt" << QStringList{"Escape"} << "Update & Adopt" << "declines";
+    QTest::newRow("uninstall, Return: Cancel") << "uninstall" << QStringList{"Return"} << "Cancel" << "declines";
+    QTest::newRow("uninstall, Tab to Uninstall, Return")
+        << "uninstall" << QStringList{"Tab:Uninstall", "Return"} << "Cancel" << "acts";
+}
+
+void tst_CaskViewsInteraction::keysAnswerTheAlert()
+{
+    QFETCH(QString, question);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, focused);
+    QFETCH(QString, outcome);
+    const QByteArray caseName = question == u"open" ? "openable" : question == u"adopt" ? "adoptable" : "installed";
+    show("FocusRing { parent: page.Window.contentItem }\n"
+         "CaskCardView { y: 10; width: 280; services: fixture.services; entryIndex: 0;"
+         "entries: fixture.entryList({cask: fixture.cask(\"" + caseName + "\"), localState: fixture.localState(\""
+         + caseName + "\")}) }");
+    activate(*window_);
+    // As the user meets them: after a click on the card's button, which had the focus.
+    if (question == u"open")
+        press(QStringLiteral("action.open"));
+    else if (question == u"uninstall")
+        press(QStringLiteral("action.uninstallGlyph"));
+    else
+        fixture_->askAdoption();
+    QTRY_VERIFY(dialog()->property("visible").toBool());
+    const QString title = item(QStringLiteral("alertTitle"))->property("text").toString();
+    const auto focusedName = [this] {
+        QQuickItem* item = window_->activeFocusItem();
+        return item ? accessibleName(*item) : QString();
+    };
+    QTRY_COMPARE(focusedName(), focused);
+    // The ring shows where Return goes.
+    auto* ring = window_->findChild<KeyboardFocusRing*>();
+    QVERIFY(ring);
+    QTRY_COMPARE(ring->target(), window_->activeFocusItem());
+    // A screen reader hears the alert's title as the focus enters it.
+    QQuickItem* alert = dialog()->property("contentItem").value<QQuickItem*>();
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(alert);
+    QVERIFY(spoken);
+    QCOMPARE(spoken->role(), QAccessible::AlertMessage);
+    QCOMPARE(spoken->text(QAccessible::Name), title);
+
+    for (const QString& key : std::as_const(keys)) {
+        if (key.startsWith(u"Tab:")) {
+            for (int stop = 0; stop < 8 && focusedName() != key.mid(4); ++stop)
+                QTest::keyClick(window_.get(), Qt::Key_Tab);
+            QCOMPARE(focusedName(), key.mid(4));
+        } else {
+            QTest::keyClick(window_.get(), key == u"Return" ? Qt::Key_Return : Qt::Key_Escape);
+        }
+    }
+    QTRY_VERIFY(!dialog()->property("visible").toBool());
+    const QString token = fixture_->sample(QString::fromLatin1(caseName)).token;
+    const auto acted = [&] { return !fixture_->executor().requests.isEmpty() || fixture_->store().state(token); };
+    if (outcome == u"acts")
+        QTRY_VERIFY(acted());
+    else if (outcome == u"declines")
+        QVERIFY(!acted());
 }
 
 QTEST_MAIN(tst_CaskViewsInteraction)

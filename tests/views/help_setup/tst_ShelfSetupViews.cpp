@@ -42,6 +42,8 @@ private Q_SLOTS:
     void exportWritesTheNameTypedInTheDialog_data();
     void exportWritesTheNameTypedInTheDialog();
     void exportOverAFileAsksInThePage();
+    void keysAnswerTheSheets_data();
+    void keysAnswerTheSheets();
 
 private:
     void show();
@@ -374,6 +376,70 @@ void tst_ShelfSetupViews::exportOverAFileAsksInThePage()
     QQuickItem* note = item(QStringLiteral("exportRow"))->findChild<QQuickItem*>(QStringLiteral("rowNote"));
     QTRY_COMPARE(note->property("text").toString(), QStringLiteral("Saved 7 casks to “~/Brewfile”."));
     QVERIFY(readFile(file.toLocalFile()).startsWith("cask \"docker\"\n"));
+}
+
+void tst_ShelfSetupViews::keysAnswerTheSheets_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("key");
+    // What a screen reader hears as the sheet opens.
+    QTest::addColumn<QString>("title");
+    // The button that holds the focus as the sheet opens.
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("import, Return: Install") << "import" << "Return" << "Import Brewfile" << "Install 1 App";
+    QTest::newRow("import, Escape: Cancel") << "import" << "Escape" << "Import Brewfile" << "Install 1 App";
+    QTest::newRow("replace, Return: Cancel")
+        << "replace" << "Return" << "\u201CBrewfile\u201D already exists. Do you want to replace it?" << "Cancel";
+    QTest::newRow("picker, Return: Done") << "picker" << "Return" << "Ignore Apps" << "Done";
+}
+
+void tst_ShelfSetupViews::keysAnswerTheSheets()
+{
+    QFETCH(QString, sheet);
+    QFETCH(QString, key);
+    QFETCH(QString, title);
+    QFETCH(QString, focused);
+    window_->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    const QUrl brewfile = fixture_->writeHomeFile(QStringLiteral("Brewfile"), QStringLiteral("cask \"firefox\"\n"));
+    const QByteArray written = readFile(brewfile.toLocalFile());
+    QString popupName;
+    if (sheet == u"import") {
+        popupName = QStringLiteral("importSheetPopup");
+        shelf().importChosen(brewfile);
+    } else if (sheet == u"replace") {
+        popupName = QStringLiteral("replaceQuestionPopup");
+        shelf().exportChosen(brewfile);
+    } else {
+        popupName = QStringLiteral("ignorePickerPopup");
+        // After a click on the card's button, which had the focus.
+        press(QStringLiteral("addIgnoredButton"));
+    }
+    QTRY_VERIFY(popupVisible(popupName));
+    const auto focusedName = [this] {
+        QQuickItem* item = window_->activeFocusItem();
+        return item ? accessibleName(*item) : QString();
+    };
+    QTRY_COMPARE(focusedName(), focused);
+    auto* content = window_->findChild<QObject*>(popupName)->property("contentItem").value<QQuickItem*>();
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(content);
+    QVERIFY(spoken);
+    QCOMPARE(spoken->role(), QAccessible::Dialog);
+    QCOMPARE(spoken->text(QAccessible::Name), title);
+
+    QTest::keyClick(window_.get(), key == u"Return" ? Qt::Key_Return : Qt::Key_Escape);
+    if (sheet == u"import" && key == u"Return") {
+        // The install runs; once it is done, the focus is on Done, which Return gives.
+        QTRY_VERIFY(item(QStringLiteral("donePhase"))->isVisible());
+        QCOMPARE(fixture_->executor().tokens(), QStringList{QStringLiteral("firefox")});
+        QTRY_COMPARE(focusedName(), QStringLiteral("Done"));
+        QVERIFY(popupVisible(popupName));
+        QTest::keyClick(window_.get(), Qt::Key_Return);
+    }
+    QTRY_VERIFY(!popupVisible(popupName));
+    if (sheet != u"import" || key != u"Return")
+        QVERIFY(fixture_->executor().tokens().isEmpty());
+    QCOMPARE(readFile(brewfile.toLocalFile()), written);
 }
 
 QTEST_MAIN(tst_ShelfSetupViews)

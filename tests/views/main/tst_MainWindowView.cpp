@@ -82,6 +82,7 @@ private Q_SLOTS:
     void browseStartsAtTheHousePickWhenComingBack_data();
     void browseStartsAtTheHousePickWhenComingBack();
     void updateAllShowsAsTheUpdatesPageOpens();
+    void updateAllAsksFirst_data();
     void updateAllAsksFirst();
     void retryFromTheErrorView();
     void sidebarLeadsToTheUtilityPages();
@@ -549,8 +550,20 @@ void tst_MainWindowView::updateAllShowsAsTheUpdatesPageOpens()
     fixture_->machine().settle();
 }
 
+void tst_MainWindowView::updateAllAsksFirst_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("updates");
+    QTest::newRow("Update All") << "confirmUpdateAll" << true;
+    QTest::newRow("Return") << "Return" << true;
+    QTest::newRow("Cancel") << "cancelUpdateAll" << false;
+    QTest::newRow("Escape") << "Escape" << false;
+}
+
 void tst_MainWindowView::updateAllAsksFirst()
 {
+    QFETCH(QString, answer);
+    QFETCH(bool, updates);
     QVERIFY(show(QStringLiteral("updates")));
     AnalyticsTrail trail;
     QQuickItem* button = item(QStringLiteral("updateAllButton"));
@@ -558,10 +571,17 @@ void tst_MainWindowView::updateAllAsksFirst()
     clickCentre(button);
     QQuickItem* confirm = nullptr;
     QTRY_VERIFY((confirm = findItem(*window_, QStringLiteral("confirmUpdateAll"))) && confirm->isVisible());
-    // Nothing has run yet.
+    // Nothing has run yet; the keyboard is on the answer Return gives.
     QVERIFY(trail.events(QStringLiteral("Cask.updateAllTapped")).isEmpty());
-    clickCentre(confirm);
-    QCOMPARE(trail.events(QStringLiteral("Cask.updateAllTapped")).size(), 1);
+    QTRY_COMPARE(window_->activeFocusItem(), confirm);
+    if (answer == u"Return")
+        QTest::keyClick(window_.get(), Qt::Key_Return);
+    else if (answer == u"Escape")
+        QTest::keyClick(window_.get(), Qt::Key_Escape);
+    else
+        clickCentre(item(answer));
+    QTRY_VERIFY(!confirm->isVisible());
+    QCOMPARE(trail.events(QStringLiteral("Cask.updateAllTapped")).size(), updates ? 1 : 0);
     QTRY_COMPARE(model().pendingTasks(), 0);
 }
 

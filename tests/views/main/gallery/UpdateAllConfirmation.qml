@@ -16,6 +16,6 @@ GalleryPage {
     Timer {
         running: true
         interval: 0
-        onTriggered: confirmation.open()
+        onTriggered: confirmation.shown = true
     }
 }
