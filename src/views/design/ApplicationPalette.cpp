@@ -24,8 +24,11 @@ QPalette applicationPalette(bool dark)
     palette.setColor(QPalette::ToolTipBase, surface);
     palette.setColor(QPalette::ToolTipText, ink);
     palette.setColor(QPalette::PlaceholderText, color(ColorToken::inkFaint));
-    palette.setColor(QPalette::Highlight, color(ColorToken::accent));
-    palette.setColor(QPalette::HighlightedText, color(ColorToken::fixedCream));
+    // What the style draws a highlighted menu item or title in: the accent's
+    // text shade, under the fixed ink where that shade is light, so that
+    // the item reads (the accent itself gives cream 3.2:1 at best).
+    palette.setColor(QPalette::Highlight, color(ColorToken::accentText));
+    palette.setColor(QPalette::HighlightedText, color(dark ? ColorToken::fixedInk : ColorToken::fixedCream));
     palette.setColor(QPalette::Link, color(ColorToken::accentText));
     palette.setColor(QPalette::LinkVisited, color(ColorToken::accentText));
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
