@@ -300,7 +300,10 @@ QCoro::Task<QString> writeAskpassScript(QString token, std::optional<QString> di
 {
     if (!executablePath)
         throw AskpassScriptError::executableUnavailable();
-    auto writing = QtConcurrent::run([&] { return writeScriptFile(token, directory, *executablePath, locations); });
+    // The worker holds its own copies: it may outlive this frame if the run is dropped.
+    auto writing = QtConcurrent::run([token, directory, executable = *executablePath, locations] {
+        return writeScriptFile(token, directory, executable, locations);
+    });
     const WriteOutcome outcome = co_await writing;
     if (const auto* error = std::get_if<AskpassScriptError>(&outcome))
         throw *error;

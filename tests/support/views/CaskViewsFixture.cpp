@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThreadPool>
 
 namespace tarnova::test {
 
@@ -241,6 +242,8 @@ CaskViewsFixture::~CaskViewsFixture()
     images_.reset();
     iconCache_.reset();
     service_.reset();
+    // Work on the pool (an askpass script, an icon) may still write into the folder.
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 QStringList CaskViewsFixture::cases()

@@ -738,8 +738,11 @@ void tst_CaskViewsInteraction::keysAnswerTheAlert()
     QTRY_VERIFY(!dialog()->property("visible").toBool());
     const QString token = fixture_->sample(QString::fromLatin1(caseName)).token;
     const auto acted = [&] { return !fixture_->executor().requests.isEmpty() || fixture_->store().state(token); };
-    if (outcome == u"acts")
+    if (outcome == u"acts") {
         QTRY_VERIFY(acted());
+        // The run ends, its askpass script gone, before the fixture's folder goes.
+        QTRY_VERIFY(!fixture_->executor().requests.isEmpty() && !fixture_->store().state(token));
+    }
     else if (outcome == u"declines")
         QVERIFY(!acted());
 }
