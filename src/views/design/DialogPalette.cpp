@@ -82,20 +82,19 @@ DialogPalettes dialogPalettes(bool dark)
 {
     const auto token = [dark](ColorToken name) { return resolvedColor(name, dark); };
     const QColor surface = token(ColorToken::surfaceSolid);
-    QPalette dialog = applicationPalette(dark);
+    const QPalette application = applicationPalette(dark);
+    QPalette dialog = application;
     // Grounds a shade or two off the surface, under the ink: a pressed row,
     // a scroll bar.
     dialog.setColor(QPalette::Midlight, dark ? surface.lighter(140) : surface.darker(108));
     dialog.setColor(QPalette::Mid, dark ? surface.lighter(200) : surface.darker(150));
     // The dialog's border.
     dialog.setColor(QPalette::Dark, token(ColorToken::inkMuted));
-    dialog.setColor(QPalette::Highlight, token(ColorToken::accentText));
     dialog.setColor(QPalette::HighlightedText, token(ColorToken::ink));
 
+    // A field's selected text: as the application's own controls draw it.
     QPalette field = dialog;
-    // On the highlight: the fixed ink on the dark appearance's light one,
-    // the fixed cream on the light appearance's dark one.
-    field.setColor(QPalette::HighlightedText, token(dark ? ColorToken::fixedInk : ColorToken::fixedCream));
+    field.setColor(QPalette::HighlightedText, application.color(QPalette::HighlightedText));
 
     QPalette pathBar = dialog;
     pathBar.setColor(QPalette::Button, token(ColorToken::inkMuted));

@@ -1,23 +1,12 @@
 #include "SettingsSaveNotice.h"
 
+#include "support/HomeFolder.h"
 #include "support/Localizable.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace tarnova {
-
-namespace {
-
-QString shownFolder(const QString& folder, const QString& homePath)
-{
-    const QString home = QDir::cleanPath(homePath);
-    if (!homePath.isEmpty() && home != u"/" && (folder == home || folder.startsWith(home + u'/')))
-        return u'~' + folder.mid(home.size());
-    return folder;
-}
-
-} // namespace
 
 QString settingsSaveNoticeText(std::optional<UserDefaults::SaveFailure> failure, const QString& folder,
                                const QString& homePath)
@@ -28,7 +17,7 @@ QString settingsSaveNoticeText(std::optional<UserDefaults::SaveFailure> failure,
     case UserDefaults::SaveFailure::diskFull:
         return localized(QStringLiteral("settings.saveFailed.diskFull"));
     case UserDefaults::SaveFailure::notWritable:
-        return localized(QStringLiteral("settings.saveFailed.notWritable"), {shownFolder(folder, homePath)});
+        return localized(QStringLiteral("settings.saveFailed.notWritable"), {abbreviatingHomeFolder(folder, homePath)});
     case UserDefaults::SaveFailure::busy:
         return localized(QStringLiteral("settings.saveFailed.busy"));
     case UserDefaults::SaveFailure::other:

@@ -54,9 +54,15 @@ QString quotedForNote(const QString& text, qsizetype length)
     return u'\u201C' + shownInNote(text, length) + u'\u201D';
 }
 
+// A path as a note shows it: from "~", on one line, of a bounded length.
+QString shownPath(const QString& path, const QString& homePath)
+{
+    return shownInNote(abbreviatingWithTildeInPath(path, homePath), shownPathLength);
+}
+
 BrewfileNote failureNote(const QString& key, const QString& path, const QString& homePath)
 {
-    return {localized(key, {shownInNote(abbreviatingWithTildeInPath(path, homePath), shownPathLength)}), true};
+    return {localized(key, {shownPath(path, homePath)}), true};
 }
 
 // Why an export's write failed, in words the user can act on.
@@ -201,8 +207,7 @@ BrewfileExportOutcome exportBrewfile(const QString& path, const QStringList& tok
 
     if (const std::optional<FileReplacementFailure> failure = writeBrewfileText(path, makeBrewfileText(written)))
         return {writeFailureNote(*failure, path, homePath), {}};
-    return {{LocalizedStringResource::shelfSetupBrewfileExportSaved(
-                 shownInNote(abbreviatingWithTildeInPath(path, homePath), shownPathLength), written.size())
+    return {{LocalizedStringResource::shelfSetupBrewfileExportSaved(shownPath(path, homePath), written.size())
                  .toString(),
              false},
             leftOut};
@@ -246,7 +251,7 @@ BrewfileImportReading readBrewfileForImport(const QString& path, const QString& 
             note += u' ' + brewfileSkippedLinesText(skipped);
         return {{}, {}, BrewfileNote{note, true}, {}};
     }
-    return {shownInNote(abbreviatingWithTildeInPath(path, homePath), shownPathLength), tokens, std::nullopt, skipped};
+    return {shownPath(path, homePath), tokens, std::nullopt, skipped};
 }
 
 } // namespace tarnova
