@@ -145,7 +145,8 @@ bool isNewFileName(QByteArrayView entry, QByteArrayView prefix)
     const QByteArrayView random = entry.sliced(prefix.size()).chopped(qsizetype(std::size(newFileSuffix)) - 1);
     if (random.isEmpty() || random.size() > randomPartBytes)
         return false;
-    return std::all_of(random.begin(), random.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+    return std::all_of(random.begin(), random.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
 }
 
 // Removes what an earlier write to `name` that was cut off left in the

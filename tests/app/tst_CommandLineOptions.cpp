@@ -133,8 +133,8 @@ void tst_CommandLineOptions::settingsOptionsWriteTheFileThePathReaches()
     QCOMPARE(::symlink(QFile::encodeName(home_->filePath(QStringLiteral("other/deep"))).constData(),
                        QFile::encodeName(home_->filePath(QStringLiteral(".config/Tarnova"))).constData()),
              0);
-    QCOMPARE(::symlink("../real.cbor", QFile::encodeName(home_->filePath(QStringLiteral("other/deep/defaults.cbor"))).constData()),
-             0);
+    const QByteArray link = QFile::encodeName(home_->filePath(QStringLiteral("other/deep/defaults.cbor")));
+    QCOMPARE(::symlink("../real.cbor", link.constData()), 0);
     QFile own(home_->filePath(QStringLiteral(".config/real.cbor")));
     QVERIFY(own.open(QIODevice::WriteOnly));
     own.write("the user's own file\n");

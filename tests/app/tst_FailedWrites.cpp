@@ -76,8 +76,8 @@ std::optional<QString> writeFailure(const QString& writer, const QString& root)
             QMetaEnum::fromType<UserDefaults::SaveFailure>().valueToKey(int(*defaults.saveFailure())));
     }
     if (writer == u"brewfile") {
-        const BrewfileNote note
-            = exportBrewfile(root + QStringLiteral("/home/Brewfile"), manyTokens(), root + QStringLiteral("/home")).note;
+        const QString home = root + QStringLiteral("/home");
+        const BrewfileNote note = exportBrewfile(home + QStringLiteral("/Brewfile"), manyTokens(), home).note;
         return note.isFailure ? std::optional(note.message) : std::nullopt;
     }
     if (writer == u"autostart") {
@@ -113,7 +113,8 @@ void limitFileSizes(rlim_t bytes)
 int childMain(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    const std::optional<QString> reason = writeFailure(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    const std::optional<QString> reason
+        = writeFailure(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (!reason)
         return 0;
     std::fputs(reason->toUtf8().constData(), stdout);
@@ -196,7 +197,8 @@ void tst_FailedWrites::aWriteThatFailsLeavesTheOldFile()
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
     child.setProcessEnvironment(environment);
     QStringList command = writer == u"settings command"
-        ? QStringList{QStringLiteral(TARNOVA_EXECUTABLE), QStringLiteral("--set-default"), QStringLiteral("note"), bigText()}
+        ? QStringList{QStringLiteral(TARNOVA_EXECUTABLE), QStringLiteral("--set-default"), QStringLiteral("note"),
+                      bigText()}
         : QStringList{QCoreApplication::applicationFilePath(), QString::fromLatin1(childFlag), writer, root};
     if (!mounted.isEmpty())
         command = QStringList{QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),

@@ -23,7 +23,8 @@ QString settingsSaveNoticeText(std::optional<UserDefaults::SaveFailure> failure,
         return localized(QStringLiteral("settings.saveFailed.fileNotWritable"),
                          {abbreviatingHomeFolder(filePath, homePath)});
     case UserDefaults::SaveFailure::mountedFile:
-        return localized(QStringLiteral("settings.saveFailed.mountedFile"), {abbreviatingHomeFolder(filePath, homePath)});
+        return localized(QStringLiteral("settings.saveFailed.mountedFile"),
+                         {abbreviatingHomeFolder(filePath, homePath)});
     case UserDefaults::SaveFailure::busy:
         return localized(QStringLiteral("settings.saveFailed.busy"));
     case UserDefaults::SaveFailure::other:

@@ -105,7 +105,8 @@ void tst_SettingsSaveNotice::namesAReadOnlySettingsFile()
     defaults.setValue(QStringLiteral("viewMode"), QStringLiteral("list"));
 
     QCOMPARE(defaults.saveFailure(), UserDefaults::SaveFailure::fileNotWritable);
-    QCOMPARE(notice.text(), localized(QStringLiteral("settings.saveFailed.fileNotWritable"), {QStringLiteral("~/defaults.cbor")}));
+    QCOMPARE(notice.text(),
+             localized(QStringLiteral("settings.saveFailed.fileNotWritable"), {QStringLiteral("~/defaults.cbor")}));
 }
 
 QTEST_GUILESS_MAIN(tst_SettingsSaveNotice)

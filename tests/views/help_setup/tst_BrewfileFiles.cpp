@@ -150,7 +150,8 @@ void tst_BrewfileFiles::exportWritesTheFileThePathReaches()
     QVERIFY(QDir(root.path()).mkpath(QStringLiteral("disk/Documents")));
     QVERIFY(QDir(root.path()).mkpath(QStringLiteral("home")));
     QCOMPARE(::symlink("../disk/Documents", QFile::encodeName(home + QStringLiteral("/Documents")).constData()), 0);
-    QCOMPARE(::symlink("../dotfiles/Brewfile", QFile::encodeName(root.filePath(QStringLiteral("disk/Documents/Brewfile"))).constData()), 0);
+    const QByteArray link = QFile::encodeName(root.filePath(QStringLiteral("disk/Documents/Brewfile")));
+    QCOMPARE(::symlink("../dotfiles/Brewfile", link.constData()), 0);
     writeFile(root.filePath(QStringLiteral("disk/dotfiles/Brewfile")), "cask \"earlier\"\n");
     writeFile(home + QStringLiteral("/dotfiles/Brewfile"), "# another Brewfile of the user's\n");
 
@@ -181,7 +182,8 @@ void tst_BrewfileFiles::writeFailuresAreToldInWordsTheUserCanActOn_data()
     // The Brewfile chosen is a link into a folder elsewhere.
     QTest::newRow("the folder that stopped the write")
         << FileReplacementFailure{Step::create, EACCES, QStringLiteral("/srv/shared/dotfiles")}
-        << localized(QStringLiteral("shelfSetup.brewfile.export.folderNotWritable"), {QStringLiteral("/srv/shared/dotfiles")});
+        << localized(QStringLiteral("shelfSetup.brewfile.export.folderNotWritable"),
+                     {QStringLiteral("/srv/shared/dotfiles")});
     QTest::newRow("a read-only file") << FileReplacementFailure{Step::write, EACCES, folder}
                                       << localized(QStringLiteral("shelfSetup.brewfile.export.fileNotWritable"),
                                                    {QStringLiteral("~/Documents/Brewfile")});
@@ -193,8 +195,8 @@ void tst_BrewfileFiles::writeFailuresAreToldInWordsTheUserCanActOn()
 {
     QFETCH(FileReplacementFailure, failure);
     QFETCH(QString, note);
-    QCOMPARE(brewfileWriteFailureNote(failure, QStringLiteral("/home/ana/Documents/Brewfile"), QStringLiteral("/home/ana")),
-             (BrewfileNote{note, true}));
+    const QString path = QStringLiteral("/home/ana/Documents/Brewfile");
+    QCOMPARE(brewfileWriteFailureNote(failure, path, QStringLiteral("/home/ana")), (BrewfileNote{note, true}));
 }
 
 void tst_BrewfileFiles::failedExportLeavesWhatWasThere_data()
