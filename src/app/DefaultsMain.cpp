@@ -35,7 +35,11 @@ QString writeFailure(const QString& path, std::optional<UserDefaults::SaveFailur
     case UserDefaults::SaveFailure::diskFull:
         return reason + QStringLiteral(": the disk is full");
     case UserDefaults::SaveFailure::notWritable:
-        return reason + QStringLiteral(": its folder or the file may not be written");
+        return reason + QStringLiteral(": its folder may not be written");
+    case UserDefaults::SaveFailure::fileNotWritable:
+        return reason + QStringLiteral(": the file may not be written");
+    case UserDefaults::SaveFailure::mountedFile:
+        return reason + QStringLiteral(": it is a mounted file, which cannot be replaced");
     case UserDefaults::SaveFailure::busy:
         return reason + QStringLiteral(": another program holds it; try again once it has ended");
     case UserDefaults::SaveFailure::other:

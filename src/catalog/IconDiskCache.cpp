@@ -2,6 +2,7 @@
 
 #include "support/ApplicationLifetimeInstance.h"
 #include "support/Error.h"
+#include "support/FileReplacement.h"
 #include "support/QueuedCall.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 #include <QThread>
 
 #include <cerrno>
-#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -235,50 +235,17 @@ private:
         throwErrno(errno != 0 ? errno : EIO, true, directory_);
     }
 
-    // Writes through a temporary file in the same folder that then replaces
-    // the target, so no reader ever sees half a file; a folder that vanished
-    // meanwhile is created once more.
+    // Replaced as every file of the program is, so no reader ever sees half
+    // a file; a folder that vanished meanwhile is created once more.
     void writeData(const QByteArray& data, const QString& path) const
     {
-        const int error = writeAtomically(data, path);
-        if (error == 0)
-            return;
-        if (error != ENOENT)
-            throwErrno(error, true, path);
-        createDirectory();
-        const int retryError = writeAtomically(data, path);
-        if (retryError != 0)
-            throwErrno(retryError, true, path);
-    }
-
-    static int writeAtomically(const QByteArray& data, const QString& path)
-    {
-        const QFileInfo target(path);
-        QByteArray temporary = encodedPath(target.path() + QStringLiteral("/.") + target.fileName()) + ".XXXXXX";
-        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-        if (fd < 0)
-            return errno;
-        int error = 0;
-        qsizetype written = 0;
-        while (written < data.size()) {
-            const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                error = errno;
-                break;
-            }
-            written += n;
+        std::optional<FileReplacementFailure> failure = replaceFile(path, data, 0644);
+        if (failure && failure->error == ENOENT) {
+            createDirectory();
+            failure = replaceFile(path, data, 0644);
         }
-        if (error == 0 && ::fchmod(fd, 0644) != 0)
-            error = errno;
-        if (::close(fd) != 0 && error == 0)
-            error = errno;
-        if (error == 0 && ::rename(temporary.constData(), encodedPath(path).constData()) != 0)
-            error = errno;
-        if (error != 0)
-            ::unlink(temporary.constData());
-        return error;
+        if (failure)
+            throwErrno(failure->error, true, path);
     }
 
     QStringList listDirectory() const

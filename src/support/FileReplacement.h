@@ -23,23 +23,36 @@ struct FileReplacementFailure {
     Step step = Step::write;
     // The errno of the call that failed.
     int error = 0;
+    // The folder the file lies in as far as its path could be followed: the
+    // folder that stopped the write. The path's own folder as written when
+    // the file lies there, else the folder's real path.
+    QString folder;
 
     // No room is left on the disk or within the user's quota.
     bool isDiskFull() const;
     // The folder or the file may not be written here: permissions or a
     // read-only file system.
     bool isNotWritable() const;
+    // The file is a mount point of its own (a file bound into a container,
+    // say): nothing can take its place.
+    bool isMountedFile() const;
 
     bool operator==(const FileReplacementFailure&) const = default;
 };
 
-// Replaces the file at `path` with `bytes`. The new contents go into a new
-// file beside the old one, which takes the old one's place only once every
-// byte is written and on disk: whatever fails, the old file stays byte for
-// byte. A link at `path` keeps pointing where it did, and what it leads to
-// (a file, or nothing yet) is replaced. A replaced file keeps its
-// permissions; a new one gets `newFileMode` less the umask. Nothing when the
-// file was replaced. Blocks on the disk.
+// Replaces the file at `path` with `bytes`. The path is followed as the
+// system follows it for a read, links and ".." alike, and the file it leads
+// to is the one replaced. The new contents go into a new file in that file's
+// folder, which takes the old one's place only once every byte is written
+// and on disk: whatever fails, the old file stays byte for byte. The new
+// file never has wider permissions than the replaced one at any moment, and
+// where the file system allows it has no name until it is whole; what an
+// earlier write that was killed left under the name of its new file is
+// removed. A link at `path` keeps pointing where it did, and what it leads
+// to (a file, or nothing yet) is replaced. A replaced file keeps its
+// permissions; a new one gets `newFileMode` less the umask. A file its owner
+// made read-only is left as it is. Nothing when the file was replaced.
+// Blocks on the disk.
 std::optional<FileReplacementFailure> replaceFile(const QString& path, QByteArrayView bytes,
                                                   mode_t newFileMode = 0666);
 

@@ -118,8 +118,13 @@ UserDefaults::SaveFailure saveFailureOf(const FileReplacementFailure& failure)
 {
     if (failure.isDiskFull())
         return UserDefaults::SaveFailure::diskFull;
+    if (failure.isMountedFile())
+        return UserDefaults::SaveFailure::mountedFile;
+    // Only the new file is made in the folder; a later step that is refused
+    // is refused for the settings file itself.
     if (failure.isNotWritable())
-        return UserDefaults::SaveFailure::notWritable;
+        return failure.step == FileReplacementFailure::Step::create ? UserDefaults::SaveFailure::notWritable
+                                                                    : UserDefaults::SaveFailure::fileNotWritable;
     return UserDefaults::SaveFailure::other;
 }
 

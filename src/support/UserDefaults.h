@@ -30,11 +30,16 @@ public:
     enum class SaveFailure {
         // No room is left on the disk.
         diskFull,
-        // The file or its folder may not be written, or the folder is not there.
+        // The folder may not be written, or is not there.
         notWritable,
         // Another program held the file for longer than a write waits.
         busy,
         other,
+        // The settings file itself may not be written: it is read-only.
+        fileNotWritable,
+        // The settings file is a mount point of its own, which no other file
+        // can replace.
+        mountedFile,
     };
     Q_ENUM(SaveFailure)
 

@@ -3,10 +3,13 @@
 
 #include "app/LaunchArguments.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 using namespace tarnova;
 
@@ -28,6 +31,7 @@ private Q_SLOTS:
     void answersWithoutADisplay_data();
     void answersWithoutADisplay();
     void settingsOptionsStillWrite();
+    void settingsOptionsWriteTheFileThePathReaches();
 
 private:
     Run run(const QStringList& arguments);
@@ -117,6 +121,33 @@ void tst_CommandLineOptions::settingsOptionsStillWrite()
     QCOMPARE(removed.exitCode, 0);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(!file.readAll().contains("mirror.example.org"));
+}
+
+void tst_CommandLineOptions::settingsOptionsWriteTheFileThePathReaches()
+{
+    // The settings folder is a link, and the settings file in it a link with
+    // "..": the file written is the one the system reaches, not the user's
+    // own file that the path's text would name.
+    QVERIFY(QDir(home_->path()).mkpath(QStringLiteral("other/deep")));
+    QVERIFY(QDir(home_->path()).mkpath(QStringLiteral(".config")));
+    QCOMPARE(::symlink(QFile::encodeName(home_->filePath(QStringLiteral("other/deep"))).constData(),
+                       QFile::encodeName(home_->filePath(QStringLiteral(".config/Tarnova"))).constData()),
+             0);
+    const QByteArray link = QFile::encodeName(home_->filePath(QStringLiteral("other/deep/defaults.cbor")));
+    QCOMPARE(::symlink("../real.cbor", link.constData()), 0);
+    QFile own(home_->filePath(QStringLiteral(".config/real.cbor")));
+    QVERIFY(own.open(QIODevice::WriteOnly));
+    own.write("the user's own file\n");
+    own.close();
+
+    const Run set = run({QStringLiteral("--set-default"), QStringLiteral("second"), QStringLiteral("2")});
+    QCOMPARE(set.standardError, QString());
+    QCOMPARE(set.exitCode, 0);
+    QVERIFY(own.open(QIODevice::ReadOnly));
+    QCOMPARE(own.readAll(), QByteArray("the user's own file\n"));
+    QFile settings(home_->filePath(QStringLiteral("other/real.cbor")));
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QVERIFY(settings.readAll().contains("second"));
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLineOptions)

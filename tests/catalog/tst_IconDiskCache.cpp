@@ -111,6 +111,9 @@ void tst_IconDiskCache::storeWritesImageAndMarkers()
     writeFile(path("app.miss"));
     writeFile(path("app.fallback"));
     setModificationDate(path("app.fallback"), old);
+    // What an earlier write cut off left, which a write as every writer of
+    // the program makes removes.
+    writeFile(path(".app.png.k3j2x9.new"), "half an icon");
 
     QVERIFY(resultOf(cache_->store("png bytes", "app", 0, fromIconSet)));
 

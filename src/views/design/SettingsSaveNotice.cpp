@@ -8,7 +8,7 @@
 
 namespace tarnova {
 
-QString settingsSaveNoticeText(std::optional<UserDefaults::SaveFailure> failure, const QString& folder,
+QString settingsSaveNoticeText(std::optional<UserDefaults::SaveFailure> failure, const QString& filePath,
                                const QString& homePath)
 {
     if (!failure)
@@ -17,7 +17,14 @@ QString settingsSaveNoticeText(std::optional<UserDefaults::SaveFailure> failure,
     case UserDefaults::SaveFailure::diskFull:
         return localized(QStringLiteral("settings.saveFailed.diskFull"));
     case UserDefaults::SaveFailure::notWritable:
-        return localized(QStringLiteral("settings.saveFailed.notWritable"), {abbreviatingHomeFolder(folder, homePath)});
+        return localized(QStringLiteral("settings.saveFailed.notWritable"),
+                         {abbreviatingHomeFolder(QFileInfo(filePath).path(), homePath)});
+    case UserDefaults::SaveFailure::fileNotWritable:
+        return localized(QStringLiteral("settings.saveFailed.fileNotWritable"),
+                         {abbreviatingHomeFolder(filePath, homePath)});
+    case UserDefaults::SaveFailure::mountedFile:
+        return localized(QStringLiteral("settings.saveFailed.mountedFile"),
+                         {abbreviatingHomeFolder(filePath, homePath)});
     case UserDefaults::SaveFailure::busy:
         return localized(QStringLiteral("settings.saveFailed.busy"));
     case UserDefaults::SaveFailure::other:
@@ -39,8 +46,7 @@ void SettingsSaveNotice::read()
 {
     if (!defaults_)
         return;
-    const QString text = settingsSaveNoticeText(defaults_->saveFailure(), QFileInfo(defaults_->filePath()).path(),
-                                                homePath_);
+    const QString text = settingsSaveNoticeText(defaults_->saveFailure(), defaults_->filePath(), homePath_);
     if (text == text_)
         return;
     text_ = text;

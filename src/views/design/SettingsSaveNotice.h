@@ -12,9 +12,9 @@ namespace tarnova {
 
 // What the windows say while a change of the settings cannot be saved: why,
 // in words the user can act on, and that the change holds until the
-// program quits. Empty without a failure. `folder` is the settings folder,
-// named where it cannot be written.
-QString settingsSaveNoticeText(std::optional<UserDefaults::SaveFailure> failure, const QString& folder,
+// program quits. Empty without a failure. `filePath` is the settings file,
+// named (or its folder) where it cannot be written.
+QString settingsSaveNoticeText(std::optional<UserDefaults::SaveFailure> failure, const QString& filePath,
                                const QString& homePath);
 
 // Follows the settings store's save failures for the windows: one notice

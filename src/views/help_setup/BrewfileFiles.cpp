@@ -65,20 +65,23 @@ BrewfileNote failureNote(const QString& key, const QString& path, const QString&
     return {localized(key, {shownPath(path, homePath)}), true};
 }
 
-// Why an export's write failed, in words the user can act on.
-BrewfileNote writeFailureNote(const FileReplacementFailure& failure, const QString& path, const QString& homePath)
+} // namespace
+
+BrewfileNote brewfileWriteFailureNote(const FileReplacementFailure& failure, const QString& path,
+                                      const QString& homePath)
 {
     if (failure.isDiskFull())
         return {localized(QStringLiteral("shelfSetup.brewfile.export.diskFull")), true};
+    if (failure.isMountedFile())
+        return failureNote(LOCALIZABLE_TEXT("shelfSetup.brewfile.export.mountedFile"), path, homePath);
+    // Named where the write stopped, which for a link may be far from the
+    // folder chosen.
     if (failure.isNotWritable() && failure.step == FileReplacementFailure::Step::create)
-        return failureNote(LOCALIZABLE_TEXT("shelfSetup.brewfile.export.folderNotWritable"),
-                           QFileInfo(path).absolutePath(), homePath);
+        return failureNote(LOCALIZABLE_TEXT("shelfSetup.brewfile.export.folderNotWritable"), failure.folder, homePath);
     if (failure.isNotWritable())
         return failureNote(LOCALIZABLE_TEXT("shelfSetup.brewfile.export.fileNotWritable"), path, homePath);
     return {localized(QStringLiteral("shelfSetup.brewfile.export.failed")), true};
 }
-
-} // namespace
 
 QString shownInNote(const QString& text, qsizetype length)
 {
@@ -206,7 +209,7 @@ BrewfileExportOutcome exportBrewfile(const QString& path, const QStringList& tok
         (isHomebrewTokenForm(token) ? written : leftOut).append(token);
 
     if (const std::optional<FileReplacementFailure> failure = writeBrewfileText(path, makeBrewfileText(written)))
-        return {writeFailureNote(*failure, path, homePath), {}};
+        return {brewfileWriteFailureNote(*failure, path, homePath), {}};
     return {{LocalizedStringResource::shelfSetupBrewfileExportSaved(shownPath(path, homePath), written.size())
                  .toString(),
              false},

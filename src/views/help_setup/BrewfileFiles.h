@@ -50,6 +50,9 @@ BrewfileTextReading readBrewfileText(const QString& path);
 // Writes the text as UTF-8, atomically: a failed write leaves an existing
 // file byte for byte. Nothing when the file was written, else why not.
 std::optional<FileReplacementFailure> writeBrewfileText(const QString& path, const QString& text);
+// Why an export's write to `path` failed, in words the user can act on.
+BrewfileNote brewfileWriteFailureNote(const FileReplacementFailure& failure, const QString& path,
+                                      const QString& homePath);
 
 // What an export finds at its path; a symbolic link counts as what it
 // points to, since the write replaces the link's target and keeps the link.

@@ -1,5 +1,7 @@
 #include "views/design/SettingsSaveNotice.h"
 
+#include "OrdinaryUser.h"
+
 #include "support/Localizable.h"
 
 #include <QLockFile>
@@ -18,6 +20,7 @@ private Q_SLOTS:
     void saysWhyInWordsTheUserCanActOn_data();
     void saysWhyInWordsTheUserCanActOn();
     void staysWhileSavingFailsAndGoesWithTheFirstSave();
+    void namesAReadOnlySettingsFile();
 };
 
 void tst_SettingsSaveNotice::saysWhyInWordsTheUserCanActOn_data()
@@ -32,6 +35,14 @@ void tst_SettingsSaveNotice::saysWhyInWordsTheUserCanActOn_data()
         << SaveFailure(UserDefaults::SaveFailure::notWritable)
         << QStringLiteral("Tarnova couldn't save your settings: the folder “~/.config/Tarnova” can't be written. "
                           "Tarnova keeps your changes until it quits.");
+    QTest::newRow("the file read-only, in the home folder")
+        << SaveFailure(UserDefaults::SaveFailure::fileNotWritable)
+        << QStringLiteral("Tarnova couldn't save your settings: the file “~/.config/Tarnova/defaults.cbor” can't be "
+                          "written. Tarnova keeps your changes until it quits.");
+    QTest::newRow("the file a mount point")
+        << SaveFailure(UserDefaults::SaveFailure::mountedFile)
+        << QStringLiteral("Tarnova couldn't save your settings: “~/.config/Tarnova/defaults.cbor” is a mounted file, "
+                          "which can't be replaced. Tarnova keeps your changes until it quits.");
     QTest::newRow("held by another program")
         << SaveFailure(UserDefaults::SaveFailure::busy)
         << localized(QStringLiteral("settings.saveFailed.busy"));
@@ -43,7 +54,8 @@ void tst_SettingsSaveNotice::saysWhyInWordsTheUserCanActOn()
 {
     QFETCH(SaveFailure, failure);
     QFETCH(QString, text);
-    QCOMPARE(settingsSaveNoticeText(failure, QStringLiteral("/home/ada/.config/Tarnova"), QStringLiteral("/home/ada")),
+    QCOMPARE(settingsSaveNoticeText(failure, QStringLiteral("/home/ada/.config/Tarnova/defaults.cbor"),
+                                    QStringLiteral("/home/ada")),
              text);
 }
 
@@ -69,6 +81,32 @@ void tst_SettingsSaveNotice::staysWhileSavingFailsAndGoesWithTheFirstSave()
     defaults.setValue(QStringLiteral("greedyUpdates"), true);
     QCOMPARE(notice.text(), QString());
     QCOMPARE(changes.count(), 2);
+}
+
+void tst_SettingsSaveNotice::namesAReadOnlySettingsFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.cbor"));
+    {
+        UserDefaults defaults(path);
+        defaults.setValue(QStringLiteral("appTheme"), QStringLiteral("Dark"));
+    }
+    // The folder may be written by anyone, the file by no one.
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther
+                                                  | QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                  | QFileDevice::ExeOwner));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadOther));
+    const test::OrdinaryUser user;
+    if (!user.held())
+        QSKIP("this process cannot take an ordinary user's rights");
+    UserDefaults defaults(path);
+    defaults.setLockWait(0);
+    SettingsSaveNotice notice(defaults, dir.path());
+    defaults.setValue(QStringLiteral("viewMode"), QStringLiteral("list"));
+
+    QCOMPARE(defaults.saveFailure(), UserDefaults::SaveFailure::fileNotWritable);
+    QCOMPARE(notice.text(),
+             localized(QStringLiteral("settings.saveFailed.fileNotWritable"), {QStringLiteral("~/defaults.cbor")}));
 }
 
 QTEST_GUILESS_MAIN(tst_SettingsSaveNotice)

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <unistd.h>
 
 using namespace tarnova;
@@ -62,6 +63,7 @@ QByteArray brewfileOfSize(qint64 size)
 } // namespace
 
 Q_DECLARE_METATYPE(tarnova::BrewfileExportPlace)
+Q_DECLARE_METATYPE(tarnova::FileReplacementFailure)
 
 class tst_BrewfileFiles : public QObject {
     Q_OBJECT
@@ -69,6 +71,9 @@ private Q_SLOTS:
     void abbreviatesHome_data();
     void abbreviatesHome();
     void exportWritesTheFileAndSaysWhere();
+    void exportWritesTheFileThePathReaches();
+    void writeFailuresAreToldInWordsTheUserCanActOn_data();
+    void writeFailuresAreToldInWordsTheUserCanActOn();
     void failedExportLeavesWhatWasThere_data();
     void failedExportLeavesWhatWasThere();
     void importReadsCheckedText_data();
@@ -136,6 +141,64 @@ void tst_BrewfileFiles::exportWritesTheFileAndSaysWhere()
     QCOMPARE(readFile(path), QByteArray());
 }
 
+void tst_BrewfileFiles::exportWritesTheFileThePathReaches()
+{
+    // Documents on another disk, the Brewfile there a link to one kept with
+    // the dotfiles; beside the link, by its text, another file of the user's.
+    QTemporaryDir root;
+    const QString home = root.filePath(QStringLiteral("home"));
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("disk/Documents")));
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("home")));
+    QCOMPARE(::symlink("../disk/Documents", QFile::encodeName(home + QStringLiteral("/Documents")).constData()), 0);
+    const QByteArray link = QFile::encodeName(root.filePath(QStringLiteral("disk/Documents/Brewfile")));
+    QCOMPARE(::symlink("../dotfiles/Brewfile", link.constData()), 0);
+    writeFile(root.filePath(QStringLiteral("disk/dotfiles/Brewfile")), "cask \"earlier\"\n");
+    writeFile(home + QStringLiteral("/dotfiles/Brewfile"), "# another Brewfile of the user's\n");
+
+    const BrewfileExportOutcome outcome
+        = exportBrewfile(home + QStringLiteral("/Documents/Brewfile"), {QStringLiteral("zoom")}, home);
+
+    QCOMPARE(outcome.note,
+             (BrewfileNote{
+                 LocalizedStringResource::shelfSetupBrewfileExportSaved(QStringLiteral("~/Documents/Brewfile"), 1)
+                     .toString(),
+                 false}));
+    QCOMPARE(readFile(root.filePath(QStringLiteral("disk/dotfiles/Brewfile"))), QByteArray("cask \"zoom\"\n"));
+    QCOMPARE(readFile(home + QStringLiteral("/dotfiles/Brewfile")), QByteArray("# another Brewfile of the user's\n"));
+}
+
+void tst_BrewfileFiles::writeFailuresAreToldInWordsTheUserCanActOn_data()
+{
+    QTest::addColumn<FileReplacementFailure>("failure");
+    QTest::addColumn<QString>("note");
+    using Step = FileReplacementFailure::Step;
+    const QString folder = QStringLiteral("/home/ana/Documents");
+    QTest::newRow("disk full") << FileReplacementFailure{Step::write, ENOSPC, folder}
+                               << localized(QStringLiteral("shelfSetup.brewfile.export.diskFull"));
+    QTest::newRow("a mounted file")
+        << FileReplacementFailure{Step::rename, EBUSY, folder}
+        << QStringLiteral("The Brewfile couldn't be saved because “~/Documents/Brewfile” is a mounted file, which "
+                          "can't be replaced. It is left as it was.");
+    // The Brewfile chosen is a link into a folder elsewhere.
+    QTest::newRow("the folder that stopped the write")
+        << FileReplacementFailure{Step::create, EACCES, QStringLiteral("/srv/shared/dotfiles")}
+        << localized(QStringLiteral("shelfSetup.brewfile.export.folderNotWritable"),
+                     {QStringLiteral("/srv/shared/dotfiles")});
+    QTest::newRow("a read-only file") << FileReplacementFailure{Step::write, EACCES, folder}
+                                      << localized(QStringLiteral("shelfSetup.brewfile.export.fileNotWritable"),
+                                                   {QStringLiteral("~/Documents/Brewfile")});
+    QTest::newRow("anything else") << FileReplacementFailure{Step::rename, EIO, folder}
+                                   << localized(QStringLiteral("shelfSetup.brewfile.export.failed"));
+}
+
+void tst_BrewfileFiles::writeFailuresAreToldInWordsTheUserCanActOn()
+{
+    QFETCH(FileReplacementFailure, failure);
+    QFETCH(QString, note);
+    const QString path = QStringLiteral("/home/ana/Documents/Brewfile");
+    QCOMPARE(brewfileWriteFailureNote(failure, path, QStringLiteral("/home/ana")), (BrewfileNote{note, true}));
+}
+
 void tst_BrewfileFiles::failedExportLeavesWhatWasThere_data()
 {
     QTest::addColumn<QString>("target");
@@ -150,6 +213,10 @@ void tst_BrewfileFiles::failedExportLeavesWhatWasThere_data()
     QTest::newRow("folder not writable")
         << QStringLiteral("locked/Brewfile")
         << localized(QStringLiteral("shelfSetup.brewfile.export.folderNotWritable"), {QStringLiteral("~/locked")});
+    // The note names the folder that stopped the write, not the link's.
+    QTest::newRow("a link into a folder not writable")
+        << QStringLiteral("linked")
+        << localized(QStringLiteral("shelfSetup.brewfile.export.folderNotWritable"), {QStringLiteral("~/locked")});
 }
 
 void tst_BrewfileFiles::failedExportLeavesWhatWasThere()
@@ -160,6 +227,7 @@ void tst_BrewfileFiles::failedExportLeavesWhatWasThere()
     writeFile(home.filePath(QStringLiteral("notAFolder")), "a file\n");
     writeFile(home.filePath(QStringLiteral("Brewfile/kept")), "kept\n");
     writeFile(home.filePath(QStringLiteral("locked/Brewfile")), "cask \"earlier\"\n");
+    QCOMPARE(::symlink("locked/Brewfile", QFile::encodeName(home.filePath(QStringLiteral("linked"))).constData()), 0);
     const QStringList before = filesBelow(home.path());
     const QString locked = home.filePath(QStringLiteral("locked"));
     // Readable and searchable by all, writable by nobody but its owner, the
