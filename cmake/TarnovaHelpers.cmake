@@ -1,3 +1,10 @@
+# What every test runs under, whatever the shell that started CTest holds:
+# the C locale, in UTF-8, so that the texts a test compares (counts, sizes,
+# dates, the system's own messages) come out alike on every machine, in the
+# test and in the programs it starts. A test of a locale's formatting sets
+# that locale itself.
+set(TARNOVA_TEST_ENVIRONMENT "LC_ALL=C.UTF-8" "TARNOVA_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures")
+
 # tarnova_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # One QtTest executable per component, registered with CTest and run headless.
 function(tarnova_add_test name)
@@ -8,7 +15,7 @@ function(tarnova_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  set(environment "QT_QPA_PLATFORM=offscreen;TARNOVA_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures")
+  set(environment "QT_QPA_PLATFORM=offscreen" ${TARNOVA_TEST_ENVIRONMENT})
   if(TARNOVA_SANITIZE)
     # The GL driver is unloaded before the leak check runs, so its leaks
     # could not be told apart from ours: programs started under X draw in
@@ -121,7 +128,7 @@ function(tarnova_add_view_gallery name)
   target_link_libraries(${renderer} PRIVATE tarnova_viewtestsupport tarnova_viewtestsupportplugin ${G_LIBS})
   add_test(NAME ${renderer} COMMAND ${renderer} --output ${CMAKE_BINARY_DIR}/screenshots-check/${name})
   # Rendering every page takes near two minutes on a loaded machine; the limit only catches a hang.
-  set_tests_properties(${renderer} PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set_tests_properties(${renderer} PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${TARNOVA_TEST_ENVIRONMENT}")
   foreach(target ${test} ${renderer})
     target_compile_definitions(${target} PRIVATE TARNOVA_GALLERY_URI="${uri}" TARNOVA_GALLERY_NAME="${name}")
     qt_add_resources(${target} ${name}_gallery PREFIX /gallery/${name} BASE ${CMAKE_CURRENT_SOURCE_DIR}/gallery

@@ -305,8 +305,7 @@ void tst_ApplicationStoredStates::settingsCommandsSayWhenNothingWasWritten()
     const QByteArray before = fileBytes(kept);
 
     QProcess command;
-    command.setProcessEnvironment(
-        privateDesktopEnvironment(harness_->display(), home, root.filePath(QStringLiteral("run"))));
+    command.setProcessEnvironment(harness_->environment(home, root.filePath(QStringLiteral("run"))));
     command.start(QStringLiteral(TARNOVA_EXECUTABLE), arguments);
     QVERIFY(command.waitForFinished(Xdotool::commandTimeout));
     const QByteArray errors = command.readAllStandardError();

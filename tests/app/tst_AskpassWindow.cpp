@@ -5,6 +5,7 @@
 #include "homebrew/AskpassScript.h"
 
 #include "FileTree.h"
+#include "PrivateSessionBus.h"
 #include "TaskWaiting.h"
 #include "XDisplay.h"
 
@@ -55,6 +56,7 @@ private:
 
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<Xdotool> xdotool_;
+    std::unique_ptr<PrivateSessionBus> bus_;
     QByteArray display_;
     QTemporaryDir root_;
     QString scriptFolder_;
@@ -69,6 +71,8 @@ void tst_AskpassWindow::initTestCase()
     display_ = server_->display();
     xdotool_ = std::make_unique<Xdotool>(display_);
     QVERIFY2(xdotool_->error().isEmpty(), qPrintable(xdotool_->error()));
+    bus_ = std::make_unique<PrivateSessionBus>();
+    QVERIFY2(bus_->error().isEmpty(), qPrintable(bus_->error()));
     QVERIFY2(QFileInfo(QStringLiteral(TARNOVA_EXECUTABLE)).isExecutable(), TARNOVA_EXECUTABLE);
 
     QVERIFY(root_.isValid());
@@ -82,6 +86,7 @@ void tst_AskpassWindow::initTestCase()
 
 void tst_AskpassWindow::cleanupTestCase()
 {
+    bus_.reset();
     server_.reset();
 }
 
@@ -91,7 +96,8 @@ void tst_AskpassWindow::startScript(const QString& token, QProcess& process, con
 
     // The user's own folders point into the test's tree, so that anything
     // the prompt stored would show there.
-    process.setProcessEnvironment(privateDesktopEnvironment(display, home_, root_.filePath(QStringLiteral("runtime"))));
+    process.setProcessEnvironment(
+        privateDesktopEnvironment(display, bus_->address(), home_, root_.filePath(QStringLiteral("runtime"))));
     process.start(script_, {});
 }
 

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <simdjson.h>
+
 using namespace tarnova;
 
 namespace tarnova {
@@ -115,9 +117,14 @@ void tst_CaskDecoding::initTestCase()
 {
     // The suite runs once per simdjson kernel, each forced through the
     // library's own switch; a kernel this processor lacks is skipped.
+    // The library takes a forced kernel even where the processor lacks its
+    // instructions, so whether it runs here is asked of the kernel itself.
     const QString forced = qEnvironmentVariable("SIMDJSON_FORCE_IMPLEMENTATION");
-    if (!forced.isEmpty() && CaskDocumentDecoder::kernel() != forced)
-        QSKIP(qPrintable(QStringLiteral("this processor does not run the %1 kernel").arg(forced)));
+    if (!forced.isEmpty()) {
+        const simdjson::implementation* kernel = simdjson::get_available_implementations()[forced.toStdString()];
+        if (!kernel || !kernel->supported_by_runtime_system() || CaskDocumentDecoder::kernel() != forced)
+            QSKIP(qPrintable(QStringLiteral("this processor does not run the %1 kernel").arg(forced)));
+    }
     qInfo("decoding with the %s kernel", qPrintable(CaskDocumentDecoder::kernel()));
 }
 

@@ -67,9 +67,16 @@ QString ProgramHarness::error() const
         return server_.error();
     if (!xdotool_.error().isEmpty())
         return xdotool_.error();
+    if (!bus_.error().isEmpty())
+        return bus_.error();
     if (!catalogue_.isListening())
         return QStringLiteral("the catalogue server does not listen");
     return {};
+}
+
+QProcessEnvironment ProgramHarness::environment(const QString& home, const QString& runtime) const
+{
+    return privateDesktopEnvironment(display(), bus_.address(), home, runtime);
 }
 
 StoredSettings ProgramHarness::catalogueSettings(const QString& address) const

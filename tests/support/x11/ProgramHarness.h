@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LoopbackHttpServer.h"
+#include "PrivateSessionBus.h"
 #include "XDisplay.h"
 
 #include <QByteArray>
@@ -18,7 +19,8 @@ using StoredSettings = QList<std::pair<QString, QString>>;
 
 // The built program as a user meets it, for the tests that start it and for
 // the tour that pictures its windows: a private X server with xdotool on
-// it, and the fixture catalogue served from this machine. Each run of the
+// it, a private session bus, and the fixture catalogue served from this
+// machine. Each run of the
 // program is a ProgramUnderTest on a home folder of its own, read through
 // its probe; a Homebrew prefix with a stand-in `brew` is made where a run
 // needs one.
@@ -31,14 +33,17 @@ public:
     ProgramHarness(const ProgramHarness&) = delete;
     ProgramHarness& operator=(const ProgramHarness&) = delete;
 
-    // Empty once the program, the X server, xdotool and the catalogue are
-    // ready; what is missing otherwise.
+    // Empty once the program, the X server, xdotool, the bus and the
+    // catalogue are ready; what is missing otherwise.
     QString error() const;
 
     QString executable() const { return executable_; }
     const XvfbServer& server() const { return server_; }
     QByteArray display() const { return server_.display(); }
     const Xdotool& xdotool() const { return xdotool_; }
+    // The environment of a run on this harness's display and bus, as
+    // privateDesktopEnvironment() makes it.
+    QProcessEnvironment environment(const QString& home, const QString& runtime) const;
     LoopbackHttpServer& catalogue() { return catalogue_; }
     // A proxy on this machine where nothing listens, set for every run: a
     // request for anywhere but this machine fails there instead of leaving
@@ -55,6 +60,7 @@ private:
     QString executable_;
     XvfbServer server_;
     Xdotool xdotool_;
+    PrivateSessionBus bus_;
     LoopbackHttpServer catalogue_;
     QString deadProxy_;
 };

@@ -48,7 +48,7 @@ ProgramUnderTest::ProgramUnderTest(const ProgramHarness& harness, const QString&
     QDir().mkpath(home_);
     QDir().mkpath(runtime_);
     QFile::setPermissions(runtime_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    environment_ = privateDesktopEnvironment(harness.display(), home_, runtime_);
+    environment_ = harness.environment(home_, runtime_);
     environment_.insert(QStringLiteral("TARNOVA_UI_PROBE"), root + QStringLiteral("/probe"));
     for (const char* variable : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY"})
         environment_.insert(QString::fromLatin1(variable), harness.deadProxy());

@@ -57,11 +57,12 @@ private:
     QString program_;
 };
 
-// The environment of a program under test on `display`, its user's folders
-// (HOME and the XDG folders) pointing into `home` and its runtime folder at
-// `runtime`, so that anything it stores shows there and nothing of the real
-// user's is read.
-QProcessEnvironment privateDesktopEnvironment(const QByteArray& display, const QString& home, const QString& runtime);
+// The environment of a program under test on `display` and the session bus
+// at `bus` (a PrivateSessionBus's address), its user's folders (HOME and the
+// XDG folders) pointing into `home` and its runtime folder at `runtime`, so
+// that anything it stores shows there and nothing of the real user's is read.
+QProcessEnvironment privateDesktopEnvironment(const QByteArray& display, const QString& bus, const QString& home,
+                                              const QString& runtime);
 
 // Asks the window to close the way a window manager does when the user
 // clicks its close button.

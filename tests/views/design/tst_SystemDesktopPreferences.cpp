@@ -1,5 +1,7 @@
 #include "views/design/DesktopPreferences.h"
 
+#include "PrivateSessionBus.h"
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusError>
@@ -7,9 +9,7 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QtTest>
 
 using namespace tarnova;
@@ -45,32 +45,6 @@ Q_SIGNALS:
     void SettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
 };
 
-// A session bus of the test's own.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        daemon_.setProgram(QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")));
-        daemon_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        daemon_.start();
-        if (daemon_.waitForStarted() && daemon_.waitForReadyRead(10'000))
-            address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("client"));
-        daemon_.terminate();
-        daemon_.waitForFinished();
-    }
-    QString address() const { return address_; }
-    QDBusConnection connect(const QString& name) const { return QDBusConnection::connectToBus(address_, name); }
-
-private:
-    QProcess daemon_;
-    QString address_;
-};
-
 const QString appearance = QStringLiteral("org.freedesktop.appearance");
 const QString gnome = QStringLiteral("org.gnome.desktop.interface");
 const QString kde = QStringLiteral("org.kde.kdeglobals.KDE");
@@ -81,19 +55,29 @@ class tst_SystemDesktopPreferences : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void colorScheme_data();
     void colorScheme();
     void followsThePortalWhileRunning();
     void withoutAPortalThePaletteDecides();
 
 private:
-    std::unique_ptr<PrivateBus> bus_;
+    QDBusConnection busConnection(const QString& name) const { return QDBusConnection::connectToBus(bus_->address(), name); }
+
+    std::unique_ptr<tarnova::test::PrivateSessionBus> bus_;
 };
 
 void tst_SystemDesktopPreferences::initTestCase()
 {
-    bus_ = std::make_unique<PrivateBus>();
-    QVERIFY2(!bus_->address().isEmpty(), "dbus-daemon did not start");
+    bus_ = std::make_unique<tarnova::test::PrivateSessionBus>();
+    QVERIFY2(bus_->error().isEmpty(), qPrintable(bus_->error()));
+}
+
+void tst_SystemDesktopPreferences::cleanupTestCase()
+{
+    QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+    bus_.reset();
 }
 
 void tst_SystemDesktopPreferences::colorScheme_data()
@@ -116,7 +100,7 @@ void tst_SystemDesktopPreferences::colorScheme()
 
 void tst_SystemDesktopPreferences::followsThePortalWhileRunning()
 {
-    QDBusConnection portalBus = bus_->connect(QStringLiteral("portal"));
+    QDBusConnection portalBus = busConnection(QStringLiteral("portal"));
     FakePortal portal;
     portal.values.insert(appearance + QStringLiteral("/color-scheme"), 1u);
     portal.values.insert(gnome + QStringLiteral("/enable-animations"), false);
@@ -124,7 +108,7 @@ void tst_SystemDesktopPreferences::followsThePortalWhileRunning()
                                      QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
     QVERIFY(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
 
-    SystemDesktopPreferences preferences(bus_->connect(QStringLiteral("client")));
+    SystemDesktopPreferences preferences(busConnection(QStringLiteral("client")));
     QTRY_VERIFY(preferences.prefersDark());
     QTRY_VERIFY(!preferences.animationsEnabled());
 
@@ -153,7 +137,7 @@ void tst_SystemDesktopPreferences::withoutAPortalThePaletteDecides()
     QGuiApplication::setPalette(light);
 
     // No portal on this bus: the palette's lightness decides, and animations run.
-    SystemDesktopPreferences preferences(bus_->connect(QStringLiteral("client")));
+    SystemDesktopPreferences preferences(busConnection(QStringLiteral("client")));
     QSignalSpy changed(&preferences, &DesktopPreferences::changed);
     QVERIFY(!preferences.prefersDark());
     QVERIFY(preferences.animationsEnabled());
