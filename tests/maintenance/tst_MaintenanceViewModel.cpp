@@ -22,6 +22,7 @@
 #include "TaskWaiting.h"
 #include "TestSupport.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -185,6 +186,7 @@ private Q_SLOTS:
     void cleanedRowsStayCleaned();
     void cleanUpRefusedOrWaitingBesideACaskOperation();
     void caskOperationWaitsForACleanUp();
+    void aQuitStartsNothingNew();
     void cacheCleanUpLeavesTheHomeFolderAlone();
     void cacheCleanUpLeavesTheUsersFiles();
     void cacheRefusedSinceItsScanOffersNothing();
@@ -769,6 +771,51 @@ void tst_MaintenanceViewModel::caskOperationWaitsForACleanUp()
                                          QStringLiteral("install start"), QStringLiteral("install end")}));
     QCOMPARE(model.rowState(DiskCategoryID::oldVersions), TaskState::done);
     QVERIFY(!HomebrewGlobalTurn::shared().isBusy());
+}
+
+void tst_MaintenanceViewModel::aQuitStartsNothingNew()
+{
+    Machine machine;
+    FifoGate install(machine.fake(QStringLiteral("gate-install")));
+    MaintenanceViewModel& model = machine.start([](LocalHomebrewDependencies& d) { d.processRunner.reset(); });
+    LocalHomebrewService& service = *machine.harness.local;
+    HomebrewGlobalTurn& turn = HomebrewGlobalTurn::shared();
+    const auto reopen = qScopeGuard([&turn] { turn.setRefusingNewWork(false); });
+
+    bool installed = false;
+    markingDone(service.installCask(QStringLiteral("keka")), &installed);
+    QTRY_COMPARE(machine.log(), QStringList{QStringLiteral("install start")});
+    // The checks and the scan wait behind the install.
+    bool checked = false;
+    bool scanned = false;
+    markingDone(model.runHealthChecks(), &checked);
+    markingDone(model.scanDisk(), &scanned);
+    QTRY_COMPARE(turn.waiterCount(), 3);
+
+    // As a signal's quit has it: what waits is refused as its turn comes,
+    // and the page starts nothing more.
+    turn.setRefusingNewWork(true);
+    model.setQuitting(true);
+    QSignalSpy rows(&model, &MaintenanceViewModel::rowStatesChanged);
+    waitForTask(model.cleanCategory(DiskCategoryID::imageCache));
+    QCOMPARE(rows.count(), 0);
+    QCOMPARE(machine.imageCacheClears, 0);
+    install.release();
+    QTRY_VERIFY(installed && checked && scanned);
+    QCOMPARE(machine.log(), (QStringList{QStringLiteral("install start"), QStringLiteral("install end")}));
+    QVERIFY(!turn.isBusy());
+    // A check cut short is no finding.
+    QVERIFY(!model.doctorRunning());
+    QCOMPARE(model.lastChecked(), OptionalDate());
+    QVERIFY(model.checks().isEmpty());
+    QVERIFY(!model.diskBytes().contains(DiskCategoryID::oldVersions));
+    // Nor does a new one start.
+    QSignalSpy doctor(&model, &MaintenanceViewModel::doctorRunningChanged);
+    QSignalSpy scanning(&model, &MaintenanceViewModel::diskScanningChanged);
+    waitForTask(model.runHealthChecks());
+    waitForTask(model.scanDisk());
+    QCOMPARE(doctor.count(), 0);
+    QCOMPARE(scanning.count(), 0);
 }
 
 void tst_MaintenanceViewModel::cacheCleanUpLeavesTheHomeFolderAlone()
