@@ -278,6 +278,11 @@ QCoro::Task<> MaintenanceViewModel::updateHomebrew()
         setHomebrewFailed(true);
         co_return;
     }
+    // A quit refuses an update still waiting for its turn: it did not run.
+    if (quitting_) {
+        setHomebrewState(TaskState::idle);
+        co_return;
+    }
     setHomebrewState(TaskState::done);
     auto refreshing = refreshFreshness(true);
     co_await refreshing;

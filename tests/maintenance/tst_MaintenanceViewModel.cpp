@@ -776,20 +776,20 @@ void tst_MaintenanceViewModel::caskOperationWaitsForACleanUp()
 void tst_MaintenanceViewModel::aQuitStartsNothingNew()
 {
     Machine machine;
-    FifoGate install(machine.fake(QStringLiteral("gate-install")));
-    MaintenanceViewModel& model = machine.start([](LocalHomebrewDependencies& d) { d.processRunner.reset(); });
-    LocalHomebrewService& service = *machine.harness.local;
+    writeFile(machine.fake(QStringLiteral("cleanup-dry-run.txt")), cleanupDryRun);
+    FifoGate dryRun(machine.fake(QStringLiteral("gate-cleanup-dry-run")));
+    MaintenanceViewModel& model = machine.start();
     HomebrewGlobalTurn& turn = HomebrewGlobalTurn::shared();
     const auto reopen = qScopeGuard([&turn] { turn.setRefusingNewWork(false); });
 
-    bool installed = false;
-    markingDone(service.installCask(QStringLiteral("keka")), &installed);
-    QTRY_COMPARE(machine.log(), QStringList{QStringLiteral("install start")});
-    // The checks and the scan wait behind the install.
-    bool checked = false;
+    // The scan's first dry run runs; its second, the checks and the update wait.
     bool scanned = false;
-    markingDone(model.runHealthChecks(), &checked);
+    bool checked = false;
+    bool updated = false;
     markingDone(model.scanDisk(), &scanned);
+    QTRY_COMPARE(machine.log(), QStringList{QStringLiteral("cleanup-dry-run start")});
+    markingDone(model.runHealthChecks(), &checked);
+    markingDone(model.updateHomebrew(), &updated);
     QTRY_COMPARE(turn.waiterCount(), 3);
 
     // As a signal's quit has it: what waits is refused as its turn comes,
@@ -800,22 +800,28 @@ void tst_MaintenanceViewModel::aQuitStartsNothingNew()
     waitForTask(model.cleanCategory(DiskCategoryID::imageCache));
     QCOMPARE(rows.count(), 0);
     QCOMPARE(machine.imageCacheClears, 0);
-    install.release();
-    QTRY_VERIFY(installed && checked && scanned);
-    QCOMPARE(machine.log(), (QStringList{QStringLiteral("install start"), QStringLiteral("install end")}));
+    dryRun.release();
+    QTRY_VERIFY(scanned && checked && updated);
+    QCOMPARE(machine.log(), (QStringList{QStringLiteral("cleanup-dry-run start"), QStringLiteral("cleanup-dry-run end")}));
     QVERIFY(!turn.isBusy());
-    // A check cut short is no finding.
+    // What ran is measured; what was refused is no finding.
+    QCOMPARE(model.diskBytes().value(DiskCategoryID::oldVersions), 1258291);
+    QVERIFY(!model.diskBytes().contains(DiskCategoryID::orphans));
     QVERIFY(!model.doctorRunning());
     QCOMPARE(model.lastChecked(), OptionalDate());
     QVERIFY(model.checks().isEmpty());
-    QVERIFY(!model.diskBytes().contains(DiskCategoryID::oldVersions));
-    // Nor does a new one start.
+    QCOMPARE(model.homebrewState(), TaskState::idle);
+    QVERIFY(!model.homebrewFailed());
+    // Nor does anything start anew.
     QSignalSpy doctor(&model, &MaintenanceViewModel::doctorRunningChanged);
     QSignalSpy scanning(&model, &MaintenanceViewModel::diskScanningChanged);
+    QSignalSpy homebrew(&model, &MaintenanceViewModel::homebrewStateChanged);
     waitForTask(model.runHealthChecks());
     waitForTask(model.scanDisk());
+    waitForTask(model.updateHomebrew());
     QCOMPARE(doctor.count(), 0);
     QCOMPARE(scanning.count(), 0);
+    QCOMPARE(homebrew.count(), 0);
 }
 
 void tst_MaintenanceViewModel::cacheCleanUpLeavesTheHomeFolderAlone()
