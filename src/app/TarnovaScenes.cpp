@@ -66,6 +66,16 @@ TarnovaScenes::TarnovaScenes(TarnovaApp& app, QQmlEngine& engine, Options option
                  openSettings();
              }},
         this);
+    // A quit a signal asked for waits only for the work under way: no cask
+    // that waits for its turn and nothing the maintenance page asks for
+    // starts meanwhile, as none would after "Quit Tarnova". "Keep Running"
+    // lets what still waits go on.
+    ApplicationTerminationCoordinator& coordinator = app_.terminationCoordinator();
+    connect(&coordinator, &ApplicationTerminationCoordinator::signalAskedToQuitChanged, this, [this, &coordinator] {
+        const bool quitting = coordinator.signalAskedToQuit();
+        HomebrewGlobalTurn::shared().setRefusingNewWork(quitting);
+        app_.maintenance().setQuitting(quitting);
+    });
     viewCommands_ = new TarnovaViewCommands(*focusedValues_, this);
     helpCommands_ = new TarnovaHelpCommands([this](HelpTopic topic) { app_.setHelpTopic(topic); },
                                             [this](const QString& identifier) { openWindow(identifier); }, opener_,
@@ -74,6 +84,9 @@ TarnovaScenes::TarnovaScenes(TarnovaApp& app, QQmlEngine& engine, Options option
 
 TarnovaScenes::~TarnovaScenes()
 {
+    // The turn is the process's and outlives these scenes (a test makes
+    // several); a quit they told it of goes with them.
+    HomebrewGlobalTurn::shared().setRefusingNewWork(false);
     // The windows go before the models they show.
     closeButton_.reset();
     for (const QPointer<QQuickWindow>& window : std::as_const(windows_))

@@ -19,6 +19,9 @@ struct HomebrewCommandRequest {
     QStringList arguments;
     // The child's complete environment.
     BrewEnvironment environment;
+    // A later step of an operation under way, which goes on while the
+    // program quits; a first step is new work (see HomebrewGlobalTurn).
+    bool furtherStep = false;
 
     bool operator==(const HomebrewCommandRequest&) const = default;
 };
@@ -34,7 +37,8 @@ public:
     // Waits for the global turn, then runs the request. `onStart` is called
     // once the process runs and can be cancelled; `onOutput` gets every
     // cleaned chunk before the task completes. Throws CancellationError when
-    // `cancellation` was set before the launch, the launch error when the
+    // `cancellation` was set before the launch or the turn refused the
+    // request as new work while the program quits, the launch error when the
     // process cannot start, and InvalidHomebrewTokenError (before waiting)
     // for a token or argument that is not in Homebrew's token form.
     virtual QCoro::Task<BrewProcessResult> execute(HomebrewCommandRequest request, StartHandler onStart,

@@ -13,29 +13,36 @@ HomebrewGlobalTurn& HomebrewGlobalTurn::shared()
     return turn;
 }
 
-QCoro::Task<> HomebrewGlobalTurn::acquire()
+QCoro::Task<bool> HomebrewGlobalTurn::acquire(TurnRequest request)
 {
+    if (refuses(request))
+        co_return false;
     if (!busy_) {
         busy_ = true;
         announceRuns();
-        co_return;
+        co_return true;
     }
-    // Resumed by release() holding the turn; busy_ stays true all along.
-    co_await Waiter{*this};
+    // Resumed by release(), holding the turn unless refused; busy_ stays
+    // true all along for the holder.
+    co_return co_await Waiter{*this, request};
 }
 
 void HomebrewGlobalTurn::release()
 {
-    if (waiters_.empty()) {
-        busy_ = false;
-        announceRuns();
-        return;
+    while (!waiters_.empty()) {
+        Waiter* next = waiters_.front();
+        waiters_.pop_front();
+        const bool granted = !refuses(next->request);
+        next->granted = granted;
+        // Either goes on from the event loop, not inside the releaser.
+        resumeFromEventLoop(next->handle);
+        if (granted) {
+            announceRuns();
+            return;
+        }
     }
-    const std::coroutine_handle<> next = waiters_.front();
-    waiters_.pop_front();
+    busy_ = false;
     announceRuns();
-    // The next holder starts from the event loop, not inside the releaser.
-    resumeFromEventLoop(next);
 }
 
 void HomebrewGlobalTurn::waitForEarlierRuns(QFuture<void> ended)
@@ -51,7 +58,8 @@ QCoro::Task<> HomebrewGlobalTurn::holdUntil(QFuture<void> ended)
     // The turn may go before the runs end (a test's own turn); its waiters
     // then go with it.
     const QPointer<HomebrewGlobalTurn> self(this);
-    auto acquiring = acquire();
+    // Not this process's new work: the runs are under way already.
+    auto acquiring = acquire(TurnRequest::furtherStep);
     co_await acquiring;
     heldForEarlierRuns_ = true;
     announceRuns();

@@ -9,6 +9,14 @@
 
 namespace tarnova {
 
+// What a run asks the turn for.
+enum class TurnRequest {
+    // To start: a cask operation's first step, a maintenance command.
+    newWork,
+    // To go on with work under way: a later step of a cask operation.
+    furtherStep,
+};
+
 // The process-wide turn that lets one `brew` run at a time: cask operations
 // and maintenance commands take it before they start a process and give it
 // back when the process has ended. A busy flag with a first-in-first-out
@@ -23,10 +31,19 @@ public:
     // The one turn every caller in the process shares.
     static HomebrewGlobalTurn& shared();
 
-    // Completes once the caller holds the turn. Never fails and does not end
-    // early; every acquire must be matched by exactly one release.
-    QCoro::Task<> acquire();
+    // Completes with true once the caller holds the turn; every true must be
+    // matched by exactly one release. While new work is refused, a request
+    // for new work completes with false instead, without the turn: at once,
+    // or, when it already waited, as its turn comes. Never fails and does
+    // not end early otherwise.
+    QCoro::Task<bool> acquire(TurnRequest request = TurnRequest::newWork);
     void release();
+
+    // While set, the turn goes to no new work: the program is on its way out
+    // and waits only for the work under way, whose further steps still get
+    // it. Cleared, whatever still waits goes on as before.
+    void setRefusingNewWork(bool refusing) { refusingNewWork_ = refusing; }
+    bool isRefusingNewWork() const { return refusingNewWork_; }
 
     bool isBusy() const { return busy_; }
     qsizetype waiterCount() const { return static_cast<qsizetype>(waiters_.size()); }
@@ -47,16 +64,23 @@ Q_SIGNALS:
     void runsOfThisProcessChanged();
 
 private:
+    // Lives in the waiting coroutine's frame until release() resumes it.
     struct Waiter {
         HomebrewGlobalTurn& turn;
+        TurnRequest request;
+        std::coroutine_handle<> handle;
+        bool granted = false;
         bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> handle)
+        void await_suspend(std::coroutine_handle<> suspended)
         {
-            turn.waiters_.push_back(handle);
+            handle = suspended;
+            turn.waiters_.push_back(this);
             turn.announceRuns();
         }
-        void await_resume() const noexcept {}
+        bool await_resume() const noexcept { return granted; }
     };
+
+    bool refuses(TurnRequest request) const { return refusingNewWork_ && request == TurnRequest::newWork; }
 
     QCoro::Task<> holdUntil(QFuture<void> ended);
     void setWaitingForEarlierRuns(bool waiting);
@@ -64,7 +88,8 @@ private:
     void announceRuns();
 
     bool busy_ = false;
-    std::deque<std::coroutine_handle<>> waiters_;
+    std::deque<Waiter*> waiters_;
+    bool refusingNewWork_ = false;
     bool waitingForEarlierRuns_ = false;
     // Whether the earlier runs hold the turn itself, rather than wait for it.
     bool heldForEarlierRuns_ = false;

@@ -283,7 +283,7 @@ HomebrewMutationCoordinator::runSteps(std::shared_ptr<Collaborators> parts,
         std::exception_ptr error;
         try {
             auto stepRun = runStep(parts, token, step.arguments, step.cancellable, step.environmentOverrides,
-                                   cancellation);
+                                   index > 0, cancellation);
             co_await stepRun;
         } catch (...) {
             error = std::current_exception();
@@ -365,7 +365,7 @@ HomebrewMutationCoordinator::handleStepError(std::shared_ptr<Collaborators> part
 
 QCoro::Task<> HomebrewMutationCoordinator::runStep(std::shared_ptr<Collaborators> parts, QString token,
                                                    QStringList arguments, bool cancellable, BrewEnvironment overrides,
-                                                   TaskCancellation cancellation)
+                                                   bool furtherStep, TaskCancellation cancellation)
 {
     const QString brew = parts->validateBrewBinary();
 
@@ -396,7 +396,7 @@ QCoro::Task<> HomebrewMutationCoordinator::runStep(std::shared_ptr<Collaborators
     std::exception_ptr failure;
     try {
         auto executing = parts->executor->execute(
-            HomebrewCommandRequest{token, brew, arguments, environment},
+            HomebrewCommandRequest{token, brew, arguments, environment, furtherStep},
             [weak, token, cancellable] {
                 if (const auto held = weak.lock())
                     held->apply(CaskOperationEvent::setCancellable(cancellable), token);

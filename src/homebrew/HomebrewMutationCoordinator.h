@@ -88,7 +88,8 @@ private:
                                              const HomebrewMutationSequenceRequest& request,
                                              const HomebrewMutationHooks& hooks, TaskCancellation cancellation);
     static QCoro::Task<> runStep(std::shared_ptr<Collaborators> parts, QString token, QStringList arguments,
-                                 bool cancellable, BrewEnvironment overrides, TaskCancellation cancellation);
+                                 bool cancellable, BrewEnvironment overrides, bool furtherStep,
+                                 TaskCancellation cancellation);
     static QCoro::Task<StepOutcome> handleStepError(std::shared_ptr<Collaborators> parts, std::exception_ptr error,
                                                     const HomebrewMutationStep& step,
                                                     const HomebrewMutationSequenceRequest& request,

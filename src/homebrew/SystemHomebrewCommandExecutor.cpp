@@ -64,8 +64,10 @@ QCoro::Task<BrewProcessResult> SystemHomebrewCommandExecutor::execute(HomebrewCo
     HomebrewGlobalTurn& turn = globalTurn_;
     const std::shared_ptr<BrewProcessRunning> runner = processRunner_;
 
-    auto acquiring = turn.acquire();
-    co_await acquiring;
+    auto acquiring = turn.acquire(request.furtherStep ? TurnRequest::furtherStep : TurnRequest::newWork);
+    // Refused as new work while the program quits: it never starts.
+    if (!co_await acquiring)
+        throw CancellationError();
     if (cancellation.isCancelled()) {
         turn.release();
         throw CancellationError();

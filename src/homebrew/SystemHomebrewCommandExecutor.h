@@ -32,7 +32,7 @@ public:
     bool cancel(const QString& token) override;
 
     // The turn shared by every executor and the maintenance commands.
-    static QCoro::Task<> acquireGlobalTurn() { return HomebrewGlobalTurn::shared().acquire(); }
+    static QCoro::Task<bool> acquireGlobalTurn() { return HomebrewGlobalTurn::shared().acquire(); }
     static void releaseGlobalTurn() { HomebrewGlobalTurn::shared().release(); }
 
     // The process running for a token, if any; a reaped one no longer counts.

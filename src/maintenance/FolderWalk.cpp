@@ -232,7 +232,8 @@ bool walkFolder(int folder, const FolderWalkVisitor& visitor, const FileSystemId
     return Walk(visitor, fileSystems).run(folder);
 }
 
-qint64 bytesBelow(int folder, const FileSystemIdentifying& fileSystems, const std::function<void()>& otherFileSystem)
+qint64 bytesBelow(int folder, const FileSystemIdentifying& fileSystems,
+                  const std::function<void(const struct stat&)>& otherFileSystem)
 {
     qint64 total = 0;
     const FolderWalkVisitor measurement{
@@ -243,9 +244,9 @@ qint64 bytesBelow(int folder, const FileSystemIdentifying& fileSystems, const st
         .enteredFolder = {},
         .leftFolder = {},
         .missed = {},
-        .otherFileSystem = [&otherFileSystem](int, const char*, const struct stat&) {
+        .otherFileSystem = [&otherFileSystem](int, const char*, const struct stat& status) {
             if (otherFileSystem)
-                otherFileSystem();
+                otherFileSystem(status);
         },
     };
     walkFolder(folder, measurement, fileSystems);

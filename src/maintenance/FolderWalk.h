@@ -52,9 +52,9 @@ inline qint64 allocatedBytes(const struct stat& status)
 
 // The allocated bytes of the regular files below the open folder, walked as
 // walkFolder walks; `otherFileSystem`, when given, hears of each entry on
-// another file system or mounted below, which counts nothing.
+// another file system or mounted below (its own status), which counts nothing.
 qint64 bytesBelow(int folder, const FileSystemIdentifying& fileSystems,
-                  const std::function<void()>& otherFileSystem = {});
+                  const std::function<void(const struct stat&)>& otherFileSystem = {});
 
 // The names directly inside the open folder, hidden ones included; nothing
 // when it cannot be read. The descriptor stays the caller's.

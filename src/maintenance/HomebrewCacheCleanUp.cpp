@@ -83,17 +83,27 @@ QByteArrayView apiDocumentName(QByteArrayView name)
     return isIncomplete(name) ? name.chopped(11) : name;
 }
 
-// The documents brew keeps in "api": the signed formula and cask lists and
-// their tap migrations, the unsigned lists older versions kept, and the name
-// and alias lists brew derives from them. Nothing like them counts: a web
-// project may well have an "api/formula.json" of its own.
-bool isApiDocument(QByteArrayView name)
+// The signed documents brew keeps in "api": the formula and cask lists and
+// their tap migrations. Nobody else names a file so.
+bool isSignedApiDocument(QByteArrayView name)
 {
-    static constexpr const char* names[] = {
-        "formula.jws.json", "cask.jws.json",   "formula_tap_migrations.jws.json", "cask_tap_migrations.jws.json",
-        "formula.json",     "cask.json",       "formula_names.txt",               "cask_names.txt",
-        "formula_aliases.txt"};
+    static constexpr const char* names[] = {"formula.jws.json", "cask.jws.json", "formula_tap_migrations.jws.json",
+                                            "cask_tap_migrations.jws.json"};
     return isOneOf(apiDocumentName(name), names);
+}
+
+// The unsigned lists older versions of brew kept in "api". A web project may
+// well have an "api/formula.json" of its own: they are brew's only beside
+// its signed documents.
+bool isUnsignedApiList(QByteArrayView name)
+{
+    return isOneOf(apiDocumentName(name), {"formula.json", "cask.json"});
+}
+
+// The name and alias lists brew derives from its documents in "api".
+bool isDerivedApiList(QByteArrayView name)
+{
+    return isOneOf(apiDocumentName(name), {"formula_names.txt", "cask_names.txt", "formula_aliases.txt"});
 }
 
 // The documents of brew's internal API in "api/internal", one per system:
@@ -162,6 +172,11 @@ struct Judgement {
     enum Verdict { keep, remove, judgeEntries } verdict = keep;
     // For judgeEntries: the rules of the folder's entries.
     CacheFolder folder = CacheFolder::top;
+    // For remove: whether the entry alone shows the folder to be Homebrew's
+    // cache. What goes only along with something else of Homebrew's
+    // (documents in "api", ".cleaned", an unfinished download of no known
+    // name) is also what anyone else may leave in a folder.
+    bool showsHomebrews = true;
 };
 
 enum class SweepMode {
@@ -189,13 +204,13 @@ public:
             downloads_ = status;
         if (!judgeEntriesOf(cache, CacheFolder::top))
             return false;
-        // API documents alone make no cache of Homebrew's: a folder with
-        // nothing else of Homebrew's is refused, so they count as staying.
+        // A folder with nothing else of Homebrew's is refused, so what goes
+        // only along with something else counts as staying there.
         if (foundHomebrews)
-            removableBytes += apiDocuments_.bytes;
+            removableBytes += goingAlong_.bytes;
         else {
-            left.notHomebrews.items += apiDocuments_.items;
-            left.notHomebrews.bytes += apiDocuments_.bytes;
+            left.notHomebrews.items += goingAlong_.items;
+            left.notHomebrews.bytes += goingAlong_.bytes;
         }
         return true;
     }
@@ -206,13 +221,15 @@ public:
     CacheLeftovers left;
 
 private:
-    Judgement judge(int folder, CacheFolder rules, const QByteArray& name, const struct stat& status) const
+    // `besideSignedApi`: the folder holds brew's signed API documents.
+    Judgement judge(int folder, CacheFolder rules, const QByteArray& name, const struct stat& status,
+                    bool besideSignedApi) const
     {
         const bool file = S_ISREG(status.st_mode);
         const bool link = S_ISLNK(status.st_mode);
         const bool isFolder = S_ISDIR(status.st_mode);
-        const auto removedIf = [](bool condition) {
-            return Judgement{condition ? Judgement::remove : Judgement::keep};
+        const auto removedIf = [](bool condition, bool showsHomebrews = true) {
+            return Judgement{condition ? Judgement::remove : Judgement::keep, CacheFolder::top, showsHomebrews};
         };
         switch (rules) {
         case CacheFolder::top:
@@ -225,9 +242,10 @@ private:
                     return {Judgement::judgeEntries, CacheFolder::api};
                 return removedIf(name == "bootsnap" || isBuildCache(name));
             }
+            if (file && (isDownloadName(name) || isPortableRuby(name)))
+                return removedIf(true);
             if (file)
-                return removedIf(name == ".cleaned" || isDownloadName(name) || isIncomplete(name)
-                                 || isPortableRuby(name));
+                return removedIf(name == ".cleaned" || isIncomplete(name), false);
             // A user's own link may well have "--" in its name.
             return removedIf(link
                              && (isDownloadName(name)
@@ -241,9 +259,12 @@ private:
         case CacheFolder::api:
             if (isFolder && name == "internal")
                 return {Judgement::judgeEntries, CacheFolder::apiInternal};
-            return removedIf(file && isApiDocument(name));
+            return removedIf(file
+                                 && (isSignedApiDocument(name) || isDerivedApiList(name)
+                                     || (besideSignedApi && isUnsignedApiList(name))),
+                             false);
         case CacheFolder::apiInternal:
-            return removedIf(file && isInternalApiDocument(name));
+            return removedIf(file && isInternalApiDocument(name), false);
         }
         return {};
     }
@@ -272,30 +293,36 @@ private:
                 continue;
             }
             if (fileSystems_.liesBeyond(fileSystem_, folder, name.constData(), status)) {
-                ++left.otherFileSystem.items;
+                noteBeyond(status);
                 continue;
             }
-            judged.append({name, status, judge(folder, rules, name, status)});
+            judged.append({name, status, {}});
         }
+        const bool besideSignedApi
+            = rules == CacheFolder::api && std::any_of(judged.cbegin(), judged.cend(), [](const Judged& entry) {
+                  return S_ISREG(entry.status.st_mode) && isSignedApiDocument(entry.name);
+              });
+        for (Judged& entry : judged)
+            entry.judgement = judge(folder, rules, entry.name, entry.status, besideSignedApi);
         for (const auto& [name, status, judgement] : std::as_const(judged)) {
             switch (judgement.verdict) {
             case Judgement::keep:
                 ++left.notHomebrews.items;
                 if (mode_ != SweepMode::look)
-                    left.notHomebrews.bytes += bytesOf(folder, name.constData(), status, nullptr);
+                    left.notHomebrews.bytes += bytesOf(folder, name.constData(), status, false);
                 break;
             case Judgement::remove:
                 if (mode_ == SweepMode::remove) {
                     remove(folder, name.constData(), status);
-                } else if (rules == CacheFolder::api || rules == CacheFolder::apiInternal) {
+                } else if (!judgement.showsHomebrews) {
                     // Judged once the rest of the folder has been.
-                    ++apiDocuments_.items;
+                    ++goingAlong_.items;
                     if (mode_ == SweepMode::measure)
-                        apiDocuments_.bytes += fileBytes(status);
+                        goingAlong_.bytes += fileBytes(status);
                 } else {
                     foundHomebrews = true;
                     if (mode_ == SweepMode::measure)
-                        removableBytes += bytesOf(folder, name.constData(), status, &left.otherFileSystem);
+                        removableBytes += bytesOf(folder, name.constData(), status, true);
                 }
                 break;
             case Judgement::judgeEntries:
@@ -334,19 +361,26 @@ private:
     }
 
     // The bytes of a file, or of the files in a folder on this file system;
-    // a link counts nothing. What lies below on another file system is
-    // counted into `foreign` when given.
-    qint64 bytesOf(int parent, const char* name, const struct stat& status, CacheLeftover* foreign)
+    // a link counts nothing. What lies below beyond the cache's mount is
+    // told as staying when `tellBeyond`.
+    qint64 bytesOf(int parent, const char* name, const struct stat& status, bool tellBeyond)
     {
         if (!S_ISDIR(status.st_mode))
             return fileBytes(status);
         const UniqueFileDescriptor folder = open(parent, name, status, false);
         if (!folder.isValid())
             return 0;
-        return bytesBelow(folder.get(), fileSystems_, [foreign] {
-            if (foreign)
-                ++foreign->items;
+        return bytesBelow(folder.get(), fileSystems_, [this, tellBeyond](const struct stat& beyond) {
+            if (tellBeyond)
+                noteBeyond(beyond);
         });
+    }
+
+    // An entry beyond the cache's mount, which stays: on a file system of its
+    // own, or bound from the cache's own.
+    void noteBeyond(const struct stat& status)
+    {
+        ++(fileSystems_.fileSystemOf(status) == fileSystem_ ? left.mounted : left.otherFileSystem).items;
     }
 
     void remove(int parent, const char* name, const struct stat& status)
@@ -374,7 +408,7 @@ private:
                     noteFailure(errno, 0);
             },
             .missed = [this](int error) { noteFailure(error, 0); },
-            .otherFileSystem = [this](int, const char*, const struct stat&) { ++left.otherFileSystem.items; },
+            .otherFileSystem = [this](int, const char*, const struct stat& beyond) { noteBeyond(beyond); },
         };
         if (!walkFolder(folder.get(), removal, fileSystems_))
             noteFailure(errno, 0);
@@ -406,8 +440,9 @@ private:
     const FileSystemIdentifying& fileSystems_;
     quint64 fileSystem_ = 0;
     std::optional<struct stat> downloads_;
-    // The API documents found while looking or measuring.
-    CacheLeftover apiDocuments_;
+    // What goes only along with something else of Homebrew's, found while
+    // looking or measuring.
+    CacheLeftover goingAlong_;
 };
 
 // The cache folder, open, unless it is to be left whole.

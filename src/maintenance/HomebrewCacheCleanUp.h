@@ -23,14 +23,16 @@
 // "*.incomplete". In "Cask": links, and downloads named "<token>--<version>".
 // In "api", files of exactly these names: "formula.jws.json",
 // "cask.jws.json", "formula_tap_migrations.jws.json",
-// "cask_tap_migrations.jws.json", "formula.json", "cask.json",
-// "formula_names.txt", "cask_names.txt" and "formula_aliases.txt". In
-// "api/internal": files named "formula.<tag>.jws.json",
-// "cask.<tag>.jws.json" and "packages.<tag>.jws.json", the tag of lower-case
-// letters, digits and "_". Each API document also while brew writes it, as
-// "<name>.incomplete". What lies in "api" never makes a folder Homebrew's:
-// a folder whose only entries of Homebrew's are there is refused, and all of
-// it stays. Everything else stays, byte for byte.
+// "cask_tap_migrations.jws.json", "formula_names.txt", "cask_names.txt" and
+// "formula_aliases.txt", and "formula.json" and "cask.json" only beside one
+// of the four signed documents. In "api/internal": files named
+// "formula.<tag>.jws.json", "cask.<tag>.jws.json" and
+// "packages.<tag>.jws.json", the tag of lower-case letters, digits and "_".
+// Each API document also while brew writes it, as "<name>.incomplete".
+// Neither what lies in "api" nor a top-level ".cleaned" or "*.incomplete"
+// makes a folder Homebrew's: a folder whose only entries of Homebrew's are
+// those is refused, and all of it stays. Everything else stays, byte for
+// byte.
 
 namespace tarnova {
 
@@ -44,8 +46,8 @@ HomebrewCacheUsage measureHomebrewCache(const QString& folder, const QString& ho
 
 // Removes what Homebrew put in its cache folder, leaving everything else.
 // Refuses, touching nothing, the folders that measureHomebrewCache leaves
-// whole, and a folder that holds entries yet none of Homebrew's outside
-// "api": a mistyped HOMEBREW_CACHE must not cost the user their files; a
+// whole, and a folder that holds entries yet none that alone shows it to be
+// Homebrew's: a mistyped HOMEBREW_CACHE must not cost the user their files; a
 // refusal tells what the folder holds. An empty folder counts as emptied.
 CacheRemoval emptyHomebrewCache(const QString& folder, const QString& homeFolder,
                                 const FileSystemIdentifying& fileSystems = SystemFileSystemIdentifying::shared());

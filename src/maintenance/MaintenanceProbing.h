@@ -43,7 +43,8 @@ enum class FolderRemoval {
     // Something of Homebrew's stayed, or the folder could not be read.
     failed,
     // Nothing was touched: the folder is the home folder or one above it, or
-    // holds entries yet none that Homebrew keeps in its cache outside "api".
+    // holds entries yet none that shows it to be Homebrew's cache (what
+    // "api" holds, ".cleaned" and unfinished downloads do not).
     refused,
 };
 
@@ -66,18 +67,22 @@ struct CacheLeftovers {
     // What Homebrew never writes there: the user's own. In a folder refused
     // as no cache of Homebrew's, all it holds but what is mounted in it.
     CacheLeftover notHomebrews;
-    // Mounted inside the cache: neither entered nor measured, so without bytes.
+    // Mounted inside the cache from another file system: neither entered nor
+    // measured, so without bytes.
     CacheLeftover otherFileSystem;
     // Homebrew's, but the system did not permit its removal.
     CacheLeftover notPermitted;
     // Homebrew's, but its removal failed otherwise.
     CacheLeftover notRemoved;
+    // A folder or file bound inside the cache from the cache's own file
+    // system: neither entered nor measured either.
+    CacheLeftover mounted;
 
     bool operator==(const CacheLeftovers&) const = default;
     bool isEmpty() const
     {
         return !wholeFolder && notHomebrews.isEmpty() && otherFileSystem.isEmpty() && notPermitted.isEmpty()
-            && notRemoved.isEmpty();
+            && notRemoved.isEmpty() && mounted.isEmpty();
     }
 };
 

@@ -255,7 +255,7 @@ std::optional<QString> MaintenanceViewModel::cellar() const
 
 QCoro::Task<> MaintenanceViewModel::updateHomebrew()
 {
-    if (homebrewState_ != TaskState::idle)
+    if (homebrewState_ != TaskState::idle || quitting_)
         co_return;
     if (localHomebrew_.operationStore()->hasActiveOperations())
         co_return;
@@ -276,6 +276,11 @@ QCoro::Task<> MaintenanceViewModel::updateHomebrew()
     if (failed) {
         setHomebrewState(TaskState::idle);
         setHomebrewFailed(true);
+        co_return;
+    }
+    // A quit refuses an update still waiting for its turn: it did not run.
+    if (quitting_) {
+        setHomebrewState(TaskState::idle);
         co_return;
     }
     setHomebrewState(TaskState::done);
@@ -302,7 +307,7 @@ QCoro::Task<> MaintenanceViewModel::syncCollection()
 
 QCoro::Task<> MaintenanceViewModel::runHealthChecks()
 {
-    if (doctorRunning_)
+    if (doctorRunning_ || quitting_)
         co_return;
     setDoctorRunning(true);
     const std::optional<QString> brew = brewExecutable();
@@ -313,7 +318,10 @@ QCoro::Task<> MaintenanceViewModel::runHealthChecks()
     const HealthChecks checks = co_await collecting;
     if (!self)
         co_return;
-    applyHealthCheckResults(checks);
+    // A quit refuses the tools still waiting for their turn: what came back
+    // is no finding.
+    if (!quitting_)
+        applyHealthCheckResults(checks);
     setDoctorRunning(false);
 }
 
@@ -387,7 +395,7 @@ void MaintenanceViewModel::recomputeFreshness()
 
 QCoro::Task<> MaintenanceViewModel::scanDisk()
 {
-    if (diskScanning_)
+    if (diskScanning_ || quitting_)
         co_return;
     setDiskScanning(true);
 
@@ -427,7 +435,7 @@ QCoro::Task<> MaintenanceViewModel::cleanCategory(DiskCategoryID category)
     if (category == DiskCategoryID::apps)
         co_return;
     const TaskState state = rowState(category);
-    if (state == TaskState::running || state == TaskState::done)
+    if (state == TaskState::running || state == TaskState::done || quitting_)
         co_return;
     // Brew's own clean-ups, and emptying the cache it downloads into, wait
     // until no cask operation is queued or running; the icons are ours alone.

@@ -207,6 +207,11 @@ public:
 
     // --- Operations ------------------------------------------------------------
 
+    // While set, the program is on its way out once what runs has ended: no
+    // measurement, check, update or clean-up starts, and checks cut short
+    // by it store nothing. Cleared, everything starts again as asked.
+    void setQuitting(bool quitting) { quitting_ = quitting; }
+
     // Runs `brew update` once per process: nothing while one runs, after one
     // succeeded, or while any cask operation is queued or running.
     QCoro::Task<> updateHomebrew();
@@ -319,6 +324,7 @@ private:
     DiskCategorySet expandedRows_;
     OptionalPath shownBrewVersion_;
     bool checkingBrew_ = false;
+    bool quitting_ = false;
 };
 
 } // namespace tarnova

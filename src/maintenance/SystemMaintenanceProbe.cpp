@@ -84,7 +84,9 @@ QCoro::Task<std::optional<BrewProbeResult>> SystemMaintenanceProbe::run(QString 
     const QPointer<QObject> stops(&stops_);
 
     auto acquiring = turn.acquire();
-    co_await acquiring;
+    // Refused while the program quits: as a tool that could not start.
+    if (!co_await acquiring)
+        co_return std::nullopt;
 
     // The tool's process once it runs; null when it could not start. The
     // limit counts from the start: a run queued behind other tool runs has

@@ -5,8 +5,10 @@
 // first, naming the install (and saying when it has ended, or, asked by a
 // signal, quitting then), and the install goes on to its end whether the
 // program stays or not; a copy started meanwhile runs `brew` only after it.
-// `brew` is a script in a Homebrew prefix of its own, chosen through the
-// stored setting, that installs once the test lets it.
+// A quit a signal asked for starts nothing new meanwhile: no install that
+// waits for its turn, no dry run of the maintenance page. `brew` is a script
+// in a Homebrew prefix of its own, chosen through the stored setting, that
+// installs once the test lets it.
 
 #include "ChildProcesses.h"
 #include "FifoGate.h"
@@ -30,23 +32,33 @@ namespace {
 
 enum class Way { closeButton, controlQ, terminate, hangUp, interrupt };
 
-// The one cask the catalogue offers.
+// The one cask the catalogue offers, and the other it offers where a test
+// installs two.
 const QString token = QStringLiteral("iterm2");
+const QString otherToken = QStringLiteral("firefox");
 
-// Stands in for brew: answers the version probe and installs the cask once
+// What waits for the turn behind an install as a signal asks to quit.
+enum class Waiting { install, dryRuns };
+
+// Stands in for brew: answers the version probe and installs a cask once
 // the gate opens, writing far more than a pipe holds, so that it finishes
-// only while somebody reads what it prints. A signal that reaches it is
-// noted, as is each end, and an install that starts while another runs.
+// only while somebody reads what it prints. Every other run is noted, as is
+// a signal that reaches it, each end, and an install that starts while
+// another runs.
 const QByteArray fakeBrew = R"sh(#!/bin/sh
 prefix=$(cd "$(dirname "$0")/.." && pwd)
 if [ "$1" = "--version" ]; then
     echo 'Homebrew 4.4.2'
     exit 0
 fi
-if [ "$1 $3" != "install iterm2" ]; then
+echo "$*" >> "$prefix/runs"
+case "$1 $3" in
+"install iterm2"|"install firefox") ;;
+*)
     echo "Error: Cask '$3' is unavailable: No Cask with this name exists."
     exit 1
-fi
+    ;;
+esac
 for signal in HUP INT TERM PIPE; do
     trap "echo $signal > '$prefix/ended-early'; exit 1" $signal
 done
@@ -62,9 +74,9 @@ while [ $i -lt 1000 ]; do
     echo "==> Installing Cask iterm2 ($i)"
     i=$((i+1))
 done
-mkdir -p "$prefix/Caskroom/iterm2/3.3.6" "$prefix/Caskroom/iterm2/.metadata/3.3.6/20260101000000.000/Casks"
-echo '{}' > "$prefix/Caskroom/iterm2/.metadata/3.3.6/20260101000000.000/Casks/iterm2.json"
-echo '{"uninstall_artifacts":[{"app":["iTerm.app"]}]}' > "$prefix/Caskroom/iterm2/.metadata/INSTALL_RECEIPT.json"
+mkdir -p "$prefix/Caskroom/$3/3.3.6" "$prefix/Caskroom/$3/.metadata/3.3.6/20260101000000.000/Casks"
+echo '{}' > "$prefix/Caskroom/$3/.metadata/3.3.6/20260101000000.000/Casks/$3.json"
+echo '{"uninstall_artifacts":[{"app":["iTerm.app"]}]}' > "$prefix/Caskroom/$3/.metadata/INSTALL_RECEIPT.json"
 echo "==> Moving App 'iTerm.app' to '/Applications/iTerm.app'"
 echo 'iterm2 was successfully installed!'
 rm -f "$prefix/running"
@@ -107,6 +119,7 @@ std::optional<int> signalOf(Way way)
 } // namespace
 
 Q_DECLARE_METATYPE(Way)
+Q_DECLARE_METATYPE(Waiting)
 
 class tst_ApplicationQuit : public QObject {
     Q_OBJECT
@@ -121,6 +134,8 @@ private Q_SLOTS:
     void theQuestionSaysWhenTheWorkEnds_data();
     void theQuestionSaysWhenTheWorkEnds();
     void aCopyStartedAfterQuittingWaitsForTheRunsLeft();
+    void aSignalStartsNothingNew_data();
+    void aSignalStartsNothingNew();
 
 private:
     // Starts the program on the prefix and waits for its main window; what
@@ -134,6 +149,11 @@ private:
     // went wrong, if anything.
     QString startInstalling(ProgramUnderTest& program);
     QString inPrefix(const QString& name) const { return root_->filePath(QStringLiteral("prefix/") + name); }
+    // The command lines `brew` ran with, but for the version probe.
+    QStringList runs() const
+    {
+        return QString::fromUtf8(readFile(inPrefix(QStringLiteral("runs")))).split(u'\n', Qt::SkipEmptyParts);
+    }
 
     std::unique_ptr<ProgramHarness> harness_;
     const Xdotool* xdotool_ = nullptr;
@@ -148,7 +168,6 @@ void tst_ApplicationQuit::initTestCase()
     harness_ = std::make_unique<ProgramHarness>(QStringLiteral(TARNOVA_EXECUTABLE));
     QVERIFY2(harness_->error().isEmpty(), qPrintable(harness_->error()));
     xdotool_ = &harness_->xdotool();
-    QCOMPARE(harness_->serveOnly({token}), 1);
 }
 
 void tst_ApplicationQuit::cleanupTestCase()
@@ -158,7 +177,8 @@ void tst_ApplicationQuit::cleanupTestCase()
 
 void tst_ApplicationQuit::init()
 {
-    // A fresh machine for every run, with an empty Caskroom.
+    // A fresh machine for every run, with an empty Caskroom, offered the one cask.
+    QCOMPARE(harness_->serveOnly({token}), 1);
     root_ = std::make_unique<QTemporaryDir>();
     QVERIFY(root_->isValid());
     const QString prefixMade = makeBrewPrefix(root_->filePath(QStringLiteral("prefix")), fakeBrew);
@@ -393,6 +413,56 @@ void tst_ApplicationQuit::aCopyStartedAfterQuittingWaitsForTheRunsLeft()
     QVERIFY(!QFileInfo::exists(inPrefix(QStringLiteral("ended-early"))));
     QTRY_VERIFY_WITH_TIMEOUT(!second.texts(QStringLiteral("main")).contains(waiting), 20000);
     QTRY_VERIFY(processIsGone(helpers.first()));
+}
+
+void tst_ApplicationQuit::aSignalStartsNothingNew_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<Waiting>("waiting");
+
+    for (const Way way : {Way::terminate, Way::interrupt}) {
+        QTest::addRow("%s, an install queued", wayName(way)) << way << Waiting::install;
+        QTest::addRow("%s, the maintenance page's dry runs", wayName(way)) << way << Waiting::dryRuns;
+    }
+}
+
+void tst_ApplicationQuit::aSignalStartsNothingNew()
+{
+    QFETCH(Way, way);
+    QFETCH(Waiting, waiting);
+
+    QCOMPARE(harness_->serveOnly({token, otherToken}), 2);
+    FifoGate gate(inPrefix(QStringLiteral("gate")), 120s);
+    ProgramUnderTest program(*harness_, root_->path());
+    ProcessSweeper sweeper;
+    sweeper.addFromFile(inPrefix(QStringLiteral("brew.pid")));
+    const QString installing = startInstalling(program);
+    QVERIFY2(installing.isEmpty(), qPrintable(installing));
+    const QStringList running = runs();
+    QCOMPARE(running.size(), 1);
+
+    // Something else waits for its turn behind the install.
+    if (waiting == Waiting::install) {
+        const QString pressed = pressInstall(program);
+        QVERIFY2(pressed.isEmpty(), qPrintable(pressed));
+        QTRY_VERIFY_WITH_TIMEOUT(program.texts(QStringLiteral("main")).contains(QStringLiteral("Preparing…")), 20000);
+    } else {
+        const QString opened = program.click(QStringLiteral("main"), QStringLiteral("sidebarRow_maintenance.health"));
+        QVERIFY2(opened.isEmpty(), qPrintable(opened));
+        QTRY_VERIFY_WITH_TIMEOUT(program.texts(QStringLiteral("main")).contains(QStringLiteral("Measuring…")), 20000);
+    }
+
+    QVERIFY(ask(program, way));
+    const std::optional<QString> alert = xdotool_->waitForWindow(QStringLiteral("^Tarnova$"), program.process(),
+                                                                 Xdotool::commandTimeout, {mainWindow_});
+    QVERIFY2(alert, "the quit question did not show");
+
+    // The install ends, and with it the program; what waited never ran.
+    gate.release();
+    QCOMPARE(program.finish(), 0);
+    QCOMPARE(runs(), running);
+    QCOMPARE(readFile(inPrefix(QStringLiteral("finished"))), QByteArray("done\n"));
+    QVERIFY(!QFileInfo::exists(inPrefix(QStringLiteral("ended-early"))));
 }
 
 QTEST_GUILESS_MAIN(tst_ApplicationQuit)

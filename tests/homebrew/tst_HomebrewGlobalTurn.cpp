@@ -8,11 +8,12 @@ using namespace tarnova;
 
 namespace {
 
-QCoro::Task<> takeTurn(HomebrewGlobalTurn& turn, QStringList& holders, QString name)
+QCoro::Task<> takeTurn(HomebrewGlobalTurn& turn, QStringList& holders, QString name,
+                       TurnRequest request = TurnRequest::newWork)
 {
-    auto acquiring = turn.acquire();
-    co_await acquiring;
-    holders.append(name);
+    auto acquiring = turn.acquire(request);
+    const bool granted = co_await acquiring;
+    holders.append(granted ? name : name + QStringLiteral(" refused"));
 }
 
 } // namespace
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void waitersAreServedInOrder();
     void earlierRunsGoFirst_data();
     void earlierRunsGoFirst();
+    void aQuitRefusesNewWorkOnly();
 };
 
 void tst_HomebrewGlobalTurn::waitersAreServedInOrder()
@@ -96,6 +98,40 @@ void tst_HomebrewGlobalTurn::earlierRunsGoFirst()
     turn.waitForEarlierRuns(QtFuture::makeReadyFuture());
     QVERIFY(!turn.isBusy());
     QVERIFY(!turn.isWaitingForEarlierRuns());
+}
+
+void tst_HomebrewGlobalTurn::aQuitRefusesNewWorkOnly()
+{
+    HomebrewGlobalTurn turn;
+    QStringList holders;
+    takeTurn(turn, holders, QStringLiteral("running"));
+    takeTurn(turn, holders, QStringLiteral("queued"));
+    takeTurn(turn, holders, QStringLiteral("next step"), TurnRequest::furtherStep);
+    takeTurn(turn, holders, QStringLiteral("kept"));
+
+    // Asked meanwhile, new work is refused at once; work under way goes on.
+    turn.setRefusingNewWork(true);
+    takeTurn(turn, holders, QStringLiteral("latecomer"));
+    QCOMPARE(holders, (QStringList{QStringLiteral("running"), QStringLiteral("latecomer refused")}));
+    turn.release();
+    QTRY_COMPARE(holders.size(), 4);
+    QCOMPARE(holders.sliced(2), (QStringList{QStringLiteral("queued refused"), QStringLiteral("next step")}));
+    QVERIFY(turn.isBusy());
+    QCOMPARE(turn.waiterCount(), 1);
+
+    // Declined, the quit lets what still waits go on.
+    turn.setRefusingNewWork(false);
+    turn.release();
+    QTRY_COMPARE(holders.last(), QStringLiteral("kept"));
+    turn.release();
+    QVERIFY(!turn.isBusy());
+
+    // With nothing under way, the turn stays free.
+    turn.setRefusingNewWork(true);
+    takeTurn(turn, holders, QStringLiteral("after the quit"));
+    QCOMPARE(holders.last(), QStringLiteral("after the quit refused"));
+    QVERIFY(!turn.isBusy());
+    QVERIFY(!turn.hasRunsOfThisProcess());
 }
 
 QTEST_GUILESS_MAIN(tst_HomebrewGlobalTurn)

@@ -131,7 +131,8 @@ const char* const bindMountMode = "--clean-up-past-a-bind-mount";
 QByteArray leftoversReport(const CacheLeftovers& left)
 {
     QByteArray report = left.wholeFolder ? "whole" : "in part";
-    for (const CacheLeftover& leftover : {left.notHomebrews, left.otherFileSystem, left.notPermitted, left.notRemoved})
+    for (const CacheLeftover& leftover :
+         {left.notHomebrews, left.otherFileSystem, left.notPermitted, left.notRemoved, left.mounted})
         report += ' ' + QByteArray::number(leftover.items) + ' ' + QByteArray::number(leftover.bytes);
     return report;
 }
@@ -231,6 +232,17 @@ void tst_HomebrewCacheCleanUp::onlyHomebrewsGoes_data()
     QTest::newRow("HOMEBREW_CACHE set by mistake to a web project")
         << QStringList{"index.html", "assets/app.js", "api/formula.json", "api/cask-types.txt"}
         << FolderRemoval::refused << qint64(4);
+    // Anyone may leave a ".cleaned" or an unfinished download of their own.
+    QTest::newRow("a web project with a .cleaned file and an unfinished download")
+        << QStringList{"index.html", ".cleaned", "video.mp4.incomplete", "api/formula.json", "api/cask.json"}
+        << FolderRemoval::refused << qint64(5);
+    QTest::newRow("old API lists beside none of Homebrew's signed documents")
+        << QStringList{"- downloads/<sha>--a.dmg", "- .cleaned", "- api/formula_names.txt", "api/formula.json",
+                       "api/cask.json", "- api/internal/cask.x86_64_linux.jws.json"}
+        << FolderRemoval::removed << qint64(2);
+    QTest::newRow("old API lists beside Homebrew's signed documents")
+        << QStringList{"- downloads/<sha>--a.dmg", "- api/formula.json", "- api/cask.json", "- api/formula.jws.json"}
+        << FolderRemoval::removed << qint64(0);
     // A fresh machine after "brew update": nothing yet but what "api" may hold.
     QTest::newRow("only API documents")
         << QStringList{"api/formula.jws.json", "api/cask.jws.json", "api/formula_names.txt",
@@ -295,7 +307,8 @@ void tst_HomebrewCacheCleanUp::staysOnItsFileSystem_data()
         << QStringList{"- bootsnap/0a/compile-cache", "bootsnap/mounted/keep.txt", "bootsnap/mounted/deeper/k.txt"}
         << QStringList{"bootsnap/mounted"} << false;
     QTest::newRow("the downloads folder mounted")
-        << QStringList{"- .cleaned", "downloads/<sha>--a.dmg"} << QStringList{"downloads"} << false;
+        << QStringList{"- .cleaned", "- <sha>--wget-1.21.tar.gz", "downloads/<sha>--a.dmg"}
+        << QStringList{"downloads"} << false;
     QTest::newRow("a folder of the same file system bound at bootsnap")
         << QStringList{"- downloads/<sha>--a.dmg", "bootsnap/plan.md", "bootsnap/0a/compile-cache"}
         << QStringList{"bootsnap"} << true;
@@ -320,9 +333,12 @@ void tst_HomebrewCacheCleanUp::staysOnItsFileSystem()
     SystemMaintenanceProbe probe({}, HomebrewGlobalTurn::shared(), nullptr, files.home,
                                  std::make_shared<MountedFolders>(mounted, sameDevice));
 
-    // What lies on the other file system is neither measured nor removed.
+    // What lies beyond the mount is neither measured nor removed, and is
+    // told as what it is.
     const HomebrewCacheUsage usage = waitForTask(probe.cacheUsage(files.cache));
-    QCOMPARE(usage, (HomebrewCacheUsage{files.goingBytes, {false, {}, {1, 0}, {}, {}}}));
+    const CacheLeftovers beyond = sameDevice ? CacheLeftovers{.mounted = {1, 0}}
+                                             : CacheLeftovers{.otherFileSystem = {1, 0}};
+    QCOMPARE(usage, (HomebrewCacheUsage{files.goingBytes, beyond}));
     QCOMPARE(waitForTask(probe.directorySize(files.cache)), files.goingBytes);
 
     const CacheRemoval removal = waitForTask(probe.removeContents(files.cache));
@@ -373,7 +389,7 @@ void tst_HomebrewCacheCleanUp::neverReachesThroughABindMount()
 
     QCOMPARE(contentsBelow(own), ownFiles);
     QCOMPARE(files.entries(), staying);
-    const CacheLeftovers mounted{.otherFileSystem = {1, 0}};
+    const CacheLeftovers mounted{.mounted = {1, 0}};
     QCOMPARE(namespaced.readAllStandardOutput(),
              cleanUpReport({files.goingBytes, mounted}, files.goingBytes, {FolderRemoval::removed, mounted}));
 }

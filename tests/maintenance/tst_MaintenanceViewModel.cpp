@@ -22,6 +22,7 @@
 #include "TaskWaiting.h"
 #include "TestSupport.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -185,6 +186,7 @@ private Q_SLOTS:
     void cleanedRowsStayCleaned();
     void cleanUpRefusedOrWaitingBesideACaskOperation();
     void caskOperationWaitsForACleanUp();
+    void aQuitStartsNothingNew();
     void cacheCleanUpLeavesTheHomeFolderAlone();
     void cacheCleanUpLeavesTheUsersFiles();
     void cacheRefusedSinceItsScanOffersNothing();
@@ -769,6 +771,57 @@ void tst_MaintenanceViewModel::caskOperationWaitsForACleanUp()
                                          QStringLiteral("install start"), QStringLiteral("install end")}));
     QCOMPARE(model.rowState(DiskCategoryID::oldVersions), TaskState::done);
     QVERIFY(!HomebrewGlobalTurn::shared().isBusy());
+}
+
+void tst_MaintenanceViewModel::aQuitStartsNothingNew()
+{
+    Machine machine;
+    writeFile(machine.fake(QStringLiteral("cleanup-dry-run.txt")), cleanupDryRun);
+    FifoGate dryRun(machine.fake(QStringLiteral("gate-cleanup-dry-run")));
+    MaintenanceViewModel& model = machine.start();
+    HomebrewGlobalTurn& turn = HomebrewGlobalTurn::shared();
+    const auto reopen = qScopeGuard([&turn] { turn.setRefusingNewWork(false); });
+
+    // The scan's first dry run runs; its second, the checks and the update wait.
+    bool scanned = false;
+    bool checked = false;
+    bool updated = false;
+    markingDone(model.scanDisk(), &scanned);
+    QTRY_COMPARE(machine.log(), QStringList{QStringLiteral("cleanup-dry-run start")});
+    markingDone(model.runHealthChecks(), &checked);
+    markingDone(model.updateHomebrew(), &updated);
+    QTRY_COMPARE(turn.waiterCount(), 3);
+
+    // As a signal's quit has it: what waits is refused as its turn comes,
+    // and the page starts nothing more.
+    turn.setRefusingNewWork(true);
+    model.setQuitting(true);
+    QSignalSpy rows(&model, &MaintenanceViewModel::rowStatesChanged);
+    waitForTask(model.cleanCategory(DiskCategoryID::imageCache));
+    QCOMPARE(rows.count(), 0);
+    QCOMPARE(machine.imageCacheClears, 0);
+    dryRun.release();
+    QTRY_VERIFY(scanned && checked && updated);
+    QCOMPARE(machine.log(), (QStringList{QStringLiteral("cleanup-dry-run start"), QStringLiteral("cleanup-dry-run end")}));
+    QVERIFY(!turn.isBusy());
+    // What ran is measured; what was refused is no finding.
+    QCOMPARE(model.diskBytes().value(DiskCategoryID::oldVersions), 1258291);
+    QVERIFY(!model.diskBytes().contains(DiskCategoryID::orphans));
+    QVERIFY(!model.doctorRunning());
+    QCOMPARE(model.lastChecked(), OptionalDate());
+    QVERIFY(model.checks().isEmpty());
+    QCOMPARE(model.homebrewState(), TaskState::idle);
+    QVERIFY(!model.homebrewFailed());
+    // Nor does anything start anew.
+    QSignalSpy doctor(&model, &MaintenanceViewModel::doctorRunningChanged);
+    QSignalSpy scanning(&model, &MaintenanceViewModel::diskScanningChanged);
+    QSignalSpy homebrew(&model, &MaintenanceViewModel::homebrewStateChanged);
+    waitForTask(model.runHealthChecks());
+    waitForTask(model.scanDisk());
+    waitForTask(model.updateHomebrew());
+    QCOMPARE(doctor.count(), 0);
+    QCOMPARE(scanning.count(), 0);
+    QCOMPARE(homebrew.count(), 0);
 }
 
 void tst_MaintenanceViewModel::cacheCleanUpLeavesTheHomeFolderAlone()

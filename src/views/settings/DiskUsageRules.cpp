@@ -97,6 +97,10 @@ QString cacheLeftoversText(const CacheLeftovers& leftovers, bool cleanedUp)
          cleanedUp ? LOCALIZABLE_TEXT("maintenance.disk.cache.left.otherFileSystem")
                    : LOCALIZABLE_TEXT("maintenance.disk.cache.keeps.otherFileSystem"),
          false},
+        {leftovers.mounted,
+         cleanedUp ? LOCALIZABLE_TEXT("maintenance.disk.cache.left.mounted")
+                   : LOCALIZABLE_TEXT("maintenance.disk.cache.keeps.mounted"),
+         false},
     };
     QStringList texts;
     for (const Part& part : parts) {

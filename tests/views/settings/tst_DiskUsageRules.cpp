@@ -139,6 +139,12 @@ void tst_DiskUsageRules::cacheRowTellsWhatStays_data()
         << CacheLeftovers{false, oneOfTheUsers, {2, 0}, none, none} << qint64(1'500'000) << TaskState::idle
         << false << "1 item (4 KB) will stay: not Homebrew's · 2 items will stay: on another file system"
         << cleanButton;
+    QTest::newRow("folders bound from the same disk will stay")
+        << CacheLeftovers{.mounted = {2, 0}} << qint64(0) << TaskState::idle << false
+        << "2 items will stay: mounted folders or files" << spacer;
+    QTest::newRow("cleaned, a folder bound from the same disk stayed")
+        << CacheLeftovers{.notHomebrews = oneOfTheUsers, .mounted = mount} << qint64(0) << TaskState::done << false
+        << "1 item (4 KB) wasn't removed: not Homebrew's · 1 item wasn't removed: a mounted folder or file" << spacer;
     QTest::newRow("the home folder is left whole")
         << CacheLeftovers{true, none, none, none, none} << qint64(0) << TaskState::idle << false
         << localized(QStringLiteral("maintenance.disk.cache.leftWhole")) << spacer;
