@@ -1,6 +1,7 @@
 #include "UserDefaults.h"
 
 #include "FileReplacement.h"
+#include "UniqueFileDescriptor.h"
 
 #include <QCborMap>
 #include <QCborValue>
@@ -14,6 +15,9 @@
 #include <memory>
 #include <optional>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 namespace tarnova {
@@ -57,12 +61,22 @@ struct FileContents {
 // `heldKeys`: the file held keys when last read or written.
 FileContents readSettingsFile(const QString& path, bool heldKeys = false)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A pipe or a device in the file's place would hold a blocking open, and
+    // the program with it, for good: the open never waits, and only a
+    // regular file is read.
+    const UniqueFileDescriptor descriptor(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!descriptor.isValid()) {
         if (!QFileInfo::exists(path))
             return {};
         return {true, QSettings::AccessError};
     }
+    struct stat status {};
+    if (::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return {true, QSettings::AccessError};
+    QFile file;
+    if (!file.open(descriptor.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return {true, QSettings::AccessError};
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return {true, QSettings::AccessError};
@@ -201,10 +215,15 @@ void UserDefaults::keepUnreadableFileLocked()
     QString kept = base;
     for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n)
         kept = base + u'-' + QString::number(n);
-    const bool moved = QFile::rename(filePath_, kept);
+    // Moved by the system alone, never over another file: where a move
+    // fails, Qt's own rename would read the file to copy it, and only a
+    // regular file can be read without waiting.
+    const bool moved = ::renameat2(AT_FDCWD, QFile::encodeName(filePath_).constData(), AT_FDCWD,
+                                   QFile::encodeName(kept).constData(), RENAME_NOREPLACE)
+        == 0;
     if (moved)
         fileHeldKeys_.reset();
-    if (moved || QFile::copy(filePath_, kept))
+    if (moved || (QFileInfo(filePath_).isFile() && QFile::copy(filePath_, kept)))
         qWarning("tarnova: the settings file %s could not be read; it is kept as %s", qPrintable(filePath_),
                  qPrintable(kept));
     else

@@ -21,6 +21,8 @@ namespace tarnova {
 // holds later; before a change would replace it, it is kept beside itself
 // under a dated name ("<file>.unreadable-<UTC date and time>"), a warning
 // names the copy, and the file written holds every key the store holds.
+// A file that is no regular file (a pipe, a device) counts as unreadable
+// and is never opened for more than a look.
 // A change that cannot be written stays in the store, and goes to the file
 // with the next write that succeeds, at the latest when the store ends.
 class UserDefaults : public QObject {

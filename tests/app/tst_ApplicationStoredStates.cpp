@@ -7,6 +7,7 @@
 
 #include "ProgramHarness.h"
 #include "ProgramUnderTest.h"
+#include "SpecialFile.h"
 
 #include "support/UserDefaults.h"
 
@@ -21,13 +22,15 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
 
 using namespace tarnova;
 using namespace tarnova::test;
 
 namespace {
 
-enum class Damage { none, corrupt, truncated };
+enum class Damage { none, corrupt, truncated, pipe };
 
 const QString settingsFile = QStringLiteral("/.config/Tarnova/defaults.cbor");
 
@@ -170,6 +173,9 @@ void tst_ApplicationStoredStates::startsOnWhatWasStored_data()
                                            << QString() << false << QString();
     QTest::newRow("truncated settings file") << QVariantMap{{viewMode, QStringLiteral("list")}} << Damage::truncated
                                              << QString() << false << QString();
+    // A blocking open of it would wait for a writer for good.
+    QTest::newRow("a pipe for a settings file") << QVariantMap{{viewMode, QStringLiteral("list")}} << Damage::pipe
+                                                << QString() << false << QString();
 }
 
 int tst_ApplicationStoredStates::quitByKey(ProgramUnderTest& program)
@@ -210,7 +216,14 @@ void tst_ApplicationStoredStates::startsOnWhatWasStored()
         QVERIFY(writeFile(path, QByteArray("\xff\x00not what the store writes", 27)));
     if (damage == Damage::truncated)
         QVERIFY(writeFile(path, written.left(written.size() / 2)));
-    const QByteArray damaged = fileBytes(path);
+    std::optional<SpecialFile> pipe;
+    if (damage == Damage::pipe) {
+        QVERIFY(QFile::remove(path));
+        pipe.emplace(SpecialFileKind::pipeWithWriter, path);
+    }
+    const QByteArray damaged = damage == Damage::pipe ? QByteArray() : fileBytes(path);
+    // Read only once a regular file is there: a read of the pipe would wait.
+    const auto savedAsList = [&path] { return nodeAt(path).first == S_IFREG && fileBytes(path).contains("list"); };
 
     if (!earlierRunKey.isEmpty()) {
         const QString started = program.startAndFocusMainWindow();
@@ -245,12 +258,16 @@ void tst_ApplicationStoredStates::startsOnWhatWasStored()
         // not read is kept beside itself, byte for byte, and named once.
         QTRY_VERIFY_WITH_TIMEOUT(program.windows().value(QStringLiteral("main")).value(QStringLiteral("active")).toBool(), 30000);
         QVERIFY(xdotool_->run({QStringLiteral("key"), QStringLiteral("ctrl+2")}));
-        QTRY_VERIFY_WITH_TIMEOUT(fileBytes(path).contains("list"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(savedAsList(), 30000);
         QCOMPARE(quitByKey(program), 0);
         const QDir folder = QFileInfo(path).dir();
-        const QStringList kept = folder.entryList({QStringLiteral("defaults.cbor.unreadable-*")});
+        const QStringList kept =
+            folder.entryList({QStringLiteral("defaults.cbor.unreadable-*")}, QDir::Files | QDir::System);
         QCOMPARE(kept.size(), 1);
-        QCOMPARE(fileBytes(folder.filePath(kept.first())), damaged);
+        if (damage == Damage::pipe)
+            QCOMPARE(nodeAt(folder.filePath(kept.first())).first, mode_t(S_IFIFO));
+        else
+            QCOMPARE(fileBytes(folder.filePath(kept.first())), damaged);
         QCOMPARE(program.process().readAllStandardError().count("could not be read; it is kept as"), 1);
         return;
     }
@@ -273,6 +290,8 @@ void tst_ApplicationStoredStates::settingsCommandsSayWhenNothingWasWritten_data(
     QTest::newRow("set, corrupt file") << QStringLiteral("corrupt") << set << false;
     QTest::newRow("remove, corrupt file") << QStringLiteral("corrupt") << remove << false;
     QTest::newRow("set, truncated file") << QStringLiteral("truncated") << set << false;
+    QTest::newRow("set, a pipe for the file") << QStringLiteral("pipe") << set << false;
+    QTest::newRow("remove, a pipe for the file") << QStringLiteral("pipe") << remove << false;
 }
 
 void tst_ApplicationStoredStates::settingsCommandsSayWhenNothingWasWritten()
@@ -302,7 +321,13 @@ void tst_ApplicationStoredStates::settingsCommandsSayWhenNothingWasWritten()
     } else if (obstacle == u"truncated") {
         QVERIFY(writeFile(path, fileBytes(path).chopped(3)));
     }
-    const QByteArray before = fileBytes(kept);
+    std::optional<SpecialFile> pipe;
+    if (obstacle == u"pipe") {
+        QVERIFY(QFile::remove(path));
+        pipe.emplace(SpecialFileKind::pipeWithWriter, path);
+    }
+    const QPair<mode_t, ino_t> node = nodeAt(kept);
+    const QByteArray before = pipe ? QByteArray() : fileBytes(kept);
 
     QProcess command;
     command.setProcessEnvironment(
@@ -319,7 +344,9 @@ void tst_ApplicationStoredStates::settingsCommandsSayWhenNothingWasWritten()
     }
     QVERIFY2(command.exitCode() != 0, errors.constData());
     QVERIFY2(errors.contains("nothing was written") && errors.contains(QFile::encodeName(kept)), errors.constData());
-    QCOMPARE(fileBytes(kept), before);
+    QCOMPARE(nodeAt(kept), node);
+    if (!pipe)
+        QCOMPARE(fileBytes(kept), before);
 }
 
 QTEST_GUILESS_MAIN(tst_ApplicationStoredStates)

@@ -1,3 +1,5 @@
+#include "SpecialFile.h"
+
 #include "support/UserDefaults.h"
 
 #include <QCborMap>
@@ -10,6 +12,7 @@
 #include <functional>
 
 using namespace tarnova;
+using namespace tarnova::test;
 
 namespace {
 
@@ -67,6 +70,8 @@ private Q_SLOTS:
     void fileTurnedUnreadableKeepsEveryKey();
     void keysAnotherProgramWroteStay();
     void heldFileFailsTheChangeWithinItsWait();
+    void specialFileCountsAsUnreadable_data();
+    void specialFileCountsAsUnreadable();
 };
 
 void tst_UserDefaults::valuesKeepTheirTypeAcrossReopen_data()
@@ -348,6 +353,39 @@ void tst_UserDefaults::heldFileFailsTheChangeWithinItsWait()
     QCOMPARE(reopened.stringValue(QStringLiteral("appTheme")), QStringLiteral("dark"));
     QCOMPARE(reopened.boolValue(QStringLiteral("zapOnUninstall")), true);
     QCOMPARE(reopened.boolValue(QStringLiteral("greedyUpdates")), true);
+}
+
+void tst_UserDefaults::specialFileCountsAsUnreadable_data()
+{
+    addSpecialFileRows();
+}
+
+void tst_UserDefaults::specialFileCountsAsUnreadable()
+{
+    QFETCH(SpecialFileKind, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.cbor"));
+    SpecialFile special(kind, path);
+    const QPair<mode_t, ino_t> node = nodeAt(path);
+    const QDateTime now(QDate(2026, 12, 15), QTime(1, 40), Qt::UTC);
+    const QString kept = path + QStringLiteral(".unreadable-2026-12-15T01-40-00");
+    {
+        // Neither the start nor a look waits on it.
+        UserDefaults defaults(path, nullptr, [now] { return now; });
+        QCOMPARE(defaults.status(), QSettings::AccessError);
+        defaults.sync();
+        QCOMPARE(nodeAt(path), node);
+
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QStringLiteral("tarnova: the settings file %1 could not be read; it is kept as %2")
+                                            .arg(path, kept)));
+        defaults.setValue(QStringLiteral("viewMode"), QStringLiteral("list"));
+        QCOMPARE(defaults.saveFailure(), std::nullopt);
+        QCOMPARE(nodeAt(kept), node);
+    }
+    UserDefaults reopened(path);
+    QCOMPARE(reopened.status(), QSettings::NoError);
+    QCOMPARE(reopened.stringValue(QStringLiteral("viewMode")), QStringLiteral("list"));
 }
 
 QTEST_GUILESS_MAIN(tst_UserDefaults)
