@@ -145,8 +145,10 @@ bool isType(const QVariant& value, QMetaType::Type type)
 } // namespace
 
 UserDefaults::UserDefaults(const QString& filePath, QObject* parent, std::function<QDateTime()> clock)
-    : QObject(parent), clock_(clock ? std::move(clock) : [] { return QDateTime::currentDateTimeUtc(); })
+    : QObject(parent), retryTimer_(this),
+      clock_(clock ? std::move(clock) : [] { return QDateTime::currentDateTimeUtc(); })
 {
+    connect(&retryTimer_, &QTimer::timeout, this, &UserDefaults::retrySave);
     openLocked(filePath);
 }
 
@@ -161,17 +163,29 @@ void UserDefaults::openLocked(const QString& filePath)
     fileHeldKeys_ = contents.exists ? std::optional(!stored_.isEmpty()) : std::nullopt;
 }
 
-bool UserDefaults::writeLocked()
+bool UserDefaults::writeLocked(LockWait wait)
 {
     const std::optional<SaveFailure> before = saveFailure_;
-    // Two programs writing the file take turns, but a stopped one must not
-    // hold this one up for ever.
-    QLockFile lock(filePath_ + QStringLiteral(".lock"));
-    if (!lock.tryLock(lockWaitMilliseconds_)) {
+    const auto failed = [this, &before](SaveFailure failure) {
         status_ = QSettings::AccessError;
-        saveFailure_ = lockFailure(lock.error(), QFileInfo(filePath_).path());
+        saveFailure_ = failure;
+        if (retryIntervalMilliseconds_ > 0) {
+            // Started in the timer's own thread; a write on another one queues it.
+            QMetaObject::invokeMethod(&retryTimer_,
+                                      [timer = &retryTimer_, interval = retryIntervalMilliseconds_] {
+                                          if (!timer->isActive())
+                                              timer->start(interval);
+                                      });
+        }
         return saveFailure_ != before;
-    }
+    };
+    // Two programs writing the file take turns, but a stopped one must not
+    // hold this one up for ever, nor the window once per change: once the
+    // file was found held, the writes that follow only look.
+    const bool waits = wait == LockWait::asSet && saveFailure_ != SaveFailure::busy;
+    QLockFile lock(filePath_ + QStringLiteral(".lock"));
+    if (!lock.tryLock(waits ? lockWaitMilliseconds_ : 0))
+        return failed(lockFailure(lock.error(), QFileInfo(filePath_).path()));
     FileContents contents = readSettingsFile(filePath_, fileHeldKeys_.value_or(false));
     QVariantMap keys;
     if (contents.status != QSettings::NoError) {
@@ -194,11 +208,8 @@ bool UserDefaults::writeLocked()
     }
     stored_ = std::move(keys);
 
-    if (const std::optional<FileReplacementFailure> failure = replaceFile(filePath_, cborFromKeys(stored_))) {
-        status_ = QSettings::AccessError;
-        saveFailure_ = saveFailureOf(*failure);
-        return saveFailure_ != before;
-    }
+    if (const std::optional<FileReplacementFailure> failure = replaceFile(filePath_, cborFromKeys(stored_)))
+        return failed(saveFailureOf(*failure));
     pending_.clear();
     status_ = QSettings::NoError;
     saveFailure_.reset();
@@ -234,8 +245,43 @@ void UserDefaults::keepUnreadableFileLocked()
 UserDefaults::~UserDefaults()
 {
     QMutexLocker locker(&mutex_);
-    if (!pending_.isEmpty())
+    retryIntervalMilliseconds_ = 0;
+    if (writesAtEnd_ && !pending_.isEmpty())
         writeLocked();
+}
+
+void UserDefaults::retrySave()
+{
+    bool failureChanged = false;
+    {
+        QMutexLocker locker(&mutex_);
+        if (pending_.isEmpty()) {
+            retryTimer_.stop();
+            return;
+        }
+        failureChanged = writeLocked(LockWait::none);
+        if (!saveFailure_)
+            retryTimer_.stop();
+    }
+    if (failureChanged)
+        Q_EMIT saveFailureChanged();
+}
+
+void UserDefaults::saveStandard()
+{
+    UserDefaults* defaults = standardInstance().get();
+    if (!defaults)
+        return;
+    bool failureChanged = false;
+    {
+        QMutexLocker locker(&defaults->mutex_);
+        defaults->retryIntervalMilliseconds_ = 0;
+        if (!defaults->pending_.isEmpty())
+            failureChanged = defaults->writeLocked();
+    }
+    defaults->retryTimer_.stop();
+    if (failureChanged)
+        Q_EMIT defaults->saveFailureChanged();
 }
 
 UserDefaults& UserDefaults::standard()
@@ -246,6 +292,7 @@ UserDefaults& UserDefaults::standard()
     if (!instance) {
         const QString path = standardPathOverride().isEmpty() ? defaultStandardPath() : standardPathOverride();
         instance = std::make_unique<UserDefaults>(path);
+        instance->writesAtEnd_ = false;
         if (QCoreApplication::instance())
             instance->moveToThread(QCoreApplication::instance()->thread());
     }
@@ -423,6 +470,12 @@ void UserDefaults::setLockWait(int milliseconds)
 {
     QMutexLocker locker(&mutex_);
     lockWaitMilliseconds_ = milliseconds;
+}
+
+void UserDefaults::setRetryInterval(int milliseconds)
+{
+    QMutexLocker locker(&mutex_);
+    retryIntervalMilliseconds_ = milliseconds;
 }
 
 } // namespace tarnova
