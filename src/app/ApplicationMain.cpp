@@ -12,6 +12,7 @@
 #include "support/ChildOutputHandOff.h"
 #include "support/FreedMemory.h"
 #include "support/OutputDrain.h"
+#include "support/UserDefaults.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -57,6 +58,20 @@ QString outputDrainExecutable(const QString& programFolder)
     return QDir::cleanPath(programFolder + QStringLiteral("/" TARNOVA_DRAIN_FROM_PROGRAM "/") + name);
 }
 
+// How often a settings change that could not be saved is tried again.
+constexpr int settingsRetryMilliseconds = 5000;
+
+// The settings a failed write left are tried again from the event loop, and
+// written before the application object goes, as any other write: the
+// store's own end comes too late, at static destruction.
+class SettingsSavedBeforeQuit {
+public:
+    SettingsSavedBeforeQuit() { UserDefaults::standard().setRetryInterval(settingsRetryMilliseconds); }
+    ~SettingsSavedBeforeQuit() { UserDefaults::saveStandard(); }
+    SettingsSavedBeforeQuit(const SettingsSavedBeforeQuit&) = delete;
+    SettingsSavedBeforeQuit& operator=(const SettingsSavedBeforeQuit&) = delete;
+};
+
 } // namespace
 
 int applicationMain(int& argc, char** argv, const ApplicationStarted& started)
@@ -92,6 +107,9 @@ int applicationMain(int& argc, char** argv, const ApplicationStarted& started)
     }
     if (!instance->problem().isEmpty())
         std::fprintf(stderr, "tarnova: %s; a second start will not find this one\n", qPrintable(instance->problem()));
+    // Made before every service, so that it saves after they have gone.
+    SettingsSavedBeforeQuit settingsSaving;
+
     // `brew` runs that the copy before this one left under way as it quit go
     // first; the status bar says so.
     HomebrewGlobalTurn::shared().waitForEarlierRuns(instance->earlierRunsEnded());

@@ -78,11 +78,13 @@ int defaultsMain(const char* programName, const DefaultsCommand& command)
     // folder that cannot be there is a failure all the same.
     if (blockingFile(path))
         return fail(writeFailure(path, std::nullopt));
+    // One write, waiting once for a program that holds the file; the store
+    // makes no retry here and writes nothing as it ends, so that a failure
+    // told is final.
     if (command.value)
         defaults.setValue(command.key, *command.value);
     else
         defaults.remove(command.key);
-    defaults.sync();
     if (defaults.status() != QSettings::NoError)
         return fail(writeFailure(path, defaults.saveFailure()));
     return 0;

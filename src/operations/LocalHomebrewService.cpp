@@ -25,7 +25,8 @@ const QString applicationDirectoriesKey = QStringLiteral("applicationDirectories
 
 const QString notFound = QStringLiteral("not found");
 
-// The stored map only when every value in it is a date.
+// The stored map's dates; a value that is no date leaves out its own cask
+// alone, not the whole list.
 AdoptIgnoredDates readAdoptIgnoredDates(const UserDefaults& defaults)
 {
     const std::optional<QVariantMap> stored = defaults.dictionaryValue(adoptIgnoredDatesKey);
@@ -33,9 +34,8 @@ AdoptIgnoredDates readAdoptIgnoredDates(const UserDefaults& defaults)
         return {};
     AdoptIgnoredDates dates;
     for (auto it = stored->cbegin(); it != stored->cend(); ++it) {
-        if (it.value().typeId() != QMetaType::QDateTime)
-            return {};
-        dates.insert(it.key(), it.value().toDateTime().toUTC());
+        if (it.value().typeId() == QMetaType::QDateTime)
+            dates.insert(it.key(), it.value().toDateTime().toUTC());
     }
     return dates;
 }

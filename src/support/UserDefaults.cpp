@@ -1,6 +1,7 @@
 #include "UserDefaults.h"
 
 #include "FileReplacement.h"
+#include "UniqueFileDescriptor.h"
 
 #include <QCborMap>
 #include <QCborValue>
@@ -14,6 +15,9 @@
 #include <memory>
 #include <optional>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 namespace tarnova {
@@ -57,12 +61,22 @@ struct FileContents {
 // `heldKeys`: the file held keys when last read or written.
 FileContents readSettingsFile(const QString& path, bool heldKeys = false)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A pipe or a device in the file's place would hold a blocking open, and
+    // the program with it, for good: the open never waits, and only a
+    // regular file is read.
+    const UniqueFileDescriptor descriptor(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!descriptor.isValid()) {
         if (!QFileInfo::exists(path))
             return {};
         return {true, QSettings::AccessError};
     }
+    struct stat status {};
+    if (::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return {true, QSettings::AccessError};
+    QFile file;
+    if (!file.open(descriptor.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return {true, QSettings::AccessError};
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return {true, QSettings::AccessError};
@@ -136,8 +150,10 @@ bool isType(const QVariant& value, QMetaType::Type type)
 } // namespace
 
 UserDefaults::UserDefaults(const QString& filePath, QObject* parent, std::function<QDateTime()> clock)
-    : QObject(parent), clock_(clock ? std::move(clock) : [] { return QDateTime::currentDateTimeUtc(); })
+    : QObject(parent), retryTimer_(this),
+      clock_(clock ? std::move(clock) : [] { return QDateTime::currentDateTimeUtc(); })
 {
+    connect(&retryTimer_, &QTimer::timeout, this, &UserDefaults::retrySave);
     openLocked(filePath);
 }
 
@@ -152,17 +168,29 @@ void UserDefaults::openLocked(const QString& filePath)
     fileHeldKeys_ = contents.exists ? std::optional(!stored_.isEmpty()) : std::nullopt;
 }
 
-bool UserDefaults::writeLocked()
+bool UserDefaults::writeLocked(LockWait wait)
 {
     const std::optional<SaveFailure> before = saveFailure_;
-    // Two programs writing the file take turns, but a stopped one must not
-    // hold this one up for ever.
-    QLockFile lock(filePath_ + QStringLiteral(".lock"));
-    if (!lock.tryLock(lockWaitMilliseconds_)) {
+    const auto failed = [this, &before](SaveFailure failure) {
         status_ = QSettings::AccessError;
-        saveFailure_ = lockFailure(lock.error(), QFileInfo(filePath_).path());
+        saveFailure_ = failure;
+        if (retryIntervalMilliseconds_ > 0) {
+            // Started in the timer's own thread; a write on another one queues it.
+            QMetaObject::invokeMethod(&retryTimer_,
+                                      [timer = &retryTimer_, interval = retryIntervalMilliseconds_] {
+                                          if (!timer->isActive())
+                                              timer->start(interval);
+                                      });
+        }
         return saveFailure_ != before;
-    }
+    };
+    // Two programs writing the file take turns, but a stopped one must not
+    // hold this one up for ever, nor the window once per change: once the
+    // file was found held, the writes that follow only look.
+    const bool waits = wait == LockWait::asSet && saveFailure_ != SaveFailure::busy;
+    QLockFile lock(filePath_ + QStringLiteral(".lock"));
+    if (!lock.tryLock(waits ? lockWaitMilliseconds_ : 0))
+        return failed(lockFailure(lock.error(), QFileInfo(filePath_).path()));
     FileContents contents = readSettingsFile(filePath_, fileHeldKeys_.value_or(false));
     QVariantMap keys;
     if (contents.status != QSettings::NoError) {
@@ -185,11 +213,8 @@ bool UserDefaults::writeLocked()
     }
     stored_ = std::move(keys);
 
-    if (const std::optional<FileReplacementFailure> failure = replaceFile(filePath_, cborFromKeys(stored_))) {
-        status_ = QSettings::AccessError;
-        saveFailure_ = saveFailureOf(*failure);
-        return saveFailure_ != before;
-    }
+    if (const std::optional<FileReplacementFailure> failure = replaceFile(filePath_, cborFromKeys(stored_)))
+        return failed(saveFailureOf(*failure));
     pending_.clear();
     status_ = QSettings::NoError;
     saveFailure_.reset();
@@ -206,10 +231,15 @@ void UserDefaults::keepUnreadableFileLocked()
     QString kept = base;
     for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n)
         kept = base + u'-' + QString::number(n);
-    const bool moved = QFile::rename(filePath_, kept);
+    // Moved by the system alone, never over another file: where a move
+    // fails, Qt's own rename would read the file to copy it, and only a
+    // regular file can be read without waiting.
+    const bool moved = ::renameat2(AT_FDCWD, QFile::encodeName(filePath_).constData(), AT_FDCWD,
+                                   QFile::encodeName(kept).constData(), RENAME_NOREPLACE)
+        == 0;
     if (moved)
         fileHeldKeys_.reset();
-    if (moved || QFile::copy(filePath_, kept))
+    if (moved || (QFileInfo(filePath_).isFile() && QFile::copy(filePath_, kept)))
         qWarning("tarnova: the settings file %s could not be read; it is kept as %s", qPrintable(filePath_),
                  qPrintable(kept));
     else
@@ -220,8 +250,43 @@ void UserDefaults::keepUnreadableFileLocked()
 UserDefaults::~UserDefaults()
 {
     QMutexLocker locker(&mutex_);
-    if (!pending_.isEmpty())
+    retryIntervalMilliseconds_ = 0;
+    if (writesAtEnd_ && !pending_.isEmpty())
         writeLocked();
+}
+
+void UserDefaults::retrySave()
+{
+    bool failureChanged = false;
+    {
+        QMutexLocker locker(&mutex_);
+        if (pending_.isEmpty()) {
+            retryTimer_.stop();
+            return;
+        }
+        failureChanged = writeLocked(LockWait::none);
+        if (!saveFailure_)
+            retryTimer_.stop();
+    }
+    if (failureChanged)
+        Q_EMIT saveFailureChanged();
+}
+
+void UserDefaults::saveStandard()
+{
+    UserDefaults* defaults = standardInstance().get();
+    if (!defaults)
+        return;
+    bool failureChanged = false;
+    {
+        QMutexLocker locker(&defaults->mutex_);
+        defaults->retryIntervalMilliseconds_ = 0;
+        if (!defaults->pending_.isEmpty())
+            failureChanged = defaults->writeLocked();
+    }
+    defaults->retryTimer_.stop();
+    if (failureChanged)
+        Q_EMIT defaults->saveFailureChanged();
 }
 
 UserDefaults& UserDefaults::standard()
@@ -232,6 +297,7 @@ UserDefaults& UserDefaults::standard()
     if (!instance) {
         const QString path = standardPathOverride().isEmpty() ? defaultStandardPath() : standardPathOverride();
         instance = std::make_unique<UserDefaults>(path);
+        instance->writesAtEnd_ = false;
         if (QCoreApplication::instance())
             instance->moveToThread(QCoreApplication::instance()->thread());
     }
@@ -409,6 +475,12 @@ void UserDefaults::setLockWait(int milliseconds)
 {
     QMutexLocker locker(&mutex_);
     lockWaitMilliseconds_ = milliseconds;
+}
+
+void UserDefaults::setRetryInterval(int milliseconds)
+{
+    QMutexLocker locker(&mutex_);
+    retryIntervalMilliseconds_ = milliseconds;
 }
 
 } // namespace tarnova

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSet>
 #include <QSettings>
+#include <QTimer>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -21,8 +22,12 @@ namespace tarnova {
 // holds later; before a change would replace it, it is kept beside itself
 // under a dated name ("<file>.unreadable-<UTC date and time>"), a warning
 // names the copy, and the file written holds every key the store holds.
+// A file that is no regular file (a pipe, a device) counts as unreadable
+// and is never opened for more than a look.
 // A change that cannot be written stays in the store, and goes to the file
-// with the next write that succeeds, at the latest when the store ends.
+// with the next write that succeeds: a later change, a retry the store makes
+// by itself (see setRetryInterval), or at the latest when the store ends
+// (for the process-wide store, see saveStandard).
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
@@ -85,8 +90,21 @@ public:
     // Why the last write failed; nothing once a write succeeded.
     std::optional<SaveFailure> saveFailure() const;
     // How long a write waits for another program's write to end; a few
-    // seconds by default, since the GUI thread waits with it.
+    // seconds by default, since the GUI thread waits with it. While the last
+    // write failed for that reason, and on a retry, a write does not wait.
     void setLockWait(int milliseconds);
+    // How often, after a failed write, the store tries again by itself
+    // (without waiting for the file's lock) until a write succeeds; the
+    // tries run on the store's thread's event loop. 0, the default, makes
+    // none, as in a program that has no event loop.
+    void setRetryInterval(int milliseconds);
+
+    // Writes what the process-wide store holds unwritten and ends its
+    // retries; the program calls it before its application object goes. The
+    // store itself ends at static destruction, where Qt no longer reads a
+    // CBOR date back as a date: there it writes nothing, so that a
+    // `--set-default` that reported a failure writes nothing later either.
+    static void saveStandard();
 
 Q_SIGNALS:
     void valueChanged(const QString& key);
@@ -96,9 +114,12 @@ Q_SIGNALS:
 private:
     QVariant valueLocked(const QString& key) const;
     void openLocked(const QString& filePath);
+    enum class LockWait { asSet, none };
     // Writes the held keys over the file as it is now; see the class
     // comment. True when saveFailure() changed with it.
-    bool writeLocked();
+    bool writeLocked(LockWait wait = LockWait::asSet);
+    // The timer's try: writes the pending changes without waiting.
+    void retrySave();
     void keepUnreadableFileLocked();
 
     QString filePath_;
@@ -113,6 +134,13 @@ private:
     QSettings::Status status_ = QSettings::NoError;
     std::optional<SaveFailure> saveFailure_;
     int lockWaitMilliseconds_ = 3000;
+    // Started by a failed write, stopped once nothing is left to write. Lives
+    // in the store's thread; a write on another thread starts it through the
+    // queue.
+    QTimer retryTimer_;
+    int retryIntervalMilliseconds_ = 0;
+    // The process-wide store's end writes nothing; see saveStandard().
+    bool writesAtEnd_ = true;
     QVariantMap registered_;
     std::function<QDateTime()> clock_;
 };

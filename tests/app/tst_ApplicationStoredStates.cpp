@@ -3,10 +3,12 @@
 // store, then a start in a real X server with the catalogue from a server on
 // this machine. Whatever was stored, the main window shows, the program keeps
 // running and quits cleanly. The settings commands are run against settings
-// files they cannot use.
+// files they cannot use, and a change that could not be saved is saved at
+// quit with every other value as it was.
 
 #include "ProgramHarness.h"
 #include "ProgramUnderTest.h"
+#include "SpecialFile.h"
 
 #include "support/UserDefaults.h"
 
@@ -16,18 +18,22 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
 
 using namespace tarnova;
 using namespace tarnova::test;
 
 namespace {
 
-enum class Damage { none, corrupt, truncated };
+enum class Damage { none, corrupt, truncated, pipe };
 
 const QString settingsFile = QStringLiteral("/.config/Tarnova/defaults.cbor");
 
@@ -63,6 +69,7 @@ private Q_SLOTS:
     void startsOnWhatWasStored();
     void settingsCommandsSayWhenNothingWasWritten_data();
     void settingsCommandsSayWhenNothingWasWritten();
+    void changeSavedAtQuitKeepsEveryType();
 
 private:
     // Ctrl+Q in the main window; the exit status.
@@ -170,6 +177,9 @@ void tst_ApplicationStoredStates::startsOnWhatWasStored_data()
                                            << QString() << false << QString();
     QTest::newRow("truncated settings file") << QVariantMap{{viewMode, QStringLiteral("list")}} << Damage::truncated
                                              << QString() << false << QString();
+    // A blocking open of it would wait for a writer for good.
+    QTest::newRow("a pipe for a settings file") << QVariantMap{{viewMode, QStringLiteral("list")}} << Damage::pipe
+                                                << QString() << false << QString();
 }
 
 int tst_ApplicationStoredStates::quitByKey(ProgramUnderTest& program)
@@ -210,7 +220,14 @@ void tst_ApplicationStoredStates::startsOnWhatWasStored()
         QVERIFY(writeFile(path, QByteArray("\xff\x00not what the store writes", 27)));
     if (damage == Damage::truncated)
         QVERIFY(writeFile(path, written.left(written.size() / 2)));
-    const QByteArray damaged = fileBytes(path);
+    std::optional<SpecialFile> pipe;
+    if (damage == Damage::pipe) {
+        QVERIFY(QFile::remove(path));
+        pipe.emplace(SpecialFileKind::pipeWithWriter, path);
+    }
+    const QByteArray damaged = damage == Damage::pipe ? QByteArray() : fileBytes(path);
+    // Read only once a regular file is there: a read of the pipe would wait.
+    const auto savedAsList = [&path] { return nodeAt(path).first == S_IFREG && fileBytes(path).contains("list"); };
 
     if (!earlierRunKey.isEmpty()) {
         const QString started = program.startAndFocusMainWindow();
@@ -245,12 +262,16 @@ void tst_ApplicationStoredStates::startsOnWhatWasStored()
         // not read is kept beside itself, byte for byte, and named once.
         QTRY_VERIFY_WITH_TIMEOUT(program.windows().value(QStringLiteral("main")).value(QStringLiteral("active")).toBool(), 30000);
         QVERIFY(xdotool_->run({QStringLiteral("key"), QStringLiteral("ctrl+2")}));
-        QTRY_VERIFY_WITH_TIMEOUT(fileBytes(path).contains("list"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(savedAsList(), 30000);
         QCOMPARE(quitByKey(program), 0);
         const QDir folder = QFileInfo(path).dir();
-        const QStringList kept = folder.entryList({QStringLiteral("defaults.cbor.unreadable-*")});
+        const QStringList kept =
+            folder.entryList({QStringLiteral("defaults.cbor.unreadable-*")}, QDir::Files | QDir::System);
         QCOMPARE(kept.size(), 1);
-        QCOMPARE(fileBytes(folder.filePath(kept.first())), damaged);
+        if (damage == Damage::pipe)
+            QCOMPARE(nodeAt(folder.filePath(kept.first())).first, mode_t(S_IFIFO));
+        else
+            QCOMPARE(fileBytes(folder.filePath(kept.first())), damaged);
         QCOMPARE(program.process().readAllStandardError().count("could not be read; it is kept as"), 1);
         return;
     }
@@ -273,6 +294,11 @@ void tst_ApplicationStoredStates::settingsCommandsSayWhenNothingWasWritten_data(
     QTest::newRow("set, corrupt file") << QStringLiteral("corrupt") << set << false;
     QTest::newRow("remove, corrupt file") << QStringLiteral("corrupt") << remove << false;
     QTest::newRow("set, truncated file") << QStringLiteral("truncated") << set << false;
+    QTest::newRow("set, a pipe for the file") << QStringLiteral("pipe") << set << false;
+    QTest::newRow("remove, a pipe for the file") << QStringLiteral("pipe") << remove << false;
+    // Waited for once; the holder gone right after the failure was told,
+    // nothing is written late.
+    QTest::newRow("set, the file held by another program") << QStringLiteral("held") << set << false;
 }
 
 void tst_ApplicationStoredStates::settingsCommandsSayWhenNothingWasWritten()
@@ -302,13 +328,31 @@ void tst_ApplicationStoredStates::settingsCommandsSayWhenNothingWasWritten()
     } else if (obstacle == u"truncated") {
         QVERIFY(writeFile(path, fileBytes(path).chopped(3)));
     }
-    const QByteArray before = fileBytes(kept);
+    std::optional<SpecialFile> pipe;
+    if (obstacle == u"pipe") {
+        QVERIFY(QFile::remove(path));
+        pipe.emplace(SpecialFileKind::pipeWithWriter, path);
+    }
+    std::optional<QLockFile> held;
+    if (obstacle == u"held") {
+        held.emplace(path + QStringLiteral(".lock"));
+        QVERIFY(held->lock());
+    }
+    const QPair<mode_t, ino_t> node = nodeAt(kept);
+    const QByteArray before = pipe ? QByteArray() : fileBytes(kept);
 
     QProcess command;
     command.setProcessEnvironment(harness_->environment(home, root.filePath(QStringLiteral("run"))));
+    command.setReadChannel(QProcess::StandardError);
     command.start(QStringLiteral(TARNOVA_EXECUTABLE), arguments);
+    QByteArray errors;
+    if (held) {
+        while (!errors.contains("nothing was written") && command.waitForReadyRead(Xdotool::commandTimeout))
+            errors += command.readAllStandardError();
+        held->unlock();
+    }
     QVERIFY(command.waitForFinished(Xdotool::commandTimeout));
-    const QByteArray errors = command.readAllStandardError();
+    errors += command.readAllStandardError();
     QVERIFY2(command.exitStatus() == QProcess::NormalExit, errors.constData());
     if (written) {
         QVERIFY2(command.exitCode() == 0, errors.constData());
@@ -318,7 +362,64 @@ void tst_ApplicationStoredStates::settingsCommandsSayWhenNothingWasWritten()
     }
     QVERIFY2(command.exitCode() != 0, errors.constData());
     QVERIFY2(errors.contains("nothing was written") && errors.contains(QFile::encodeName(kept)), errors.constData());
-    QCOMPARE(fileBytes(kept), before);
+    QCOMPARE(nodeAt(kept), node);
+    if (!pipe)
+        QCOMPARE(fileBytes(kept), before);
+}
+
+void tst_ApplicationStoredStates::changeSavedAtQuitKeepsEveryType()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString prefixMade = makeBrewPrefix(root.filePath(QStringLiteral("homebrew")));
+    QVERIFY2(prefixMade.isEmpty(), qPrintable(prefixMade));
+    ProgramUnderTest program(*harness_, root.path());
+    const QString path = program.home() + settingsFile;
+    const QDateTime earlier = QDateTime::currentDateTimeUtc().addDays(-3);
+    const QVariantMap ignored{{QStringLiteral("slack"), earlier}};
+    {
+        UserDefaults defaults(path);
+        defaults.setValue(QStringLiteral("homebrewAPIBaseURL"), harness_->catalogue().baseUrl().toString());
+        defaults.setValue(QStringLiteral("adoptIgnoredDates"), ignored);
+        defaults.setValue(QStringLiteral("lastUpdateCheckDate"), earlier);
+        defaults.setValue(QStringLiteral("automaticallyChecksForUpdates"), false);
+        defaults.setValue(QStringLiteral("maintenanceAdvisoryCount"), 3);
+        defaults.setValue(QStringLiteral("viewMode"), QStringLiteral("grid"));
+        defaults.sync();
+        QCOMPARE(defaults.status(), QSettings::NoError);
+    }
+
+    const QString started = program.startAndFocusMainWindow();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    QTRY_VERIFY_WITH_TIMEOUT(program.texts(QStringLiteral("main")).contains(QStringLiteral("Mozilla Firefox")), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(program.windows().value(QStringLiteral("main")).value(QStringLiteral("active")).toBool(), 30000);
+    // The list view chosen while another program holds the file: not saved,
+    // and the window says so.
+    {
+        QLockFile held(path + QStringLiteral(".lock"));
+        QVERIFY(held.lock());
+        QVERIFY(xdotool_->run({QStringLiteral("key"), QStringLiteral("ctrl+2")}));
+        const auto noticeShows = [&program] {
+            const QStringList texts = program.texts(QStringLiteral("main"));
+            return std::any_of(texts.begin(), texts.end(),
+                               [](const QString& text) { return text.contains(QStringLiteral("couldn't save")); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(noticeShows(), 30000);
+    }
+    // Freed, and quit at once: the change is written as the program ends.
+    QCOMPARE(quitByKey(program), 0);
+
+    UserDefaults reopened(path);
+    QCOMPARE(reopened.status(), QSettings::NoError);
+    QCOMPARE(reopened.stringValue(QStringLiteral("viewMode")), QStringLiteral("list"));
+    const std::optional<QVariantMap> dates = reopened.dictionaryValue(QStringLiteral("adoptIgnoredDates"));
+    QVERIFY(dates);
+    QCOMPARE(dates->value(QStringLiteral("slack")).metaType(), QMetaType::fromType<QDateTime>());
+    QCOMPARE(*dates, ignored);
+    QCOMPARE(reopened.dateValue(QStringLiteral("lastUpdateCheckDate")), earlier);
+    QCOMPARE(reopened.boolValue(QStringLiteral("automaticallyChecksForUpdates")), false);
+    QCOMPARE(reopened.integerValue(QStringLiteral("maintenanceAdvisoryCount")), qint64(3));
+    QCOMPARE(reopened.stringValue(QStringLiteral("homebrewAPIBaseURL")), harness_->catalogue().baseUrl().toString());
 }
 
 QTEST_GUILESS_MAIN(tst_ApplicationStoredStates)

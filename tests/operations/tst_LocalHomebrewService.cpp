@@ -94,10 +94,12 @@ void tst_LocalHomebrewService::settingsAreReadAtConstruction_data()
                        {QStringLiteral("customBrewPrefix"), QStringLiteral("/srv/brew")}}
         << true << true << AdoptIgnoredDates{{QStringLiteral("acme"), date}}
         << std::optional<QString>(QStringLiteral("/srv/brew"));
-    QTest::newRow("an ignore entry that is no date spoils the whole map")
+    QTest::newRow("an ignore entry that is no date is left out alone")
         << QVariantMap{{QStringLiteral("adoptIgnoredDates"),
-                        QVariantMap{{QStringLiteral("acme"), date}, {QStringLiteral("beta"), QStringLiteral("soon")}}}}
-        << false << false << AdoptIgnoredDates{} << std::optional<QString>();
+                        QVariantMap{{QStringLiteral("acme"), date},
+                                    {QStringLiteral("beta"), QStringLiteral("soon")},
+                                    {QStringLiteral("gamma"), 42}}}}
+        << false << false << AdoptIgnoredDates{{QStringLiteral("acme"), date}} << std::optional<QString>();
     QTest::newRow("values of the wrong type count as absent, an empty prefix stays")
         << QVariantMap{{QStringLiteral("greedyUpdates"), QStringLiteral("yes")},
                        {QStringLiteral("zapOnUninstall"), 1},

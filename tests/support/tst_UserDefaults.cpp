@@ -1,3 +1,5 @@
+#include "SpecialFile.h"
+
 #include "support/UserDefaults.h"
 
 #include <QCborMap>
@@ -8,8 +10,10 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 
 using namespace tarnova;
+using namespace tarnova::test;
 
 namespace {
 
@@ -67,6 +71,12 @@ private Q_SLOTS:
     void fileTurnedUnreadableKeepsEveryKey();
     void keysAnotherProgramWroteStay();
     void heldFileFailsTheChangeWithinItsWait();
+    void heldFileIsWaitedForOnce();
+    void specialFileCountsAsUnreadable_data();
+    void specialFileCountsAsUnreadable();
+    void failedChangeIsSavedByItselfOnceItCan_data();
+    void failedChangeIsSavedByItselfOnceItCan();
+    void standardStoreSavesEveryTypeBeforeItEnds();
 };
 
 void tst_UserDefaults::valuesKeepTheirTypeAcrossReopen_data()
@@ -348,6 +358,135 @@ void tst_UserDefaults::heldFileFailsTheChangeWithinItsWait()
     QCOMPARE(reopened.stringValue(QStringLiteral("appTheme")), QStringLiteral("dark"));
     QCOMPARE(reopened.boolValue(QStringLiteral("zapOnUninstall")), true);
     QCOMPARE(reopened.boolValue(QStringLiteral("greedyUpdates")), true);
+}
+
+void tst_UserDefaults::heldFileIsWaitedForOnce()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.cbor"));
+    UserDefaults defaults(path);
+    QLockFile held(path + QStringLiteral(".lock"));
+    QVERIFY(held.lock());
+    defaults.setLockWait(0);
+    defaults.setValue(QStringLiteral("viewMode"), QStringLiteral("list"));
+    QCOMPARE(defaults.saveFailure(), UserDefaults::SaveFailure::busy);
+
+    // Found held once, the file is not waited for again: were it, these
+    // changes would hold the test for a day.
+    defaults.setLockWait(24 * 60 * 60 * 1000);
+    defaults.setValue(QStringLiteral("appTheme"), QStringLiteral("Dark"));
+    defaults.remove(QStringLiteral("viewMode"));
+    QCOMPARE(defaults.saveFailure(), UserDefaults::SaveFailure::busy);
+    QCOMPARE(defaults.stringValue(QStringLiteral("appTheme")), QStringLiteral("Dark"));
+}
+
+void tst_UserDefaults::specialFileCountsAsUnreadable_data()
+{
+    addSpecialFileRows();
+}
+
+void tst_UserDefaults::specialFileCountsAsUnreadable()
+{
+    QFETCH(SpecialFileKind, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.cbor"));
+    SpecialFile special(kind, path);
+    const QPair<mode_t, ino_t> node = nodeAt(path);
+    const QDateTime now(QDate(2026, 12, 15), QTime(1, 40), Qt::UTC);
+    const QString kept = path + QStringLiteral(".unreadable-2026-12-15T01-40-00");
+    {
+        // Neither the start nor a look waits on it.
+        UserDefaults defaults(path, nullptr, [now] { return now; });
+        QCOMPARE(defaults.status(), QSettings::AccessError);
+        defaults.sync();
+        QCOMPARE(nodeAt(path), node);
+
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QStringLiteral("tarnova: the settings file %1 could not be read; it is kept as %2")
+                                            .arg(path, kept)));
+        defaults.setValue(QStringLiteral("viewMode"), QStringLiteral("list"));
+        QCOMPARE(defaults.saveFailure(), std::nullopt);
+        QCOMPARE(nodeAt(kept), node);
+    }
+    UserDefaults reopened(path);
+    QCOMPARE(reopened.status(), QSettings::NoError);
+    QCOMPARE(reopened.stringValue(QStringLiteral("viewMode")), QStringLiteral("list"));
+}
+
+void tst_UserDefaults::failedChangeIsSavedByItselfOnceItCan_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("held by another program") << true;
+    // Permission bits do not stop root, who runs the tests: a file where the
+    // folder goes stops anyone.
+    QTest::newRow("a file where its folder goes") << false;
+}
+
+void tst_UserDefaults::failedChangeIsSavedByItselfOnceItCan()
+{
+    QFETCH(bool, held);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Tarnova"));
+    const QString path = folder + QStringLiteral("/defaults.cbor");
+    UserDefaults defaults(path);
+    defaults.setLockWait(0);
+    defaults.setRetryInterval(10);
+    QSignalSpy failures(&defaults, &UserDefaults::saveFailureChanged);
+
+    std::optional<QLockFile> lock;
+    if (held) {
+        lock.emplace(path + QStringLiteral(".lock"));
+        QVERIFY(lock->lock());
+    } else {
+        QVERIFY(QDir(folder).removeRecursively());
+        writeBytes(folder, "not a folder\n");
+    }
+    defaults.setValue(QStringLiteral("lastUpdateCheckDate"), QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC));
+    QVERIFY(defaults.saveFailure().has_value());
+    QCOMPARE(failures.count(), 1);
+
+    // The way cleared, the change is written with no further change.
+    if (held) {
+        lock->unlock();
+    } else {
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(QDir().mkdir(folder));
+    }
+    QTRY_COMPARE(defaults.saveFailure(), std::nullopt);
+    QCOMPARE(failures.count(), 2);
+    QCOMPARE(defaults.status(), QSettings::NoError);
+    UserDefaults reopened(path);
+    QCOMPARE(reopened.dateValue(QStringLiteral("lastUpdateCheckDate")),
+             QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC));
+}
+
+void tst_UserDefaults::standardStoreSavesEveryTypeBeforeItEnds()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.cbor"));
+    writeBytes(path, readableFile());
+    UserDefaults::setStandardFilePath(path);
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.setLockWait(0);
+    const QVariantMap ignored{{QStringLiteral("slack"), QDateTime(QDate(2026, 11, 2), QTime(7, 15), Qt::UTC)}};
+    defaults.setValue(QStringLiteral("adoptIgnoredDates"), ignored);
+    {
+        QLockFile held(path + QStringLiteral(".lock"));
+        QVERIFY(held.lock());
+        defaults.setValue(QStringLiteral("appTheme"), QStringLiteral("Dark"));
+        QCOMPARE(defaults.saveFailure(), UserDefaults::SaveFailure::busy);
+    }
+    UserDefaults::saveStandard();
+    QCOMPARE(defaults.saveFailure(), std::nullopt);
+
+    UserDefaults reopened(path);
+    QCOMPARE(reopened.stringValue(QStringLiteral("appTheme")), QStringLiteral("Dark"));
+    QCOMPARE(reopened.dictionaryValue(QStringLiteral("adoptIgnoredDates")), ignored);
+    QCOMPARE(reopened.dictionaryValue(QStringLiteral("adoptIgnoredDates"))->value(QStringLiteral("slack")).metaType(),
+             QMetaType::fromType<QDateTime>());
+    QCOMPARE(reopened.dateValue(QStringLiteral("lastUpdateCheckDate")), QDateTime(QDate(2025, 2, 1), QTime(8, 0), Qt::UTC));
+    QCOMPARE(reopened.boolValue(QStringLiteral("zapOnUninstall")), true);
+    QCOMPARE(reopened.stringValue(QStringLiteral("updateFeedURL")), QStringLiteral("https://example.org/releases/latest"));
 }
 
 QTEST_GUILESS_MAIN(tst_UserDefaults)

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void saysWhyInWordsTheUserCanActOn();
     void staysWhileSavingFailsAndGoesWithTheFirstSave();
     void namesAReadOnlySettingsFile();
+    void goesOnceARetrySavesWithoutAnotherChange();
 };
 
 void tst_SettingsSaveNotice::saysWhyInWordsTheUserCanActOn_data()
@@ -30,19 +31,22 @@ void tst_SettingsSaveNotice::saysWhyInWordsTheUserCanActOn_data()
     QTest::newRow("saved") << SaveFailure() << QString();
     QTest::newRow("disk full") << SaveFailure(UserDefaults::SaveFailure::diskFull)
                                << QStringLiteral("Tarnova couldn't save your settings: the disk is full. Tarnova keeps "
-                                                 "your changes until it quits, and saves them once there is room.");
+                                                 "your changes until it quits and tries again every few seconds to "
+                                                 "save them.");
     QTest::newRow("folder not writable, in the home folder")
         << SaveFailure(UserDefaults::SaveFailure::notWritable)
         << QStringLiteral("Tarnova couldn't save your settings: the folder “~/.config/Tarnova” can't be written. "
-                          "Tarnova keeps your changes until it quits.");
+                          "Tarnova keeps your changes until it quits and tries again every few seconds to save them.");
     QTest::newRow("the file read-only, in the home folder")
         << SaveFailure(UserDefaults::SaveFailure::fileNotWritable)
         << QStringLiteral("Tarnova couldn't save your settings: the file “~/.config/Tarnova/defaults.cbor” can't be "
-                          "written. Tarnova keeps your changes until it quits.");
+                          "written. Tarnova keeps your changes until it quits and tries again every few seconds to save "
+                          "them.");
     QTest::newRow("the file a mount point")
         << SaveFailure(UserDefaults::SaveFailure::mountedFile)
         << QStringLiteral("Tarnova couldn't save your settings: “~/.config/Tarnova/defaults.cbor” is a mounted file, "
-                          "which can't be replaced. Tarnova keeps your changes until it quits.");
+                          "which can't be replaced. Tarnova keeps your changes until it quits and tries again every few "
+                          "seconds to save them.");
     QTest::newRow("held by another program")
         << SaveFailure(UserDefaults::SaveFailure::busy)
         << localized(QStringLiteral("settings.saveFailed.busy"));
@@ -107,6 +111,25 @@ void tst_SettingsSaveNotice::namesAReadOnlySettingsFile()
     QCOMPARE(defaults.saveFailure(), UserDefaults::SaveFailure::fileNotWritable);
     QCOMPARE(notice.text(),
              localized(QStringLiteral("settings.saveFailed.fileNotWritable"), {QStringLiteral("~/defaults.cbor")}));
+}
+
+void tst_SettingsSaveNotice::goesOnceARetrySavesWithoutAnotherChange()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.cbor"));
+    UserDefaults defaults(path);
+    defaults.setLockWait(0);
+    defaults.setRetryInterval(10);
+    SettingsSaveNotice notice(defaults, dir.path());
+
+    QLockFile held(path + QStringLiteral(".lock"));
+    QVERIFY(held.lock());
+    defaults.setValue(QStringLiteral("appTheme"), QStringLiteral("Dark"));
+    QCOMPARE(notice.text(), localized(QStringLiteral("settings.saveFailed.busy")));
+
+    held.unlock();
+    QTRY_COMPARE(notice.text(), QString());
+    QCOMPARE(UserDefaults(path).stringValue(QStringLiteral("appTheme")), QStringLiteral("Dark"));
 }
 
 QTEST_GUILESS_MAIN(tst_SettingsSaveNotice)
