@@ -624,6 +624,16 @@ void tst_MainWindowView::sidebarLeadsToTheUtilityPages()
     QTRY_VERIFY(!item(QStringLiteral("utilitySummary"))->property("text").toString().isEmpty());
     QCOMPARE(item(QStringLiteral("utilitySummary"))->property("text").toString(),
              fixture_->machine().maintenance->statusSummaryText());
+    // The applications row counts what Homebrew manages, not the applications placed by hand.
+    const qsizetype managed = fixture_->machine().harness.local->installationSnapshot().installedCasks.size();
+    QVERIFY(fixture_->machine().harness->librarySnapshot().installedCasks.size() > managed);
+    QList<QQuickItem*> details;
+    collectShownCardTitles(item(QStringLiteral("diskCard")), QStringLiteral("rowDetail"), details);
+    QStringList detailTexts;
+    for (const QQuickItem* detail : std::as_const(details))
+        detailTexts.append(detail->property("text").toString());
+    QVERIFY2(detailTexts.contains(QStringLiteral("Space used by the %1 apps Homebrew manages.").arg(managed)),
+             qPrintable(detailTexts.join(u'|')));
 
     clickCentre(item(SidebarSelection::discover(DiscoverItem::browse).id().prepend(QStringLiteral("sidebarRow_"))));
     QTRY_VERIFY(item(QStringLiteral("landingList")));
