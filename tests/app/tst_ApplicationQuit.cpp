@@ -121,6 +121,7 @@ private Q_SLOTS:
     void theQuestionSaysWhenTheWorkEnds_data();
     void theQuestionSaysWhenTheWorkEnds();
     void aCopyStartedAfterQuittingWaitsForTheRunsLeft();
+    void aCopyStartedAfterQuittingReadsWhatTheRunsLeftChanged();
 
 private:
     // Starts the program on the prefix and waits for its main window; what
@@ -393,6 +394,39 @@ void tst_ApplicationQuit::aCopyStartedAfterQuittingWaitsForTheRunsLeft()
     QVERIFY(!QFileInfo::exists(inPrefix(QStringLiteral("ended-early"))));
     QTRY_VERIFY_WITH_TIMEOUT(!second.texts(QStringLiteral("main")).contains(waiting), 20000);
     QTRY_VERIFY(processIsGone(helpers.first()));
+}
+
+void tst_ApplicationQuit::aCopyStartedAfterQuittingReadsWhatTheRunsLeftChanged()
+{
+    FifoGate gate(inPrefix(QStringLiteral("gate")), 120s);
+    ProgramUnderTest first(*harness_, root_->path());
+    ProcessSweeper sweeper;
+    sweeper.addFromFile(inPrefix(QStringLiteral("brew.pid")));
+    const QString installing = startInstalling(first);
+    QVERIFY2(installing.isEmpty(), qPrintable(installing));
+    sweeper.add(readProcessIdentifier(inPrefix(QStringLiteral("brew.pid"))));
+    const QString firstWindow = mainWindow_;
+    QVERIFY(ask(first, Way::controlQ));
+    const std::optional<QString> alert = xdotool_->waitForWindow(QStringLiteral("^Tarnova$"), first.process(),
+                                                                 Xdotool::commandTimeout, {firstWindow});
+    QVERIFY2(alert, "the quit question did not show");
+    QVERIFY(xdotool_->focus(*alert));
+    QVERIFY(xdotool_->run({QStringLiteral("key"), QStringLiteral("Return")}));
+    QCOMPARE(first.finish(), 0);
+
+    // The next copy still offers the install that goes on without it.
+    ProgramUnderTest second(*harness_, root_->path());
+    const QString started = start(second);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    const QString waiting = QStringLiteral("Waiting for brew commands left running when Tarnova last quit…");
+    QTRY_VERIFY_WITH_TIMEOUT(second.texts(QStringLiteral("main")).contains(waiting), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(second.texts(QStringLiteral("main")).contains(QStringLiteral("Install")), 20000);
+
+    // Once it has ended, what it installed is read: nothing offers to install the cask again.
+    gate.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!second.texts(QStringLiteral("main")).contains(waiting), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!second.texts(QStringLiteral("main")).contains(QStringLiteral("Install")), 20000);
+    QCOMPARE(readFile(inPrefix(QStringLiteral("finished"))).count('\n'), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_ApplicationQuit)
