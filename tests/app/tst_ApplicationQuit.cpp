@@ -134,6 +134,9 @@ private:
     // Starts the program and its install, and waits until `brew` runs; what
     // went wrong, if anything.
     QString startInstalling(ProgramUnderTest& program);
+    // Ctrl+Q, and Return on the quit question: the install goes on without
+    // the program. What went wrong, if anything.
+    QString quitLeavingTheInstall(ProgramUnderTest& program);
     QString inPrefix(const QString& name) const { return root_->filePath(QStringLiteral("prefix/") + name); }
 
     std::unique_ptr<ProgramHarness> harness_;
@@ -200,6 +203,20 @@ QString tst_ApplicationQuit::startInstalling(ProgramUnderTest& program)
         return pressed;
     if (!QTest::qWaitFor([this] { return readProcessIdentifier(inPrefix(QStringLiteral("brew.pid"))) > 0; }, 20000))
         return QStringLiteral("brew did not start");
+    return QString();
+}
+
+QString tst_ApplicationQuit::quitLeavingTheInstall(ProgramUnderTest& program)
+{
+    const QString window = mainWindow_;
+    if (!ask(program, Way::controlQ))
+        return QStringLiteral("Ctrl+Q did not reach the program");
+    const std::optional<QString> alert = xdotool_->waitForWindow(QStringLiteral("^Tarnova$"), program.process(),
+                                                                 Xdotool::commandTimeout, {window});
+    if (!alert)
+        return QStringLiteral("the quit question did not show");
+    if (!xdotool_->focus(*alert) || !xdotool_->run({QStringLiteral("key"), QStringLiteral("Return")}))
+        return QStringLiteral("Return did not reach the quit question");
     return QString();
 }
 
@@ -345,16 +362,11 @@ void tst_ApplicationQuit::aCopyStartedAfterQuittingWaitsForTheRunsLeft()
     sweeper.addFromFile(inPrefix(QStringLiteral("brew.pid")));
     const QString installing = startInstalling(first);
     QVERIFY2(installing.isEmpty(), qPrintable(installing));
-    const QString firstWindow = mainWindow_;
     sweeper.add(readProcessIdentifier(inPrefix(QStringLiteral("brew.pid"))));
     // Helpers of the runs before this one may still be ending.
     const QList<qint64> helpersBefore = childrenNamed("tarnova-drain");
-    QVERIFY(ask(first, Way::controlQ));
-    const std::optional<QString> alert = xdotool_->waitForWindow(QStringLiteral("^Tarnova$"), first.process(),
-                                                                 Xdotool::commandTimeout, {firstWindow});
-    QVERIFY2(alert, "the quit question did not show");
-    QVERIFY(xdotool_->focus(*alert));
-    QVERIFY(xdotool_->run({QStringLiteral("key"), QStringLiteral("Return")}));
+    const QString quitting = quitLeavingTheInstall(first);
+    QVERIFY2(quitting.isEmpty(), qPrintable(quitting));
 
     // Started again at once, while the first may still be on its way out:
     // it becomes the running copy all the same.
@@ -405,13 +417,8 @@ void tst_ApplicationQuit::aCopyStartedAfterQuittingReadsWhatTheRunsLeftChanged()
     const QString installing = startInstalling(first);
     QVERIFY2(installing.isEmpty(), qPrintable(installing));
     sweeper.add(readProcessIdentifier(inPrefix(QStringLiteral("brew.pid"))));
-    const QString firstWindow = mainWindow_;
-    QVERIFY(ask(first, Way::controlQ));
-    const std::optional<QString> alert = xdotool_->waitForWindow(QStringLiteral("^Tarnova$"), first.process(),
-                                                                 Xdotool::commandTimeout, {firstWindow});
-    QVERIFY2(alert, "the quit question did not show");
-    QVERIFY(xdotool_->focus(*alert));
-    QVERIFY(xdotool_->run({QStringLiteral("key"), QStringLiteral("Return")}));
+    const QString quitting = quitLeavingTheInstall(first);
+    QVERIFY2(quitting.isEmpty(), qPrintable(quitting));
     QCOMPARE(first.finish(), 0);
 
     // The next copy still offers the install that goes on without it.
