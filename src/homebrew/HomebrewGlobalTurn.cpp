@@ -69,6 +69,7 @@ QCoro::Task<> HomebrewGlobalTurn::holdUntil(QFuture<void> ended)
     heldForEarlierRuns_ = false;
     setWaitingForEarlierRuns(false);
     release();
+    Q_EMIT earlierRunsEnded();
 }
 
 bool HomebrewGlobalTurn::hasRunsOfThisProcess() const

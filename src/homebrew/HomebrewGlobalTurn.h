@@ -60,6 +60,9 @@ public:
 
 Q_SIGNALS:
     void waitingForEarlierRunsChanged();
+    // The runs an earlier copy left under way have ended: what they changed
+    // on the machine is there to be read.
+    void earlierRunsEnded();
     // hasRunsOfThisProcess() changed.
     void runsOfThisProcessChanged();
 

@@ -43,6 +43,9 @@ MaintenanceViewModel::MaintenanceViewModel(LocalHomebrewService& localHomebrew, 
     connect(&localHomebrew_, &LocalHomebrewService::brewVersionReadingChanged, this,
             &MaintenanceViewModel::followBrewVersion);
     followBrewVersion();
+    connect(&localHomebrew_, &LocalHomebrewService::installationSnapshotChanged, this,
+            &MaintenanceViewModel::followInstallations);
+    followInstallations();
 }
 
 MaintenanceViewModel::~MaintenanceViewModel() = default;
@@ -90,6 +93,12 @@ void MaintenanceViewModel::followBrewVersion()
     shownBrewVersion_ = shown;
     checkingBrew_ = checking;
     Q_EMIT shownBrewVersionChanged();
+}
+
+void MaintenanceViewModel::followInstallations()
+{
+    assign(managedCaskCount_, qint64(localHomebrew_.installationSnapshot().installedCasks.size()),
+           &MaintenanceViewModel::managedCaskCountChanged);
 }
 
 void MaintenanceViewModel::setDoctorRunning(bool running)

@@ -114,6 +114,8 @@ class MaintenanceViewModel : public QObject {
     // What the Homebrew card says of `brew`.
     Q_PROPERTY(tarnova::OptionalPath shownBrewVersion READ shownBrewVersion NOTIFY shownBrewVersionChanged)
     Q_PROPERTY(bool checkingBrew READ checkingBrew NOTIFY shownBrewVersionChanged)
+    // The casks Homebrew manages, which the page counts.
+    Q_PROPERTY(qint64 managedCaskCount READ managedCaskCount NOTIFY managedCaskCountChanged)
 
 public:
     enum class TaskState { idle, running, done };
@@ -196,6 +198,10 @@ public:
     const OptionalPath& shownBrewVersion() const { return shownBrewVersion_; }
     // No version to show yet, but one is being read: not a missing `brew`.
     bool checkingBrew() const { return checkingBrew_; }
+    // The casks of the Caskroom as the last scan found them, left-overs
+    // included; an application placed by hand or by another installer is
+    // none of Homebrew's, even when a cask of the catalogue claims it.
+    qint64 managedCaskCount() const { return managedCaskCount_; }
 
     // --- Collaborators -----------------------------------------------------------
 
@@ -260,11 +266,13 @@ Q_SIGNALS:
     void statusSummaryLineChanged();
     void homebrewPrefixPathChanged();
     void shownBrewVersionChanged();
+    void managedCaskCountChanged();
 
 private:
     template <typename T, typename Signal>
     void assign(T& field, const T& value, Signal changed);
     void followBrewVersion();
+    void followInstallations();
     void setDoctorRunning(bool running);
     void setAdvisoryCount(const OptionalCount& count);
     void setLastChecked(const OptionalDateTimeValue& date);
@@ -325,6 +333,7 @@ private:
     OptionalPath shownBrewVersion_;
     bool checkingBrew_ = false;
     bool quitting_ = false;
+    qint64 managedCaskCount_ = 0;
 };
 
 } // namespace tarnova

@@ -6,6 +6,7 @@
 #include "homebrew/ApplicationLaunching.h"
 #include "homebrew/BrewProcessRunning.h"
 #include "homebrew/HomebrewCommandExecuting.h"
+#include "homebrew/HomebrewGlobalTurn.h"
 #include "homebrew/HomebrewMutationCoordinator.h"
 #include "installed/FileManager.h"
 #include "installed/HomebrewInstallationScanner.h"
@@ -52,6 +53,9 @@ struct LocalHomebrewDependencies {
     std::optional<QStringList> applicationDirectories;
     std::shared_ptr<BrewProcessRunning> processRunner;
     std::shared_ptr<HomebrewCommandExecuting> commandExecutor;
+    // The turn the runs take, whose earlier runs call for a new scan once
+    // they end; none: the process-wide one.
+    HomebrewGlobalTurn* globalTurn = nullptr;
     std::shared_ptr<InstalledSoftwareScanning> softwareScanner;
     std::shared_ptr<ApplicationLaunching> applicationLauncher;
     HomebrewMutationCoordinator::AskpassProvider askpassProvider = liveAskpassProvider();

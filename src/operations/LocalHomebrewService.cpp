@@ -62,12 +62,18 @@ QStringList defaultApplicationDirectories(const UserDefaults& defaults, const Fi
     return {QStringLiteral("/Applications"), QDir::cleanPath(home + QStringLiteral("/Applications"))};
 }
 
+HomebrewGlobalTurn& turnOf(const LocalHomebrewDependencies& dependencies)
+{
+    return dependencies.globalTurn ? *dependencies.globalTurn : HomebrewGlobalTurn::shared();
+}
+
 std::shared_ptr<HomebrewCommandExecuting> makeCommandExecutor(const LocalHomebrewDependencies& dependencies)
 {
     if (dependencies.commandExecutor)
         return dependencies.commandExecutor;
     return std::make_shared<SystemHomebrewCommandExecutor>(
-        dependencies.processRunner ? dependencies.processRunner : std::make_shared<SystemBrewProcessRunner>());
+        dependencies.processRunner ? dependencies.processRunner : std::make_shared<SystemBrewProcessRunner>(),
+        ProcessTreeSignalling{}, turnOf(dependencies));
 }
 
 } // namespace
@@ -107,6 +113,9 @@ LocalHomebrewService::LocalHomebrewService(UserDefaults& defaults, LocalHomebrew
     customBrewPrefix_ = defaults_.stringValue(customBrewPrefixKey);
 
     observeActivation();
+    // What the runs an earlier copy left behind changed is read as after a run of this one.
+    connect(&turnOf(dependencies), &HomebrewGlobalTurn::earlierRunsEnded, this,
+            [this] { refreshAfterEarlierRuns(QPointer<LocalHomebrewService>(this)); });
 }
 
 // The activation connection ends with this object, its context.
@@ -413,6 +422,14 @@ QCoro::Task<> LocalHomebrewService::handleActivation(QPointer<LocalHomebrewServi
         auto refreshing = service->refresh();
         co_await refreshing;
     }
+}
+
+QCoro::Task<> LocalHomebrewService::refreshAfterEarlierRuns(QPointer<LocalHomebrewService> service)
+{
+    if (!service)
+        co_return;
+    auto refreshing = service->refresh();
+    co_await refreshing;
 }
 
 // --- What views call -------------------------------------------------------------

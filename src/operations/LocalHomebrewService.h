@@ -221,6 +221,7 @@ private:
 
     void observeActivation();
     static QCoro::Task<> handleActivation(QPointer<LocalHomebrewService> service);
+    static QCoro::Task<> refreshAfterEarlierRuns(QPointer<LocalHomebrewService> service);
 
     UserDefaults& defaults_;
     std::shared_ptr<const FileManager> fileManager_;

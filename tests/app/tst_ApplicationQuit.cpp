@@ -136,6 +136,7 @@ private Q_SLOTS:
     void aCopyStartedAfterQuittingWaitsForTheRunsLeft();
     void aSignalStartsNothingNew_data();
     void aSignalStartsNothingNew();
+    void aCopyStartedAfterQuittingReadsWhatTheRunsLeftChanged();
 
 private:
     // Starts the program on the prefix and waits for its main window; what
@@ -148,6 +149,9 @@ private:
     // Starts the program and its install, and waits until `brew` runs; what
     // went wrong, if anything.
     QString startInstalling(ProgramUnderTest& program);
+    // Ctrl+Q, and Return on the quit question: the install goes on without
+    // the program. What went wrong, if anything.
+    QString quitLeavingTheInstall(ProgramUnderTest& program);
     QString inPrefix(const QString& name) const { return root_->filePath(QStringLiteral("prefix/") + name); }
     // The command lines `brew` ran with, but for the version probe.
     QStringList runs() const
@@ -219,6 +223,20 @@ QString tst_ApplicationQuit::startInstalling(ProgramUnderTest& program)
         return pressed;
     if (!QTest::qWaitFor([this] { return readProcessIdentifier(inPrefix(QStringLiteral("brew.pid"))) > 0; }, 20000))
         return QStringLiteral("brew did not start");
+    return QString();
+}
+
+QString tst_ApplicationQuit::quitLeavingTheInstall(ProgramUnderTest& program)
+{
+    const QString window = mainWindow_;
+    if (!ask(program, Way::controlQ))
+        return QStringLiteral("Ctrl+Q did not reach the program");
+    const std::optional<QString> alert = xdotool_->waitForWindow(QStringLiteral("^Tarnova$"), program.process(),
+                                                                 Xdotool::commandTimeout, {window});
+    if (!alert)
+        return QStringLiteral("the quit question did not show");
+    if (!xdotool_->focus(*alert) || !xdotool_->run({QStringLiteral("key"), QStringLiteral("Return")}))
+        return QStringLiteral("Return did not reach the quit question");
     return QString();
 }
 
@@ -364,16 +382,11 @@ void tst_ApplicationQuit::aCopyStartedAfterQuittingWaitsForTheRunsLeft()
     sweeper.addFromFile(inPrefix(QStringLiteral("brew.pid")));
     const QString installing = startInstalling(first);
     QVERIFY2(installing.isEmpty(), qPrintable(installing));
-    const QString firstWindow = mainWindow_;
     sweeper.add(readProcessIdentifier(inPrefix(QStringLiteral("brew.pid"))));
     // Helpers of the runs before this one may still be ending.
     const QList<qint64> helpersBefore = childrenNamed("tarnova-drain");
-    QVERIFY(ask(first, Way::controlQ));
-    const std::optional<QString> alert = xdotool_->waitForWindow(QStringLiteral("^Tarnova$"), first.process(),
-                                                                 Xdotool::commandTimeout, {firstWindow});
-    QVERIFY2(alert, "the quit question did not show");
-    QVERIFY(xdotool_->focus(*alert));
-    QVERIFY(xdotool_->run({QStringLiteral("key"), QStringLiteral("Return")}));
+    const QString quitting = quitLeavingTheInstall(first);
+    QVERIFY2(quitting.isEmpty(), qPrintable(quitting));
 
     // Started again at once, while the first may still be on its way out:
     // it becomes the running copy all the same.
@@ -463,6 +476,34 @@ void tst_ApplicationQuit::aSignalStartsNothingNew()
     QCOMPARE(runs(), running);
     QCOMPARE(readFile(inPrefix(QStringLiteral("finished"))), QByteArray("done\n"));
     QVERIFY(!QFileInfo::exists(inPrefix(QStringLiteral("ended-early"))));
+}
+
+void tst_ApplicationQuit::aCopyStartedAfterQuittingReadsWhatTheRunsLeftChanged()
+{
+    FifoGate gate(inPrefix(QStringLiteral("gate")), 120s);
+    ProgramUnderTest first(*harness_, root_->path());
+    ProcessSweeper sweeper;
+    sweeper.addFromFile(inPrefix(QStringLiteral("brew.pid")));
+    const QString installing = startInstalling(first);
+    QVERIFY2(installing.isEmpty(), qPrintable(installing));
+    sweeper.add(readProcessIdentifier(inPrefix(QStringLiteral("brew.pid"))));
+    const QString quitting = quitLeavingTheInstall(first);
+    QVERIFY2(quitting.isEmpty(), qPrintable(quitting));
+    QCOMPARE(first.finish(), 0);
+
+    // The next copy still offers the install that goes on without it.
+    ProgramUnderTest second(*harness_, root_->path());
+    const QString started = start(second);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    const QString waiting = QStringLiteral("Waiting for brew commands left running when Tarnova last quit…");
+    QTRY_VERIFY_WITH_TIMEOUT(second.texts(QStringLiteral("main")).contains(waiting), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(second.texts(QStringLiteral("main")).contains(QStringLiteral("Install")), 20000);
+
+    // Once it has ended, what it installed is read: nothing offers to install the cask again.
+    gate.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!second.texts(QStringLiteral("main")).contains(waiting), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!second.texts(QStringLiteral("main")).contains(QStringLiteral("Install")), 20000);
+    QCOMPARE(readFile(inPrefix(QStringLiteral("finished"))).count('\n'), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_ApplicationQuit)

@@ -159,6 +159,7 @@ private Q_SLOTS:
     void menuItemsShowTheirShortcuts();
     void helpTopicItemsShowTheirTitlesAsWritten();
     void oneClickOpensAMenuAfterEscapeClosedOne();
+    void hidingTheSidebarHandsTheFocusOn();
 };
 
 void tst_TarnovaScenes::initTestCase()
@@ -722,6 +723,44 @@ void tst_TarnovaScenes::oneClickOpensAMenuAfterEscapeClosedOne()
     QTRY_VERIFY(opened(viewMenu));
     QTest::keyClick(&window, Qt::Key_Escape);
     QTRY_VERIFY(!shown(viewMenu));
+}
+
+void tst_TarnovaScenes::hidingTheSidebarHandsTheFocusOn()
+{
+    Shell shell;
+    QQuickWindow& window = shell.open(TarnovaScenes::mainSceneID);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    MainWindowModel& model = *shell.scenes->mainModel();
+    auto* sidebar = window.findChild<QQuickItem*>(QStringLiteral("sidebarColumn"));
+    auto* ring = window.findChild<QQuickItem*>(QStringLiteral("focusRing"));
+    QVERIFY(sidebar && ring);
+    const QString shownRow = QStringLiteral("sidebarRow_") + model.page().id();
+
+    // Tab reaches a row of a page other than the one shown.
+    QQuickItem* row = nullptr;
+    for (int stop = 0; stop < 60 && !row; ++stop) {
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QQuickItem* focused = window.activeFocusItem();
+        if (focused && sidebar->isAncestorOf(focused) && focused->objectName().startsWith(QStringLiteral("sidebarRow_"))
+            && focused->objectName() != shownRow)
+            row = focused;
+    }
+    QVERIFY(row);
+    QTRY_COMPARE(ring->property("target").value<QQuickItem*>(), row);
+
+    // Hide Sidebar: the focus goes on to a control that shows, with its ring.
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    QTRY_VERIFY(!model.sidebarVisible());
+    QVERIFY(!row->isVisible());
+    QQuickItem* focused = nullptr;
+    QTRY_VERIFY((focused = window.activeFocusItem()) && !sidebar->isAncestorOf(focused));
+    QVERIFY(focused->isVisible() && focused->isEnabled() && focused->activeFocusOnTab());
+    QTRY_COMPARE(ring->property("target").value<QQuickItem*>(), focused);
+    QVERIFY(ring->isVisible());
+    // The hidden row answers no key: Space leaves its page unchosen.
+    QTest::keyClick(&window, Qt::Key_Space);
+    QCOMPARE(QStringLiteral("sidebarRow_") + model.page().id(), shownRow);
+    QTest::keyClick(&window, Qt::Key_Escape);
 }
 
 QTEST_MAIN(tst_TarnovaScenes)

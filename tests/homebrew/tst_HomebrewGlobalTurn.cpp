@@ -67,6 +67,7 @@ void tst_HomebrewGlobalTurn::earlierRunsGoFirst()
     QFETCH(bool, heldAlready);
     HomebrewGlobalTurn turn;
     QSignalSpy waiting(&turn, &HomebrewGlobalTurn::waitingForEarlierRunsChanged);
+    QSignalSpy ended(&turn, &HomebrewGlobalTurn::earlierRunsEnded);
     QStringList holders;
     if (heldAlready)
         takeTurn(turn, holders, QStringLiteral("running"));
@@ -87,10 +88,13 @@ void tst_HomebrewGlobalTurn::earlierRunsGoFirst()
     takeTurn(turn, holders, QStringLiteral("mine"));
     QVERIFY(turn.hasRunsOfThisProcess());
     QVERIFY(!holders.contains(QStringLiteral("mine")));
+    QCOMPARE(ended.size(), 0);
     earlierRuns.finish();
     QTRY_VERIFY(holders.contains(QStringLiteral("mine")));
     QVERIFY(!turn.isWaitingForEarlierRuns());
     QCOMPARE(waiting.size(), 2);
+    // Said once, so that what they changed is read again.
+    QCOMPARE(ended.size(), 1);
     turn.release();
     QVERIFY(!turn.isBusy());
 
@@ -98,6 +102,7 @@ void tst_HomebrewGlobalTurn::earlierRunsGoFirst()
     turn.waitForEarlierRuns(QtFuture::makeReadyFuture());
     QVERIFY(!turn.isBusy());
     QVERIFY(!turn.isWaitingForEarlierRuns());
+    QCOMPARE(ended.size(), 1);
 }
 
 void tst_HomebrewGlobalTurn::aQuitRefusesNewWorkOnly()

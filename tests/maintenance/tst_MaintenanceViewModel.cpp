@@ -193,6 +193,8 @@ private Q_SLOTS:
     void homebrewCardWhileBrewIsRead_data();
     void homebrewCardWhileBrewIsRead();
     void foldersAndPrefix();
+    void countsTheCasksHomebrewManages_data();
+    void countsTheCasksHomebrewManages();
 };
 
 void tst_MaintenanceViewModel::init()
@@ -1009,6 +1011,69 @@ void tst_MaintenanceViewModel::foldersAndPrefix()
     machine.harness.local.brewPath.reset();
     QCOMPARE(model.homebrewPrefixPath(), OptionalText());
     QCOMPARE(model.folderURLs(DiskCategoryID::orphans), QStringList());
+}
+
+void tst_MaintenanceViewModel::countsTheCasksHomebrewManages_data()
+{
+    // Tokens in the Caskroom with their applications, in it without them
+    // (left-overs), and those whose applications were placed by hand.
+    QTest::addColumn<QStringList>("caskroom");
+    QTest::addColumn<QStringList>("leftOvers");
+    QTest::addColumn<QStringList>("placedByHand");
+    QTest::addColumn<qint64>("count");
+
+    const QStringList none;
+    const QStringList both{QStringLiteral("keka"), QStringLiteral("vlc")};
+    QTest::newRow("nothing installed") << none << none << none << qint64(0);
+    QTest::newRow("the Caskroom's casks") << both << none << none << qint64(2);
+    QTest::newRow("a left-over is still Homebrew's") << QStringList{QStringLiteral("keka")}
+                                                     << QStringList{QStringLiteral("vlc")} << none << qint64(2);
+    QTest::newRow("an application placed by hand is not") << both << none << QStringList{QStringLiteral("slack")}
+                                                           << qint64(2);
+    QTest::newRow("only applications placed by hand")
+        << none << none << QStringList{QStringLiteral("slack"), QStringLiteral("zoom")} << qint64(0);
+}
+
+void tst_MaintenanceViewModel::countsTheCasksHomebrewManages()
+{
+    QFETCH(QStringList, caskroom);
+    QFETCH(QStringList, leftOvers);
+    QFETCH(QStringList, placedByHand);
+    QFETCH(qint64, count);
+
+    const QHash<QString, QString> bundles{{QStringLiteral("keka"), QStringLiteral("Keka.app")},
+                                          {QStringLiteral("vlc"), QStringLiteral("VLC.app")},
+                                          {QStringLiteral("slack"), QStringLiteral("Slack.app")},
+                                          {QStringLiteral("zoom"), QStringLiteral("zoom.us.app")}};
+    QList<Cask> catalogue;
+    for (auto it = bundles.cbegin(); it != bundles.cend(); ++it)
+        catalogue.append(applicationCask(it.key(), it.value(), QStringLiteral("1.0")));
+    Machine machine;
+    for (const QString& token : caskroom)
+        machine.harness.local.installOnDisk(token, QStringLiteral("1.0"), {bundles.value(token)});
+    for (const QString& token : leftOvers)
+        machine.harness.local.installOnDisk(token, QStringLiteral("1.0"), {bundles.value(token)}, false);
+    for (const QString& token : placedByHand)
+        machine.harness.local.placeApplication(bundles.value(token), QStringLiteral("1.0"));
+    MaintenanceViewModel& model = machine.start();
+    LocalHomebrewService& local = *machine.harness.local;
+    waitForTask(local.registerCatalog(catalogue));
+    waitForTask(local.refresh());
+
+    QCOMPARE(model.managedCaskCount(), count);
+    // The casks whose applications were placed by hand are installed, by other means.
+    for (const QString& token : placedByHand) {
+        const Cask claimed = applicationCask(token, bundles.value(token), QStringLiteral("1.0"));
+        QCOMPARE(local.localStateResolver().resolve(claimed).installationSource,
+                 CaskInstallationSource::externalApplication);
+    }
+
+    // A later scan that finds one more in the Caskroom says so.
+    QSignalSpy changes(&model, &MaintenanceViewModel::managedCaskCountChanged);
+    machine.harness.local.installOnDisk(QStringLiteral("firefox"), QStringLiteral("1.0"));
+    waitForTask(local.refresh());
+    QCOMPARE(model.managedCaskCount(), count + 1);
+    QCOMPARE(changes.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_MaintenanceViewModel)

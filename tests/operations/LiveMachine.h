@@ -29,8 +29,9 @@ public:
         sweeper.addFromFile(inPrefix(QStringLiteral("download.pid")));
     }
 
-    // Starts the service, registers the catalogue and reads the machine.
-    LocalHomebrewService& start()
+    // Starts the service, registers the catalogue and reads the machine;
+    // `adjust` may change a collaborator last.
+    LocalHomebrewService& start(const ServiceHarness::Adjust& adjust = {})
     {
         const QString standIn = askpassStandIn();
         harness.start([&](LocalHomebrewDependencies& d) {
@@ -41,6 +42,8 @@ public:
             // The askpass scripts start the stand-in where they would start this program.
             d.askpassProvider = askpassProvider([standIn] { return std::optional<QString>(standIn); },
                                                 harness.askpassFolder());
+            if (adjust)
+                adjust(d);
         });
         LocalHomebrewService& service = *harness;
         waitForTask(service.registerCatalog(catalogue()));

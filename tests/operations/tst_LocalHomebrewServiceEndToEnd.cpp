@@ -9,8 +9,11 @@
 
 #include "AnalyticsTrail.h"
 #include "ChildProcesses.h"
+#include "FifoGate.h"
 #include "TestSupport.h"
 
+#include <QProcess>
+#include <QPromise>
 #include <QSignalSpy>
 
 using namespace tarnova;
@@ -35,6 +38,7 @@ private Q_SLOTS:
     void administratorPassword_data();
     void administratorPassword();
     void brewThatCannotStart();
+    void runsLeftByAnEarlierCopyAreReadOnceTheyEnd();
 
 private:
     std::unique_ptr<ScopedStandardDefaults> standard_;
@@ -303,6 +307,38 @@ void tst_LocalHomebrewServiceEndToEnd::brewThatCannotStart()
     QVERIFY(!failure->message.isEmpty());
     QCOMPARE(machine.installation(QStringLiteral("vlc")), std::nullopt);
     QVERIFY(!service.mutationCoordinator()->operationStore()->hasActiveOperations());
+}
+
+void tst_LocalHomebrewServiceEndToEnd::runsLeftByAnEarlierCopyAreReadOnceTheyEnd()
+{
+    LiveMachine machine;
+    HomebrewGlobalTurn turn;
+    LocalHomebrewService& service = machine.start([&turn](LocalHomebrewDependencies& d) { d.globalTurn = &turn; });
+    QCOMPARE(machine.installation(QStringLiteral("vlc")), std::nullopt);
+
+    // An install that the copy before this one left under way as it quit:
+    // it goes on once the gate opens, outside this process's own runs.
+    FifoGate gate(machine.inPrefix(QStringLiteral("gate")));
+    QProcess leftBehind;
+    QPromise<void> ended;
+    ended.start();
+    connect(&leftBehind, &QProcess::finished, this, [&ended] { ended.finish(); });
+    leftBehind.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"), QStringLiteral("read go < \"$1\"; exec \"$2\" install --cask vlc"),
+                      QStringLiteral("sh"), gate.path(), machine.harness.brew()});
+    QVERIFY(leftBehind.waitForStarted());
+    turn.waitForEarlierRuns(ended.future());
+    QSignalSpy published(&service, &LocalHomebrewService::installationSnapshotChanged);
+
+    gate.release();
+    QVERIFY(leftBehind.waitForFinished());
+    QCOMPARE(leftBehind.exitCode(), 0);
+    // Read again as after any run: the cask is Homebrew's now.
+    QTRY_VERIFY(machine.installation(QStringLiteral("vlc")));
+    QCOMPARE(published.size(), 1);
+    QCOMPARE(machine.installation(QStringLiteral("vlc"))->installedVersion, QStringLiteral("2.2.4"));
+    QCOMPARE(machine.localState(QStringLiteral("vlc")).installationSource, CaskInstallationSource::homebrew);
+    QVERIFY(!turn.isBusy());
 }
 
 QTEST_GUILESS_MAIN(tst_LocalHomebrewServiceEndToEnd)

@@ -544,6 +544,9 @@ void MainWindowModel::selectRecentlyAddedWindow(int days)
 void MainWindowModel::updateAll()
 {
     const QStringList tokens = updatableTokens();
+    // A question asked while there were updates may be answered after they went.
+    if (tokens.isEmpty())
+        return;
     trackUpdateAllTapped(tokens.size());
     track(catalog_.localHomebrew().performUpdateAll(tokens));
 }

@@ -52,8 +52,9 @@ public:
     int recentWindow() const { return recentWindow_; }
     void setRecentWindow(int days);
 
-    // Either run in progress holds Update All back.
-    bool updateAllEnabled() const { return !isUpdatingAll_ && !isUpdatingHomebrew_; }
+    // Either run in progress holds Update All back, and with nothing to
+    // update there is nothing to ask about.
+    bool updateAllEnabled() const { return !isUpdatingAll_ && !isUpdatingHomebrew_ && updateAllCount_ > 0; }
     // "Updating…" while the run goes on, else "Update All".
     QString updateAllTitle() const;
     // Only a Homebrew update explains itself; a running Update All keeps the plain help.

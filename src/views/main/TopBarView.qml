@@ -38,6 +38,8 @@ GlassPanelModifier {
     property alias showSortMenu: sortMenu.menuShown
     property bool showPeriodMenu: false
     property bool showUpdateAllConfirmation: false
+    // Nothing left to update: the question goes.
+    onUpdateAllCountChanged: if (updateAllCount === 0) showUpdateAllConfirmation = false
 
     signal sortOptionEdited(int option)
     signal viewModeEdited(string mode)
@@ -151,7 +153,7 @@ GlassPanelModifier {
                 foreground: Colors.amberText
                 fill: Colors.amberFill
                 edge: Colors.amberStroke
-                onClicked: root.showUpdateAllConfirmation = true
+                onClicked: if (barState.updateAllEnabled) root.showUpdateAllConfirmation = true
             }
 
             MenuPill {

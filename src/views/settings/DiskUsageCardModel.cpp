@@ -2,7 +2,6 @@
 
 #include "FolderOpening.h"
 
-#include "catalog_model/CaskCatalogViewModel.h"
 #include "maintenance/MaintenanceTexts.h"
 #include "operations/LocalHomebrewService.h"
 #include "views/design/Appearance.h"
@@ -27,7 +26,6 @@ void DiskUsageCardModel::setViewModel(MaintenanceViewModel* viewModel)
         return;
     if (viewModel_) {
         disconnect(viewModel_, nullptr, this, nullptr);
-        disconnect(&viewModel_->catalog(), nullptr, this, nullptr);
         disconnect(&viewModel_->localHomebrew(), nullptr, this, nullptr);
     }
     viewModel_ = viewModel;
@@ -36,10 +34,9 @@ void DiskUsageCardModel::setViewModel(MaintenanceViewModel* viewModel)
                             &MaintenanceViewModel::failedRowsChanged, &MaintenanceViewModel::orphanFormulaeChanged,
                             &MaintenanceViewModel::cachedInstallersChanged, &MaintenanceViewModel::cacheLeftoversChanged,
                             &MaintenanceViewModel::expandedRowsChanged,
-                            &MaintenanceViewModel::hasDiskSnapshotChanged})
+                            &MaintenanceViewModel::hasDiskSnapshotChanged,
+                            &MaintenanceViewModel::managedCaskCountChanged})
             connect(viewModel_, signal, this, &DiskUsageCardModel::refresh);
-        connect(&viewModel_->catalog(), &CaskCatalogViewModel::librarySnapshotChanged, this,
-                &DiskUsageCardModel::refresh);
         // The folders follow the Homebrew location.
         connect(&viewModel_->localHomebrew(), &LocalHomebrewService::customBrewPrefixChanged, this,
                 &DiskUsageCardModel::refresh);
@@ -82,7 +79,7 @@ QString DiskUsageCardModel::totalText() const
 
 qint64 DiskUsageCardModel::installedCaskCount() const
 {
-    return viewModel_ ? viewModel_->catalog().librarySnapshot().installedCasks.size() : 0;
+    return viewModel_ ? viewModel_->managedCaskCount() : 0;
 }
 
 DiskRowFacts DiskUsageCardModel::facts(DiskCategoryID category) const

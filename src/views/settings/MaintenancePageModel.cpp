@@ -65,12 +65,11 @@ void MaintenancePageModel::setViewModel(MaintenanceViewModel* viewModel)
               &MaintenanceViewModel::homebrewStateChanged, &MaintenanceViewModel::homebrewFailedChanged,
               &MaintenanceViewModel::syncStateChanged, &MaintenanceViewModel::brewFreshnessChanged,
               &MaintenanceViewModel::collectionFreshnessChanged, &MaintenanceViewModel::homebrewPrefixPathChanged,
-              &MaintenanceViewModel::shownBrewVersionChanged})
+              &MaintenanceViewModel::shownBrewVersionChanged, &MaintenanceViewModel::managedCaskCountChanged})
             connect(viewModel_, signal, this, &MaintenancePageModel::changed);
         CaskCatalogViewModel& catalog = viewModel_->catalog();
         connect(&catalog, &CaskCatalogViewModel::lastSyncedAtChanged, this, &MaintenancePageModel::changed);
         connect(&catalog, &CaskCatalogViewModel::lastSyncedAtChanged, this, &MaintenancePageModel::followSyncDate);
-        connect(&catalog, &CaskCatalogViewModel::librarySnapshotChanged, this, &MaintenancePageModel::changed);
         connect(&catalog.categoryService(), &CategoryService::releaseTagChanged, this, &MaintenancePageModel::changed);
         LocalHomebrewService& local = viewModel_->localHomebrew();
         connect(&local, &LocalHomebrewService::brewVersionChanged, this, &MaintenancePageModel::changed);
@@ -169,7 +168,7 @@ bool MaintenancePageModel::homebrewButtonEnabled() const
 
 qint64 MaintenancePageModel::installedCaskCount() const
 {
-    return viewModel_ ? viewModel_->catalog().librarySnapshot().installedCasks.size() : 0;
+    return viewModel_ ? viewModel_->managedCaskCount() : 0;
 }
 
 QString MaintenancePageModel::collectionDetail() const

@@ -35,12 +35,70 @@ private Q_SLOTS:
     void sentinelRevealsWhenTheEndOfTheListComesIntoView();
     void fileDialogReadsInEitherAppearance_data();
     void fileDialogReadsInEitherAppearance();
+    void aFocusedControlThatGoesHandsTheFocusOn_data();
+    void aFocusedControlThatGoesHandsTheFocusOn();
 
 private:
     std::unique_ptr<QQuickWindow> show(const QByteArray& body) { return windows_->show(body); }
 
     std::unique_ptr<SnippetWindows> windows_;
 };
+
+void tst_DesignControls::aFocusedControlThatGoesHandsTheFocusOn_data()
+{
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QString>("changed");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<bool>("backAtOnce");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("hidden") << "second" << "second" << "visible" << false << "third";
+    QTest::newRow("disabled") << "second" << "second" << "enabled" << false << "third";
+    QTest::newRow("hidden with what holds it") << "second" << "holder" << "visible" << false << "third";
+    QTest::newRow("the last one hidden") << "third" << "third" << "visible" << false << "first";
+    QTest::newRow("hidden and shown again") << "second" << "second" << "visible" << true << "second";
+}
+
+void tst_DesignControls::aFocusedControlThatGoesHandsTheFocusOn()
+{
+    QFETCH(QString, focused);
+    QFETCH(QString, changed);
+    QFETCH(QString, property);
+    QFETCH(bool, backAtOnce);
+    QFETCH(QString, expected);
+    auto window = show(R"(
+        Item {
+            width: 400; height: 100
+            Row {
+                PillButton { objectName: "first"; title: "First" }
+                Item {
+                    objectName: "holder"
+                    width: second.width; height: second.height
+                    PillButton { id: second; objectName: "second"; title: "Second" }
+                }
+                PillButton { objectName: "third"; title: "Third" }
+            }
+            FocusRing {}
+        }
+    )");
+    QVERIFY(window);
+    QQuickItem* ring = findItem(*window, QStringLiteral("focusRing"));
+    QVERIFY(ring);
+    for (int stop = 0; stop < 6 && window->activeFocusItem() != findItem(*window, focused); ++stop)
+        QTest::keyClick(window.get(), Qt::Key_Tab);
+    QCOMPARE(window->activeFocusItem(), findItem(*window, focused));
+
+    QQuickItem* item = findItem(*window, changed);
+    item->setProperty(qPrintable(property), false);
+    if (backAtOnce)
+        item->setProperty(qPrintable(property), true);
+    QQuickItem* neighbour = findItem(*window, expected);
+    QTRY_COMPARE(window->activeFocusItem(), neighbour);
+    QCoreApplication::processEvents();
+    QCOMPARE(window->activeFocusItem(), neighbour);
+    // The keyboard had been moving the focus: the ring goes with it.
+    QTRY_COMPARE(ring->property("target").value<QQuickItem*>(), neighbour);
+    QVERIFY(ring->isVisible());
+}
 
 void tst_DesignControls::init()
 {

@@ -55,6 +55,20 @@ QRectF popupPanel(QQuickItem& owner, const QString& popupName)
     return background->mapRectToScene(QRectF(0, 0, background->width(), background->height()));
 }
 
+// From now on each `brew upgrade` brings its cask to the catalogue's version, as brew does.
+void upgradesTakeEffect(MainWindowMachine& machine)
+{
+    machine.harness.local.runner->answer = [&machine](const QStringList& arguments) {
+        const QString token = arguments.value(2);
+        for (const Cask& cask : machine.harness->casks()) {
+            if (arguments.value(0) == u"upgrade" && cask.token == token)
+                machine.harness.local.installOnDisk(
+                    token, cask.version, machine.harness.local->installationSnapshot().installedCasks.value(token).appBundleNames);
+        }
+        return BrewProcessResult{};
+    };
+}
+
 } // namespace
 
 // The main window in a real offscreen window, used with the keyboard and
@@ -84,6 +98,7 @@ private Q_SLOTS:
     void updateAllShowsAsTheUpdatesPageOpens();
     void updateAllAsksFirst_data();
     void updateAllAsksFirst();
+    void updateAllHandsTheFocusOnAsItGoes();
     void retryFromTheErrorView();
     void sidebarLeadsToTheUtilityPages();
     void menusAndTheConfirmationDrawTheirPanels();
@@ -558,6 +573,8 @@ void tst_MainWindowView::updateAllAsksFirst_data()
     QTest::newRow("Return") << "Return" << true;
     QTest::newRow("Cancel") << "cancelUpdateAll" << false;
     QTest::newRow("Escape") << "Escape" << false;
+    // Never "Update 0 apps now?": the question goes with the last update.
+    QTest::newRow("the updates end meanwhile") << "updatedMeanwhile" << false;
 }
 
 void tst_MainWindowView::updateAllAsksFirst()
@@ -574,7 +591,12 @@ void tst_MainWindowView::updateAllAsksFirst()
     // Nothing has run yet; the keyboard is on the answer Return gives.
     QVERIFY(trail.events(QStringLiteral("Cask.updateAllTapped")).isEmpty());
     QTRY_COMPARE(window_->activeFocusItem(), confirm);
-    if (answer == u"Return")
+    if (answer == u"updatedMeanwhile") {
+        upgradesTakeEffect(fixture_->machine());
+        for (const QString& token : model().updatableTokens())
+            waitForTask(fixture_->machine().harness.local->performUpgrade(token));
+        QCOMPARE(model().updateAllCount(), 0);
+    } else if (answer == u"Return")
         QTest::keyClick(window_.get(), Qt::Key_Return);
     else if (answer == u"Escape")
         QTest::keyClick(window_.get(), Qt::Key_Escape);
@@ -583,6 +605,53 @@ void tst_MainWindowView::updateAllAsksFirst()
     QTRY_VERIFY(!confirm->isVisible());
     QCOMPARE(trail.events(QStringLiteral("Cask.updateAllTapped")).size(), updates ? 1 : 0);
     QTRY_COMPARE(model().pendingTasks(), 0);
+}
+
+void tst_MainWindowView::updateAllHandsTheFocusOnAsItGoes()
+{
+    QVERIFY(show(QStringLiteral("updates")));
+    MainWindowMachine& machine = fixture_->machine();
+    upgradesTakeEffect(machine);
+    QQuickItem* button = item(QStringLiteral("updateAllButton"));
+    QQuickItem* ring = item(QStringLiteral("focusRing"));
+    QVERIFY(button && ring);
+
+    // The keyboard reaches Update All, asks, and answers.
+    for (int stop = 0; stop < 100 && window_->activeFocusItem() != button; ++stop)
+        QTest::keyClick(window_.get(), Qt::Key_Tab);
+    QCOMPARE(window_->activeFocusItem(), button);
+    QTest::keyClick(window_.get(), Qt::Key_Space);
+    QQuickItem* confirm = nullptr;
+    QTRY_VERIFY((confirm = item(QStringLiteral("confirmUpdateAll"))) && confirm->isVisible());
+    QTRY_COMPARE(window_->activeFocusItem(), confirm);
+    QTest::keyClick(window_.get(), Qt::Key_Return);
+    QTRY_VERIFY(!confirm->isVisible());
+    QTRY_COMPARE(model().pendingTasks(), 0);
+
+    // Nothing is left to update: the button goes, and hands the focus, and
+    // its ring, on to a control that shows.
+    QTRY_VERIFY(!button->isVisible());
+    QCOMPARE(model().updateAllCount(), 0);
+    QQuickItem* focused = nullptr;
+    QTRY_VERIFY((focused = window_->activeFocusItem()) && focused != button);
+    QVERIFY2(focused->isVisible() && focused->isEnabled() && focused->activeFocusOnTab(),
+             qPrintable(QDebug::toString(focused)));
+    QTRY_COMPARE(ring->property("target").value<QQuickItem*>(), focused);
+    QVERIFY(ring->isVisible());
+
+    // Space acts on that control; the hidden button asks nothing.
+    AnalyticsTrail trail;
+    QTest::keyClick(window_.get(), Qt::Key_Space);
+    QVERIFY(!item(QStringLiteral("topBar"))->property("showUpdateAllConfirmation").toBool());
+    QVERIFY(!confirm->isVisible());
+    // Nor does Update All itself, asked for without anything to update.
+    const qsizetype runs = machine.harness.local.runner->runs.size();
+    model().updateAll();
+    QVERIFY(trail.events(QStringLiteral("Cask.updateAllTapped")).isEmpty());
+    QCOMPARE(model().pendingTasks(), 0);
+    QCOMPARE(machine.harness.local.runner->runs.size(), runs);
+    QTest::keyClick(window_.get(), Qt::Key_Escape);
+    machine.settle();
 }
 
 void tst_MainWindowView::retryFromTheErrorView()
@@ -624,6 +693,16 @@ void tst_MainWindowView::sidebarLeadsToTheUtilityPages()
     QTRY_VERIFY(!item(QStringLiteral("utilitySummary"))->property("text").toString().isEmpty());
     QCOMPARE(item(QStringLiteral("utilitySummary"))->property("text").toString(),
              fixture_->machine().maintenance->statusSummaryText());
+    // The applications row counts what Homebrew manages, not the applications placed by hand.
+    const qsizetype managed = fixture_->machine().harness.local->installationSnapshot().installedCasks.size();
+    QVERIFY(fixture_->machine().harness->librarySnapshot().installedCasks.size() > managed);
+    QList<QQuickItem*> details;
+    collectShownCardTitles(item(QStringLiteral("diskCard")), QStringLiteral("rowDetail"), details);
+    QStringList detailTexts;
+    for (const QQuickItem* detail : std::as_const(details))
+        detailTexts.append(detail->property("text").toString());
+    QVERIFY2(detailTexts.contains(QStringLiteral("Space used by the %1 apps Homebrew manages.").arg(managed)),
+             qPrintable(detailTexts.join(u'|')));
 
     clickCentre(item(SidebarSelection::discover(DiscoverItem::browse).id().prepend(QStringLiteral("sidebarRow_"))));
     QTRY_VERIFY(item(QStringLiteral("landingList")));

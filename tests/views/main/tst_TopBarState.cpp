@@ -28,26 +28,31 @@ void tst_TopBarState::updateAllPill_data()
 {
     QTest::addColumn<bool>("updatingAll");
     QTest::addColumn<bool>("updatingHomebrew");
+    QTest::addColumn<int>("count");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("help");
-    QTest::newRow("idle") << false << false << true << "Update All" << "Update All";
-    QTest::newRow("update all running: help stays") << true << false << false << "Updating…" << "Update All";
-    QTest::newRow("Homebrew updating") << false << true << false << "Update All"
+    QTest::newRow("idle") << false << false << 3 << true << "Update All" << "Update All";
+    QTest::newRow("update all running: help stays") << true << false << 3 << false << "Updating…" << "Update All";
+    QTest::newRow("Homebrew updating") << false << true << 3 << false << "Update All"
                                        << "Wait for the current action to finish.";
-    QTest::newRow("both") << true << true << false << "Updating…" << "Wait for the current action to finish.";
+    QTest::newRow("both") << true << true << 3 << false << "Updating…" << "Wait for the current action to finish.";
+    // Nothing to update: nothing to ask about.
+    QTest::newRow("no updates") << false << false << 0 << false << "Update All" << "Update All";
 }
 
 void tst_TopBarState::updateAllPill()
 {
     QFETCH(bool, updatingAll);
     QFETCH(bool, updatingHomebrew);
+    QFETCH(int, count);
     QFETCH(bool, enabled);
     QFETCH(QString, title);
     QFETCH(QString, help);
     TopBarState state;
     state.setIsUpdatingAll(updatingAll);
     state.setIsUpdatingHomebrew(updatingHomebrew);
+    state.setUpdateAllCount(count);
     QCOMPARE(state.updateAllEnabled(), enabled);
     QCOMPARE(state.updateAllTitle(), title);
     QCOMPARE(state.updateAllHelp(), help);
