@@ -172,6 +172,11 @@ void FocusKeeper::replaceLost()
     const QQuickItem* was = focused_;
     if (was && was->isVisible() && was->isEnabled() && was->window() == window_)
         return;
+    // The keeper of a group inside this one knows better where the focus goes.
+    for (const FocusKeeper* keeper : std::as_const(keepers())) {
+        if (keeper != this && keeper->scheduled_ && keeper->group_ && group_ && group_->isAncestorOf(keeper->group_))
+            return;
+    }
     place();
 }
 
