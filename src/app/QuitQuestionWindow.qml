@@ -6,13 +6,14 @@ import Tarnova.App
 
 // The quit question while work runs, drawn as the program's sheets are: a
 // window of its own, so that it can be asked whichever window (or none) has
-// the focus. Return chooses "Quit Tarnova" (or the button Tab moved to), as
-// does the quit shortcut again; Escape, "Keep Running" and the window's
-// close button keep the program running.
+// the focus. It opens on "Quit Tarnova", ringed, which Return chooses (or the
+// button Tab moved to), as does the quit shortcut again; Escape, "Keep
+// Running" and the window's close button keep the program running.
 Window {
     id: root
 
     required property QuitQuestion question
+    property bool activatedOnce: false
 
     objectName: "quitQuestion"
     title: Localized.text("Tarnova")
@@ -27,6 +28,14 @@ Window {
     maximumHeight: height
 
     onClosing: root.question.keepRunning()
+    // The window's first activation takes Tab's mark from the answer focused
+    // as it was made: the answer takes the focus again, ringed.
+    onActiveChanged: {
+        if (active && !activatedOnce) {
+            activatedOnce = true;
+            keyboard.focusOpeningAnswer();
+        }
+    }
 
     SheetSurface {
         anchors.fill: parent
@@ -41,18 +50,16 @@ Window {
         spacing: 8
         focus: true
         Keys.onEscapePressed: root.question.keepRunning()
-        Keys.onReturnPressed: column.answerReturn()
-        Keys.onEnterPressed: column.answerReturn()
+        Keys.onReturnPressed: event => event.accepted = keyboard.answerReturn()
+        Keys.onEnterPressed: event => event.accepted = keyboard.answerReturn()
         Accessible.role: Accessible.AlertMessage
         Accessible.name: root.question.title
         Accessible.description: root.question.informativeText
 
-        // Return answers with the button Tab moved to, else with the default.
-        function answerReturn() {
-            if (keepRunning.activeFocus)
-                root.question.keepRunning()
-            else
-                root.question.quit()
+        // The answers' keys, as on every sheet of the program.
+        SheetKeyboard {
+            id: keyboard
+            sheet: column
         }
 
         Text {
@@ -90,6 +97,7 @@ Window {
                 title: root.question.keepRunningButtonTitle
                 Accessible.name: title
                 activeFocusOnTab: true
+                SheetAnswer.declines: true
                 onClicked: root.question.keepRunning()
             }
 
@@ -98,6 +106,7 @@ Window {
                 title: root.question.quitButtonTitle
                 Accessible.name: title
                 activeFocusOnTab: true
+                SheetAnswer.isDefault: true
                 // The answer to Return, filled as an alert's default button is.
                 backgroundColor: Colors.accent
                 borderColor: Colors.accent

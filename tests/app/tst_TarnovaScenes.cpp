@@ -227,6 +227,9 @@ void tst_TarnovaScenes::theQuitQuestionAsTheUserMeetsIt()
     coordinator.runningWork = [&work] { return work; };
 
     QStringList seen;
+    // The button that has the focus as the question shows, and whether the ring marks it.
+    QString openingFocus;
+    bool ringed = false;
     int modalCountWhileOpen = -1;
     std::function<void()> answerOnceShown = [&] {
         QQuickWindow* question = shell.scenes->window(TarnovaScenes::quitQuestionID);
@@ -242,6 +245,11 @@ void tst_TarnovaScenes::theQuitQuestionAsTheUserMeetsIt()
         };
         seen << question->title() << text("quitTitle") << text("quitInformativeText") << text("keepRunningButton")
              << text("quitButton");
+        if (QQuickItem* focused = question->activeFocusItem()) {
+            openingFocus = accessibleName(*focused);
+            const auto* ring = question->findChild<QQuickItem*>(QStringLiteral("focusRing"));
+            ringed = ring && ring->property("target").value<QQuickItem*>() == focused && ring->isVisible();
+        }
         modalCountWhileOpen = CrashReportingAdapter::shared().modalCount();
         if (answer == u"signal while open")
             coordinator.requestTerminationForSignal();
@@ -279,6 +287,9 @@ void tst_TarnovaScenes::theQuitQuestionAsTheUserMeetsIt()
                                 "Quitting now leaves this running in the background, without progress in Tarnova.",
                                 "Keep Running", "Quit Tarnova",
                                 "Nothing is running any more: Tarnova can quit without leaving work behind."}));
+    // It opens on its default answer, ringed, as every sheet does.
+    QCOMPARE(openingFocus, QStringLiteral("Quit Tarnova"));
+    QVERIFY(ringed);
     // The question is gone, and hang tracking paused while it was open, and only then.
     QVERIFY(!shell.scenes->window(TarnovaScenes::quitQuestionID));
     QCOMPARE(modalCountWhileOpen, 1);

@@ -28,6 +28,16 @@ Item {
     implicitWidth: actions.showsCapsule ? capsule.implicitWidth : controls.implicitWidth
     implicitHeight: 28
     Layout.fillWidth: fullWidth
+    // Said when the actions hold the keyboard focus themselves, having none to offer.
+    Accessible.role: Accessible.Grouping
+    Accessible.name: root.item ? root.item.displayName : ""
+
+    // A pressed control gives way to the capsule, or to the next step's
+    // controls: the focus stays on the cask, on its progress while one shows.
+    FocusKeeper {
+        group: root
+        holder: capsule.item as Item
+    }
 
     CaskActionsModel {
         id: actions

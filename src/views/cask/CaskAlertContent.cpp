@@ -103,8 +103,11 @@ CaskAlertContent adoptionAlert(const CaskAdoptionRequest& request)
         break;
     }
     const bool downgrade = plan.versionRelationship == CaskAdoptionVersionRelationship::homebrewOlder;
+    // Return keeps the user's copy: it never confirms replacing it.
+    const bool replaces = plan.execution == CaskAdoptionExecution::replaceApplication
+                          || plan.execution == CaskAdoptionExecution::replacePackage;
     confirm.role = downgrade ? Role::destructive : Role::plain;
-    confirm.isDefault = !downgrade;
+    confirm.isDefault = !downgrade && !replaces;
     confirm.effect = Effect::confirmAdoption;
     content.buttons = {button(localized(QStringLiteral("Cancel")), Role::cancel, Effect::clear), confirm};
     content.declineIndex = 0;

@@ -1,9 +1,14 @@
 #include "SheetKeyboard.h"
 
+#include "FocusKeeper.h"
 #include "SheetButtonOrder.h"
 
+#include <QKeyEvent>
 #include <QQuickWindow>
+#include <QSet>
 #include <QtQml/qqml.h>
+
+#include <algorithm>
 
 namespace tarnova {
 
@@ -29,6 +34,16 @@ void collectShownAnswers(QQuickItem& item, QList<QQuickItem*>& answers)
         answers.append(&item);
     for (QQuickItem* child : item.childItems())
         collectShownAnswers(*child, answers);
+}
+
+// Whether `first` reads before `second`: rows from the top, each from the left.
+bool readsBefore(const QQuickItem* first, const QQuickItem* second)
+{
+    const QPointF a = first->mapToScene(QPointF(0, 0));
+    const QPointF b = second->mapToScene(QPointF(0, 0));
+    if (qAbs(a.y() - b.y()) >= std::min(first->height(), second->height()) / 2)
+        return a.y() < b.y();
+    return a.x() < b.x();
 }
 
 // A button that a press acts with, as opposed to one that a press ticks.
@@ -95,8 +110,22 @@ void SheetKeyboard::setSheet(QQuickItem* sheet)
     followWindow(sheet_ ? sheet_->window() : nullptr);
     if (sheet_) {
         connect(sheet_, &QQuickItem::visibleChanged, this, [this] {
-            if (sheet_ && sheet_->isVisible())
+            if (!sheet_)
+                return;
+            if (sheet_->isVisible()) {
+                // As the popup opens, before it takes the focus.
+                returnWindow_ = sheet_->window();
+                QQuickItem* from = returnWindow_ ? returnWindow_->activeFocusItem() : nullptr;
+                if (!from || from == sheet_ || sheet_->isAncestorOf(from) || inOtherPopup(*from, *sheet_))
+                    from = lastOutside_;
+                returnTo_.clear();
+                for (QQuickItem* item = from; item; item = item->parentItem())
+                    returnTo_.append(item);
                 schedule(Refocus::always);
+            } else if (!returnTo_.isEmpty()) {
+                // Once the popup around the sheet has closed and placed the focus as it does.
+                QMetaObject::invokeMethod(this, &SheetKeyboard::giveFocusBack, Qt::QueuedConnection);
+            }
         });
         connect(sheet_, &QQuickItem::windowChanged, this, &SheetKeyboard::followWindow);
         if (sheet_->isVisible())
@@ -129,9 +158,13 @@ void SheetKeyboard::focusOpeningAnswer()
 {
     if (!sheet_ || !sheet_->isVisible())
         return;
-    // As Tab gives it, so that the ring shows where Return goes.
-    if (QQuickItem* answer = openingAnswer())
+    // As Tab gives it, so that the ring shows where Return goes; an answer
+    // that has it already (given before its window was active) takes it anew.
+    if (QQuickItem* answer = openingAnswer()) {
+        if (answer->hasActiveFocus())
+            sheet_->forceActiveFocus(Qt::OtherFocusReason);
         answer->forceActiveFocus(Qt::TabFocusReason);
+    }
     else if (!sheet_->hasActiveFocus())
         sheet_->forceActiveFocus(Qt::OtherFocusReason);
 }
@@ -190,19 +223,98 @@ void SheetKeyboard::followWindow(QQuickWindow* window)
 {
     if (window_ == window)
         return;
-    if (window_)
+    if (window_) {
+        window_->removeEventFilter(this);
         disconnect(window_, nullptr, this, nullptr);
+    }
     window_ = window;
     if (!window_)
         return;
+    window_->installEventFilter(this);
+    connect(window_, &QQuickWindow::activeFocusItemChanged, this, &SheetKeyboard::focusChanged);
+}
+
+void SheetKeyboard::focusChanged()
+{
+    QQuickItem* focused = window_ ? window_->activeFocusItem() : nullptr;
+    if (!sheet_ || !focused)
+        return;
+    if (focused != sheet_ && !sheet_->isAncestorOf(focused) && focused->activeFocusOnTab()
+        && !inOtherPopup(*focused, *sheet_))
+        lastOutside_ = focused;
     // The focused answer went (hidden, disabled or made anew) and left the
     // focus on the sheet or on the popup around it: the next answer takes it.
     // Focus that moved elsewhere on purpose (another sheet) stays there.
-    connect(window_, &QQuickWindow::activeFocusItemChanged, this, [this] {
-        const QQuickItem* focused = window_ ? window_->activeFocusItem() : nullptr;
-        if (sheet_ && sheet_->isVisible() && focused && (focused == sheet_ || focused->isAncestorOf(sheet_)))
-            schedule(Refocus::unlessOnAControl);
-    });
+    if (sheet_->isVisible() && (focused == sheet_ || focused->isAncestorOf(sheet_)))
+        schedule(Refocus::unlessOnAControl);
+}
+
+void SheetKeyboard::giveFocusBack()
+{
+    const QList<QPointer<QQuickItem>> lineage = std::exchange(returnTo_, {});
+    // The popup left the window as it closed; the window is the one it was shown in.
+    QQuickWindow* window = std::exchange(returnWindow_, nullptr);
+    if (!window || !sheet_ || sheet_->isVisible())
+        return;
+    // Another sheet or a menu opened as this one closed: it keeps the focus.
+    const QQuickItem* focused = window->activeFocusItem();
+    if (focused && inOtherPopup(*focused, *sheet_))
+        return;
+    for (const QPointer<QQuickItem>& item : lineage) {
+        if (!item || !item->isVisible() || item->window() != window)
+            continue;
+        if (item == lineage.first() && item->isEnabled() && item->activeFocusOnTab())
+            item->forceActiveFocus(Qt::OtherFocusReason);
+        else if (FocusKeeper* keeper = FocusKeeper::around(*item))
+            keeper->take();
+        return;
+    }
+}
+
+QQuickItem* SheetKeyboard::nextInTabOrder(QQuickItem& focused, bool forward) const
+{
+    // The window's own order, once round from the sheet's first stop.
+    QList<QQuickItem*> chain;
+    QSet<QQuickItem*> seen;
+    for (QQuickItem* next = sheet_ ? sheet_->nextItemInFocusChain(true) : &focused;
+         next && !seen.contains(next) && chain.size() < 1000; next = next->nextItemInFocusChain(true)) {
+        chain.append(next);
+        seen.insert(next);
+    }
+    if (!seen.contains(&focused))
+        return nullptr;
+    // The answers keep the places they take in it, in the order they show.
+    QList<QQuickItem*> answers;
+    for (QQuickItem* answer : shownAnswers()) {
+        if (seen.contains(answer))
+            answers.append(answer);
+    }
+    std::stable_sort(answers.begin(), answers.end(), readsBefore);
+    qsizetype next = 0;
+    for (QQuickItem*& item : chain) {
+        if (answers.contains(item))
+            item = answers.at(next++);
+    }
+    const qsizetype at = chain.indexOf(&focused);
+    return chain.at((at + (forward ? 1 : chain.size() - 1)) % chain.size());
+}
+
+bool SheetKeyboard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != window_ || event->type() != QEvent::KeyPress || !sheet_ || !sheet_->isVisible())
+        return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    QQuickItem* focused = window_->activeFocusItem();
+    if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+        || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) || !focused || !sheet_->isAncestorOf(focused))
+        return QObject::eventFilter(watched, event);
+    const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+    QQuickItem* target = nextInTabOrder(*focused, forward);
+    // Where the window's own order agrees, it moves the focus itself.
+    if (!target || target == focused || target == focused->nextItemInFocusChain(forward))
+        return QObject::eventFilter(watched, event);
+    target->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 } // namespace tarnova

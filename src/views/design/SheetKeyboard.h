@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -51,8 +52,11 @@ public:
 // Tab marks it, so that its ring shows), and Return answers with the
 // focused button, else with that answer. When the focused answer goes (a
 // sheet that moves on to its next step), the focus goes to the new step's
-// answer; a control that Tab or a click chose keeps it. Escape is the
-// sheet's own to handle. GUI thread only.
+// answer; a control that Tab or a click chose keeps it. Tab visits the
+// answers in the order they show, left to right, whatever order they are
+// declared in. As the sheet closes, the focus goes back to the control that
+// had it before, or, when that one went meanwhile, to the `FocusKeeper` of
+// its group. Escape is the sheet's own to handle. GUI thread only.
 class SheetKeyboard : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -79,6 +83,13 @@ public:
     // The answers of the sheets around `button` changed.
     static void answersChanged(const QQuickItem& button);
 
+    // The item that Tab (forward) or Backtab gives the focus to from
+    // `focused` in the sheet, the answers taken in the order they show.
+    QQuickItem* nextInTabOrder(QQuickItem& focused, bool forward) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 Q_SIGNALS:
     void sheetChanged();
 
@@ -89,9 +100,16 @@ private:
     void refocus();
     bool focusIsOnAControlInside() const;
     void followWindow(QQuickWindow* window);
+    void focusChanged();
+    void giveFocusBack();
 
     QPointer<QQuickItem> sheet_;
     QPointer<QQuickWindow> window_;
+    // The control outside the sheet that had the focus last.
+    QPointer<QQuickItem> lastOutside_;
+    // That control and the items around it, innermost first, as the sheet opened.
+    QList<QPointer<QQuickItem>> returnTo_;
+    QPointer<QQuickWindow> returnWindow_;
     bool scheduled_ = false;
     Refocus pending_ = Refocus::unlessOnAControl;
 };

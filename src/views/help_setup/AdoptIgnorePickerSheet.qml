@@ -48,6 +48,7 @@ Item {
         }
 
         ListView {
+            id: pickerList
             objectName: "pickerList"
             visible: count > 0
             Layout.fillWidth: true
@@ -57,6 +58,12 @@ Item {
             model: root.ignoreList.adoptableApps
             T.ScrollBar.vertical: ThinScrollBar {
                 id: pickerScrollBar
+            }
+
+            // An ignored app leaves the list: the focus goes to the Ignore
+            // button now in its place, or to Done once none is left.
+            FocusKeeper {
+                group: pickerList
             }
 
             delegate: AdoptIgnorePickerRow {

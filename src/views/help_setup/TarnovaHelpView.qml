@@ -35,8 +35,9 @@ Item {
             anchors.topMargin: 16
             spacing: 2
             focus: true
-            // One stop for the whole list: the arrows move between topics.
-            activeFocusOnTab: true
+            // One stop for the whole list, the topic shown, which holds the
+            // focus and its ring: the arrows move between topics.
+            currentIndex: -1
             interactive: false
             keyNavigationEnabled: false
             Keys.onUpPressed: root.model.moveSelection(-1)
@@ -44,6 +45,28 @@ Item {
             Accessible.role: Accessible.List
             Accessible.name: Localized.text("help.topics.accessibility")
             model: root.model.topics
+
+            // The topic shown takes the focus once its row has become the
+            // list's stop, after the bindings that make it so.
+            Timer {
+                id: focusSelected
+                interval: 0
+                onTriggered: {
+                    const row = topicList.itemAtIndex(root.model.selectedIndex);
+                    if (topicList.activeFocus && row)
+                        row.forceActiveFocus();
+                }
+            }
+
+            Component.onCompleted: focusSelected.restart()
+            onActiveFocusChanged: focusSelected.restart()
+
+            Connections {
+                target: root.model
+                function onSelectionChanged() {
+                    focusSelected.restart();
+                }
+            }
 
             delegate: HelpTopicRow {
                 required property var modelData
@@ -53,9 +76,12 @@ Item {
                 title: modelData.title
                 symbol: modelData.symbol
                 selected: index === root.model.selectedIndex
+                // Until the focus has moved on to the new topic, the last one keeps its stop.
+                focusPolicy: selected || activeFocus ? Qt.TabFocus : Qt.NoFocus
                 onClicked: {
                     topicList.forceActiveFocus();
                     root.model.selectedIndex = index;
+                    focusSelected.restart();
                 }
             }
         }

@@ -5,8 +5,9 @@ import Tarnova.Views.Design
 import Tarnova.Views.Main
 
 // The sidebar column: the wordmark, then every page the window can show in
-// five captioned sections, scrolling under the wordmark. Pressing a row
-// selects its page.
+// five captioned sections, scrolling below the wordmark: while scrolled, a
+// shaded edge marks where the rows pass under, as under a header bar.
+// Pressing a row selects its page.
 Item {
     id: root
 
@@ -18,6 +19,7 @@ Item {
 
     BrandWordmark {
         id: wordmark
+        objectName: "sidebarWordmark"
         x: 18
         y: 38
         width: Math.min(implicitWidth, root.width - 36)
@@ -82,5 +84,24 @@ Item {
         }
 
         T.ScrollBar.vertical: CatalogScrollBar {}
+    }
+
+    // The edge under the wordmark, shaded while rows are scrolled past it.
+    Rectangle {
+        objectName: "sidebarScrollRule"
+        y: list.y
+        width: root.width
+        height: 8
+        visible: !list.atYBeginning
+        gradient: Gradient {
+            GradientStop { position: 0; color: Colors.shadowStrong }
+            GradientStop { position: 1; color: "transparent" }
+        }
+
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: Colors.shadow
+        }
     }
 }

@@ -34,6 +34,13 @@ Item {
     implicitWidth: layout.implicitWidth
     implicitHeight: layout.implicitHeight
 
+    // The pressed button gives way to the working pill, then to what the
+    // clean-up left: the focus stays on the row, on the pill while it shows.
+    FocusKeeper {
+        group: root
+        holder: working.visible ? working : null
+    }
+
     ColumnLayout {
         id: layout
         width: root.width
@@ -142,6 +149,8 @@ Item {
                     visible: root.action === DiskUsageCardModel.Working
                     anchors.verticalCenter: parent.verticalCenter
                     title: Localized.text("maintenance.working")
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: Localized.format("maintenance.disk.button.accessibility", [root.label, title])
                 }
 
                 DiskAllCleanMark {

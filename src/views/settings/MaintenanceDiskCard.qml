@@ -14,6 +14,16 @@ GlassPanelModifier {
 
     implicitWidth: 640
     implicitHeight: column.implicitHeight + 26
+    // Said when the card holds the keyboard focus itself, its controls
+    // disabled while it measures.
+    Accessible.role: Accessible.Grouping
+    Accessible.name: Localized.text("maintenance.disk.title")
+
+    // A cleaned row goes to the end and is made anew, and the rows are
+    // disabled while the card measures again: the focus stays on the card.
+    FocusKeeper {
+        group: root
+    }
 
     DiskUsageCardModel {
         id: card

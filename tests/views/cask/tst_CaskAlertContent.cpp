@@ -98,8 +98,7 @@ void tst_CaskAlertContent::adoption_data()
         << request(O::updateAndAdopt, E::replaceApplication, R::homebrewNewer)
         << LocalizedStringResource::alertAdoptUpdateTitle(name).toString()
         << LocalizedStringResource::alertAdoptReplaceApplication(name, QStringLiteral("2.0")).toString()
-        << QStringList{"Cancel [cancel]",
-                       localized(QStringLiteral("alert.adopt.updateButton")) + " {arrow.up.circle} [default]"};
+        << QStringList{"Cancel [cancel]", localized(QStringLiteral("alert.adopt.updateButton")) + " {arrow.up.circle}"};
     QTest::newRow("downgrade a package: destructive, no default")
         << request(O::downgradeAndAdopt, E::replacePackage, R::homebrewOlder)
         << LocalizedStringResource::alertAdoptDowngradeTitle(name).toString()
@@ -289,6 +288,10 @@ void tst_CaskAlertContent::keyboardAnswers_data()
     const QString adopt = localized(QStringLiteral("alert.adopt.button"));
     const auto none = [](CaskAction) { return false; };
     QTest::newRow("adopt") << adoptionAlert(request(O::adopt, E::adoptApplication, V::same)) << adopt << "Cancel";
+    QTest::newRow("update and replace: Return must not replace")
+        << adoptionAlert(request(O::updateAndAdopt, E::replaceApplication, V::homebrewNewer)) << "Cancel" << "Cancel";
+    QTest::newRow("adopt a package by replacing it: Return must not replace")
+        << adoptionAlert(request(O::adopt, E::replacePackage, V::same)) << "Cancel" << "Cancel";
     QTest::newRow("downgrade: Return must not replace") << adoptionAlert(request(O::downgradeAndAdopt, E::replacePackage, V::homebrewOlder))
                                                         << "Cancel" << "Cancel";
     QTest::newRow("uninstall: Return must not remove")

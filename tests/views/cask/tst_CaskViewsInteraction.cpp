@@ -59,6 +59,9 @@ private Q_SLOTS:
     void failureAnsweredWithOkIsCleared();
     void keysAnswerTheAlert_data();
     void keysAnswerTheAlert();
+    void focusFollowsTheOperationAndItsAlert();
+    void focusStaysOnTheCardAfterAnAnswer_data();
+    void focusStaysOnTheCardAfterAnAnswer();
 
 private:
     // A window with the body and an alert host over one fixture.
@@ -69,6 +72,11 @@ private:
     QObject* dialog() const;
     // Waits for the alert, and checks what it says.
     void expectAlert(const QString& title, const QString& message);
+    // Presses Tab until the named item has the focus.
+    void tabTo(const QString& objectName);
+    // Waits for the keyboard focus to rest on a named control inside `within`
+    // with the ring around it; the control's name, empty for none.
+    QString ringedFocusIn(const QQuickItem& within) const;
 
     std::unique_ptr<ScopedAppearance> appearance_;
     std::unique_ptr<WarningCollector> warnings_;
@@ -141,6 +149,29 @@ void tst_CaskViewsInteraction::expectAlert(const QString& title, const QString& 
     QTRY_VERIFY(dialog()->property("visible").toBool());
     QCOMPARE(item(QStringLiteral("alertTitle"))->property("text").toString(), title);
     QCOMPARE(item(QStringLiteral("alertMessage"))->property("text").toString(), message);
+}
+
+void tst_CaskViewsInteraction::tabTo(const QString& objectName)
+{
+    for (int stop = 0; stop < 16; ++stop) {
+        // An alert's answer is named on the item around its button.
+        const QQuickItem* focused = window_->activeFocusItem();
+        if (focused && (focused->objectName() == objectName
+                        || (focused->parentItem() && focused->parentItem()->objectName() == objectName)))
+            return;
+        QTest::keyClick(window_.get(), Qt::Key_Tab);
+    }
+    QFAIL(qPrintable(QStringLiteral("Tab never reaches ") + objectName));
+}
+
+QString tst_CaskViewsInteraction::ringedFocusIn(const QQuickItem& within) const
+{
+    const auto* ring = window_->findChild<KeyboardFocusRing*>();
+    QQuickItem* focused = window_->activeFocusItem();
+    if (!ring || !focused || !within.isAncestorOf(focused) || !focused->activeFocusOnTab() || ring->target() != focused
+        || !ring->isVisible() || accessibleName(*focused).isEmpty())
+        return {};
+    return focused->objectName();
 }
 
 void tst_CaskViewsInteraction::installRunsTheInstall()
@@ -300,6 +331,19 @@ void tst_CaskViewsInteraction::answersReadFromDecliningToActing()
         return true;
     };
     QTRY_VERIFY(leftToRight());
+    // Tab visits them in the order they read, from the left, and Backtab goes back.
+    const auto focusedAnswer = [this]() -> QQuickItem* {
+        QQuickItem* focused = window_->activeFocusItem();
+        return focused ? focused->parentItem() : nullptr;
+    };
+    QTRY_VERIFY(buttons.contains(focusedAnswer()));
+    buttons.constFirst()->childItems().constFirst()->forceActiveFocus(Qt::TabFocusReason);
+    for (qsizetype i = 1; i < buttons.size(); ++i) {
+        QTest::keyClick(window_.get(), Qt::Key_Tab);
+        QCOMPARE(focusedAnswer(), buttons.at(i));
+    }
+    QTest::keyClick(window_.get(), Qt::Key_Backtab);
+    QCOMPARE(focusedAnswer(), buttons.at(buttons.size() - 2));
     // The sheet sits in the middle of the window.
     auto* panel = dialog()->property("contentItem").value<QQuickItem*>();
     const QRectF shown = panel->mapRectToScene(panel->boundingRect());
@@ -682,8 +726,11 @@ void tst_CaskViewsInteraction::keysAnswerTheAlert_data()
     QTest::addColumn<QString>("outcome");
     QTest::newRow("failed Open, Return: OK") << "open" << QStringList{"Return"} << "OK" << "declines";
     QTest::newRow("failed Open, Escape: OK") << "open" << QStringList{"Escape"} << "OK" << "declines";
-    QTest::newRow("adopt, Return: Update & Adopt") << "adopt" << QStringList{"Return"} << "Update & Adopt" << "closes";
-    QTest::newRow("adopt, Escape: Cancel") << "adopt" << QStringList{"Escape"} << "Update & Adopt" << "declines";
+    // "Update & Adopt" replaces the user's copy, which Return never confirms.
+    QTest::newRow("update and adopt, Return: Cancel") << "adopt" << QStringList{"Return"} << "Cancel" << "declines";
+    QTest::newRow("update and adopt, Escape: Cancel") << "adopt" << QStringList{"Escape"} << "Cancel" << "declines";
+    QTest::newRow("update and adopt, Tab to Update & Adopt, Return")
+        << "adopt" << QStringList{"Tab:Update & Adopt", "Return"} << "Cancel" << "closes";
     QTest::newRow("uninstall, Return: Cancel") << "uninstall" << QStringList{"Return"} << "Cancel" << "declines";
     QTest::newRow("uninstall, Tab to Uninstall, Return")
         << "uninstall" << QStringList{"Tab:Uninstall", "Return"} << "Cancel" << "acts";
@@ -745,6 +792,82 @@ void tst_CaskViewsInteraction::keysAnswerTheAlert()
     }
     else if (outcome == u"declines")
         QVERIFY(!acted());
+}
+
+void tst_CaskViewsInteraction::focusFollowsTheOperationAndItsAlert()
+{
+    show("FocusRing { parent: page.Window.contentItem }\n"
+         "CaskCardView { objectName: \"card\"; y: 10; width: 280; services: fixture.services; entryIndex: 0;"
+         "entries: fixture.entryList({cask: fixture.cask(\"notInstalled\"), localState: fixture.localState(\"notInstalled\")}) }");
+    activate(*window_);
+    const QQuickItem* card = item(QStringLiteral("card"));
+    tabTo(QStringLiteral("action.install"));
+    QTRY_COMPARE(ringedFocusIn(*card), QStringLiteral("action.install"));
+
+    // Install gives way to the operation's capsule, which takes the focus and tells of the progress.
+    const QString token = fixture_->sample(QStringLiteral("notInstalled")).token;
+    fixture_->store().apply(
+        CaskOperationEvent::start(fixtureProgress(token, CaskAction::installing, CaskOperationPhase::preparing), true),
+        token);
+    QTRY_COMPARE(ringedFocusIn(*card), QStringLiteral("operationCapsule"));
+    // Tab goes on to the capsule's Cancel, not back to the top of the window.
+    QTest::keyClick(window_.get(), Qt::Key_Tab);
+    QTRY_VERIFY(!ringedFocusIn(*card).isEmpty());
+    QVERIFY(item(QStringLiteral("operationCapsule"))->isAncestorOf(window_->activeFocusItem()));
+
+    // The install fails; once its alert is answered, Install has the focus again.
+    CaskOperationFailure failure;
+    failure.message = QStringLiteral("The download was interrupted.");
+    fixture_->store().apply(CaskOperationEvent::fail(failure), token);
+    expectAlert(QStringLiteral("Mozilla Firefox Failed"), failure.message);
+    QTest::keyClick(window_.get(), Qt::Key_Return);
+    QTRY_VERIFY(!dialog()->property("visible").toBool());
+    QTRY_COMPARE(ringedFocusIn(*card), QStringLiteral("action.install"));
+}
+
+void tst_CaskViewsInteraction::focusStaysOnTheCardAfterAnAnswer_data()
+{
+    QTest::addColumn<QString>("caseName");
+    // The control Tab reaches and Space presses.
+    QTest::addColumn<QString>("control");
+    // Keys pressed once the alert shows, none for none: "Tab:<name>" tabs to the named button.
+    QTest::addColumn<QStringList>("keys");
+    QTest::newRow("Uninstall") << "installed" << "action.uninstallGlyph"
+                               << QStringList{"Tab:alertButton.uninstall", "Return"};
+    QTest::newRow("Uninstall, Escape") << "installed" << "action.uninstallGlyph" << QStringList{"Escape"};
+    // Adopt on the adoption page runs at once.
+    QTest::newRow("Adopt") << "adoptable" << "action.adopt" << QStringList{};
+}
+
+void tst_CaskViewsInteraction::focusStaysOnTheCardAfterAnAnswer()
+{
+    QFETCH(QString, caseName);
+    QFETCH(QString, control);
+    QFETCH(QStringList, keys);
+    show("FocusRing { parent: page.Window.contentItem }\n"
+         "CaskCardView { objectName: \"card\"; y: 10; width: 280; services: fixture.services; entryIndex: 0;"
+         "isAdoptPage: " + QByteArray(caseName == u"adoptable" ? "true" : "false") + ";"
+         "entries: fixture.entryList({cask: fixture.cask(\"" + caseName.toLatin1() + "\"), localState: fixture.localState(\""
+         + caseName.toLatin1() + "\")}) }");
+    activate(*window_);
+    const QQuickItem* card = item(QStringLiteral("card"));
+    tabTo(control);
+    QTest::keyClick(window_.get(), Qt::Key_Space);
+    if (!keys.isEmpty())
+        QTRY_VERIFY(dialog()->property("visible").toBool());
+    for (const QString& key : std::as_const(keys)) {
+        if (key.startsWith(u"Tab:"))
+            tabTo(key.mid(4));
+        else
+            QTest::keyClick(window_.get(), key == u"Return" ? Qt::Key_Return : Qt::Key_Escape);
+    }
+    QTRY_VERIFY(!dialog()->property("visible").toBool());
+    const QString token = fixture_->sample(caseName).token;
+    QTRY_VERIFY(!fixture_->store().state(token));
+    // On one of the card's controls, ringed, once the operation has ended; and Tab goes on from there.
+    QTRY_VERIFY(!ringedFocusIn(*card).isEmpty());
+    QTest::keyClick(window_.get(), Qt::Key_Tab);
+    QTRY_VERIFY(!ringedFocusIn(*card).isEmpty());
 }
 
 QTEST_MAIN(tst_CaskViewsInteraction)

@@ -1,6 +1,8 @@
 #include "HelpWindowFixture.h"
 #include "ViewTestSupport.h"
 
+#include "views/design/KeyboardFocusRing.h"
+
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -296,13 +298,29 @@ void tst_HelpWindow::viewFollowsTheSelection()
     QQuickItem* list = shown.item(QStringLiteral("topicList"));
     QVERIFY(list);
     list->forceActiveFocus();
+    // Focused, the list gives the focus to the topic shown.
+    QTRY_COMPARE(accessibleName(*shown.window->activeFocusItem()), QStringLiteral("Homebrew Setup"));
     QTest::keyClick(shown.window.get(), Qt::Key_Tab);
     QVERIFY(!list->hasActiveFocus());
     for (int stop = 0; stop < 12 && !list->hasActiveFocus(); ++stop)
         QTest::keyClick(shown.window.get(), Qt::Key_Tab);
     QVERIFY2(list->hasActiveFocus(), "Tab never reached the topic list");
+    // The topic shown holds the focus, ringed, and so is what a screen reader is on.
+    KeyboardFocusRing ring;
+    ring.setParentItem(shown.window->contentItem());
+    const auto ringedTopic = [&shown, &ring] {
+        QQuickItem* focused = shown.window->activeFocusItem();
+        return focused && ring.target() == focused && ring.isVisible() ? accessibleName(*focused) : QString();
+    };
+    QTest::keyClick(shown.window.get(), Qt::Key_Backtab);
+    QTest::keyClick(shown.window.get(), Qt::Key_Tab);
+    QTRY_COMPARE(ringedTopic(), QStringLiteral("Homebrew Setup"));
     QTest::keyClick(shown.window.get(), Qt::Key_Down);
     QCOMPARE(shown.fixture.model()->selection(), HelpTopic::installAndUpdate);
+    QTRY_COMPARE(ringedTopic(), textOf(shown.item(QStringLiteral("pageTitle"))));
+    // Still one stop for the whole list.
+    QTest::keyClick(shown.window.get(), Qt::Key_Tab);
+    QVERIFY(!list->hasActiveFocus());
 
     QVERIFY2(shown.collector.warnings().isEmpty(), qPrintable(shown.collector.warnings().join(u'\n')));
 }

@@ -6,6 +6,7 @@
 #include "ViewTestSupport.h"
 
 #include "support/CrashReporter.h"
+#include "views/design/KeyboardFocusRing.h"
 #include "views/help_setup/ShelfSetupModel.h"
 
 #include "FileTree.h"
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void escapeClosesTheSheetExceptWhileInstalling();
     void sheetWithNothingNewOffersDone();
     void pickerIgnoresAndTheCardRestores();
+    void ignoringByKeyboardKeepsTheFocusInThePicker();
     void exportOffersABrewfileInTheHomeFolder();
     void exportWritesTheNameTypedInTheDialog_data();
     void exportWritesTheNameTypedInTheDialog();
@@ -241,6 +243,40 @@ void tst_ShelfSetupViews::pickerIgnoresAndTheCardRestores()
     click(*restore, QPointF(restore->width() / 2, restore->height() / 2));
     QTRY_COMPARE(item(QStringLiteral("ignoredApp0"))->property("token").toString(), QStringLiteral("docker"));
     QVERIFY(!fixture_->service().adoptIgnoredDates().contains(QStringLiteral("slack")));
+}
+
+void tst_ShelfSetupViews::ignoringByKeyboardKeepsTheFocusInThePicker()
+{
+    window_->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    KeyboardFocusRing ring;
+    ring.setParentItem(window_->contentItem());
+    const auto ringed = [this, &ring](const QString& objectName) {
+        QQuickItem* focused = window_->activeFocusItem();
+        return focused && focused->objectName() == objectName && ring.target() == focused && ring.isVisible();
+    };
+    const auto tabTo = [this](const QString& objectName) {
+        for (int stop = 0; stop < 24 && !(window_->activeFocusItem() && window_->activeFocusItem()->objectName() == objectName); ++stop)
+            QTest::keyClick(window_.get(), Qt::Key_Tab);
+    };
+    tabTo(QStringLiteral("addIgnoredButton"));
+    QTRY_VERIFY(ringed(QStringLiteral("addIgnoredButton")));
+    QTest::keyClick(window_.get(), Qt::Key_Space);
+    QTRY_VERIFY(popupVisible(QStringLiteral("ignorePickerPopup")));
+    QTRY_VERIFY(ringed(QStringLiteral("pickerDone")));
+    tabTo(QStringLiteral("ignoreButton"));
+    QVERIFY(item(QStringLiteral("pickerRow0"))->isAncestorOf(window_->activeFocusItem()));
+
+    // Slack leaves the list; the Ignore button now in its place, zoom.us's, has the focus.
+    QTest::keyClick(window_.get(), Qt::Key_Space);
+    QTRY_COMPARE(item(QStringLiteral("pickerRow0"))->property("name").toString(), QStringLiteral("zoom.us"));
+    QTRY_VERIFY(ringed(QStringLiteral("ignoreButton")));
+    QVERIFY(item(QStringLiteral("pickerRow0"))->isAncestorOf(window_->activeFocusItem()));
+
+    // Closed, the picker gives the focus back to the button that opened it.
+    QTest::keyClick(window_.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!popupVisible(QStringLiteral("ignorePickerPopup")));
+    QTRY_VERIFY(ringed(QStringLiteral("addIgnoredButton")));
 }
 
 void tst_ShelfSetupViews::exportOffersABrewfileInTheHomeFolder()

@@ -101,6 +101,7 @@ private Q_SLOTS:
     void updateAllHandsTheFocusOnAsItGoes();
     void retryFromTheErrorView();
     void sidebarLeadsToTheUtilityPages();
+    void sidebarScrollsUnderARuleBelowTheWordmark();
     void menusAndTheConfirmationDrawTheirPanels();
     void tabReachesNamedControlsAndShowsThem();
     void tabGoesFromTheViewSwitchThroughTheSearchFieldToTheCards();
@@ -708,6 +709,30 @@ void tst_MainWindowView::sidebarLeadsToTheUtilityPages()
     QTRY_VERIFY(item(QStringLiteral("landingList")));
     QVERIFY(!item(QStringLiteral("maintenancePage")));
     fixture_->machine().settle();
+}
+
+void tst_MainWindowView::sidebarScrollsUnderARuleBelowTheWordmark()
+{
+    QVERIFY(show(QStringLiteral("browse"), QSize(1000, 420)));
+    QQuickItem* list = item(QStringLiteral("sidebarList"));
+    QQuickItem* rule = item(QStringLiteral("sidebarScrollRule"));
+    QQuickItem* wordmark = item(QStringLiteral("sidebarWordmark"));
+    QVERIFY(list && rule && wordmark);
+    QVERIFY(!rule->isVisible());
+
+    // A caption half scrolled away is cut at the rule, below the wordmark, and nothing of it draws higher.
+    QTRY_VERIFY(list->property("contentHeight").toReal() > list->height());
+    const qreal top = list->property("originY").toReal();
+    list->setProperty("contentY", top + 30);
+    QTRY_VERIFY(rule->isVisible());
+    QVERIFY(list->clip());
+    const QRectF mark = wordmark->mapRectToScene(wordmark->boundingRect());
+    const QRectF edge = rule->mapRectToScene(rule->boundingRect());
+    QCOMPARE(edge.top(), list->mapToScene(QPointF(0, 0)).y());
+    QVERIFY(edge.top() >= mark.bottom());
+
+    list->setProperty("contentY", top);
+    QTRY_VERIFY(!rule->isVisible());
 }
 
 void tst_MainWindowView::menusAndTheConfirmationDrawTheirPanels()

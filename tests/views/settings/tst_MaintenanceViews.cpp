@@ -1,6 +1,7 @@
 #include "MaintenanceFixture.h"
 #include "ViewTestSupport.h"
 
+#include "views/design/KeyboardFocusRing.h"
 #include "views/settings/FolderOpening.h"
 
 #include "homebrew/CaskOperationStore.h"
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void cleanup();
     void healthCardRunsAndOpensItsChecks();
     void diskRowsCleanAndOpen();
+    void removingUnusedDependenciesKeepsTheFocusOnTheCard();
     void everyTabStopIsNamed();
     void cacheRowTellsWhatItsCleanUpLeaves();
     void theFirstScanVeilsTheCard();
@@ -210,6 +212,38 @@ void tst_MaintenanceViews::diskRowsCleanAndOpen()
              localized(QStringLiteral("maintenance.disk.cache.done")));
     QCOMPARE(textOf(below(row, QStringLiteral("rowSize"))), QString());
     QVERIFY(!below(row, QStringLiteral("cleanButton"))->isVisible());
+}
+
+void tst_MaintenanceViews::removingUnusedDependenciesKeepsTheFocusOnTheCard()
+{
+    window_ = show(QStringLiteral("measured"));
+    QVERIFY(window_);
+    window_->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    KeyboardFocusRing ring;
+    ring.setParentItem(window_->contentItem());
+    const QQuickItem* card = item(QStringLiteral("diskCard"));
+    QVERIFY(card);
+    const auto onTheRemoveButton = [this] {
+        const QQuickItem* focused = window_->activeFocusItem();
+        return focused && focused->objectName() == u"cleanButton"
+               && item(QStringLiteral("row-orphans"))->isAncestorOf(focused);
+    };
+    for (int stop = 0; stop < 40 && !onTheRemoveButton(); ++stop)
+        QTest::keyClick(window_.get(), Qt::Key_Tab);
+    QVERIFY(onTheRemoveButton());
+
+    QTest::keyClick(window_.get(), Qt::Key_Space);
+    QTRY_VERIFY(below(item(QStringLiteral("row-orphans")), QStringLiteral("allClean"))->isVisible());
+    // On a control of the card, ringed and named, and Tab goes on from there.
+    const auto ringedInTheCard = [&] {
+        QQuickItem* focused = window_->activeFocusItem();
+        return focused && (focused == card || card->isAncestorOf(focused)) && focused->activeFocusOnTab()
+               && ring.target() == focused && ring.isVisible() && !accessibleName(*focused).isEmpty();
+    };
+    QTRY_VERIFY(ringedInTheCard());
+    QTest::keyClick(window_.get(), Qt::Key_Tab);
+    QTRY_VERIFY(window_->activeFocusItem() && window_->activeFocusItem()->activeFocusOnTab());
 }
 
 void tst_MaintenanceViews::everyTabStopIsNamed()

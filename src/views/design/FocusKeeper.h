@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace tarnova {
+
+// Keeps the keyboard focus in a group of controls (a cask's actions, a
+// list of rows) when the focused one goes: hidden, disabled or made anew,
+// it would otherwise fall to an unnamed container, with no ring, and Tab
+// would start over at the top of the window. The focus goes to the
+// group's `holder` while one shows (an operation's progress in place of the
+// controls), else to the control now where the lost one was in Tab's order
+// (or the last), else to the group itself; each is ringed as Tab rings it
+// and said by a screen reader. GUI thread only.
+class FocusKeeper : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem* group READ group WRITE setGroup NOTIFY groupChanged)
+    // Takes the focus in place of the controls while it shows; none for none.
+    Q_PROPERTY(QQuickItem* holder READ holder WRITE setHolder NOTIFY holderChanged)
+public:
+    explicit FocusKeeper(QObject* parent = nullptr);
+    ~FocusKeeper() override;
+
+    QQuickItem* group() const { return group_; }
+    void setGroup(QQuickItem* group);
+    QQuickItem* holder() const { return holder_; }
+    void setHolder(QQuickItem* holder);
+
+    // The shown, enabled controls of the group that Tab reaches, in its order.
+    QList<QQuickItem*> controls() const;
+    // Gives the focus to the holder, the control in the lost one's place, or
+    // the group; nothing while the group is hidden or a sheet holds the focus.
+    Q_INVOKABLE void place();
+    // As place(), also when a control has the focus: a sheet that closed gives
+    // the focus back to where it came from.
+    void take();
+
+    // The keeper of the innermost group that holds `item` (or is it); null for none.
+    static FocusKeeper* around(const QQuickItem& item);
+
+Q_SIGNALS:
+    void groupChanged();
+    void holderChanged();
+
+private:
+    void followWindow(QQuickWindow* window);
+    void focusChanged();
+    // Places the focus when the control that had it went.
+    void replaceLost();
+    // Lets Tab ring an item that is no stop of its own while it holds the focus.
+    void hold(QQuickItem& item);
+
+    QPointer<QQuickItem> group_;
+    QPointer<QQuickItem> holder_;
+    QPointer<QQuickWindow> window_;
+    // The control of the group that had the focus last, and its place in Tab's order.
+    QPointer<QQuickItem> focused_;
+    int focusedIndex_ = 0;
+    // A control of the group holds the focus, as far as the last change tells.
+    bool tracking_ = false;
+    bool scheduled_ = false;
+};
+
+// Whether `item` lies in a popup (a sheet, a menu) that `other` is not in.
+bool inOtherPopup(const QQuickItem& item, const QQuickItem& other);
+
+} // namespace tarnova
