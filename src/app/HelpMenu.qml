@@ -16,7 +16,7 @@ Menu {
     required property TarnovaHelpSearchRegistration helpSearch
 
     objectName: "helpMenu"
-    title: Localized.text("Help")
+    title: Localized.text("&Help")
     delegate: CommandMenuItem {}
 
     onOpened: searchField.forceActiveFocus()

@@ -1,5 +1,7 @@
 #include "MenuBarReset.h"
 
+#include "TarnovaCommands.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlListReference>
@@ -35,6 +37,21 @@ QList<QObject*> MenuBarReset::menus() const
             found.append(menu);
     }
     return found;
+}
+
+void MenuBarReset::openFirstMenu()
+{
+    if (!menuBar_)
+        return;
+    const QQmlListReference titles(menuBar_, "contentChildren");
+    // The bar opens the title's menu on this signal, as on a click.
+    if (titles.count() > 0)
+        QMetaObject::invokeMethod(titles.at(0), "triggered");
+}
+
+QString MenuBarReset::titleAsRead(const QString& title)
+{
+    return menuTextAsRead(title);
 }
 
 void MenuBarReset::followMenus()

@@ -14,7 +14,8 @@ namespace tarnova {
 // and the click on it closes it again, so it took two clicks to open a menu.
 // After every close that leaves no menu open this ends that mode, as the
 // bar's own Escape would, and gives the keyboard back to the window's
-// content. GUI thread only.
+// content. It also opens the bar from the keyboard, as F10 does on Linux
+// desktops. GUI thread only.
 class MenuBarReset : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -24,6 +25,11 @@ public:
 
     QQuickItem* menuBar() const { return menuBar_; }
     void setMenuBar(QQuickItem* menuBar);
+
+    // Opens the first menu as a click on its title would.
+    Q_INVOKABLE void openFirstMenu();
+    // A menu's title as a screen reader should read it, without the mark of its access key.
+    Q_INVOKABLE static QString titleAsRead(const QString& title);
 
 Q_SIGNALS:
     void menuBarChanged();

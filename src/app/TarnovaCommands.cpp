@@ -22,6 +22,18 @@ QString menuItemText(const QString& title)
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+QString menuTextAsRead(const QString& text)
+{
+    QString read;
+    read.reserve(text.size());
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        if (text.at(index) == u'&' && index + 1 < text.size())
+            ++index;
+        read.append(text.at(index));
+    }
+    return read;
+}
+
 QList<HelpMenuItem> helpTopicMenuItems()
 {
     QList<HelpMenuItem> items;

@@ -35,6 +35,9 @@ QString sidebar();
 // A menu item's text that shows `title` as written: a menu reads an "&" as
 // marking the next character as the item's access key, so each is doubled.
 QString menuItemText(const QString& title);
+// What a menu's text reads as: its title without the "&" that marks the
+// access key, and a doubled "&" as one. The inverse of `menuItemText`.
+QString menuTextAsRead(const QString& text);
 
 // One Help-menu item that opens a help topic.
 struct HelpMenuItem {

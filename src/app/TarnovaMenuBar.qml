@@ -7,7 +7,9 @@ import Tarnova.App
 // The main window's menus. Settings and Quit sit in the File menu, where
 // Linux desktops keep them; the View menu switches the sidebar and the
 // catalogue's grid or list; the Help menu opens with a search field over
-// the help topics and ends with the update check and About.
+// the help topics and ends with the update check and About. Each title
+// marks its access key with "&" (Alt and the letter open the menu), one
+// letter each; F10 opens the first menu.
 MenuBar {
     id: root
 
@@ -24,9 +26,20 @@ MenuBar {
         menuBar: root
     }
 
+    // Read out without the mark of its access key.
+    delegate: MenuBarItem {
+        id: titleItem
+        Accessible.name: root.reset.titleAsRead(titleItem.text)
+    }
+
+    Shortcut {
+        sequence: "F10"
+        onActivated: root.reset.openFirstMenu()
+    }
+
     Menu {
         objectName: "fileMenu"
-        title: Localized.text("File")
+        title: Localized.text("&File")
         delegate: CommandMenuItem {}
 
         Action {

@@ -10,7 +10,7 @@ Menu {
     required property TarnovaViewCommands viewCommands
 
     objectName: "viewMenu"
-    title: Localized.text("View")
+    title: Localized.text("&View")
     delegate: CommandMenuItem {}
 
     // Grid or list: a choice of one. Choosing one unchecks the other, which

@@ -175,6 +175,15 @@ public:
                 press(main, QStringLiteral("Escape"));
         }
 
+        // The menu bar from the keyboard: F10 opens File, Right moves to View.
+        press(main, QStringLiteral("F10"));
+        waitForItem(main, QStringLiteral("settingsActionItem"));
+        picture(main, QStringLiteral("main-file-menu"));
+        press(main, QStringLiteral("Right"));
+        waitForItem(main, QStringLiteral("gridActionItem"));
+        picture(main, QStringLiteral("main-view-menu"));
+        press(main, QStringLiteral("Escape"));
+
         // Settings and help open from the keyboard, as the menus say.
         const QString settings = QStringLiteral("settings");
         press(main, QStringLiteral("ctrl+comma"));

@@ -117,7 +117,8 @@ void tst_ApplicationStart::opensItsMainWindow()
     QVERIFY(main.value(QStringLiteral("visible")).toBool());
     QCOMPARE(main.value(QStringLiteral("width")).toInt(), 1360);
     QCOMPARE(main.value(QStringLiteral("height")).toInt(), 880);
-    QTRY_VERIFY(program.texts(QStringLiteral("main")).contains(QStringLiteral("Help")));
+    // The menu bar, its Help title marking Alt+H.
+    QTRY_VERIFY(program.texts(QStringLiteral("main")).contains(QStringLiteral("&Help")));
 
     const QImage picture = program.picture(QStringLiteral("main"));
     QCOMPARE(picture.size(), QSize(1360, 880));

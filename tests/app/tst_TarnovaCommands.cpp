@@ -22,6 +22,8 @@ private Q_SLOTS:
     void helpMenuTopics();
     void menuItemTextShowsTheTitleAsWritten_data();
     void menuItemTextShowsTheTitleAsWritten();
+    void menuTitlesReadWithoutTheirAccessKeyMark_data();
+    void menuTitlesReadWithoutTheirAccessKeyMark();
     void helpItemsWriteTheTopicBeforeOpeningTheWindow_data();
     void helpItemsWriteTheTopicBeforeOpeningTheWindow();
     void linksOpenOnlyWebAddresses();
@@ -105,6 +107,26 @@ void tst_TarnovaCommands::menuItemTextShowsTheTitleAsWritten()
     QCOMPARE(menuItemText(title), text);
     // A menu item takes the character after a single "&" as its access key; none is left.
     QVERIFY(QKeySequence::mnemonic(text).isEmpty());
+    // Read out, it is the title again.
+    QCOMPARE(menuTextAsRead(text), title);
+}
+
+void tst_TarnovaCommands::menuTitlesReadWithoutTheirAccessKeyMark_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("first letter") << "&File" << "File";
+    QTest::newRow("inside") << "E&xit" << "Exit";
+    QTest::newRow("doubled") << "Install && &Update" << "Install & Update";
+    QTest::newRow("a mark at the end") << "Q&" << "Q&";
+    QTest::newRow("none") << "Help" << "Help";
+}
+
+void tst_TarnovaCommands::menuTitlesReadWithoutTheirAccessKeyMark()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, read);
+    QCOMPARE(menuTextAsRead(text), read);
 }
 
 void tst_TarnovaCommands::helpItemsWriteTheTopicBeforeOpeningTheWindow_data()

@@ -159,6 +159,9 @@ private Q_SLOTS:
     void menuItemsShowTheirShortcuts();
     void helpTopicItemsShowTheirTitlesAsWritten();
     void oneClickOpensAMenuAfterEscapeClosedOne();
+    void keysOpenEachMenuAndEscapeGivesTheKeyboardBack_data();
+    void keysOpenEachMenuAndEscapeGivesTheKeyboardBack();
+    void arrowsAndReturnChooseFromTheMenus();
     void hidingTheSidebarHandsTheFocusOn();
 };
 
@@ -677,6 +680,23 @@ void tst_TarnovaScenes::helpTopicItemsShowTheirTitlesAsWritten()
     QCOMPARE(accessibleName(*menuItem), QStringLiteral("Install & Update"));
 }
 
+namespace {
+
+// The title in the bar of the menu named `menuName`.
+QQuickItem* menuTitle(QQuickItem& bar, const QString& menuName)
+{
+    const QQmlListReference titles(&bar, "contentChildren");
+    for (qsizetype index = 0; index < titles.count(); ++index) {
+        auto* item = qobject_cast<QQuickItem*>(titles.at(index));
+        auto* menu = item ? item->property("menu").value<QObject*>() : nullptr;
+        if (menu && menu->objectName() == menuName)
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void tst_TarnovaScenes::oneClickOpensAMenuAfterEscapeClosedOne()
 {
     Shell shell;
@@ -684,20 +704,11 @@ void tst_TarnovaScenes::oneClickOpensAMenuAfterEscapeClosedOne()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     auto* bar = window.findChild<QQuickItem*>(QStringLiteral("menuBar"));
     QVERIFY(bar);
-    // A menu's title in the bar, and the menu.
-    const auto title = [bar](const QString& menuName) -> std::pair<QQuickItem*, QObject*> {
-        const QQmlListReference titles(bar, "contentChildren");
-        for (qsizetype index = 0; index < titles.count(); ++index) {
-            auto* item = qobject_cast<QQuickItem*>(titles.at(index));
-            auto* menu = item ? item->property("menu").value<QObject*>() : nullptr;
-            if (menu && menu->objectName() == menuName)
-                return {item, menu};
-        }
-        return {};
-    };
-    const auto [file, fileMenu] = title(QStringLiteral("fileMenu"));
-    const auto [view, viewMenu] = title(QStringLiteral("viewMenu"));
+    QQuickItem* file = menuTitle(*bar, QStringLiteral("fileMenu"));
+    QQuickItem* view = menuTitle(*bar, QStringLiteral("viewMenu"));
     QVERIFY(file && view);
+    QObject* fileMenu = shell.action(QStringLiteral("fileMenu"));
+    QObject* viewMenu = shell.action(QStringLiteral("viewMenu"));
     // The titles follow the pointer, as on a desktop; offscreen they would not.
     for (QQuickItem* item : {file, view})
         item->setProperty("hoverEnabled", true);
@@ -772,6 +783,90 @@ void tst_TarnovaScenes::hidingTheSidebarHandsTheFocusOn()
     QTest::keyClick(&window, Qt::Key_Space);
     QCOMPARE(QStringLiteral("sidebarRow_") + model.page().id(), shownRow);
     QTest::keyClick(&window, Qt::Key_Escape);
+}
+
+void tst_TarnovaScenes::keysOpenEachMenuAndEscapeGivesTheKeyboardBack_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("menuName");
+    // What a screen reader calls its title: the title as shown, without the access key's mark.
+    QTest::addColumn<QString>("title");
+    QTest::newRow("F10") << int(Qt::Key_F10) << int(Qt::NoModifier) << "fileMenu" << "File";
+    QTest::newRow("Alt+F") << int(Qt::Key_F) << int(Qt::AltModifier) << "fileMenu" << "File";
+    QTest::newRow("Alt+V") << int(Qt::Key_V) << int(Qt::AltModifier) << "viewMenu" << "View";
+    QTest::newRow("Alt+H") << int(Qt::Key_H) << int(Qt::AltModifier) << "helpMenu" << "Help";
+}
+
+void tst_TarnovaScenes::keysOpenEachMenuAndEscapeGivesTheKeyboardBack()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, menuName);
+    QFETCH(QString, title);
+    Shell shell;
+    QQuickWindow& window = shell.open(TarnovaScenes::mainSceneID);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* bar = window.findChild<QQuickItem*>(QStringLiteral("menuBar"));
+    QVERIFY(bar);
+    QQuickItem* titleItem = menuTitle(*bar, menuName);
+    QVERIFY(titleItem);
+    QCOMPARE(accessibleName(*titleItem), title);
+    // Each title's access key is its own.
+    QStringList keys;
+    const QQmlListReference titles(bar, "contentChildren");
+    for (qsizetype index = 0; index < titles.count(); ++index)
+        keys.append(QKeySequence::mnemonic(titles.at(index)->property("text").toString()).toString());
+    QCOMPARE(keys, (QStringList{"Alt+F", "Alt+V", "Alt+H"}));
+
+    // The keyboard is in the window's content: the search field has it.
+    QQuickItem* field = nullptr;
+    QTRY_VERIFY((field = findItem(window, QStringLiteral("searchInput"))) && field->isVisible());
+    field->forceActiveFocus(Qt::TabFocusReason);
+    QVERIFY(field->hasActiveFocus());
+
+    QTest::keyClick(&window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QObject* menu = shell.action(menuName);
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QVERIFY(titleItem->property("highlighted").toBool());
+    // The menu holds the keyboard: Down reaches its first item (in the Help
+    // menu the search field, which has the keyboard as it opens).
+    auto* items = menu->property("contentItem").value<QQuickItem*>();
+    QVERIFY(items);
+    if (menuName != u"helpMenu")
+        QTest::keyClick(&window, Qt::Key_Down);
+    QTRY_VERIFY(window.activeFocusItem() && items->isAncestorOf(window.activeFocusItem()));
+
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    QTRY_COMPARE(window.activeFocusItem(), field);
+    QVERIFY(!titleItem->property("highlighted").toBool());
+}
+
+void tst_TarnovaScenes::arrowsAndReturnChooseFromTheMenus()
+{
+    Shell shell;
+    QQuickWindow& window = shell.open(TarnovaScenes::mainSceneID);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    MainWindowModel& model = *shell.scenes->mainModel();
+    QTRY_VERIFY(shell.action(QStringLiteral("listAction"))->property("enabled").toBool());
+    QCOMPARE(model.viewModeRawValue(), QStringLiteral("grid"));
+    QObject* fileMenu = shell.action(QStringLiteral("fileMenu"));
+    QObject* viewMenu = shell.action(QStringLiteral("viewMenu"));
+
+    // F10, then Right to the View menu; Down past the separator to List; Return.
+    QTest::keyClick(&window, Qt::Key_F10);
+    QTRY_VERIFY(fileMenu->property("opened").toBool());
+    QTest::keyClick(&window, Qt::Key_Right);
+    QTRY_VERIFY(viewMenu->property("opened").toBool());
+    QVERIFY(!fileMenu->property("visible").toBool());
+    for (int step = 0; step < 3; ++step)
+        QTest::keyClick(&window, Qt::Key_Down);
+    QTRY_COMPARE(window.activeFocusItem(), shell.action(QStringLiteral("listActionItem")));
+    QTest::keyClick(&window, Qt::Key_Return);
+    QTRY_COMPARE(model.viewModeRawValue(), QStringLiteral("list"));
+    QTRY_VERIFY(!viewMenu->property("visible").toBool());
 }
 
 QTEST_MAIN(tst_TarnovaScenes)

@@ -338,6 +338,13 @@ QString CaskAlertCenter::command() const
     return presented_ ? presentedContent_.command.value_or(QString()) : QString();
 }
 
+QString CaskAlertCenter::spokenMessage() const
+{
+    QStringList parts{message(), command()};
+    parts.removeAll(QString());
+    return parts.join(u'\n');
+}
+
 QString CaskAlertCenter::buttonName(const CaskAlertButton& button)
 {
     switch (button.effect) {

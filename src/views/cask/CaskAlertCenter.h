@@ -38,6 +38,8 @@ class CaskAlertCenter : public QObject {
     Q_PROPERTY(bool messageScrolls READ messageScrolls NOTIFY presentationChanged)
     // Empty when the alert shows no command.
     Q_PROPERTY(QString command READ command NOTIFY presentationChanged)
+    // What a screen reader hears beneath the title: the message, then the command.
+    Q_PROPERTY(QString spokenMessage READ spokenMessage NOTIFY presentationChanged)
     // In order: maps of title, symbolName, role ("plain", "cancel",
     // "destructive"), enabled, tooltip, isDefault, declines (closing the
     // alert stands for it) and name (the button's objectName).
@@ -75,6 +77,7 @@ public:
     QString message() const;
     bool messageScrolls() const;
     QString command() const;
+    QString spokenMessage() const;
     QVariantList buttons() const;
     QList<int> buttonOrder() const;
 

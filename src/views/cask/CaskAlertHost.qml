@@ -22,7 +22,7 @@ Item {
         objectName: "caskAlert"
         shown: root.center.isPresenting && root.center.presentingHost === root
         title: root.center.title
-        message: root.center.message
+        message: root.center.spokenMessage
         accessibleRole: Accessible.AlertMessage
         // Closing goes through the center only: Escape declines, buttons answer.
         onDismissRequested: root.center.decline()

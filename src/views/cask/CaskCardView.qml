@@ -151,6 +151,7 @@ GlassPanelModifier {
                         objectName: "cardInfoPopover"
                         anchorItem: root
                         services: root.services
+                        title: caskPresenter.infoAccessibleName
                         cask: caskPresenter.cask
                         categoryId: caskPresenter.categoryId
                         categoryName: caskPresenter.categoryName

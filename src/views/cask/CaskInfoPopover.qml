@@ -9,6 +9,8 @@ T.Popup {
     id: root
 
     required property CaskViewServices services
+    // What a screen reader calls the popover.
+    property string title
     // A cask and its category as the catalogue resolved it.
     property var cask
     property string categoryId
@@ -45,6 +47,15 @@ T.Popup {
         const local = root.parent.mapFromItem(null, spot.x, spot.y);
         root.x = local.x;
         root.y = local.y;
+    }
+
+    // Holds the keyboard while the popover shows, and names it.
+    contentItem: FocusScope {
+        implicitWidth: children.length > 0 ? children[0].implicitWidth : 0
+        implicitHeight: children.length > 0 ? children[0].implicitHeight : 0
+        focus: true
+        Accessible.role: Accessible.Dialog
+        Accessible.name: root.title
     }
 
     // The table and its model exist only while the popover shows: a closed

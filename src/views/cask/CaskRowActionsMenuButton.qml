@@ -6,8 +6,9 @@ import QtQuick.Templates as T
 import Tarnova.Views.Cask
 import Tarnova.Views.Design
 
-// The "More actions" button of a row: a small menu at the pointer with Info,
-// Update and Uninstall, built from the cask's state at the moment of the click.
+// The "More actions" button of a row: a small menu at the pointer (below
+// the button when the keyboard pressed it) with Info, Update and Uninstall,
+// built from the cask's state at the moment of the press.
 T.AbstractButton {
     id: root
 
@@ -24,8 +25,9 @@ T.AbstractButton {
     Accessible.name: root.presenter.moreActionsAccessibleName
     onClicked: {
         menu.entries = root.presenter.menuItems();
-        menu.x = root.pressX;
-        menu.y = root.pressY;
+        const byKey = menu.keyboard.keyPressedLast();
+        menu.x = byKey ? 0 : root.pressX;
+        menu.y = byKey ? root.height : root.pressY;
         menu.open();
     }
 
@@ -41,9 +43,11 @@ T.AbstractButton {
         visible: root.hovered && !menu.visible
     }
 
-    T.Popup {
+    PopupMenu {
         id: menu
         objectName: "caskRowMenu"
+        title: root.presenter.moreActionsAccessibleName
+        opener: root
 
         // The menu as it was at the click: kind, title, symbolName, enabled, tooltip.
         property var entries: root.presenter.menuItems()
@@ -59,10 +63,8 @@ T.AbstractButton {
         }
 
         implicitWidth: Math.max(150, implicitContentWidth + leftPadding + rightPadding)
-        implicitHeight: implicitContentHeight + topPadding + bottomPadding
         margins: 8
         padding: 5
-        focus: true
         closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
 
         ColumnLayout {
@@ -109,7 +111,8 @@ T.AbstractButton {
 
                         background: Rectangle {
                             radius: 5
-                            color: choice.hovered && choice.enabled ? Colors.accentFill : "transparent"
+                            color: (choice.hovered || choice.visualFocus) && choice.enabled ? Colors.accentFill
+                                                                                            : "transparent"
                         }
 
                         Row {

@@ -187,6 +187,7 @@ Item {
                 id: popover
                 anchorItem: root
                 services: root.services
+                title: caskPresenter.infoAccessibleName
                 cask: caskPresenter.cask
                 categoryId: caskPresenter.categoryId
                 categoryName: caskPresenter.categoryName

@@ -137,6 +137,7 @@ Item {
         objectName: "importSheetPopup"
         shown: root.sheetsCanOpen && shelfModel.importSheet !== null
         title: root.presentedSheet ? root.presentedSheet.title : ""
+        message: root.presentedSheet ? root.presentedSheet.subtitle : ""
         dismissible: root.presentedSheet === null || root.presentedSheet.allowsInteractiveDismissal
         onDismissRequested: root.presentedSheet.dismiss()
 

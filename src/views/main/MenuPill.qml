@@ -11,6 +11,9 @@ Item {
 
     property string symbol
     property string label
+    // What a screen reader calls the pill (what it chooses, then the choice) and its menu.
+    property string accessibleName
+    property string menuTitle
     // Each row: "value" and "title".
     property var rows: []
     property int current: -1
@@ -28,6 +31,7 @@ Item {
         anchors.fill: parent
         symbol: root.symbol
         label: root.label
+        Accessible.name: root.accessibleName
         onClicked: root.menuShown = !root.menuShown
     }
 
@@ -42,31 +46,22 @@ Item {
         Item {
             Component.onCompleted: root.popoverMade = true
 
-            T.Popup {
+            PopupMenu {
                 id: popover
                 objectName: "menuPopover"
                 parent: root
                 y: pill.height + 6
                 x: Math.round((pill.width - width) / 2)
                 width: root.menuWidth
-                // A template popup has no size of its own: without this it is 0 high and its panel never shows.
-                implicitHeight: implicitContentHeight + topPadding + bottomPadding
                 padding: 8
+                title: root.menuTitle
+                opener: pill
+                // The keyboard starts on the current choice.
+                startIndex: Math.max(0, root.rows.findIndex(row => row.value === root.current))
                 // A menu whose pill is hidden (the period and window menus share their flag) never opens.
                 visible: root.menuShown && root.visible
-                // The open menu holds the keyboard, so that Escape reaches it.
-                focus: true
                 closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent
-                // Whether the keyboard was in the menu, to hand it back to the pill when it closes.
-                property bool heldFocus: false
-                onActiveFocusChanged: if (activeFocus) heldFocus = true
-                onClosed: {
-                    root.menuShown = false;
-                    if (heldFocus && root.visible) {
-                        heldFocus = false;
-                        pill.forceActiveFocus();
-                    }
-                }
+                onClosed: root.menuShown = false
 
                 // Opaque, as the rows would otherwise be read against the cards behind.
                 background: GlassPanelModifier {
@@ -75,7 +70,7 @@ Item {
                     shadow: Colors.shadowStrong
                 }
 
-                contentItem: Column {
+                Column {
                     spacing: 2
 
                     Repeater {

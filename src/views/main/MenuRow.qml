@@ -3,8 +3,9 @@ import QtQuick.Templates as T
 import Tarnova.Views.Design
 
 // One row of a top-bar menu: its title and, on the selected row, a check
-// mark on an accent capsule. The whole row is its hit area.
-T.AbstractButton {
+// mark on an accent capsule. The whole row is its hit area. One choice of
+// the menu's, so a radio button, checked on the selected row.
+T.RadioButton {
     id: root
 
     property string title
@@ -14,6 +15,7 @@ T.AbstractButton {
     implicitHeight: Math.max(label.implicitHeight, check.implicitHeight) + 10
     hoverEnabled: true
     opacity: pressed ? 0.7 : 1
+    checked: root.selected
     Accessible.name: title
 
     background: Rectangle {

@@ -81,6 +81,21 @@ QString TopBarState::windowTitle() const
     return window ? title(*window) : QString();
 }
 
+QString TopBarState::sortAccessibleName() const
+{
+    return localized(QStringLiteral("topBar.accessibility.sort"), {sortTitle()});
+}
+
+QString TopBarState::periodAccessibleName() const
+{
+    return localized(QStringLiteral("topBar.accessibility.timeRange"), {periodTitle()});
+}
+
+QString TopBarState::windowAccessibleName() const
+{
+    return localized(QStringLiteral("topBar.accessibility.timeRange"), {windowTitle()});
+}
+
 QVariantList TopBarState::periodRows()
 {
     QVariantList rows;

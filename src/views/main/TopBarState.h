@@ -31,6 +31,10 @@ class TopBarState : public QObject {
     Q_PROPERTY(QString sortTitle READ sortTitle NOTIFY changed)
     Q_PROPERTY(QString periodTitle READ periodTitle NOTIFY changed)
     Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY changed)
+    // What a screen reader calls the three menu pills: what each chooses, then the choice.
+    Q_PROPERTY(QString sortAccessibleName READ sortAccessibleName NOTIFY changed)
+    Q_PROPERTY(QString periodAccessibleName READ periodAccessibleName NOTIFY changed)
+    Q_PROPERTY(QString windowAccessibleName READ windowAccessibleName NOTIFY changed)
     // Each row: "value" (the period, or the window's days) and "title".
     Q_PROPERTY(QVariantList periodRows READ periodRows CONSTANT)
     Q_PROPERTY(QVariantList windowRows READ windowRows CONSTANT)
@@ -65,6 +69,9 @@ public:
     QString sortTitle() const;
     QString periodTitle() const;
     QString windowTitle() const;
+    QString sortAccessibleName() const;
+    QString periodAccessibleName() const;
+    QString windowAccessibleName() const;
     static QVariantList periodRows();
     static QVariantList windowRows();
 

@@ -135,6 +135,9 @@ GlassPanelModifier {
                 visible: root.hasGreedy
                 symbol: barState.greedySymbol
                 label: Localized.text("Greedy")
+                // A switch: checked while greedy updates are on, for a screen reader.
+                checkable: true
+                checked: root.greedyUpdates
                 help: Localized.text("Also list apps that update themselves (brew upgrade --greedy)")
                 foreground: root.greedyUpdates ? Colors.amberText : Colors.ink
                 fill: root.greedyUpdates ? Colors.amberFill : Colors.whiteOverlay50
@@ -162,6 +165,8 @@ GlassPanelModifier {
                 visible: root.showsSort
                 symbol: "arrow.up.arrow.down"
                 label: barState.sortTitle
+                accessibleName: barState.sortAccessibleName
+                menuTitle: Localized.text("Sort")
                 rows: root.sortOptions
                 current: root.sortOption
                 menuWidth: 190
@@ -173,6 +178,8 @@ GlassPanelModifier {
                 visible: root.hasPeriod
                 symbol: "clock"
                 label: barState.periodTitle
+                accessibleName: barState.periodAccessibleName
+                menuTitle: Localized.text("Time range")
                 rows: barState.periodRows
                 current: root.analyticsPeriod
                 menuWidth: 150
@@ -186,6 +193,8 @@ GlassPanelModifier {
                 visible: root.hasWindow
                 symbol: "clock"
                 label: barState.windowTitle
+                accessibleName: barState.windowAccessibleName
+                menuTitle: Localized.text("Time range")
                 rows: barState.windowRows
                 current: root.recentWindow
                 menuWidth: 150

@@ -7,8 +7,6 @@ import Tarnova.Views.Design
 SheetPopup {
     id: root
 
-    property string message
-
     signal accepted()
 
     title: Localized.text("Update All Apps?")

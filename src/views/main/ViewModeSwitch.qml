@@ -28,7 +28,9 @@ Rectangle {
             model: [{"mode": "grid", "symbol": "square.grid.2x2", "title": Localized.text("Grid")},
                     {"mode": "list", "symbol": "list.bullet", "title": Localized.text("List")}]
 
-            T.AbstractButton {
+            // A radio button, checked while its mode is the current one, so
+            // that a screen reader hears which is chosen.
+            T.RadioButton {
                 id: button
                 required property var modelData
                 readonly property bool selected: modelData.mode === root.mode
@@ -36,6 +38,7 @@ Rectangle {
                 implicitWidth: 34
                 implicitHeight: 22
                 opacity: pressed ? 0.7 : 1
+                checked: button.selected
                 Accessible.name: modelData.title
                 containmentMask: hitShape
                 onClicked: root.chosen(modelData.mode)

@@ -114,6 +114,8 @@ Item {
                     PillButton {
                         objectName: "reportIssue"
                         title: Localized.text("View")
+                        // Read out, named for what it views rather than just "View".
+                        Accessible.name: Localized.text("Submit a bug or feature request")
                         Accessible.role: Accessible.Link
                         onClicked: root.model.openIssueReport()
                     }

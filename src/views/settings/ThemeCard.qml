@@ -3,8 +3,11 @@ import QtQuick.Templates as T
 import Tarnova.Views.Design
 
 // A theme to choose: its preview on a rounded tile, marked in the accent
-// colour while it is the stored theme, with its title under it.
-T.AbstractButton {
+// colour while it is the stored theme, with its title under it. A radio
+// button of its own, checked while selected, so that a screen reader hears
+// which theme is chosen: Qt writes a button's own checked state over one
+// given to its accessible properties when a screen reader starts.
+T.RadioButton {
     id: root
 
     property string theme
@@ -15,10 +18,8 @@ T.AbstractButton {
     implicitWidth: Math.max(tile.width, caption.implicitWidth)
     implicitHeight: tile.height + 6 + caption.implicitHeight
     hoverEnabled: true
-    Accessible.role: Accessible.RadioButton
+    checked: root.selected
     Accessible.name: root.accessibleName
-    Accessible.checkable: true
-    Accessible.checked: root.selected
 
     Rectangle {
         id: tile

@@ -275,6 +275,17 @@ QString accessibleName(QQuickItem& item)
     return accessible ? accessible->text(QAccessible::Name) : QString();
 }
 
+QString choiceState(QQuickItem& control)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&control);
+    if (!accessible || !accessible->state().checkable)
+        return QStringLiteral("not checkable");
+    const bool checked = control.property("checked").toBool();
+    if (accessible->state().checked != checked)
+        return QStringLiteral("told otherwise");
+    return checked ? QStringLiteral("chosen") : QStringLiteral("not chosen");
+}
+
 QStringList unnamedTabStops(QQuickWindow& window, int limit)
 {
     QStringList unnamed;

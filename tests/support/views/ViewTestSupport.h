@@ -114,6 +114,11 @@ void click(QQuickItem& item, QPointF point);
 
 // The name a screen reader reads for the item.
 QString accessibleName(QQuickItem& item);
+// Whether a control that shows a choice tells it to a screen reader:
+// "chosen" or "not chosen"; "not checkable", or "told otherwise" where its
+// accessible state and its own checked state disagree (when a screen reader
+// starts, Qt tells it the control's own state over its accessible properties).
+QString choiceState(QQuickItem& control);
 // Presses Tab round the window's whole focus chain (at most `limit` times)
 // and gives every stop whose accessible name is empty, by type and object
 // name; also a stop where Tab stuck or the chain never came round.

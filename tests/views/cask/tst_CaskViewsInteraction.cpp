@@ -276,6 +276,10 @@ void tst_CaskViewsInteraction::uninstallAsksFirst()
     expectAlert(QStringLiteral("Uninstall iTerm2?"), QStringLiteral("This will run:"));
     QCOMPARE(item(QStringLiteral("commandText"))->property("text").toString(),
              QStringLiteral("brew uninstall --cask iterm2"));
+    // Read out, the message goes on with the command it would run.
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(dialog()->property("contentItem").value<QQuickItem*>());
+    QVERIFY(spoken);
+    QCOMPARE(spoken->text(QAccessible::Description), QStringLiteral("This will run:\nbrew uninstall --cask iterm2"));
     QVERIFY(fixture_->executor().requests.isEmpty());
 
     if (answer.isEmpty())
@@ -377,9 +381,15 @@ void tst_CaskViewsInteraction::menuItems_data()
     QTest::addColumn<QList<QStringList>>("runs");
     QTest::addColumn<bool>("confirmation");
     QTest::addColumn<bool>("popover");
-    QTest::newRow("Update") << "menu.update" << QList<QStringList>{{"upgrade", "--cask", "slack"}} << false << false;
-    QTest::newRow("Uninstall") << "menu.uninstall" << QList<QStringList>{} << true << false;
-    QTest::newRow("Info") << "menu.info" << QList<QStringList>{} << false << true;
+    // Chosen with the keyboard: Tab to the button, Space, Down to the item, Return.
+    QTest::addColumn<bool>("keyboard");
+    for (const bool keyboard : {false, true}) {
+        const char* how = keyboard ? ", by keyboard" : "";
+        QTest::addRow("Update%s", how) << "menu.update" << QList<QStringList>{{"upgrade", "--cask", "slack"}} << false
+                                       << false << keyboard;
+        QTest::addRow("Uninstall%s", how) << "menu.uninstall" << QList<QStringList>{} << true << false << keyboard;
+        QTest::addRow("Info%s", how) << "menu.info" << QList<QStringList>{} << false << true << keyboard;
+    }
 }
 
 void tst_CaskViewsInteraction::menuItems()
@@ -388,12 +398,36 @@ void tst_CaskViewsInteraction::menuItems()
     QFETCH(QList<QStringList>, runs);
     QFETCH(bool, confirmation);
     QFETCH(bool, popover);
-    show(R"(CaskRowView { y: 10; width: 860; services: fixture.services;
+    QFETCH(bool, keyboard);
+    show(R"(FocusRing { parent: page.Window.contentItem }
+            CaskRowView { y: 10; width: 860; services: fixture.services;
                           entryIndex: 0; entries: fixture.entryList({cask: fixture.cask("updateAvailable"),
                                                                      localState: fixture.localState("updateAvailable")}) })");
     activate(*window_);
-    press(QStringLiteral("moreActionsButton"));
-    press(menuItem);
+    if (keyboard) {
+        QQuickItem* button = item(QStringLiteral("moreActionsButton"));
+        QVERIFY(button);
+        button->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(window_.get(), Qt::Key_Space);
+        auto* menu = window_->findChild<QObject*>(QStringLiteral("caskRowMenu"));
+        QTRY_VERIFY(menu && menu->property("opened").toBool());
+        // The menu is named for its cask, and starts on its first item, ringed.
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(menu->property("contentItem").value<QQuickItem*>());
+        QVERIFY(spoken);
+        QCOMPARE(spoken->text(QAccessible::Name), QStringLiteral("More actions for Slack"));
+        QTRY_COMPARE(window_->activeFocusItem(), item(QStringLiteral("menu.info")));
+        auto* ring = window_->findChild<KeyboardFocusRing*>();
+        QVERIFY(ring);
+        QTRY_COMPARE(ring->target(), window_->activeFocusItem());
+        for (int step = 0; step < 4 && window_->activeFocusItem()->objectName() != menuItem; ++step)
+            QTest::keyClick(window_.get(), Qt::Key_Down);
+        QCOMPARE(window_->activeFocusItem()->objectName(), menuItem);
+        QTest::keyClick(window_.get(), Qt::Key_Return);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+    } else {
+        press(QStringLiteral("moreActionsButton"));
+        press(menuItem);
+    }
     QTRY_COMPARE(fixture_->executor().argumentLists(), runs);
     if (confirmation) {
         QTRY_VERIFY(dialog()->property("visible").toBool());
@@ -578,6 +612,11 @@ void tst_CaskViewsInteraction::popoverOpensBesideWhatItTellsOfAndNamesIt()
     QCOMPARE(title->property("text").toString(), QStringLiteral("iTerm2"));
     auto* content = shown->property("contentItem").value<QQuickItem*>();
     QVERIFY(content);
+    // A screen reader hears which cask it tells of, as the keyboard goes into it.
+    QTRY_VERIFY(content->hasActiveFocus());
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(content);
+    QVERIFY(spoken);
+    QCOMPARE(spoken->text(QAccessible::Name), QStringLiteral("Info about iTerm2"));
     QQuickItem* anchor = item(QStringLiteral("anchor"));
     // Placed once its content has its size.
     QTRY_VERIFY2(!content->mapRectToScene(content->boundingRect()).intersects(anchor->mapRectToScene(anchor->boundingRect())),

@@ -2,7 +2,10 @@
 
 #include "views/design/DesignTokens.h"
 #include "views/design/DialogPalette.h"
+#include "views/design/KeyboardFocusRing.h"
+#include "views/design/MenuKeyboard.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -22,7 +25,8 @@ Q_IMPORT_QML_PLUGIN(Tarnova_Views_DesignPlugin)
 using namespace tarnova;
 using namespace tarnova::test;
 
-// The design's controls in a real offscreen window, pressed with the mouse.
+// The design's controls in a real offscreen window, pressed with the mouse
+// and the keyboard.
 class tst_DesignControls : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -35,6 +39,10 @@ private Q_SLOTS:
     void sentinelRevealsWhenTheEndOfTheListComesIntoView();
     void fileDialogReadsInEitherAppearance_data();
     void fileDialogReadsInEitherAppearance();
+    void menuKeysMoveBetweenEnabledItems_data();
+    void menuKeysMoveBetweenEnabledItems();
+    void popupMenuAnswersTheKeys_data();
+    void popupMenuAnswersTheKeys();
     void aFocusedControlThatGoesHandsTheFocusOn_data();
     void aFocusedControlThatGoesHandsTheFocusOn();
 
@@ -348,6 +356,120 @@ void tst_DesignControls::fileDialogReadsInEitherAppearance()
                  qPrintable(QStringLiteral("%1 reads %2:1").arg(what).arg(ratio, 0, 'f', 2)));
     }
     QVERIFY(QMetaObject::invokeMethod(dialog, "close"));
+}
+
+void tst_DesignControls::menuKeysMoveBetweenEnabledItems_data()
+{
+    QTest::addColumn<QList<bool>>("enabled");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("target");
+    const QList<bool> all{true, true, true};
+    const QList<bool> middleOff{true, false, true};
+    QTest::newRow("down") << all << 0 << 1 << 1;
+    QTest::newRow("up") << all << 2 << -1 << 1;
+    QTest::newRow("down from none: the first") << all << -1 << 1 << 0;
+    QTest::newRow("up from none: the last") << all << -1 << -1 << 2;
+    QTest::newRow("down past a disabled item") << middleOff << 0 << 1 << 2;
+    QTest::newRow("up past a disabled item") << middleOff << 2 << -1 << 0;
+    QTest::newRow("down at the end stays") << all << 2 << 1 << -1;
+    QTest::newRow("up at the top stays") << all << 0 << -1 << -1;
+    QTest::newRow("only disabled below") << QList<bool>{true, false} << 0 << 1 << -1;
+    QTest::newRow("first disabled: down from none") << QList<bool>{false, true} << -1 << 1 << 1;
+    QTest::newRow("no items") << QList<bool>{} << -1 << 1 << -1;
+    QTest::newRow("a current beyond the items") << all << 7 << 1 << 0;
+}
+
+void tst_DesignControls::menuKeysMoveBetweenEnabledItems()
+{
+    QFETCH(QList<bool>, enabled);
+    QFETCH(int, current);
+    QFETCH(int, step);
+    QFETCH(int, target);
+    QCOMPARE(menuKeyTarget(enabled, current, step), target);
+}
+
+void tst_DesignControls::popupMenuAnswersTheKeys_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    // The item chosen by name, or empty for none.
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("Return on the first") << QList<int>{Qt::Key_Return} << "Info";
+    QTest::newRow("Down past the disabled item, Return")
+        << QList<int>{Qt::Key_Down, Qt::Key_Enter} << "Uninstall";
+    QTest::newRow("Down at the end stays") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << "Uninstall";
+    QTest::newRow("Down, Up, Space") << QList<int>{Qt::Key_Down, Qt::Key_Up, Qt::Key_Space} << "Info";
+    QTest::newRow("Escape") << QList<int>{Qt::Key_Down, Qt::Key_Escape} << "";
+}
+
+void tst_DesignControls::popupMenuAnswersTheKeys()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, chosen);
+    auto window = show(R"(
+        id: root
+        property string chosen
+        FocusRing { parent: root.Window.contentItem }
+        PillButton { objectName: "field"; x: 10; y: 10; title: "Before" }
+        PillButton {
+            id: opener; objectName: "opener"; x: 120; y: 10; title: "More"
+            onClicked: menu.open()
+        }
+        PopupMenu {
+            id: menu; objectName: "menu"; y: 50; title: "More actions"; opener: opener
+            Column {
+                PillButton { objectName: "Info"; title: "Info"; onClicked: { root.chosen = title; menu.close() } }
+                PillButton { objectName: "Update"; title: "Update"; enabled: false }
+                Item { width: 10; height: 6 }
+                PillButton { objectName: "Uninstall"; title: "Uninstall"; onClicked: { root.chosen = title; menu.close() } }
+            }
+        }
+    )");
+    QVERIFY(window);
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QQuickItem* opener = findItem(*window, QStringLiteral("opener"));
+    auto* ring = window->findChild<KeyboardFocusRing*>();
+    QVERIFY(opener && ring);
+    auto* menu = window->findChild<QObject*>(QStringLiteral("menu"));
+    QVERIFY(menu);
+    const auto focusedName = [&window] {
+        QQuickItem* item = window->activeFocusItem();
+        return item ? accessibleName(*item) : QString();
+    };
+
+    // From the keyboard: Tab to the button, Space opens the menu on its first item, ringed.
+    findItem(*window, QStringLiteral("field"))->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    QCOMPARE(window->activeFocusItem(), opener);
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QTRY_COMPARE(focusedName(), QStringLiteral("Info"));
+    QTRY_COMPARE(ring->target(), window->activeFocusItem());
+    // A screen reader hears the menu's name around its items.
+    auto* content = menu->property("contentItem").value<QQuickItem*>();
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(content);
+    QVERIFY(spoken);
+    QCOMPARE(spoken->role(), QAccessible::PopupMenu);
+    QCOMPARE(spoken->text(QAccessible::Name), QStringLiteral("More actions"));
+
+    for (const int key : std::as_const(keys))
+        QTest::keyClick(window.get(), Qt::Key(key));
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    QCOMPARE(window->contentItem()->childItems().first()->property("chosen").toString(), chosen);
+    // The keyboard goes back to the button, ringed again.
+    QTRY_COMPARE(window->activeFocusItem(), opener);
+    QTRY_COMPARE(ring->target(), opener);
+
+    // A click opens it on no item; Down starts at the first.
+    click(*opener, QPointF(opener->width() / 2, opener->height() / 2));
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QCOMPARE(window->activeFocusItem(), content);
+    QTest::keyClick(window.get(), Qt::Key_Down);
+    QCOMPARE(focusedName(), QStringLiteral("Info"));
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    QTRY_COMPARE(window->activeFocusItem(), opener);
 }
 
 QTEST_MAIN(tst_DesignControls)

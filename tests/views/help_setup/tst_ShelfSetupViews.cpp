@@ -422,11 +422,15 @@ void tst_ShelfSetupViews::keysAnswerTheSheets_data()
     QTest::addColumn<QString>("title");
     // The button that holds the focus as the sheet opens.
     QTest::addColumn<QString>("focused");
-    QTest::newRow("import, Return: Install") << "import" << "Return" << "Import Brewfile" << "Install 1 App";
-    QTest::newRow("import, Escape: Cancel") << "import" << "Escape" << "Import Brewfile" << "Install 1 App";
+    // What a screen reader hears beneath the title.
+    QTest::addColumn<QString>("message");
+    const QString listed = QStringLiteral("~/Brewfile lists 1 cask.");
+    QTest::newRow("import, Return: Install") << "import" << "Return" << "Import Brewfile" << "Install 1 App" << listed;
+    QTest::newRow("import, Escape: Cancel") << "import" << "Escape" << "Import Brewfile" << "Install 1 App" << listed;
     QTest::newRow("replace, Return: Cancel")
-        << "replace" << "Return" << "\u201CBrewfile\u201D already exists. Do you want to replace it?" << "Cancel";
-    QTest::newRow("picker, Return: Done") << "picker" << "Return" << "Ignore Apps" << "Done";
+        << "replace" << "Return" << "\u201CBrewfile\u201D already exists. Do you want to replace it?" << "Cancel" << "";
+    QTest::newRow("picker, Return: Done") << "picker" << "Return" << "Ignore Apps" << "Done"
+                                          << "Choose the apps you don't want Homebrew to manage.";
 }
 
 void tst_ShelfSetupViews::keysAnswerTheSheets()
@@ -435,6 +439,7 @@ void tst_ShelfSetupViews::keysAnswerTheSheets()
     QFETCH(QString, key);
     QFETCH(QString, title);
     QFETCH(QString, focused);
+    QFETCH(QString, message);
     window_->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     const QUrl brewfile = fixture_->writeHomeFile(QStringLiteral("Brewfile"), QStringLiteral("cask \"firefox\"\n"));
@@ -462,6 +467,7 @@ void tst_ShelfSetupViews::keysAnswerTheSheets()
     QVERIFY(spoken);
     QCOMPARE(spoken->role(), QAccessible::Dialog);
     QCOMPARE(spoken->text(QAccessible::Name), title);
+    QCOMPARE(spoken->text(QAccessible::Description), message);
 
     QTest::keyClick(window_.get(), key == u"Return" ? Qt::Key_Return : Qt::Key_Escape);
     if (sheet == u"import" && key == u"Return") {

@@ -4,7 +4,9 @@
 #include "AnalyticsTrail.h"
 #include "views/design/KeyboardFocusRing.h"
 #include "views/main/KeyboardShortcuts.h"
+#include "support/Localizable.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QKeySequence>
 #include <QQmlContext>
@@ -86,6 +88,9 @@ private Q_SLOTS:
     void sortMenuChoosesAndCloses();
     void menusCloseOnEscapeOrAClickOutside_data();
     void menusCloseOnEscapeOrAClickOutside();
+    void menusAnswerTheKeysAndNameTheirChoice_data();
+    void menusAnswerTheKeysAndNameTheirChoice();
+    void choicesSayWhetherTheyAreChosen();
     void aReplacedListKeepsItsPlace_data();
     void aReplacedListKeepsItsPlace();
     void aListReplacedByLessShowsItsRowsFromTheEnd_data();
@@ -321,6 +326,106 @@ void tst_MainWindowView::menusCloseOnEscapeOrAClickOutside()
     QTRY_VERIFY(row->isVisible());
     QTest::keyClick(window_.get(), Qt::Key_Escape);
     QTRY_VERIFY(!menu->property("menuShown").toBool());
+    fixture_->machine().settle();
+}
+
+void tst_MainWindowView::menusAnswerTheKeysAndNameTheirChoice_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("menuName");
+    // What a screen reader calls the pill before and after the choice, and the menu.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("menuTitle");
+    // The arrow that moves to the next choice.
+    QTest::addColumn<int>("arrow");
+    QTest::newRow("sort") << "category" << "sortMenu" << "Sort: Most Popular" << "Sort: Name (A→Z)" << "Sort"
+                          << int(Qt::Key_Down);
+    QTest::newRow("period") << "topCharts" << "periodMenu" << "Time range: Year" << "Time range: 90 Days"
+                            << "Time range" << int(Qt::Key_Up);
+    QTest::newRow("window") << "recentlyAdded" << "windowMenu" << "Time range: 30 Days" << "Time range: 60 Days"
+                            << "Time range" << int(Qt::Key_Down);
+}
+
+void tst_MainWindowView::menusAnswerTheKeysAndNameTheirChoice()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QString, menuName);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, menuTitle);
+    QFETCH(int, arrow);
+    QVERIFY(show(scenario));
+    QQuickItem* menu = item(menuName);
+    QVERIFY(menu && menu->isVisible());
+    QQuickItem* ring = item(QStringLiteral("focusRing"));
+    QVERIFY(ring);
+    // The pill is the one button in the menu's item.
+    QQuickItem* pill = menu->childItems().first();
+    QCOMPARE(accessibleName(*pill), before);
+    const auto focusedName = [this] {
+        QQuickItem* focused = window_->activeFocusItem();
+        return focused ? accessibleName(*focused) : QString();
+    };
+
+    // Reached with Tab, Space opens the menu on the current choice, ringed and checked.
+    pill->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window_.get(), Qt::Key_Space);
+    QTRY_VERIFY(menu->property("menuShown").toBool());
+    QTRY_COMPARE(focusedName(), before.section(QStringLiteral(": "), 1));
+    QTRY_COMPARE(ring->property("target").value<QQuickItem*>(), window_->activeFocusItem());
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(window_->activeFocusItem());
+    QVERIFY(row && row->state().checked);
+    QQuickItem* content = window_->activeFocusItem()->parentItem()->parentItem();
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(content);
+    QVERIFY(spoken);
+    QCOMPARE(spoken->role(), QAccessible::PopupMenu);
+    QCOMPARE(spoken->text(QAccessible::Name), menuTitle);
+
+    // An arrow moves to the next choice, Return chooses it; the keyboard goes back to the pill.
+    QTest::keyClick(window_.get(), Qt::Key(arrow));
+    QCOMPARE(focusedName(), after.section(QStringLiteral(": "), 1));
+    QTest::keyClick(window_.get(), Qt::Key_Return);
+    QTRY_VERIFY(!menu->property("menuShown").toBool());
+    QTRY_COMPARE(accessibleName(*pill), after);
+    QTRY_COMPARE(window_->activeFocusItem(), pill);
+    QTRY_COMPARE(ring->property("target").value<QQuickItem*>(), pill);
+    fixture_->machine().settle();
+}
+
+void tst_MainWindowView::choicesSayWhetherTheyAreChosen()
+{
+    QVERIFY(show(QStringLiteral("updates")));
+    // As a screen reader starting while the window shows.
+    QAccessible::setActive(true);
+    const QString chosen = QStringLiteral("chosen");
+    const QString notChosen = QStringLiteral("not chosen");
+    QQuickItem* grid = item(QStringLiteral("viewMode_grid"));
+    QQuickItem* list = item(QStringLiteral("viewMode_list"));
+    QVERIFY(grid && list);
+    QCOMPARE(model().viewMode(), ViewMode::grid);
+    QCOMPARE(choiceState(*grid), chosen);
+    QCOMPARE(choiceState(*list), notChosen);
+    list->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window_.get(), Qt::Key_Space);
+    QCOMPARE(model().viewMode(), ViewMode::list);
+    QTRY_COMPARE(choiceState(*list), chosen);
+    QCOMPARE(choiceState(*grid), notChosen);
+    // Pressing the chosen one keeps it chosen.
+    QTest::keyClick(window_.get(), Qt::Key_Space);
+    QCOMPARE(choiceState(*list), chosen);
+
+    QQuickItem* greedy = item(QStringLiteral("greedyToggle"));
+    QVERIFY(greedy && greedy->isVisible());
+    const bool greedyBefore = model().greedyUpdates();
+    QCOMPARE(choiceState(*greedy), greedyBefore ? chosen : notChosen);
+    greedy->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window_.get(), Qt::Key_Space);
+    QTRY_COMPARE(model().greedyUpdates(), !greedyBefore);
+    QTRY_COMPARE(choiceState(*greedy), greedyBefore ? notChosen : chosen);
+    QTest::keyClick(window_.get(), Qt::Key_Space);
+    QTRY_COMPARE(model().greedyUpdates(), greedyBefore);
+    QTRY_COMPARE(choiceState(*greedy), greedyBefore ? chosen : notChosen);
     fixture_->machine().settle();
 }
 
@@ -592,6 +697,14 @@ void tst_MainWindowView::updateAllAsksFirst()
     // Nothing has run yet; the keyboard is on the answer Return gives.
     QVERIFY(trail.events(QStringLiteral("Cask.updateAllTapped")).isEmpty());
     QTRY_COMPARE(window_->activeFocusItem(), confirm);
+    // A screen reader hears the question's message with its title.
+    const QObject* question = findPopup(*item(QStringLiteral("topBar")), QStringLiteral("updateAllConfirmation"));
+    QVERIFY(question);
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(question->property("contentItem").value<QQuickItem*>());
+    QVERIFY(spoken);
+    QCOMPARE(spoken->text(QAccessible::Name), QStringLiteral("Update All Apps?"));
+    QCOMPARE(spoken->text(QAccessible::Description),
+             LocalizedStringResource::alertUpdateAllConfirmation(model().updateAllCount()).toString());
     if (answer == u"updatedMeanwhile") {
         upgradesTakeEffect(fixture_->machine());
         for (const QString& token : model().updatableTokens())

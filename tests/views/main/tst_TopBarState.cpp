@@ -78,6 +78,10 @@ void tst_TopBarState::menuTitlesAndRows()
     QCOMPARE(state.sortTitle(), QStringLiteral("Name (Z→A)"));
     QCOMPARE(state.periodTitle(), QStringLiteral("90 Days"));
     QCOMPARE(state.windowTitle(), QStringLiteral("60 Days"));
+    // Read out, each pill says what it chooses before its choice.
+    QCOMPARE(state.sortAccessibleName(), QStringLiteral("Sort: Name (Z→A)"));
+    QCOMPARE(state.periodAccessibleName(), QStringLiteral("Time range: 90 Days"));
+    QCOMPARE(state.windowAccessibleName(), QStringLiteral("Time range: 60 Days"));
     const auto titles = [](const QVariantList& rows) {
         QStringList list;
         for (const QVariant& row : rows)

@@ -4,6 +4,7 @@
 #include "operations/LocalHomebrewService.h"
 #include "support/UserDefaults.h"
 
+#include <QAccessible>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void launchAtLoginShowsWhatTheRegistryHolds_data();
     void launchAtLoginShowsWhatTheRegistryHolds();
     void themeCardAndSliderStoreTheirChoice();
+    void aboutLinkIsNamedForWhatItViews();
     void aStepsLabelChoosesThatStep_data();
     void aStepsLabelChoosesThatStep();
     void homebrewChoicesAndReturnInThePathField();
@@ -170,11 +172,27 @@ void tst_SettingsViews::themeCardAndSliderStoreTheirChoice()
                        "AppearanceSettingsView { anchors.fill: parent; model: root.settings.appearance }");
     QVERIFY(window);
     SettingsFixture::Scenario& scenario = fixture_->scenario(QStringLiteral("brewFound"));
+    // As a screen reader turns it on: a tile says whether it is the chosen theme.
+    QAccessible::setActive(true);
+    const auto choice = [&window](const char* name) {
+        return choiceState(*findItem(*window, QString::fromLatin1(name)));
+    };
+    QCOMPARE(choice("themeSystem"), QStringLiteral("chosen"));
+    QCOMPARE(choice("themeDark"), QStringLiteral("not chosen"));
     clickCentre(findItem(*window, QStringLiteral("themeDark")));
     QCOMPARE(scenario.defaults->stringValue(QStringLiteral("appTheme")), QStringLiteral("Dark"));
     QCOMPARE(scenario.events.size(), 1);
+    QTRY_COMPARE(choice("themeDark"), QStringLiteral("chosen"));
+    QCOMPARE(choice("themeSystem"), QStringLiteral("not chosen"));
     clickCentre(findItem(*window, QStringLiteral("themeDark")));
     QCOMPARE(scenario.events.size(), 1);
+    QCOMPARE(choice("themeDark"), QStringLiteral("chosen"));
+    // Space chooses the tile Tab reached.
+    findItem(*window, QStringLiteral("themeLight"))->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    QCOMPARE(scenario.defaults->stringValue(QStringLiteral("appTheme")), QStringLiteral("Light"));
+    QTRY_COMPARE(choice("themeLight"), QStringLiteral("chosen"));
+    QCOMPARE(choice("themeDark"), QStringLiteral("not chosen"));
 
     QQuickItem* slider = findItem(*window, QStringLiteral("textSizeSlider"));
     QVERIFY(slider);
@@ -182,6 +200,17 @@ void tst_SettingsViews::themeCardAndSliderStoreTheirChoice()
     QCOMPARE(scenario.defaults->stringValue(QStringLiteral("catalogTextSize")), QStringLiteral("largest"));
     click(*slider, QPointF(slider->width() * 0.45, slider->height() / 2));
     QCOMPARE(scenario.defaults->stringValue(QStringLiteral("catalogTextSize")), QStringLiteral("larger"));
+}
+
+void tst_SettingsViews::aboutLinkIsNamedForWhatItViews()
+{
+    auto window = show(QStringLiteral("brewFound"), "SettingsView { settings: root.settings }");
+    QVERIFY(window);
+    clickCentre(findItem(*window, QStringLiteral("tab5")));
+    QQuickItem* link = findItem(*window, QStringLiteral("reportIssue"));
+    QVERIFY(link);
+    QCOMPARE(link->property("title").toString(), QStringLiteral("View"));
+    QCOMPARE(accessibleName(*link), QStringLiteral("Submit a bug or feature request"));
 }
 
 void tst_SettingsViews::aStepsLabelChoosesThatStep_data()
