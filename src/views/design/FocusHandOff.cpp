@@ -1,5 +1,7 @@
 #include "FocusHandOff.h"
 
+#include "FocusKeeper.h"
+
 #include <QQuickWindow>
 
 namespace tarnova {
@@ -151,6 +153,13 @@ void FocusHandOff::handOff()
     QQuickItem* focused = window_->activeFocusItem();
     if (focused && focused != departing && !focused->isAncestorOf(departing))
         return;
+    // A group that keeps its own focus (a cask's actions giving way to their
+    // progress) knows better where it goes.
+    if (FocusKeeper* keeper = FocusKeeper::around(*departing)) {
+        keeper->place();
+        if (window_->activeFocusItem() != focused)
+            return;
+    }
     if (QQuickItem* neighbour = shownFocusNeighbour(*departing))
         neighbour->forceActiveFocus(Qt::OtherFocusReason);
     else if (focused == departing)
