@@ -147,6 +147,13 @@ void FocusKeeper::focusChanged()
     if (focused && focused->activeFocusOnTab()) {
         tracking_ = holds(*group_, *focused);
         if (tracking_) {
+            if (focused_ != focused) {
+                if (focused_)
+                    disconnect(focused_, nullptr, this, nullptr);
+                // A control may hide or be disabled and keep the focus all the same.
+                connect(focused, &QQuickItem::visibleChanged, this, &FocusKeeper::focusedChanged);
+                connect(focused, &QQuickItem::enabledChanged, this, &FocusKeeper::focusedChanged);
+            }
             focused_ = focused;
             if (const int index = controls().indexOf(focused); index >= 0)
                 focusedIndex_ = index;
@@ -163,6 +170,15 @@ void FocusKeeper::focusChanged()
     scheduled_ = true;
     // Once the control is gone and what replaces it (the next step's
     // controls, a progress capsule) is made.
+    QMetaObject::invokeMethod(this, &FocusKeeper::replaceLost, Qt::QueuedConnection);
+}
+
+void FocusKeeper::focusedChanged()
+{
+    const QQuickItem* focused = window_ ? window_->activeFocusItem() : nullptr;
+    if (!focused_ || focused != focused_ || (focused_->isVisible() && focused_->isEnabled()) || scheduled_)
+        return;
+    scheduled_ = true;
     QMetaObject::invokeMethod(this, &FocusKeeper::replaceLost, Qt::QueuedConnection);
 }
 

@@ -50,6 +50,8 @@ Q_SIGNALS:
 private:
     void followWindow(QQuickWindow* window);
     void focusChanged();
+    // The focused control hid or was disabled without giving the focus up.
+    void focusedChanged();
     // Places the focus when the control that had it went.
     void replaceLost();
     // Lets Tab ring an item that is no stop of its own while it holds the focus.
