@@ -108,8 +108,8 @@ Window {
                 activeFocusOnTab: true
                 SheetAnswer.isDefault: true
                 // The answer to Return, filled as an alert's default button is.
-                backgroundColor: Colors.accent
-                borderColor: Colors.accent
+                backgroundColor: Colors.accentFilled
+                borderColor: Colors.accentFilled
                 foregroundColor: Colors.surfaceSolid
                 onClicked: root.question.quit()
             }

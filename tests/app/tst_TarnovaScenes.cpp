@@ -234,6 +234,7 @@ void tst_TarnovaScenes::theQuitQuestionAsTheUserMeetsIt()
     QString openingFocus;
     bool ringed = false;
     int modalCountWhileOpen = -1;
+    double quitContrast = 0;
     std::function<void()> answerOnceShown = [&] {
         QQuickWindow* question = shell.scenes->window(TarnovaScenes::quitQuestionID);
         if (!question || QGuiApplication::focusWindow() != question) {
@@ -248,6 +249,9 @@ void tst_TarnovaScenes::theQuitQuestionAsTheUserMeetsIt()
         };
         seen << question->title() << text("quitTitle") << text("quitInformativeText") << text("keepRunningButton")
              << text("quitButton");
+        if (const QQuickItem* quit = findItem(*question, QStringLiteral("quitButton")))
+            quitContrast = contrastRatio(quit->property("foregroundColor").value<QColor>(),
+                                         quit->property("backgroundColor").value<QColor>());
         if (QQuickItem* focused = question->activeFocusItem()) {
             openingFocus = accessibleName(*focused);
             const auto* ring = question->findChild<QQuickItem*>(QStringLiteral("focusRing"));
@@ -293,6 +297,7 @@ void tst_TarnovaScenes::theQuitQuestionAsTheUserMeetsIt()
     // It opens on its default answer, ringed, as every sheet does.
     QCOMPARE(openingFocus, QStringLiteral("Quit Tarnova"));
     QVERIFY(ringed);
+    QVERIFY2(quitContrast >= 4.5, qPrintable(QString::number(quitContrast)));
     // The question is gone, and hang tracking paused while it was open, and only then.
     QVERIFY(!shell.scenes->window(TarnovaScenes::quitQuestionID));
     QCOMPARE(modalCountWhileOpen, 1);

@@ -172,9 +172,9 @@ Item {
 
             background: Rectangle {
                 radius: height / 2
-                color: answer.isDefault ? Colors.accent
+                color: answer.isDefault ? Colors.accentFilled
                                         : answer.role === "destructive" ? Colors.accentFill : Colors.whiteOverlay50
-                border.color: answer.isDefault ? Colors.accent
+                border.color: answer.isDefault ? Colors.accentFilled
                                                : answer.role === "destructive" ? Colors.accentStroke : Colors.whiteOverlay90
                 border.width: 1
             }

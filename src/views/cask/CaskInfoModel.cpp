@@ -4,6 +4,7 @@
 #include "CaskViewServices.h"
 
 #include "operations/LocalHomebrewService.h"
+#include "support/Localizable.h"
 
 namespace tarnova {
 
@@ -158,13 +159,15 @@ QVariant CaskInfoModel::data(const QModelIndex& index, int role) const
     case ValueRole: return row.value;
     case LinkRole: return row.link.value_or(QString());
     case HasLinkRole: return row.link.has_value();
+    case SpokenRole: return localized(QStringLiteral("cask.accessibility.infoRow"), {row.property, row.value});
     default: return {};
     }
 }
 
 QHash<int, QByteArray> CaskInfoModel::roleNames() const
 {
-    return {{PropertyRole, "propertyName"}, {ValueRole, "value"}, {LinkRole, "link"}, {HasLinkRole, "hasLink"}};
+    return {{PropertyRole, "propertyName"}, {ValueRole, "value"}, {LinkRole, "link"}, {HasLinkRole, "hasLink"},
+            {SpokenRole, "spokenText"}};
 }
 
 void CaskInfoModel::loadDownloadSize()

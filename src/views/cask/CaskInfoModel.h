@@ -42,7 +42,9 @@ class CaskInfoModel : public QAbstractListModel {
     // then neither gathers what the rows need nor rebuilds a hidden table.
     Q_PROPERTY(bool active READ isActive WRITE setActive NOTIFY activeChanged)
 public:
-    enum Role { PropertyRole = Qt::UserRole + 1, ValueRole, LinkRole, HasLinkRole };
+    // SpokenRole: what a screen reader says of the row, the property with its
+    // value, since a value alone ("https://…", "1.2.3") does not say what it is.
+    enum Role { PropertyRole = Qt::UserRole + 1, ValueRole, LinkRole, HasLinkRole, SpokenRole };
 
     explicit CaskInfoModel(QObject* parent = nullptr);
 

@@ -72,6 +72,7 @@ Column {
             required property string propertyName
             required property string value
             required property bool hasLink
+            required property string spokenText
 
             spacing: root.spacing
 
@@ -85,6 +86,8 @@ Column {
                     textFormat: Text.PlainText
                     font: Fonts.nunito13SemiboldAlt
                     color: Colors.inkMuted
+                    // Said with the value, which names it.
+                    Accessible.ignored: true
                     Component.onCompleted: root.notePropertyWidth(implicitWidth)
                     onImplicitWidthChanged: root.notePropertyWidth(implicitWidth)
                 }
@@ -102,7 +105,7 @@ Column {
                     // Reached by Tab as well as by the pointer.
                     activeFocusOnTab: row.hasLink
                     Accessible.role: Accessible.Link
-                    Accessible.name: row.value
+                    Accessible.name: row.spokenText
                     Accessible.focusable: true
                     Accessible.onPressAction: root.model.openLink(row.index)
                     Keys.onReturnPressed: root.model.openLink(row.index)
@@ -132,6 +135,7 @@ Column {
                     color: Colors.ink
                     selectionColor: Colors.accentFill
                     selectedTextColor: Colors.ink
+                    Accessible.name: row.spokenText
                 }
             }
 

@@ -45,6 +45,7 @@ const std::array<ColorTokenValue, colorTokenCount> colorTable = {{
     {"accentFill", v(0xC8674A, 0.22), v(0xE0876A, 0.16)},
     {"accentStroke", v(0xC8674A, 0.55), v(0xE0876A, 0.45)},
     {"accentText", v(0x823E24), v(0xF5C3B0)},
+    {"accentFilled", v(0xA94F36), v(0xE0876A)},
     {"amberFill", v(0xD99A4E, 0.28), v(0xE2AB60, 0.18)},
     {"amberStroke", v(0xD99A4E, 0.60), v(0xE2AB60, 0.50)},
     {"amberText", v(0x704915), v(0xEEC893)},

@@ -38,6 +38,8 @@ enum class ColorToken {
     accentFill,
     accentStroke,
     accentText,
+    // The fill of a button that answers Return, under surfaceSolid text.
+    accentFilled,
     amberFill,
     amberStroke,
     amberText,

@@ -45,6 +45,7 @@ class Palette : public QObject {
     Q_PROPERTY(QColor accentFill READ accentFill NOTIFY changed)
     Q_PROPERTY(QColor accentStroke READ accentStroke NOTIFY changed)
     Q_PROPERTY(QColor accentText READ accentText NOTIFY changed)
+    Q_PROPERTY(QColor accentFilled READ accentFilled NOTIFY changed)
     Q_PROPERTY(QColor amberFill READ amberFill NOTIFY changed)
     Q_PROPERTY(QColor amberStroke READ amberStroke NOTIFY changed)
     Q_PROPERTY(QColor amberText READ amberText NOTIFY changed)
@@ -94,6 +95,7 @@ public:
     QColor accentFill() const { return color(ColorToken::accentFill); }
     QColor accentStroke() const { return color(ColorToken::accentStroke); }
     QColor accentText() const { return color(ColorToken::accentText); }
+    QColor accentFilled() const { return color(ColorToken::accentFilled); }
     QColor amberFill() const { return color(ColorToken::amberFill); }
     QColor amberStroke() const { return color(ColorToken::amberStroke); }
     QColor amberText() const { return color(ColorToken::amberText); }

@@ -327,6 +327,13 @@ void tst_CaskViewModels::popoverRowsSetFromOutside()
     QCOMPARE(homepage.data(CaskInfoModel::PropertyRole).toString(), QStringLiteral("Homepage"));
     QCOMPARE(homepage.data(CaskInfoModel::HasLinkRole).toBool(), true);
     QCOMPARE(model.index(0).data(CaskInfoModel::HasLinkRole).toBool(), false);
+    // Read out, a value says what it is.
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row);
+        QCOMPARE(index.data(CaskInfoModel::SpokenRole).toString(),
+                 index.data(CaskInfoModel::PropertyRole).toString() + QStringLiteral(": ")
+                     + index.data(CaskInfoModel::ValueRole).toString());
+    }
 }
 
 void tst_CaskViewModels::closedPopoverBuildsItsRowsOnOpening()

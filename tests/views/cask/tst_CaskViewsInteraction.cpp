@@ -566,6 +566,22 @@ void tst_CaskViewsInteraction::infoButtonOpensThePopoverOfTheCardsCask()
             link = focused;
     }
     QVERIFY2(link, "Tab never reached the homepage link");
+    // A screen reader hears what the link is, not the address alone; the
+    // other values are named the same way.
+    QCOMPARE(QAccessible::queryAccessibleInterface(link)->text(QAccessible::Name),
+             QStringLiteral("Homepage: ") + link->property("text").toString());
+    QStringList values;
+    std::function<void(QQuickItem&)> collect = [&](QQuickItem& under) {
+        for (QQuickItem* child : under.childItems()) {
+            if (child->objectName() == u"infoValue" && child->isVisible())
+                values << accessibleName(*child);
+            collect(*child);
+        }
+    };
+    collect(*popover->property("contentItem").value<QQuickItem*>());
+    QVERIFY2(!values.isEmpty() && std::all_of(values.cbegin(), values.cend(),
+                                              [](const QString& name) { return name.contains(u": "); }),
+             qPrintable(values.join(u'|')));
     QTest::keyClick(window_.get(), Qt::Key_Return);
     QCOMPARE(fixture_->opener().webPages, QList<QUrl>{QUrl(link->property("text").toString())});
     QTest::keyClick(window_.get(), Qt::Key_Escape);

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void fixedTokensAndAliasesAgree();
     void textTokensReadOnEveryGround_data();
     void textTokensReadOnEveryGround();
+    void defaultButtonTextReads();
     void fontTokens_data();
     void fontTokens();
     void bundledFontsSkipWhatIsMissingOrBroken();
@@ -90,6 +91,7 @@ void tst_DesignTokens::colorTokens_data()
     row("accentFill", T::accentFill, "#C8674A", 0.22, "#E0876A", 0.16);
     row("accentStroke", T::accentStroke, "#C8674A", 0.55, "#E0876A", 0.45);
     row("accentText", T::accentText, "#823E24", 1, "#F5C3B0", 1);
+    row("accentFilled", T::accentFilled, "#A94F36", 1, "#E0876A", 1);
     row("amberFill", T::amberFill, "#D99A4E", 0.28, "#E2AB60", 0.18);
     row("amberStroke", T::amberStroke, "#D99A4E", 0.60, "#E2AB60", 0.50);
     row("amberText", T::amberText, "#704915", 1, "#EEC893", 1);
@@ -126,7 +128,7 @@ void tst_DesignTokens::fixedTokensAndAliasesAgree()
     int fixed = 0;
     for (int i = 0; i < colorTokenCount; ++i)
         fixed += colorTokenValue(static_cast<ColorToken>(i)).isFixed() ? 1 : 0;
-    QCOMPARE(colorTokenCount, 43);
+    QCOMPARE(colorTokenCount, 44);
     QCOMPARE(fixed, 9);
     for (bool dark : {false, true}) {
         QCOMPARE(resolvedColor(ColorToken::fixedInkAlias, dark), resolvedColor(ColorToken::fixedInk, dark));
@@ -194,6 +196,17 @@ void tst_DesignTokens::textTokensReadOnEveryGround()
         QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1:1 on %2 (%3)")
                                               .arg(ratio, 0, 'f', 2)
                                               .arg(ground, colour.name())));
+    }
+}
+
+void tst_DesignTokens::defaultButtonTextReads()
+{
+    // A default button (an alert's, the quit question's, a help page's
+    // prominent one) is filled with accentFilled under surfaceSolid text.
+    for (bool dark : {false, true}) {
+        const double ratio = contrastRatio(resolvedColor(ColorToken::surfaceSolid, dark),
+                                           resolvedColor(ColorToken::accentFilled, dark));
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1:1 %2").arg(ratio, 0, 'f', 2).arg(dark ? "dark" : "light")));
     }
 }
 
