@@ -7,6 +7,7 @@
 #include <QAbstractNetworkCache>
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -103,12 +104,35 @@ qreal densestPixelRatio()
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? qGuiApp->devicePixelRatio() : 2;
 }
 
+// The size fitted into a square of `side`, at least a pixel each way; a
+// smaller one as it is.
+QSize fittedSize(QSize size, int side)
+{
+    if (size.width() <= side && size.height() <= side)
+        return size;
+    return size.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
 // The image fitted into a square of `side`; a smaller one as it is.
 QImage shownSize(const QImage& image, int side)
 {
-    if (image.width() <= side && image.height() <= side)
+    const QSize fitted = fittedSize(image.size(), side);
+    if (fitted == image.size())
         return image;
-    return image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Qt scales a one-bit image into black and white, whatever its colours.
+    const QImage source = image.depth() == 1 ? image.convertToFormat(QImage::Format_ARGB32) : image;
+    return source.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+bool isShippedIconSize(QSize size)
+{
+    return size.width() <= ImageCacheService::largestWholeIconSide
+        && size.height() <= ImageCacheService::largestWholeIconSide;
+}
+
+bool isSaneIconSize(QSize size)
+{
+    return qint64(size.width()) * size.height() <= ImageCacheService::maxIconPixels;
 }
 
 std::optional<QByteArray> encodePNG(const QImage& image)
@@ -131,8 +155,10 @@ bool isTransferFailure(QNetworkReply::NetworkError error)
 }
 
 // An icon decoded on a pool thread: the image at the kept size, and with
-// `encode` the PNG of the whole image for the disk cache (empty when it
-// does not encode). Nothing when the data is no image.
+// `encode` the PNG for the disk cache (empty when it does not encode), of
+// the whole image when it is of a size makers ship, else of the kept one.
+// Nothing when the data is no image, or an image of more pixels than any
+// icon has.
 struct DecodedIcon {
     QImage image;
     QByteArray png;
@@ -141,13 +167,30 @@ struct DecodedIcon {
 QFuture<std::optional<DecodedIcon>> decodeIcon(QByteArray data, bool encode, int side)
 {
     return QtConcurrent::run([data = std::move(data), encode, side]() -> std::optional<DecodedIcon> {
-        QImage image;
-        if (data.isEmpty() || !image.loadFromData(data) || image.isNull())
+        if (data.isEmpty())
             return std::nullopt;
+        QBuffer buffer;
+        buffer.setData(data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        // Known from the header before a pixel is decoded: a few kilobytes
+        // of PNG may hold an image of hundreds of megabytes.
+        const QSize declared = reader.size();
+        if (declared.isValid() && !isSaneIconSize(declared))
+            return std::nullopt;
+        // Qt's PNG reader scales a one-bit image into black and white; one
+        // is small enough decoded whole.
+        if (declared.isValid() && !isShippedIconSize(declared) && reader.imageFormat() != QImage::Format_Mono)
+            reader.setScaledSize(fittedSize(declared, side));
+        const QImage image = reader.read();
+        if (image.isNull() || !isSaneIconSize(image.size()))
+            return std::nullopt;
+        const QImage stored = isShippedIconSize(image.size()) ? image : shownSize(image, side);
         DecodedIcon decoded;
+        // Encoded before the scaling, which keeps the pool's peak memory lower.
         if (encode)
-            decoded.png = encodePNG(image).value_or(QByteArray());
-        decoded.image = shownSize(image, side);
+            decoded.png = encodePNG(stored).value_or(QByteArray());
+        decoded.image = shownSize(stored, side);
         return decoded;
     });
 }

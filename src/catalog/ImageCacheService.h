@@ -60,6 +60,13 @@ public:
     // Views show an icon at most 61 points wide (the hero card's); icons are
     // kept at most this many points wide, in pixels of the densest screen.
     static constexpr int largestShownIconPoints = 64;
+    // Icons up to this many pixels on a side, the largest that makers ship,
+    // go to the disk cache whole; a larger one is decoded at the kept side
+    // and kept so on the disk too.
+    static constexpr int largestWholeIconSide = 1024;
+    // An image of more pixels is no icon: it is refused as one that does not
+    // decode, before any of it is decoded.
+    static constexpr qint64 maxIconPixels = qint64(4096) * 4096;
     // The memory cache keeps this many of the most recently used icons of the kept size.
     static constexpr qint64 iconsInMemory = 500;
     // The kept side for screens of that device pixel ratio, one at the least.
@@ -120,7 +127,7 @@ private:
     enum class Outcome { usable, httpMiss, noAnswer };
     struct Answer {
         Outcome outcome = Outcome::noAnswer;
-        // The image as kept, and the PNG of the whole image for the disk.
+        // The image as kept, and the PNG for the disk.
         QImage image;
         QByteArray png;
     };

@@ -126,22 +126,24 @@ bool isInternalApiDocument(QByteArrayView name)
     });
 }
 
-// Whether the link's target lies directly in the given folder; its target
-// need not exist.
-bool linksInto(int folder, const char* name, const struct stat& into)
+// The name of the link's target when it lies directly in the given folder;
+// the target need not exist.
+std::optional<QByteArray> nameLinkedInto(int folder, const char* name, const struct stat& into)
 {
     char buffer[PATH_MAX];
     const ssize_t length = ::readlinkat(folder, name, buffer, sizeof buffer);
     if (length <= 0 || length >= ssize_t(sizeof buffer))
-        return false;
+        return std::nullopt;
     const QByteArray target(buffer, length);
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray last = target.mid(slash + 1);
     if (slash < 0 || last.isEmpty() || last == "." || last == "..")
-        return false;
+        return std::nullopt;
     const QByteArray parent = slash == 0 ? QByteArray("/") : target.left(slash);
     struct stat status {};
-    return ::fstatat(folder, parent.constData(), &status, 0) == 0 && sameFile(status, into);
+    if (::fstatat(folder, parent.constData(), &status, 0) != 0 || !sameFile(status, into))
+        return std::nullopt;
+    return last;
 }
 
 // The home folder and every folder above it, as the files they are, so that
@@ -175,7 +177,8 @@ struct Judgement {
     // For remove: whether the entry alone shows the folder to be Homebrew's
     // cache. What goes only along with something else of Homebrew's
     // (documents in "api", ".cleaned", an unfinished download of no known
-    // name) is also what anyone else may leave in a folder.
+    // name, what "Cask" holds, a link to no download of a known name) is
+    // also what anyone else may leave in a folder so named.
     bool showsHomebrews = true;
 };
 
@@ -247,15 +250,21 @@ private:
             if (file)
                 return removedIf(name == ".cleaned" || isIncomplete(name), false);
             // A user's own link may well have "--" in its name.
-            return removedIf(link
-                             && (isDownloadName(name)
-                                 || (downloads_ && linksInto(folder, name.constData(), *downloads_))));
+            if (link && isDownloadName(name))
+                return removedIf(true);
+            if (link && downloads_) {
+                const std::optional<QByteArray> target = nameLinkedInto(folder, name.constData(), *downloads_);
+                return removedIf(target.has_value(), target && isDownloadName(*target));
+            }
+            return {};
         case CacheFolder::downloads:
-            return removedIf(file && (isDownloadName(name) || isIncomplete(name)));
+            if (file && isDownloadName(name))
+                return removedIf(true);
+            return removedIf(file && isIncomplete(name), false);
         case CacheFolder::cask:
             // Links into the downloads, and the downloads themselves where
-            // older Homebrew kept them.
-            return removedIf(link || (file && (name.contains("--") || isIncomplete(name))));
+            // older Homebrew kept them: names anyone may give a file.
+            return removedIf(link || (file && (name.contains("--") || isIncomplete(name))), false);
         case CacheFolder::api:
             if (isFolder && name == "internal")
                 return {Judgement::judgeEntries, CacheFolder::apiInternal};
@@ -517,7 +526,7 @@ bool isHomebrewCacheLink(int cacheFolder, const QByteArray& name)
         return true;
     struct stat downloads {};
     return ::fstatat(cacheFolder, "downloads", &downloads, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(downloads.st_mode)
-        && linksInto(cacheFolder, name.constData(), downloads);
+        && nameLinkedInto(cacheFolder, name.constData(), downloads);
 }
 
 } // namespace tarnova

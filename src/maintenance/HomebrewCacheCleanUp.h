@@ -29,10 +29,12 @@
 // "formula.<tag>.jws.json", "cask.<tag>.jws.json" and
 // "packages.<tag>.jws.json", the tag of lower-case letters, digits and "_".
 // Each API document also while brew writes it, as "<name>.incomplete".
-// Neither what lies in "api" nor a top-level ".cleaned" or "*.incomplete"
-// makes a folder Homebrew's: a folder whose only entries of Homebrew's are
-// those is refused, and all of it stays. Everything else stays, byte for
-// byte.
+// Only downloads named "<sha-256>--<name>" (and links so named or to one of
+// them in "downloads"), "portable-ruby-*.tar.gz", "bootsnap" and the build
+// caches make a folder Homebrew's: a folder whose only entries of Homebrew's
+// are others (what lies in "api" or "Cask", a ".cleaned", an "*.incomplete"
+// of no such name, a link to anything else in "downloads") is refused, and
+// all of it stays. Everything else stays, byte for byte.
 
 namespace tarnova {
 

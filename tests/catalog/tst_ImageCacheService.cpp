@@ -16,6 +16,7 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -35,15 +36,27 @@ namespace {
 
 const QDateTime epoch = QDateTime(QDate(2026, 8, 1), QTime(12, 0), Qt::UTC);
 
-QByteArray pngOf(Qt::GlobalColor color, int side = 4)
+// A PNG of one colour; in a format with a colour table, a few kilobytes
+// whatever its pixels.
+QByteArray pngOf(Qt::GlobalColor color, QSize pixels, QImage::Format format = QImage::Format_ARGB32)
 {
-    QImage image(side, side, QImage::Format_ARGB32);
-    image.fill(color);
+    QImage image(pixels, format);
+    if (format == QImage::Format_Mono || format == QImage::Format_Indexed8) {
+        image.setColorTable({QColor(color).rgb(), qRgb(255, 255, 255)});
+        image.fill(0);
+    } else {
+        image.fill(color);
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+QByteArray pngOf(Qt::GlobalColor color, int side = 4)
+{
+    return pngOf(color, QSize(side, side));
 }
 
 QColor colorOf(const std::optional<QImage>& image)
@@ -195,6 +208,8 @@ private Q_SLOTS:
     void legacyCommandLineIcon();
     void undecodableFileIsReplaced();
     void largeIconIsKeptAtTheShownSize();
+    void iconOfMorePixelsThanMakersShip_data();
+    void iconOfMorePixelsThanMakersShip();
     void keptSideFollowsThePixelRatio_data();
     void keptSideFollowsThePixelRatio();
     void keptSideCanChange();
@@ -512,6 +527,47 @@ void tst_ImageCacheService::largeIconIsKeptAtTheShownSize()
     writeFile(path("big.png"), pngOf(Qt::green, 2 * side));
     const std::optional<QImage> read = load(appCask("big"));
     QCOMPARE(read ? read->size() : QSize(), QSize(side, side));
+}
+
+void tst_ImageCacheService::iconOfMorePixelsThanMakersShip_data()
+{
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("wider than any icon a maker ships") << QSize(3000, 1000) << int(QImage::Format_Indexed8) << false;
+    QTest::newRow("larger than any icon a maker ships, one bit a pixel")
+        << QSize(2000, 2000) << int(QImage::Format_Mono) << false;
+    QTest::newRow("millions of pixels in a few kilobytes")
+        << QSize(5000, 5000) << int(QImage::Format_Indexed8) << true;
+    QTest::newRow("a strip of millions of pixels") << QSize(20000, 1000) << int(QImage::Format_Mono) << true;
+}
+
+void tst_ImageCacheService::iconOfMorePixelsThanMakersShip()
+{
+    QFETCH(QSize, pixels);
+    QFETCH(int, format);
+    QFETCH(bool, refused);
+    const int side = service_->decodedIconSide();
+    const QByteArray png = pngOf(Qt::red, pixels, QImage::Format(format));
+    QVERIFY2(png.size() < 64 * 1024, "small on the wire");
+    server_->serve("/mirror/app.png", 200, png);
+    server_->serve("/repo/app.png", 200, pngOf(Qt::green));
+
+    // Refused, it is a body that is no image, and the next source's icon shows.
+    const QSize shown = refused ? QSize(4, 4) : pixels.scaled(side, side, Qt::KeepAspectRatio);
+    const std::optional<QImage> fetched = load(appCask("app"));
+    QCOMPARE(fetched ? fetched->size() : QSize(), shown);
+    QCOMPARE(colorOf(fetched), QColor(refused ? Qt::green : Qt::red));
+    settle();
+    // Nothing is kept at its full size on the disk either.
+    QCOMPARE(QImageReader(path("app.png")).size(), shown);
+
+    // Such a file on the disk, stored before: shown at the kept size, or
+    // counted as no file, and here no source has another.
+    writeFile(path("stored.png"), png);
+    const std::optional<QImage> read = load(appCask("stored"));
+    QCOMPARE(read ? read->size() : QSize(), refused ? QSize() : shown);
+    QCOMPARE(colorOf(read), refused ? QColor() : QColor(Qt::red));
 }
 
 void tst_ImageCacheService::keptSideFollowsThePixelRatio_data()

@@ -263,6 +263,40 @@ void tst_HomebrewCacheCleanUp::onlyHomebrewsGoes_data()
                        "api/internal/formula.Arm64 Sequoia.jws.json",
                        "api/internal/internal/formula.x86_64_linux.jws.json"}
         << FolderRemoval::removed << qint64(8);
+    // Names anyone may give a file in folders of their own called "downloads"
+    // and "Cask": never Homebrew's alone.
+    QTest::newRow("only an unfinished download in downloads")
+        << QStringList{"downloads/x.incomplete"} << FolderRemoval::refused << qint64(1);
+    QTest::newRow("only a file with two dashes in Cask")
+        << QStringList{"Cask/a--b"} << FolderRemoval::refused << qint64(1);
+    QTest::newRow("a user's downloads and Cask folders with names like Homebrew's")
+        << QStringList{"letter.txt",
+                       "downloads/video.mp4.incomplete",
+                       "downloads/report.pdf",
+                       "report -> downloads/report.pdf",
+                       "Cask/a--b",
+                       "Cask/setup.exe.incomplete",
+                       "Cask/letter -> ../letter.txt",
+                       ".cleaned"}
+        << FolderRemoval::refused << qint64(8);
+    QTest::newRow("the same beside Homebrew's downloads")
+        << QStringList{"letter.txt",
+                       "- downloads/<sha>--a.dmg",
+                       "- downloads/video.mp4.incomplete",
+                       "downloads/report.pdf",
+                       "- report -> downloads/report.pdf",
+                       "- Cask/a--b",
+                       "- Cask/setup.exe.incomplete",
+                       "- Cask/letter -> ../letter.txt",
+                       "- .cleaned"}
+        << FolderRemoval::removed << qint64(2);
+    QTest::newRow("the same beside Homebrew's bootsnap folder")
+        << QStringList{"- bootsnap/0a1b/compile-cache", "- downloads/x.incomplete", "- Cask/a--b"}
+        << FolderRemoval::removed << qint64(0);
+    QTest::newRow("a link to one of Homebrew's downloads, gone since")
+        << QStringList{"- firefox--131.0.tar.bz2 -> downloads/<sha>--firefox-131.0.tar.bz2",
+                       "- downloads/x.incomplete", "- Cask/firefox--131.0.dmg"}
+        << FolderRemoval::removed << qint64(0);
     QTest::newRow("an empty folder") << QStringList{} << FolderRemoval::removed << qint64(0);
 }
 
