@@ -30,6 +30,7 @@
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace tarnova;
 using namespace tarnova::test;
@@ -38,6 +39,7 @@ namespace {
 
 const char* const killedFlag = "--write-killed";
 const char* const mountedFlag = "--write-mounted";
+const char* const attributesRefusedFlag = "--write-attributes-refused";
 // A child's answer: this machine cannot make the case.
 constexpr int notPossibleHere = 77;
 
@@ -129,10 +131,9 @@ bool hasUnnamedFiles(const QString& folder)
     return true;
 }
 
-// Makes this process act as on a file system without unnamed files, and end
-// the moment it sets a file's permissions: what it made until then stays as
-// it was made.
-bool actWithoutUnnamedFilesAndDieAtAChangeOfMode()
+// Filters this process's system calls: `rules` start with the call's number
+// loaded and end in a verdict; calls of another architecture pass.
+bool filterSystemCalls(std::initializer_list<struct sock_filter> rules)
 {
 #if defined(__x86_64__)
     constexpr quint32 architecture = AUDIT_ARCH_X86_64;
@@ -141,13 +142,26 @@ bool actWithoutUnnamedFilesAndDieAtAChangeOfMode()
 #else
     return false;
 #endif
-    // The bit of O_TMPFILE that no other open sets; the rest is O_DIRECTORY.
-    constexpr quint32 unnamedFileBit = O_TMPFILE & ~O_DIRECTORY;
-    struct sock_filter filter[] = {
+    std::vector<struct sock_filter> filter{
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, architecture, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+    };
+    filter.insert(filter.end(), rules);
+    const struct sock_fprog program {static_cast<unsigned short>(filter.size()), filter.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+        && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Makes this process act as on a file system without unnamed files, and end
+// the moment it sets a file's permissions: what it made until then stays as
+// it was made.
+bool actWithoutUnnamedFilesAndDieAtAChangeOfMode()
+{
+    // The bit of O_TMPFILE that no other open sets; the rest is O_DIRECTORY.
+    constexpr quint32 unnamedFileBit = O_TMPFILE & ~O_DIRECTORY;
+    return filterSystemCalls({
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmod, 0, 1),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmodat, 0, 1),
@@ -157,10 +171,23 @@ bool actWithoutUnnamedFilesAndDieAtAChangeOfMode()
         BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, unnamedFileBit, 0, 1),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    const struct sock_fprog program {static_cast<unsigned short>(std::size(filter)), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
-        && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    });
+}
+
+// A write where no extended attribute, an ACL included, can be set or
+// removed on the new file; exits 0 once the file was replaced.
+int attributesRefusedWriteMain(const QString& path)
+{
+    const bool filtered = filterSystemCalls({
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsetxattr, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fremovexattr, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    });
+    if (!filtered)
+        return notPossibleHere;
+    return replaceFile(path, "the new settings\n") ? 1 : 0;
 }
 
 // A write cut off as a crash cuts it: the file-size limit ends the process
@@ -415,26 +442,33 @@ void tst_FileReplacement::grantsNoMoreThanTheOldFile_data()
     QTest::addColumn<int>("group");
     // The old file and its folder are an ordinary user's, who writes it.
     QTest::addColumn<bool>("byOrdinaryUser");
+    // No extended attribute can be set on the new file.
+    QTest::addColumn<bool>("attributesRefused");
     QTest::addColumn<int>("expectedMode");
     QTest::addColumn<bool>("groupKept");
     // The group's bits are the mask, which a plain file would give the
     // group itself.
-    QTest::newRow("an ACL naming a user") << QStringLiteral("u::rw-,u:12346:r--,g::---,m::r--,o::---") << QString()
-                                          << 0600 << QByteArray() << -1 << false << 0640 << true;
+    const QString namingAUser = QStringLiteral("u::rw-,u:12346:r--,g::---,m::r--,o::---");
+    QTest::newRow("an ACL naming a user")
+        << namingAUser << QString() << 0600 << QByteArray() << -1 << false << false << 0640 << true;
     QTest::newRow("an ACL naming a group") << QStringLiteral("u::rw-,g::r--,g:12347:rw-,m::rw-,o::---") << QString()
-                                           << 0600 << QByteArray() << -1 << false << 0660 << true;
+                                           << 0600 << QByteArray() << -1 << false << false << 0660 << true;
+    // Without its ACL the file keeps nothing for its group, which never
+    // read it.
+    QTest::newRow("an ACL that cannot be carried over")
+        << namingAUser << QString() << 0600 << QByteArray() << -1 << false << true << 0600 << true;
     // The new file takes nothing from the folder's default: the user named
     // there never read the old file.
     QTest::newRow("no ACL in a folder with a default one")
         << QString() << QStringLiteral("u::rwx,u:12346:rwx,g::---,m::rwx,o::---") << 0640 << QByteArray() << -1
-        << false << 0640 << true;
+        << false << false << 0640 << true;
     QTest::newRow("a user attribute") << QString() << QString() << 0640 << QByteArray("https://example.org/Brewfile")
-                                      << -1 << false << 0640 << true;
-    QTest::newRow("a group of its own") << QString() << QString() << 0640 << QByteArray() << 12345 << false << 0640
-                                        << true;
+                                      << -1 << false << false << 0640 << true;
+    QTest::newRow("a group of its own")
+        << QString() << QString() << 0640 << QByteArray() << 12345 << false << false << 0640 << true;
     // The old group's bits would reach the user's own group instead.
-    QTest::newRow("a group the user may not give") << QString() << QString() << 0640 << QByteArray() << 12345 << true
-                                                   << 0600 << false;
+    QTest::newRow("a group the user may not give")
+        << QString() << QString() << 0640 << QByteArray() << 12345 << true << false << 0600 << false;
 }
 
 void tst_FileReplacement::grantsNoMoreThanTheOldFile()
@@ -445,6 +479,7 @@ void tst_FileReplacement::grantsNoMoreThanTheOldFile()
     QFETCH(QByteArray, userAttribute);
     QFETCH(int, group);
     QFETCH(bool, byOrdinaryUser);
+    QFETCH(bool, attributesRefused);
     QFETCH(int, expectedMode);
     QFETCH(bool, groupKept);
     const char* const userAttributeName = "user.xdg.origin.url";
@@ -475,18 +510,24 @@ void tst_FileReplacement::grantsNoMoreThanTheOldFile()
     QCOMPARE(aclBefore.isEmpty(), acl.isEmpty());
     const gid_t groupBefore = groupOf(path);
 
-    std::optional<FileReplacementFailure> failure;
-    {
+    if (attributesRefused) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(attributesRefusedFlag), path});
+        QVERIFY(child.waitForFinished(60000));
+        if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == notPossibleHere)
+            QSKIP("this machine cannot refuse a process its extended attributes");
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 child.readAllStandardError().constData());
+    } else {
         std::optional<OrdinaryUser> user;
         if (byOrdinaryUser)
             user.emplace();
-        failure = replaceFile(path, "the new settings\n");
+        QCOMPARE(replaceFile(path, "the new settings\n"), std::nullopt);
     }
 
-    QCOMPARE(failure, std::nullopt);
     QCOMPARE(readFile(path), QByteArray("the new settings\n"));
     QCOMPARE(permissionsOf(path), mode_t(expectedMode));
-    QCOMPARE(attributeOf(path, accessAcl), aclBefore);
+    QCOMPARE(attributeOf(path, accessAcl), attributesRefused ? QByteArray() : aclBefore);
     QCOMPARE(attributeOf(path, userAttributeName), userAttribute);
     QCOMPARE(groupOf(path), groupKept ? groupBefore : gid_t(OrdinaryUser::id));
     QCOMPARE(filesBelow(folder), QStringList{QStringLiteral("defaults.cbor")});
@@ -697,6 +738,8 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && qstrcmp(argv[1], killedFlag) == 0)
         return killedWriteMain(QString::fromLocal8Bit(argv[2]), qstrcmp(argv[3], "named") == 0);
+    if (argc == 3 && qstrcmp(argv[1], attributesRefusedFlag) == 0)
+        return attributesRefusedWriteMain(QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && qstrcmp(argv[1], mountedFlag) == 0)
         return mountedWriteMain(QString::fromLocal8Bit(argv[2]));
     QCoreApplication application(argc, argv);
