@@ -151,8 +151,9 @@ public:
             {0, UTIME_OMIT},
             {static_cast<time_t>(msecs / 1000), static_cast<long>((msecs % 1000) * 1000000)},
         };
-        // The marker must already exist: utimensat creates nothing.
-        if (::utimensat(AT_FDCWD, encodedPath(path).constData(), times, 0) != 0)
+        // The marker must already exist: utimensat creates nothing. Its age
+        // is read from the name itself, never through a link.
+        if (::utimensat(AT_FDCWD, encodedPath(path).constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
             throwErrno(errno, true, path);
     }
 
@@ -236,13 +237,15 @@ private:
     }
 
     // Replaced as every file of the program is, so no reader ever sees half
-    // a file; a folder that vanished meanwhile is created once more.
+    // a file; a folder that vanished meanwhile is created once more. The
+    // files are the cache's own: a link at one's name is replaced, never
+    // what it leads to.
     void writeData(const QByteArray& data, const QString& path) const
     {
-        std::optional<FileReplacementFailure> failure = replaceFile(path, data, 0644);
+        std::optional<FileReplacementFailure> failure = replaceFile(path, data, 0644, LinkAtName::replaced);
         if (failure && failure->error == ENOENT) {
             createDirectory();
-            failure = replaceFile(path, data, 0644);
+            failure = replaceFile(path, data, 0644, LinkAtName::replaced);
         }
         if (failure)
             throwErrno(failure->error, true, path);

@@ -6,11 +6,14 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace tarnova {
@@ -21,9 +24,11 @@ namespace {
 constexpr int linkLimit = 40;
 // Room for the new file's prefix and suffix within the system's name limit.
 constexpr qsizetype keptNameBytes = 200;
-// A new file's name is "." + the kept name + "." + a random 64-bit number in
-// base 36 (at most 13 digits) + ".new".
-constexpr qsizetype randomPartBytes = 13;
+// A new file's name is "." + the kept name + ".tarnova-" + a random 64-bit
+// number as 16 hex digits + ".new": a marker and a length that no name a
+// person gives a file of theirs has, at most 230 bytes in all.
+constexpr char newFileMarker[] = "tarnova-";
+constexpr qsizetype randomPartBytes = 16;
 constexpr char newFileSuffix[] = ".new";
 // Link targets longer than the system's path limit cannot exist.
 constexpr qsizetype longestLinkTarget = 64 * 1024;
@@ -58,6 +63,39 @@ std::optional<QByteArray> linkText(int folder, const QByteArray& name)
         text.resize(text.size() * 2);
     }
     return std::nullopt;
+}
+
+struct Link {
+    QByteArray text;
+    struct stat status {};
+};
+
+// The link `name` in the folder, its owner and its text read from one and
+// the same link; nothing when it is no link.
+std::optional<Link> linkAt(int folder, const QByteArray& name)
+{
+    const UniqueFileDescriptor held(::openat(folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    Link link;
+    if (!held.isValid() || ::fstat(held.get(), &link.status) != 0 || !S_ISLNK(link.status.st_mode))
+        return std::nullopt;
+    std::optional<QByteArray> text = linkText(held.get(), QByteArray());
+    if (!text)
+        return std::nullopt;
+    link.text = std::move(*text);
+    return link;
+}
+
+// The system's link protection, which a link read here escapes and a
+// machine may have turned off: in a folder that others may write and only
+// owners may rename in (the shared temporary folder), a link is followed
+// only when it is the user's own or the folder owner's. Another user's link
+// there may have been planted to have this program write where that user
+// may not.
+bool mayFollow(const struct stat& link, const struct stat& folder)
+{
+    if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH))
+        return true;
+    return link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
 }
 
 UniqueFileDescriptor openFolder(int base, const QByteArray& path)
@@ -98,7 +136,8 @@ using Step = FileReplacementFailure::Step;
 // Follows the path's chain of links one folder at a time, each link read
 // from within the folder that holds it, so that a ".." after a linked folder
 // leads where the system leads it. The file at the end need not exist.
-std::optional<FileReplacementFailure> follow(const QByteArray& path, Destination& destination)
+std::optional<FileReplacementFailure> follow(const QByteArray& path, LinkAtName linkAtName,
+                                             Destination& destination)
 {
     PathParts parts = partsOf(path);
     destination.pathFolder = parts.folder;
@@ -107,16 +146,22 @@ std::optional<FileReplacementFailure> follow(const QByteArray& path, Destination
     if (!destination.folder.isValid())
         return FileReplacementFailure{Step::create, errno, QFile::decodeName(parts.folder)};
     ::fstat(destination.folder.get(), &destination.pathFolderStatus);
-    for (int links = 0;; ++links) {
-        const std::optional<QByteArray> text = linkText(destination.folder.get(), parts.name);
-        if (!text)
+    for (int links = 0; linkAtName == LinkAtName::followed; ++links) {
+        const std::optional<Link> link = linkAt(destination.folder.get(), parts.name);
+        if (!link)
             break;
         if (links == linkLimit)
             return FileReplacementFailure{Step::create, ELOOP, destination.shownFolder()};
-        const PathParts target = partsOf(*text);
-        if (text->contains('/')) {
-            destination.folderText = text->startsWith('/') ? target.folder
-                                                            : destination.folderText + '/' + target.folder;
+        // Refused as the system refuses to open the link: the file it leads
+        // to may not be written this way.
+        struct stat folderStatus {};
+        if (::fstat(destination.folder.get(), &folderStatus) != 0 || !mayFollow(link->status, folderStatus))
+            return FileReplacementFailure{Step::write, EACCES, destination.shownFolder()};
+        const QByteArray& text = link->text;
+        const PathParts target = partsOf(text);
+        if (text.contains('/')) {
+            destination.folderText = text.startsWith('/') ? target.folder
+                                                           : destination.folderText + '/' + target.folder;
             UniqueFileDescriptor next = openFolder(destination.folder.get(), target.folder);
             if (!next.isValid())
                 return FileReplacementFailure{Step::create, errno, QFile::decodeName(destination.folderText)};
@@ -135,18 +180,20 @@ QByteArray newFilePrefix(const QByteArray& name)
 
 QByteArray newFileName(const QByteArray& name)
 {
-    return newFilePrefix(name) + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + newFileSuffix;
+    const QByteArray random = QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    return newFilePrefix(name) + newFileMarker + random.rightJustified(randomPartBytes, '0') + newFileSuffix;
 }
 
 bool isNewFileName(QByteArrayView entry, QByteArrayView prefix)
 {
-    if (!entry.startsWith(prefix) || !entry.endsWith(newFileSuffix))
+    const QByteArrayView marker(newFileMarker);
+    const QByteArrayView suffix(newFileSuffix);
+    if (entry.size() != prefix.size() + marker.size() + randomPartBytes + suffix.size() || !entry.startsWith(prefix)
+        || entry.sliced(prefix.size(), marker.size()) != marker || !entry.endsWith(suffix))
         return false;
-    const QByteArrayView random = entry.sliced(prefix.size()).chopped(qsizetype(std::size(newFileSuffix)) - 1);
-    if (random.isEmpty() || random.size() > randomPartBytes)
-        return false;
+    const QByteArrayView random = entry.sliced(prefix.size() + marker.size(), randomPartBytes);
     return std::all_of(random.begin(), random.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 // Removes what an earlier write to `name` that was cut off left in the
@@ -267,12 +314,110 @@ private:
     QByteArray name_;
 };
 
-// Writes the new file whole; `replaced` is the file it replaces, if any,
-// whose permissions it takes.
-std::optional<FileReplacementFailure> fill(NewFile& file, QByteArrayView bytes, const struct stat* replaced)
+// The file a new one replaces: held open, so that what it grants is read
+// from the file itself.
+struct ReplacedFile {
+    UniqueFileDescriptor held;
+    struct stat status {};
+
+    QByteArray heldPath() const { return "/proc/self/fd/" + QByteArray::number(held.get()); }
+};
+
+constexpr char accessAclAttribute[] = "system.posix_acl_access";
+constexpr char userAttributePrefix[] = "user.";
+
+// An extended attribute's value: empty when the file has none, nothing
+// when that cannot be told.
+std::optional<QByteArray> attributeOf(const QByteArray& path, const char* name)
 {
-    if (replaced && ::fchmod(file.descriptor(), replaced->st_mode & 07777) != 0)
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const ssize_t size = ::getxattr(path.constData(), name, nullptr, 0);
+        if (size < 0)
+            return errno == ENODATA || errno == ENOTSUP ? std::optional(QByteArray()) : std::nullopt;
+        QByteArray value(size, Qt::Uninitialized);
+        const ssize_t length = ::getxattr(path.constData(), name, value.data(), size_t(value.size()));
+        if (length >= 0) {
+            value.truncate(length);
+            return value;
+        }
+        // Grown since its size was read.
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Gives the new file the old one's access ACL, or none where the old file
+// has none: the new file may have taken one from the folder's default.
+// False when the new file may grant named users or groups other than the
+// old one did.
+bool takeAccessAcl(int file, const ReplacedFile& old)
+{
+    const std::optional<QByteArray> acl = attributeOf(old.heldPath(), accessAclAttribute);
+    if (!acl)
+        return false;
+    if (acl->isEmpty())
+        return ::fremovexattr(file, accessAclAttribute) == 0 || errno == ENODATA || errno == ENOTSUP;
+    return ::fsetxattr(file, accessAclAttribute, acl->constData(), size_t(acl->size()), 0) == 0;
+}
+
+// Notes that other programs keep on a file (a tag, where it came from) stay
+// with it; the system's and the security modules' attributes are theirs to
+// set. One that cannot be carried over grants nothing and is left behind.
+void takeUserAttributes(int file, const ReplacedFile& old)
+{
+    const QByteArray path = old.heldPath();
+    const ssize_t size = ::listxattr(path.constData(), nullptr, 0);
+    if (size <= 0)
+        return;
+    QByteArray names(size, Qt::Uninitialized);
+    const ssize_t length = ::listxattr(path.constData(), names.data(), size_t(names.size()));
+    if (length <= 0)
+        return;
+    names.truncate(length);
+    for (const QByteArray& name : names.split('\0')) {
+        if (!name.startsWith(userAttributePrefix))
+            continue;
+        if (const std::optional<QByteArray> value = attributeOf(path, name.constData()))
+            ::fsetxattr(file, name.constData(), value->constData(), size_t(value->size()), 0);
+    }
+}
+
+// Gives the new file what the old one grants, and never more: its group,
+// its access ACL and user attributes, then its permissions. It was made
+// without the group's bits, since until the group and the ACL are on it
+// those bits would go to another group, or as an ACL's mask to the entries
+// of the folder's default.
+std::optional<FileReplacementFailure> takeOver(int file, const ReplacedFile& old)
+{
+    mode_t mode = old.status.st_mode & 07777;
+    struct stat made {};
+    if (::fstat(file, &made) != 0)
         return FileReplacementFailure{Step::create, errno};
+    // A group the user is not in cannot be given (EPERM): the old group's
+    // bits would then go to the user's own group, which they never reached.
+    if (made.st_gid != old.status.st_gid && ::fchown(file, uid_t(-1), old.status.st_gid) != 0)
+        mode &= ~mode_t(S_IRWXG);
+    // With an ACL the group's bits are its mask, the most that any named
+    // user or group gets; without the ACL they would go to the owning
+    // group, which may have had nothing. Left without, the new file grants
+    // the group class nothing rather than what the old one did not.
+    if (!takeAccessAcl(file, old))
+        mode &= ~mode_t(S_IRWXG);
+    takeUserAttributes(file, old);
+    if (::fchmod(file, mode) != 0)
+        return FileReplacementFailure{Step::create, errno};
+    return std::nullopt;
+}
+
+// Writes the new file whole; `replaced` is the file it replaces, if any,
+// whose group, ACL and permissions it takes.
+std::optional<FileReplacementFailure> fill(NewFile& file, QByteArrayView bytes, const ReplacedFile* replaced)
+{
+    if (replaced) {
+        if (std::optional<FileReplacementFailure> failure = takeOver(file.descriptor(), *replaced))
+            return failure;
+    }
     errno = 0;
     if (!writeAllBytes(file.descriptor(), bytes))
         return FileReplacementFailure{Step::write, errno != 0 ? errno : EIO};
@@ -290,17 +435,20 @@ std::optional<FileReplacementFailure> replaceAt(const Destination& destination, 
     const QByteArray& name = destination.name;
     if (name.isEmpty() || name == "." || name == "..")
         return FileReplacementFailure{Step::rename, EISDIR};
-    struct stat existing {};
-    const bool exists = ::fstatat(folder, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
-    if (exists && S_ISDIR(existing.st_mode))
+    ReplacedFile existing{UniqueFileDescriptor(::openat(folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC))};
+    const bool exists = existing.held.isValid() && ::fstat(existing.held.get(), &existing.status) == 0;
+    if (exists && S_ISDIR(existing.status.st_mode))
         return FileReplacementFailure{Step::rename, EISDIR};
+    // A link still at the name is one the write does not follow: it is
+    // replaced as if nothing were there, and grants nothing to copy.
+    const bool replacesFile = exists && !S_ISLNK(existing.status.st_mode);
     // A file its owner made read-only stays as it is, as an editor leaves it.
-    if (exists && ::faccessat(folder, name.constData(), W_OK, AT_EACCESS) != 0)
+    if (replacesFile && ::faccessat(folder, name.constData(), W_OK, AT_EACCESS) != 0)
         return FileReplacementFailure{Step::write, errno};
     removeLeftovers(folder, name);
 
-    const mode_t mode = exists ? existing.st_mode & 0777 : newFileMode;
-    const struct stat* replaced = exists ? &existing : nullptr;
+    const mode_t mode = replacesFile ? existing.status.st_mode & 0707 : newFileMode;
+    const ReplacedFile* replaced = replacesFile ? &existing : nullptr;
     {
         NewFile file(folder, name);
         if (file.createUnnamed(mode) == 0) {
@@ -340,10 +488,11 @@ bool FileReplacementFailure::isMountedFile() const
     return step == Step::rename && error == EBUSY;
 }
 
-std::optional<FileReplacementFailure> replaceFile(const QString& path, QByteArrayView bytes, mode_t newFileMode)
+std::optional<FileReplacementFailure> replaceFile(const QString& path, QByteArrayView bytes, mode_t newFileMode,
+                                                  LinkAtName linkAtName)
 {
     Destination destination;
-    if (std::optional<FileReplacementFailure> failure = follow(QFile::encodeName(path), destination))
+    if (std::optional<FileReplacementFailure> failure = follow(QFile::encodeName(path), linkAtName, destination))
         return failure;
     std::optional<FileReplacementFailure> failure = replaceAt(destination, bytes, newFileMode);
     if (failure)

@@ -14,8 +14,9 @@ struct FileReplacementFailure {
         // No new file could be made beside the old one: the folder is
         // missing, is no folder, or cannot be written.
         create,
-        // The old file may not be written, or the new one could not be
-        // written whole: a full disk, a quota, a size limit.
+        // The old file may not be written, or a link on the way to it may
+        // not be followed; or the new one could not be written whole: a
+        // full disk, a quota, a size limit.
         write,
         // The new file could not take the old one's place.
         rename,
@@ -40,20 +41,37 @@ struct FileReplacementFailure {
     bool operator==(const FileReplacementFailure&) const = default;
 };
 
+// What a write does with a link at the path's own last name.
+enum class LinkAtName {
+    // What the link leads to is replaced, and the link stays: the user's
+    // files, kept with the dotfiles as often as not.
+    followed,
+    // The link itself is replaced by the new file: the program's own files,
+    // which no link there may send elsewhere.
+    replaced,
+};
+
 // Replaces the file at `path` with `bytes`. The path is followed as the
 // system follows it for a read, links and ".." alike, and the file it leads
-// to is the one replaced. The new contents go into a new file in that file's
-// folder, which takes the old one's place only once every byte is written
-// and on disk: whatever fails, the old file stays byte for byte. The new
-// file never has wider permissions than the replaced one at any moment, and
-// where the file system allows it has no name until it is whole; what an
-// earlier write that was killed left under the name of its new file is
-// removed. A link at `path` keeps pointing where it did, and what it leads
-// to (a file, or nothing yet) is replaced. A replaced file keeps its
-// permissions; a new one gets `newFileMode` less the umask. A file its owner
-// made read-only is left as it is. Nothing when the file was replaced.
-// Blocks on the disk.
+// to is the one replaced; as the system's link protection has it, a link in
+// a folder that others may write and only owners may rename in (the shared
+// temporary folder) is followed only when it is the user's own or the
+// folder owner's, and another's stops the write. The new contents go into a
+// new file in that file's folder, which takes the old one's place only once
+// every byte is written and on disk: whatever fails, the old file stays byte
+// for byte. The new file never grants anyone more than the replaced one at
+// any moment, and where the file system allows it has no name until it is
+// whole; what an earlier write that was killed left under the name of its
+// new file is removed. A link at `path` keeps pointing where it did, and
+// what it leads to (a file, or nothing yet) is replaced, unless
+// `linkAtName` says the link itself is. A replaced file keeps its
+// permissions, its group, its access ACL and its user attributes; where the
+// group or the ACL cannot be kept, the group's permissions are dropped
+// rather than given to others. A new file gets `newFileMode` less the
+// umask. A file its owner made read-only is left as it is. Nothing when the
+// file was replaced. Blocks on the disk.
 std::optional<FileReplacementFailure> replaceFile(const QString& path, QByteArrayView bytes,
-                                                  mode_t newFileMode = 0666);
+                                                  mode_t newFileMode = 0666,
+                                                  LinkAtName linkAtName = LinkAtName::followed);
 
 } // namespace tarnova

@@ -3,6 +3,8 @@
 
 #include "app/LaunchArguments.h"
 
+#include "PlantedLink.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -32,6 +34,8 @@ private Q_SLOTS:
     void answersWithoutADisplay();
     void settingsOptionsStillWrite();
     void settingsOptionsWriteTheFileThePathReaches();
+    void settingsOptionsFollowNoLinkAnotherUserPlanted_data();
+    void settingsOptionsFollowNoLinkAnotherUserPlanted();
 
 private:
     Run run(const QStringList& arguments);
@@ -148,6 +152,52 @@ void tst_CommandLineOptions::settingsOptionsWriteTheFileThePathReaches()
     QFile settings(home_->filePath(QStringLiteral("other/real.cbor")));
     QVERIFY(settings.open(QIODevice::ReadOnly));
     QVERIFY(settings.readAll().contains("second"));
+}
+
+void tst_CommandLineOptions::settingsOptionsFollowNoLinkAnotherUserPlanted_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("a link to other settings of the user's") << true;
+    QTest::newRow("a link to nothing yet") << false;
+}
+
+// The settings folder is shared as the system's temporary folder is, and
+// the settings file in it a link that another user planted.
+void tst_CommandLineOptions::settingsOptionsFollowNoLinkAnotherUserPlanted()
+{
+    QFETCH(bool, targetExists);
+    const QString folder = home_->filePath(QStringLiteral(".config/Tarnova"));
+    const QString stored = folder + QStringLiteral("/defaults.cbor");
+    QFile own(home_->filePath(QStringLiteral("own.cbor")));
+    QVERIFY(QDir(home_->path()).mkpath(QStringLiteral(".config/Tarnova")));
+    QByteArray ownBytes;
+    if (targetExists) {
+        const Run earlier = run({QStringLiteral("--set-default"), QStringLiteral("viewMode"), QStringLiteral("grid")});
+        QCOMPARE(earlier.exitCode, 0);
+        QVERIFY(QFile::rename(stored, own.fileName()));
+        QVERIFY(own.open(QIODevice::ReadOnly));
+        ownBytes = own.readAll();
+        own.close();
+        QVERIFY(ownBytes.contains("grid"));
+    }
+    QVERIFY(tarnova::test::makeSharedFolder(folder));
+    if (!tarnova::test::plantLink(stored, own.fileName()))
+        QSKIP("only the superuser can give a link to another user");
+
+    const Run set = run({QStringLiteral("--set-default"), QStringLiteral("viewMode"), QStringLiteral("list")});
+    QCOMPARE(set.standardError,
+             QStringLiteral("tarnova: nothing was written: cannot write the settings file %1: the file may not be "
+                            "written\n")
+                 .arg(stored));
+    QCOMPARE(set.exitCode, 1);
+    QCOMPARE(own.exists(), targetExists);
+    if (targetExists) {
+        QVERIFY(own.open(QIODevice::ReadOnly));
+        QCOMPARE(own.readAll(), ownBytes);
+    }
+    QVERIFY(QFileInfo(stored).isSymLink());
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("defaults.cbor")});
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLineOptions)

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void purgeRunsOncePerFolder();
     void hostileTokensTouchNothing_data();
     void hostileTokensTouchNothing();
+    void aLinkAtACacheNameLeadsNowhere_data();
+    void aLinkAtACacheNameLeadsNowhere();
     void withoutCachesFolderThereIsNoDiskCache();
 
 private:
@@ -113,7 +115,7 @@ void tst_IconDiskCache::storeWritesImageAndMarkers()
     setModificationDate(path("app.fallback"), old);
     // What an earlier write cut off left, which a write as every writer of
     // the program makes removes.
-    writeFile(path(".app.png.k3j2x9.new"), "half an icon");
+    writeFile(path(".app.png.tarnova-00c0ffee1234abcd.new"), "half an icon");
 
     QVERIFY(resultOf(cache_->store("png bytes", "app", 0, fromIconSet)));
 
@@ -310,6 +312,48 @@ void tst_IconDiskCache::hostileTokensTouchNothing()
 
     QCOMPARE(filesBelow(root_->path()), before);
     QCOMPARE(readFile(root_->filePath("x.png")), QByteArray("outside"));
+}
+
+void tst_IconDiskCache::aLinkAtACacheNameLeadsNowhere_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("a miss marker") << "bankid.miss" << "miss";
+    QTest::newRow("an icon") << "bankid.png" << "icon";
+    QTest::newRow("a fallback marker") << "bankid.fallback" << "fallback";
+    QTest::newRow("a fallback marker dated anew") << "bankid.fallback" << "touch";
+}
+
+// A link at a name of the cache's own, to a file of the user's outside it:
+// the cache writes and dates its own files, never what a link leads to.
+void tst_IconDiskCache::aLinkAtACacheNameLeadsNowhere()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, action);
+    const QString precious = root_->filePath("precious.txt");
+    writeFile(precious, "the user's own notes\n");
+    const QDateTime dated = epoch.addDays(-30);
+    setModificationDate(precious, dated);
+    QVERIFY(QDir().mkpath(folder_));
+    QCOMPARE(::symlink(QFile::encodeName(precious).constData(), QFile::encodeName(path(name)).constData()), 0);
+    clock_.set(epoch.addSecs(60));
+
+    if (action == u"miss") {
+        resultOf(cache_->markMiss("bankid", 0));
+        QVERIFY(resultOf(cache_->isMissFresh("bankid", 900)));
+    } else if (action == u"touch") {
+        resultOf(cache_->touchFallbackMarker("bankid", 0));
+        QVERIFY(!resultOf(cache_->isFallbackStale("bankid", 900)));
+    } else {
+        QVERIFY(resultOf(cache_->store("png bytes", "bankid", 0, action == u"icon")));
+        QCOMPARE(*resultOf(cache_->iconData("bankid")), QByteArray("png bytes"));
+    }
+
+    QCOMPARE(readFile(precious), QByteArray("the user's own notes\n"));
+    QCOMPARE(modificationDate(precious), dated);
+    QCOMPARE(QFileInfo(path(name)).isSymLink(), action == u"touch");
+    if (action != u"touch")
+        QCOMPARE(readFile(path(name)), action == u"icon" ? QByteArray("png bytes") : QByteArray());
 }
 
 void tst_IconDiskCache::withoutCachesFolderThereIsNoDiskCache()

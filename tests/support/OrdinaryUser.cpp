@@ -9,11 +9,10 @@ namespace tarnova::test {
 
 OrdinaryUser::OrdinaryUser()
 {
-    constexpr id_t nobody = 65534;
     if (::geteuid() != 0)
         held_ = true;
     else
-        held_ = dropped_ = ::setegid(nobody) == 0 && ::seteuid(nobody) == 0;
+        held_ = dropped_ = ::setegid(id) == 0 && ::seteuid(id) == 0;
 }
 
 OrdinaryUser::~OrdinaryUser()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 namespace tarnova::test {
 
 // An ordinary user's rights while it lives: permissions do not hold back the
@@ -10,6 +12,9 @@ public:
     ~OrdinaryUser();
     OrdinaryUser(const OrdinaryUser&) = delete;
     OrdinaryUser& operator=(const OrdinaryUser&) = delete;
+
+    // Whose rights the superuser takes.
+    static constexpr id_t id = 65534;
 
     // Permissions hold this process back.
     bool held() const { return held_; }

@@ -1,6 +1,8 @@
 #include "support/FileReplacement.h"
 
 #include "FileTree.h"
+#include "OrdinaryUser.h"
+#include "PlantedLink.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,13 +20,17 @@
 #include <iterator>
 #include <linux/audit.h>
 #include <linux/filter.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
 #include <linux/seccomp.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace tarnova;
 using namespace tarnova::test;
@@ -33,6 +39,7 @@ namespace {
 
 const char* const killedFlag = "--write-killed";
 const char* const mountedFlag = "--write-mounted";
+const char* const attributesRefusedFlag = "--write-attributes-refused";
 // A child's answer: this machine cannot make the case.
 constexpr int notPossibleHere = 77;
 
@@ -40,6 +47,58 @@ mode_t permissionsOf(const QString& path)
 {
     struct stat status {};
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+gid_t groupOf(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_gid : gid_t(-1);
+}
+
+const char* const accessAcl = "system.posix_acl_access";
+const char* const defaultAcl = "system.posix_acl_default";
+
+// A POSIX ACL in the form the system keeps it in an extended attribute, as
+// the text of getfacl: "u::rw-,u:12346:r--,g::---,m::r--,o::---", each kind
+// of entry in the system's order.
+QByteArray rawAcl(const QString& text)
+{
+    QByteArray raw;
+    const auto append = [&raw](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            raw.append(char((value >> (8 * i)) & 0xff));
+    };
+    append(POSIX_ACL_XATTR_VERSION, 4);
+    for (const QString& entry : text.split(u',')) {
+        const QStringList parts = entry.split(u':');
+        const bool named = !parts.at(1).isEmpty();
+        const QChar kind = parts.at(0).at(0);
+        const int tag = kind == u'u' ? (named ? ACL_USER : ACL_USER_OBJ)
+            : kind == u'g'           ? (named ? ACL_GROUP : ACL_GROUP_OBJ)
+            : kind == u'm'           ? ACL_MASK
+                                     : ACL_OTHER;
+        const QString bits = parts.at(2);
+        const int permissions = (bits.at(0) == u'r' ? ACL_READ : 0) | (bits.at(1) == u'w' ? ACL_WRITE : 0)
+            | (bits.at(2) == u'x' ? ACL_EXECUTE : 0);
+        append(quint32(tag), 2);
+        append(quint32(permissions), 2);
+        append(named ? parts.at(1).toUInt() : quint32(ACL_UNDEFINED_ID), 4);
+    }
+    return raw;
+}
+
+// An extended attribute of the file; empty when it has none.
+QByteArray attributeOf(const QString& path, const char* name)
+{
+    QByteArray value(64 * 1024, Qt::Uninitialized);
+    const ssize_t length = ::lgetxattr(QFile::encodeName(path).constData(), name, value.data(), size_t(value.size()));
+    value.truncate(std::max<ssize_t>(length, 0));
+    return value;
+}
+
+bool setAttribute(const QString& path, const char* name, const QByteArray& value)
+{
+    return ::setxattr(QFile::encodeName(path).constData(), name, value.constData(), size_t(value.size()), 0) == 0;
 }
 
 void link(const QString& path, const QString& target)
@@ -72,10 +131,9 @@ bool hasUnnamedFiles(const QString& folder)
     return true;
 }
 
-// Makes this process act as on a file system without unnamed files, and end
-// the moment it sets a file's permissions: what it made until then stays as
-// it was made.
-bool actWithoutUnnamedFilesAndDieAtAChangeOfMode()
+// Filters this process's system calls: `rules` start with the call's number
+// loaded and end in a verdict; calls of another architecture pass.
+bool filterSystemCalls(std::initializer_list<struct sock_filter> rules)
 {
 #if defined(__x86_64__)
     constexpr quint32 architecture = AUDIT_ARCH_X86_64;
@@ -84,13 +142,26 @@ bool actWithoutUnnamedFilesAndDieAtAChangeOfMode()
 #else
     return false;
 #endif
-    // The bit of O_TMPFILE that no other open sets; the rest is O_DIRECTORY.
-    constexpr quint32 unnamedFileBit = O_TMPFILE & ~O_DIRECTORY;
-    struct sock_filter filter[] = {
+    std::vector<struct sock_filter> filter{
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, architecture, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+    };
+    filter.insert(filter.end(), rules);
+    const struct sock_fprog program {static_cast<unsigned short>(filter.size()), filter.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+        && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Makes this process act as on a file system without unnamed files, and end
+// the moment it sets a file's permissions: what it made until then stays as
+// it was made.
+bool actWithoutUnnamedFilesAndDieAtAChangeOfMode()
+{
+    // The bit of O_TMPFILE that no other open sets; the rest is O_DIRECTORY.
+    constexpr quint32 unnamedFileBit = O_TMPFILE & ~O_DIRECTORY;
+    return filterSystemCalls({
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmod, 0, 1),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmodat, 0, 1),
@@ -100,10 +171,23 @@ bool actWithoutUnnamedFilesAndDieAtAChangeOfMode()
         BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, unnamedFileBit, 0, 1),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    const struct sock_fprog program {static_cast<unsigned short>(std::size(filter)), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
-        && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    });
+}
+
+// A write where no extended attribute, an ACL included, can be set or
+// removed on the new file; exits 0 once the file was replaced.
+int attributesRefusedWriteMain(const QString& path)
+{
+    const bool filtered = filterSystemCalls({
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsetxattr, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fremovexattr, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    });
+    if (!filtered)
+        return notPossibleHere;
+    return replaceFile(path, "the new settings\n") ? 1 : 0;
 }
 
 // A write cut off as a crash cuts it: the file-size limit ends the process
@@ -137,6 +221,7 @@ int mountedWriteMain(const QString& path)
 } // namespace
 
 Q_DECLARE_METATYPE(tarnova::FileReplacementFailure)
+Q_DECLARE_METATYPE(tarnova::LinkAtName)
 
 class tst_FileReplacement : public QObject {
     Q_OBJECT
@@ -145,6 +230,10 @@ private Q_SLOTS:
     void replacesWhatThePathLeadsTo();
     void replacesTheFileThePathReaches_data();
     void replacesTheFileThePathReaches();
+    void followsNoLinkAnotherUserPlanted_data();
+    void followsNoLinkAnotherUserPlanted();
+    void grantsNoMoreThanTheOldFile_data();
+    void grantsNoMoreThanTheOldFile();
     void aFailureLeavesEverythingAsItWas_data();
     void aFailureLeavesEverythingAsItWas();
     void aWriteCutOffLeavesNothingForLong_data();
@@ -159,11 +248,21 @@ void tst_FileReplacement::replacesWhatThePathLeadsTo_data()
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("written");
     QTest::addColumn<int>("mode");
-    QTest::newRow("new file: its mode less the umask") << QString() << QStringLiteral("Brewfile") << 0644;
-    QTest::newRow("file: keeps its permissions") << QStringLiteral("file") << QStringLiteral("Brewfile") << 0640;
-    QTest::newRow("link: its target is replaced") << QStringLiteral("link") << QStringLiteral("setup/Brewfile") << 0640;
+    QTest::addColumn<LinkAtName>("linkAtName");
+    const LinkAtName followed = LinkAtName::followed;
+    QTest::newRow("new file: its mode less the umask") << QString() << QStringLiteral("Brewfile") << 0644 << followed;
+    QTest::newRow("file: keeps its permissions")
+        << QStringLiteral("file") << QStringLiteral("Brewfile") << 0640 << followed;
+    QTest::newRow("link: its target is replaced")
+        << QStringLiteral("link") << QStringLiteral("setup/Brewfile") << 0640 << followed;
     QTest::newRow("link to nothing yet: its target is made")
-        << QStringLiteral("dangling") << QStringLiteral("setup/Brewfile") << 0644;
+        << QStringLiteral("dangling") << QStringLiteral("setup/Brewfile") << 0644 << followed;
+    // The program's own files: a link there is replaced, and what it leads
+    // to stays as it was.
+    QTest::newRow("own file, link: the link is replaced")
+        << QStringLiteral("link") << QStringLiteral("Brewfile") << 0644 << LinkAtName::replaced;
+    QTest::newRow("own file, link to nothing: the link is replaced")
+        << QStringLiteral("dangling") << QStringLiteral("Brewfile") << 0644 << LinkAtName::replaced;
 }
 
 void tst_FileReplacement::replacesWhatThePathLeadsTo()
@@ -171,29 +270,37 @@ void tst_FileReplacement::replacesWhatThePathLeadsTo()
     QFETCH(QString, setup);
     QFETCH(QString, written);
     QFETCH(int, mode);
+    QFETCH(LinkAtName, linkAtName);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Brewfile"));
     const QString target = dir.filePath(QStringLiteral("setup/Brewfile"));
+    const QByteArray earlier("cask \"earlier\"\n# a note of the user's\n");
     QDir(dir.path()).mkpath(QStringLiteral("setup"));
     if (setup == u"file" || setup == u"link") {
         const QString file = setup == u"file" ? path : target;
-        writeFile(file, "cask \"earlier\"\n# a note of the user's\n");
+        writeFile(file, earlier);
         QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
     }
     if (setup == u"link" || setup == u"dangling")
         QCOMPARE(::symlink("setup/Brewfile", QFile::encodeName(path).constData()), 0);
     const mode_t mask = ::umask(022);
-    const std::optional<FileReplacementFailure> failure = replaceFile(path, "cask \"firefox\"\n");
+    const std::optional<FileReplacementFailure> failure = replaceFile(path, "cask \"firefox\"\n", 0666, linkAtName);
     ::umask(mask);
 
     QCOMPARE(failure, std::nullopt);
     QCOMPARE(readFile(dir.filePath(written)), QByteArray("cask \"firefox\"\n"));
     QCOMPARE(permissionsOf(dir.filePath(written)), mode_t(mode));
-    QCOMPARE(QFileInfo(path).isSymLink(), !setup.isEmpty() && setup != u"file");
-    // Nothing else is left in the folders.
+    const bool linkStays = (setup == u"link" || setup == u"dangling") && linkAtName == LinkAtName::followed;
+    QCOMPARE(QFileInfo(path).isSymLink(), linkStays);
+    // Nothing else is left in the folders; a link's target that was not
+    // followed stays byte for byte.
     QStringList expected{written};
-    if (QFileInfo(path).isSymLink())
+    if (linkStays)
         expected.prepend(QStringLiteral("Brewfile"));
+    if (setup == u"link" && linkAtName == LinkAtName::replaced) {
+        expected.append(QStringLiteral("setup/Brewfile"));
+        QCOMPARE(readFile(target), earlier);
+    }
     QCOMPARE(filesBelow(dir.path()), expected);
 }
 
@@ -261,6 +368,171 @@ void tst_FileReplacement::replacesTheFileThePathReaches()
         QVERIFY(QFileInfo(dir.filePath(made.section(u'=', 0, 0))).isSymLink());
 }
 
+void tst_FileReplacement::followsNoLinkAnotherUserPlanted_data()
+{
+    // The folder that holds the link, and who owns it and the link.
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("folderIsOthers");
+    QTest::addColumn<bool>("linkIsOthers");
+    // The path is a link of the user's own to that link.
+    QTest::addColumn<bool>("throughOwnLink");
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("another user's link in a shared folder") << 01777 << false << true << false << true << false;
+    QTest::newRow("another user's link there to nothing yet") << 01777 << false << true << false << false << false;
+    QTest::newRow("a link of the user's to another user's there") << 01777 << false << true << true << true << false;
+    QTest::newRow("the user's own link there") << 01777 << false << false << false << true << true;
+    QTest::newRow("the user's own link there to nothing yet") << 01777 << false << false << false << false << true;
+    QTest::newRow("the folder owner's link there") << 01777 << true << true << false << true << true;
+    QTest::newRow("another user's link where only the group may write")
+        << 01775 << false << true << false << true << true;
+    QTest::newRow("another user's link where anyone may rename") << 0777 << false << true << false << true << true;
+}
+
+// The system's link protection, whatever the machine's setting: another
+// user's link in the shared temporary folder, named as the Brewfile, would
+// have the user's own file overwritten.
+void tst_FileReplacement::followsNoLinkAnotherUserPlanted()
+{
+    QFETCH(int, folderMode);
+    QFETCH(bool, folderIsOthers);
+    QFETCH(bool, linkIsOthers);
+    QFETCH(bool, throughOwnLink);
+    QFETCH(bool, targetExists);
+    QFETCH(bool, followed);
+    QTemporaryDir dir;
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    const QString own = dir.filePath(QStringLiteral("home/.bashrc"));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("home")));
+    if (targetExists)
+        writeFile(own, "the user's own file\n");
+    QVERIFY(makeSharedFolder(shared));
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), mode_t(folderMode)), 0);
+    const QString planted = shared + QStringLiteral("/Brewfile");
+    if (!plantLink(planted, own, linkIsOthers ? anotherUser() : ::geteuid())
+        || (folderIsOthers && ::chown(QFile::encodeName(shared).constData(), anotherUser(), gid_t(-1)) != 0))
+        QSKIP("only the superuser can give a link to another user");
+    const QString path = throughOwnLink ? dir.filePath(QStringLiteral("Brewfile")) : planted;
+    if (throughOwnLink)
+        link(path, QStringLiteral("shared/Brewfile"));
+    const QMap<QString, QByteArray> before = contentsBelow(dir.path());
+
+    const std::optional<FileReplacementFailure> failure = replaceFile(path, "cask \"firefox\"\n");
+
+    if (followed) {
+        QCOMPARE(failure, std::nullopt);
+        QCOMPARE(readFile(own), QByteArray("cask \"firefox\"\n"));
+    } else {
+        // Refused as the system refuses to open the link.
+        QCOMPARE(failure, (FileReplacementFailure{FileReplacementFailure::Step::write, EACCES, shared}));
+        QVERIFY(failure->isNotWritable());
+        QCOMPARE(contentsBelow(dir.path()), before);
+    }
+}
+
+void tst_FileReplacement::grantsNoMoreThanTheOldFile_data()
+{
+    // The old file's access ACL and its folder's default one, as getfacl
+    // writes them; empty for none.
+    QTest::addColumn<QString>("acl");
+    QTest::addColumn<QString>("folderDefault");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("userAttribute");
+    // A group given to the old file; -1 for none.
+    QTest::addColumn<int>("group");
+    // The old file and its folder are an ordinary user's, who writes it.
+    QTest::addColumn<bool>("byOrdinaryUser");
+    // No extended attribute can be set on the new file.
+    QTest::addColumn<bool>("attributesRefused");
+    QTest::addColumn<int>("expectedMode");
+    QTest::addColumn<bool>("groupKept");
+    // The group's bits are the mask, which a plain file would give the
+    // group itself.
+    const QString namingAUser = QStringLiteral("u::rw-,u:12346:r--,g::---,m::r--,o::---");
+    QTest::newRow("an ACL naming a user")
+        << namingAUser << QString() << 0600 << QByteArray() << -1 << false << false << 0640 << true;
+    QTest::newRow("an ACL naming a group") << QStringLiteral("u::rw-,g::r--,g:12347:rw-,m::rw-,o::---") << QString()
+                                           << 0600 << QByteArray() << -1 << false << false << 0660 << true;
+    // Without its ACL the file keeps nothing for its group, which never
+    // read it.
+    QTest::newRow("an ACL that cannot be carried over")
+        << namingAUser << QString() << 0600 << QByteArray() << -1 << false << true << 0600 << true;
+    // The new file takes nothing from the folder's default: the user named
+    // there never read the old file.
+    QTest::newRow("no ACL in a folder with a default one")
+        << QString() << QStringLiteral("u::rwx,u:12346:rwx,g::---,m::rwx,o::---") << 0640 << QByteArray() << -1
+        << false << false << 0640 << true;
+    QTest::newRow("a user attribute") << QString() << QString() << 0640 << QByteArray("https://example.org/Brewfile")
+                                      << -1 << false << false << 0640 << true;
+    QTest::newRow("a group of its own")
+        << QString() << QString() << 0640 << QByteArray() << 12345 << false << false << 0640 << true;
+    // The old group's bits would reach the user's own group instead.
+    QTest::newRow("a group the user may not give")
+        << QString() << QString() << 0640 << QByteArray() << 12345 << true << false << 0600 << false;
+}
+
+void tst_FileReplacement::grantsNoMoreThanTheOldFile()
+{
+    QFETCH(QString, acl);
+    QFETCH(QString, folderDefault);
+    QFETCH(int, mode);
+    QFETCH(QByteArray, userAttribute);
+    QFETCH(int, group);
+    QFETCH(bool, byOrdinaryUser);
+    QFETCH(bool, attributesRefused);
+    QFETCH(int, expectedMode);
+    QFETCH(bool, groupKept);
+    const char* const userAttributeName = "user.xdg.origin.url";
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("settings"));
+    const QString path = folder + QStringLiteral("/defaults.cbor");
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("settings")));
+    if (!folderDefault.isEmpty() && !setAttribute(folder, defaultAcl, rawAcl(folderDefault)))
+        QSKIP("this file system refuses ACLs");
+    writeFile(path, "the old settings\n");
+    // Made as the old file of the row, whatever the folder's default gave it.
+    ::removexattr(QFile::encodeName(path).constData(), accessAcl);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+    if (!acl.isEmpty() && !setAttribute(path, accessAcl, rawAcl(acl)))
+        QSKIP("this file system refuses ACLs");
+    if (!userAttribute.isEmpty() && !setAttribute(path, userAttributeName, userAttribute))
+        QSKIP("this file system keeps no user attributes");
+    if (group >= 0) {
+        const uid_t owner = byOrdinaryUser ? OrdinaryUser::id : uid_t(-1);
+        if (::geteuid() != 0 || ::chown(QFile::encodeName(path).constData(), owner, gid_t(group)) != 0)
+            QSKIP("only the superuser gives a file another group or user");
+    }
+    if (byOrdinaryUser) {
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), OrdinaryUser::id, OrdinaryUser::id), 0);
+    }
+    const QByteArray aclBefore = attributeOf(path, accessAcl);
+    QCOMPARE(aclBefore.isEmpty(), acl.isEmpty());
+    const gid_t groupBefore = groupOf(path);
+
+    if (attributesRefused) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(attributesRefusedFlag), path});
+        QVERIFY(child.waitForFinished(60000));
+        if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == notPossibleHere)
+            QSKIP("this machine cannot refuse a process its extended attributes");
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 child.readAllStandardError().constData());
+    } else {
+        std::optional<OrdinaryUser> user;
+        if (byOrdinaryUser)
+            user.emplace();
+        QCOMPARE(replaceFile(path, "the new settings\n"), std::nullopt);
+    }
+
+    QCOMPARE(readFile(path), QByteArray("the new settings\n"));
+    QCOMPARE(permissionsOf(path), mode_t(expectedMode));
+    QCOMPARE(attributeOf(path, accessAcl), attributesRefused ? QByteArray() : aclBefore);
+    QCOMPARE(attributeOf(path, userAttributeName), userAttribute);
+    QCOMPARE(groupOf(path), groupKept ? groupBefore : gid_t(OrdinaryUser::id));
+    QCOMPARE(filesBelow(folder), QStringList{QStringLiteral("defaults.cbor")});
+}
+
 void tst_FileReplacement::aFailureLeavesEverythingAsItWas_data()
 {
     QTest::addColumn<QString>("path");
@@ -302,17 +574,26 @@ void tst_FileReplacement::aFailureLeavesEverythingAsItWas()
 void tst_FileReplacement::aWriteCutOffLeavesNothingForLong_data()
 {
     QTest::addColumn<bool>("withoutUnnamedFiles");
-    QTest::newRow("a file system with unnamed files") << false;
-    QTest::newRow("a file system without") << true;
+    // The old file's permissions and group; -1 for the test's own group.
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("group");
+    QTest::newRow("a file system with unnamed files") << false << 0600 << -1;
+    QTest::newRow("a file system without") << true << 0600 << -1;
+    QTest::newRow("without, a file another group reads") << true << 0640 << 12345;
 }
 
 void tst_FileReplacement::aWriteCutOffLeavesNothingForLong()
 {
     QFETCH(bool, withoutUnnamedFiles);
+    QFETCH(int, mode);
+    QFETCH(int, group);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("defaults.cbor"));
     writeFile(path, "the old settings\n");
-    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+    if (group >= 0 && (::geteuid() != 0 || ::chown(QFile::encodeName(path).constData(), uid_t(-1), gid_t(group)) != 0))
+        QSKIP("only the superuser gives a file another group");
+    const gid_t oldGroup = groupOf(path);
     if (!withoutUnnamedFiles && !hasUnnamedFiles(dir.path()))
         QSKIP("this file system has no unnamed files");
 
@@ -328,13 +609,14 @@ void tst_FileReplacement::aWriteCutOffLeavesNothingForLong()
     left.removeOne(QStringLiteral("defaults.cbor"));
     if (withoutUnnamedFiles) {
         // The new file was made with the old one's permissions, not wider
-        // for a moment, though the umask would have let it be.
+        // for a moment, though the umask would have let it be; the group's
+        // wait for the old group, lest another one reads it meanwhile.
         QCOMPARE(left.size(), 1);
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\.defaults\\.cbor\\.[0-9a-z]{1,13}\\.new$"))
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\.defaults\\.cbor\\.tarnova-[0-9a-f]{16}\\.new$"))
                      .match(left.constFirst())
                      .hasMatch(),
                  qPrintable(left.constFirst()));
-        QCOMPARE(permissionsOf(dir.filePath(left.constFirst())), mode_t(0600));
+        QCOMPARE(permissionsOf(dir.filePath(left.constFirst())), mode_t(mode & 0707));
     } else {
         QCOMPARE(left, QStringList());
     }
@@ -344,32 +626,56 @@ void tst_FileReplacement::aWriteCutOffLeavesNothingForLong()
     QCOMPARE(replaceFile(path, "the new settings\n"), std::nullopt);
     QCOMPARE(filesBelow(dir.path()), QStringList{QStringLiteral("defaults.cbor")});
     QCOMPARE(readFile(path), QByteArray("the new settings\n"));
-    QCOMPARE(permissionsOf(path), mode_t(0600));
+    QCOMPARE(permissionsOf(path), mode_t(mode));
+    QCOMPARE(groupOf(path), oldGroup);
 }
 
 void tst_FileReplacement::removesOnlyItsOwnLeftovers_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written");
     QTest::addColumn<bool>("removed");
     const QString file = QStringLiteral("file");
-    QTest::newRow("its own leftover") << file << QStringLiteral(".Brewfile.k3j2x9.new") << true;
-    QTest::newRow("the longest random part") << file << QStringLiteral(".Brewfile.3w5e11264sgsf.new") << true;
-    QTest::newRow("a random part too long") << file << QStringLiteral(".Brewfile.3w5e11264sgsf0.new") << false;
-    QTest::newRow("capitals") << file << QStringLiteral(".Brewfile.K3J2.new") << false;
-    QTest::newRow("more after .new") << file << QStringLiteral(".Brewfile.k3j2.new.bak") << false;
-    QTest::newRow("no random part") << file << QStringLiteral(".Brewfile..new") << false;
-    QTest::newRow("another file's") << file << QStringLiteral(".Brewfile.txt.k3j2.new") << false;
-    QTest::newRow("a link") << QStringLiteral("link") << QStringLiteral(".Brewfile.k3j2.new") << false;
-    QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral(".Brewfile.k3j2.new") << false;
-    QTest::newRow("still being written") << QStringLiteral("held") << QStringLiteral(".Brewfile.k3j2.new") << false;
-    QTest::newRow("another user's") << QStringLiteral("other user") << QStringLiteral(".Brewfile.k3j2.new") << false;
+    const QString brewfile = QStringLiteral("Brewfile");
+    const QString settings = QStringLiteral("defaults.cbor");
+    const QString own = QStringLiteral(".Brewfile.tarnova-00c0ffee1234abcd.new");
+    QTest::newRow("its own leftover") << file << own << brewfile << true;
+    QTest::newRow("the largest random part")
+        << file << QStringLiteral(".Brewfile.tarnova-ffffffffffffffff.new") << brewfile << true;
+    QTest::newRow("the settings' leftover")
+        << file << QStringLiteral(".defaults.cbor.tarnova-0000000000000000.new") << settings << true;
+    // Names a person gives drafts and copies.
+    QTest::newRow("a draft of the settings") << file << QStringLiteral(".defaults.cbor.new") << settings << false;
+    QTest::newRow("a draft of old settings") << file << QStringLiteral(".defaults.cbor.old.new") << settings << false;
+    QTest::newRow("a draft of the Brewfile") << file << QStringLiteral(".Brewfile.new") << brewfile << false;
+    QTest::newRow("a draft of an old one") << file << QStringLiteral(".Brewfile.old.new") << brewfile << false;
+    QTest::newRow("a backup's draft") << file << QStringLiteral(".Brewfile.backup.new") << brewfile << false;
+    QTest::newRow("a year's draft") << file << QStringLiteral(".Brewfile.2024.new") << brewfile << false;
+    QTest::newRow("a version's draft") << file << QStringLiteral(".Brewfile.v2.new") << brewfile << false;
+    QTest::newRow("a word as long as a random part")
+        << file << QStringLiteral(".Brewfile.tarnova-backup2024draft.new") << brewfile << false;
+    QTest::newRow("a random part too short")
+        << file << QStringLiteral(".Brewfile.tarnova-0c0ffee1234abcd.new") << brewfile << false;
+    QTest::newRow("a random part too long")
+        << file << QStringLiteral(".Brewfile.tarnova-000c0ffee1234abcd.new") << brewfile << false;
+    QTest::newRow("no marker") << file << QStringLiteral(".Brewfile.0000c0ffee1234abcd.new") << brewfile << false;
+    QTest::newRow("capitals") << file << QStringLiteral(".Brewfile.tarnova-00C0FFEE1234ABCD.new") << brewfile << false;
+    QTest::newRow("more after .new") << file << own + QStringLiteral(".bak") << brewfile << false;
+    QTest::newRow("no random part") << file << QStringLiteral(".Brewfile.tarnova-.new") << brewfile << false;
+    QTest::newRow("another file's")
+        << file << QStringLiteral(".Brewfile.txt.tarnova-00c0ffee1234abcd.new") << brewfile << false;
+    QTest::newRow("a link") << QStringLiteral("link") << own << brewfile << false;
+    QTest::newRow("a folder") << QStringLiteral("folder") << own << brewfile << false;
+    QTest::newRow("still being written") << QStringLiteral("held") << own << brewfile << false;
+    QTest::newRow("another user's") << QStringLiteral("other user") << own << brewfile << false;
 }
 
 void tst_FileReplacement::removesOnlyItsOwnLeftovers()
 {
     QFETCH(QString, kind);
     QFETCH(QString, name);
+    QFETCH(QString, written);
     QFETCH(bool, removed);
     QTemporaryDir dir;
     const QString entry = dir.filePath(name);
@@ -381,7 +687,7 @@ void tst_FileReplacement::removesOnlyItsOwnLeftovers()
     } else if (kind == u"folder") {
         writeFile(entry + QStringLiteral("/inside"), "kept too\n");
     } else {
-        writeFile(entry, "half a Brewfile");
+        writeFile(entry, "half a file");
     }
     if (kind == u"held") {
         QVERIFY(held.open(QIODevice::ReadOnly));
@@ -393,10 +699,12 @@ void tst_FileReplacement::removesOnlyItsOwnLeftovers()
         QCOMPARE(::chown(QFile::encodeName(entry).constData(), 65534, 65534), 0);
     }
 
-    QCOMPARE(replaceFile(dir.filePath(QStringLiteral("Brewfile")), "cask \"firefox\"\n"), std::nullopt);
+    QCOMPARE(replaceFile(dir.filePath(written), "the new contents\n"), std::nullopt);
     QCOMPARE(QFileInfo::exists(entry) || QFileInfo(entry).isSymLink(), !removed);
+    if (!removed && kind == u"file")
+        QCOMPARE(readFile(entry), QByteArray("half a file"));
     QCOMPARE(readFile(kept), QByteArray("kept\n"));
-    QCOMPARE(readFile(dir.filePath(QStringLiteral("Brewfile"))), QByteArray("cask \"firefox\"\n"));
+    QCOMPARE(readFile(dir.filePath(written)), QByteArray("the new contents\n"));
 }
 
 // A file bound over itself in a mount namespace of the test's own, where the
@@ -430,6 +738,8 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && qstrcmp(argv[1], killedFlag) == 0)
         return killedWriteMain(QString::fromLocal8Bit(argv[2]), qstrcmp(argv[3], "named") == 0);
+    if (argc == 3 && qstrcmp(argv[1], attributesRefusedFlag) == 0)
+        return attributesRefusedWriteMain(QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && qstrcmp(argv[1], mountedFlag) == 0)
         return mountedWriteMain(QString::fromLocal8Bit(argv[2]));
     QCoreApplication application(argc, argv);

@@ -2,6 +2,7 @@
 
 #include "FileTree.h"
 #include "OrdinaryUser.h"
+#include "PlantedLink.h"
 #include "SpecialFile.h"
 
 #include "views/help_setup/BrewfileFormat.h"
@@ -20,6 +21,8 @@ using namespace tarnova;
 using tarnova::test::filesBelow;
 using tarnova::test::nodeAt;
 using tarnova::test::OrdinaryUser;
+using tarnova::test::makeSharedFolder;
+using tarnova::test::plantLink;
 using tarnova::test::SpecialFile;
 using tarnova::test::SpecialFileKind;
 using tarnova::test::readFile;
@@ -76,6 +79,8 @@ private Q_SLOTS:
     void writeFailuresAreToldInWordsTheUserCanActOn();
     void failedExportLeavesWhatWasThere_data();
     void failedExportLeavesWhatWasThere();
+    void exportFollowsNoLinkAnotherUserPlanted_data();
+    void exportFollowsNoLinkAnotherUserPlanted();
     void importReadsCheckedText_data();
     void importReadsCheckedText();
     void importSaysWhenAFileCannotBeRead_data();
@@ -254,6 +259,41 @@ void tst_BrewfileFiles::failedExportLeavesWhatWasThere()
     QCOMPARE(outcome, (BrewfileExportOutcome{{note, true}, {}}));
     QCOMPARE(filesBelow(home.path()), before);
     QCOMPARE(readFile(home.filePath(QStringLiteral("locked/Brewfile"))), QByteArray("cask \"earlier\"\n"));
+}
+
+void tst_BrewfileFiles::exportFollowsNoLinkAnotherUserPlanted_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("a link to a file of the user's") << true;
+    QTest::newRow("a link to nothing yet") << false;
+}
+
+// Another user plants "Brewfile" in the shared temporary folder, a link to a
+// file of the user's own; the user exports there and agrees to replace it.
+void tst_BrewfileFiles::exportFollowsNoLinkAnotherUserPlanted()
+{
+    QFETCH(bool, targetExists);
+    QTemporaryDir root;
+    const QString home = root.filePath(QStringLiteral("home"));
+    const QString own = home + QStringLiteral("/.bashrc");
+    const QString shared = root.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("home")));
+    if (targetExists)
+        writeFile(own, "export PATH=\"$HOME/bin:$PATH\"\n");
+    QVERIFY(makeSharedFolder(shared));
+    const QString path = shared + QStringLiteral("/Brewfile");
+    if (!plantLink(path, own))
+        QSKIP("only the superuser can give a link to another user");
+    const QStringList before = filesBelow(root.path());
+
+    const BrewfileExportOutcome outcome = exportBrewfile(path, {QStringLiteral("firefox")}, home);
+
+    QCOMPARE(outcome.note, (BrewfileNote{localized(QStringLiteral("shelfSetup.brewfile.export.fileNotWritable"),
+                                                   {shared + QStringLiteral("/Brewfile")}),
+                                         true}));
+    QCOMPARE(filesBelow(root.path()), before);
+    QCOMPARE(readFile(own), targetExists ? QByteArray("export PATH=\"$HOME/bin:$PATH\"\n") : QByteArray());
+    QVERIFY(QFileInfo(path).isSymLink());
 }
 
 void tst_BrewfileFiles::importReadsCheckedText_data()
