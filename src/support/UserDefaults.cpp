@@ -6,12 +6,15 @@
 #include <QCborMap>
 #include <QCborValue>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QThread>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -114,6 +117,20 @@ QVariant canonical(const QVariant& value)
     return QCborValue::fromVariant(value).toVariant();
 }
 
+// Takes the settings file's lock within `milliseconds`. QLockFile's own wait
+// doubles its pause from a tenth of a second, so it looks five times in three
+// seconds, and loses its turn to any program that looks more often.
+bool takeLock(QLockFile& lock, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+            return false;
+        QThread::msleep(std::min<qint64>(10, deadline.remainingTime()));
+    }
+    return true;
+}
+
 // Why the settings file's lock could not be taken.
 UserDefaults::SaveFailure lockFailure(QLockFile::LockError error, const QString& folder)
 {
@@ -147,6 +164,14 @@ bool isType(const QVariant& value, QMetaType::Type type)
     return value.isValid() && value.metaType().id() == type;
 }
 
+// Equal values of one type count as the same; another type is another value.
+bool isSameValue(const QVariant& a, const QVariant& b)
+{
+    if (!a.isValid() || !b.isValid())
+        return a.isValid() == b.isValid();
+    return a.metaType() == b.metaType() && a == b;
+}
+
 } // namespace
 
 UserDefaults::UserDefaults(const QString& filePath, QObject* parent, std::function<QDateTime()> clock)
@@ -164,16 +189,30 @@ void UserDefaults::openLocked(const QString& filePath)
     FileContents contents = readSettingsFile(filePath);
     stored_ = std::move(contents.keys);
     pending_.clear();
+    fileValueAtFailure_.clear();
     status_ = contents.status;
     fileHeldKeys_ = contents.exists ? std::optional(!stored_.isEmpty()) : std::nullopt;
 }
 
-bool UserDefaults::writeLocked(LockWait wait)
+UserDefaults::WriteOutcome UserDefaults::writeLocked(LockWait wait)
 {
-    const std::optional<SaveFailure> before = saveFailure_;
-    const auto failed = [this, &before](SaveFailure failure) {
+    WriteOutcome outcome;
+    const std::optional<SaveFailure> failureBefore = saveFailure_;
+    const QString folderBefore = saveFailureFolder_;
+    // `seen`: the file as this write found it, where it could be read.
+    const auto failed = [&](SaveFailure failure, const QString& folder, const FileContents& seen) {
+        // A later write tells by these whether another program changed a
+        // key after this change failed; a key noted at an earlier failure
+        // keeps that older note.
+        if (seen.status == QSettings::NoError) {
+            for (const QString& key : std::as_const(pending_)) {
+                if (!fileValueAtFailure_.contains(key))
+                    fileValueAtFailure_.insert(key, seen.keys.value(key));
+            }
+        }
         status_ = QSettings::AccessError;
         saveFailure_ = failure;
+        saveFailureFolder_ = folder.isEmpty() ? QFileInfo(filePath_).path() : folder;
         if (retryIntervalMilliseconds_ > 0) {
             // Started in the timer's own thread; a write on another one queues it.
             QMetaObject::invokeMethod(&retryTimer_,
@@ -182,16 +221,23 @@ bool UserDefaults::writeLocked(LockWait wait)
                                               timer->start(interval);
                                       });
         }
-        return saveFailure_ != before;
+        outcome.failureChanged = saveFailure_ != failureBefore || saveFailureFolder_ != folderBefore;
+        return outcome;
     };
     // Two programs writing the file take turns, but a stopped one must not
     // hold this one up for ever, nor the window once per change: once the
-    // file was found held, the writes that follow only look.
-    const bool waits = wait == LockWait::asSet && saveFailure_ != SaveFailure::busy;
+    // file was found held, changes only look. A last save waits all the
+    // same, or what it carries goes with the store.
+    const bool waits = wait == LockWait::always
+        || (wait == LockWait::unlessFoundHeld && saveFailure_ != SaveFailure::busy);
     QLockFile lock(filePath_ + QStringLiteral(".lock"));
-    if (!lock.tryLock(waits ? lockWaitMilliseconds_ : 0))
-        return failed(lockFailure(lock.error(), QFileInfo(filePath_).path()));
-    FileContents contents = readSettingsFile(filePath_, fileHeldKeys_.value_or(false));
+    if (!takeLock(lock, waits ? lockWaitMilliseconds_ : 0)) {
+        // The file is only ever replaced whole, so a look without the lock
+        // reads one version of it.
+        return failed(lockFailure(lock.error(), QFileInfo(filePath_).path()), {},
+                      readSettingsFile(filePath_, fileHeldKeys_.value_or(false)));
+    }
+    const FileContents contents = readSettingsFile(filePath_, fileHeldKeys_.value_or(false));
     QVariantMap keys;
     if (contents.status != QSettings::NoError) {
         // Nothing of the file can be read: it goes aside, and the file
@@ -201,12 +247,23 @@ bool UserDefaults::writeLocked(LockWait wait)
     } else if (contents.exists || fileHeldKeys_) {
         // The file as it is now, with this store's changes over it: keys
         // another program wrote stay, and a file it removed starts afresh.
-        keys = std::move(contents.keys);
-        for (const QString& key : std::as_const(pending_)) {
-            if (const auto it = stored_.constFind(key); it != stored_.constEnd())
+        // A change of theirs made after this store's change failed is the
+        // newer one, and stays.
+        keys = contents.keys;
+        const QSet<QString> changes = pending_;
+        for (const QString& key : changes) {
+            const QVariant theirs = keys.value(key);
+            if (const auto noted = fileValueAtFailure_.constFind(key);
+                noted != fileValueAtFailure_.constEnd() && !isSameValue(*noted, theirs)) {
+                pending_.remove(key);
+                fileValueAtFailure_.remove(key);
+                if (!isSameValue(stored_.value(key), theirs))
+                    outcome.taken += key;
+            } else if (const auto it = stored_.constFind(key); it != stored_.constEnd()) {
                 keys.insert(key, *it);
-            else
+            } else {
                 keys.remove(key);
+            }
         }
     } else {
         keys = stored_;
@@ -214,12 +271,33 @@ bool UserDefaults::writeLocked(LockWait wait)
     stored_ = std::move(keys);
 
     if (const std::optional<FileReplacementFailure> failure = replaceFile(filePath_, cborFromKeys(stored_)))
-        return failed(saveFailureOf(*failure));
+        return failed(saveFailureOf(*failure), failure->folder, contents);
     pending_.clear();
+    fileValueAtFailure_.clear();
     status_ = QSettings::NoError;
     saveFailure_.reset();
+    saveFailureFolder_.clear();
     fileHeldKeys_ = !stored_.isEmpty();
-    return saveFailure_ != before;
+    outcome.failureChanged = saveFailure_ != failureBefore;
+    return outcome;
+}
+
+void UserDefaults::announce(const WriteOutcome& outcome)
+{
+    for (const QString& key : outcome.taken)
+        Q_EMIT valueChanged(key);
+    if (outcome.failureChanged)
+        Q_EMIT saveFailureChanged();
+}
+
+void UserDefaults::warnOfUnsavedChangesLocked() const
+{
+    if (pending_.isEmpty())
+        return;
+    QStringList keys(pending_.begin(), pending_.end());
+    keys.sort();
+    qWarning("tarnova: the settings file %s could not be written; these changes are lost: %s",
+             qPrintable(filePath_), qPrintable(keys.join(QStringLiteral(", "))));
 }
 
 void UserDefaults::keepUnreadableFileLocked()
@@ -251,25 +329,26 @@ UserDefaults::~UserDefaults()
 {
     QMutexLocker locker(&mutex_);
     retryIntervalMilliseconds_ = 0;
-    if (writesAtEnd_ && !pending_.isEmpty())
-        writeLocked();
+    if (!writesAtEnd_ || pending_.isEmpty())
+        return;
+    writeLocked(LockWait::always);
+    warnOfUnsavedChangesLocked();
 }
 
 void UserDefaults::retrySave()
 {
-    bool failureChanged = false;
+    WriteOutcome outcome;
     {
         QMutexLocker locker(&mutex_);
         if (pending_.isEmpty()) {
             retryTimer_.stop();
             return;
         }
-        failureChanged = writeLocked(LockWait::none);
+        outcome = writeLocked(LockWait::none);
         if (!saveFailure_)
             retryTimer_.stop();
     }
-    if (failureChanged)
-        Q_EMIT saveFailureChanged();
+    announce(outcome);
 }
 
 void UserDefaults::saveStandard()
@@ -277,16 +356,17 @@ void UserDefaults::saveStandard()
     UserDefaults* defaults = standardInstance().get();
     if (!defaults)
         return;
-    bool failureChanged = false;
+    WriteOutcome outcome;
     {
         QMutexLocker locker(&defaults->mutex_);
         defaults->retryIntervalMilliseconds_ = 0;
-        if (!defaults->pending_.isEmpty())
-            failureChanged = defaults->writeLocked();
+        if (!defaults->pending_.isEmpty()) {
+            outcome = defaults->writeLocked(LockWait::always);
+            defaults->warnOfUnsavedChangesLocked();
+        }
     }
     defaults->retryTimer_.stop();
-    if (failureChanged)
-        Q_EMIT defaults->saveFailureChanged();
+    defaults->announce(outcome);
 }
 
 UserDefaults& UserDefaults::standard()
@@ -311,7 +391,7 @@ void UserDefaults::setStandardFilePath(const QString& filePath)
     if (instance) {
         QMutexLocker locker(&instance->mutex_);
         if (!instance->pending_.isEmpty())
-            instance->writeLocked();
+            instance->writeLocked(LockWait::always);
         instance->openLocked(filePath);
         instance->registered_.clear();
     }
@@ -403,35 +483,35 @@ void UserDefaults::setValue(const QString& key, const QVariant& value)
         return;
     }
     const QVariant stored = canonical(value);
-    bool failureChanged = false;
+    WriteOutcome outcome;
     {
         QMutexLocker locker(&mutex_);
-        const QVariant old = stored_.value(key);
-        if (old.isValid() && old.metaType() == stored.metaType() && old == stored)
+        if (isSameValue(stored_.value(key), stored))
             return;
         stored_.insert(key, stored);
         pending_.insert(key);
-        failureChanged = writeLocked();
+        // This change is newer than whatever the file holds now.
+        fileValueAtFailure_.remove(key);
+        outcome = writeLocked(LockWait::unlessFoundHeld);
     }
     Q_EMIT valueChanged(key);
-    if (failureChanged)
-        Q_EMIT saveFailureChanged();
+    announce(outcome);
 }
 
 void UserDefaults::remove(const QString& key)
 {
-    bool failureChanged = false;
+    WriteOutcome outcome;
     {
         QMutexLocker locker(&mutex_);
         if (!stored_.contains(key))
             return;
         stored_.remove(key);
         pending_.insert(key);
-        failureChanged = writeLocked();
+        fileValueAtFailure_.remove(key);
+        outcome = writeLocked(LockWait::unlessFoundHeld);
     }
     Q_EMIT valueChanged(key);
-    if (failureChanged)
-        Q_EMIT saveFailureChanged();
+    announce(outcome);
 }
 
 void UserDefaults::registerDefaults(const QVariantMap& defaults)
@@ -445,10 +525,9 @@ void UserDefaults::sync()
 {
     QMutexLocker locker(&mutex_);
     if (!pending_.isEmpty()) {
-        const bool failureChanged = writeLocked();
+        const WriteOutcome outcome = writeLocked(LockWait::always);
         locker.unlock();
-        if (failureChanged)
-            Q_EMIT saveFailureChanged();
+        announce(outcome);
         return;
     }
     FileContents contents = readSettingsFile(filePath_, fileHeldKeys_.value_or(false));
@@ -469,6 +548,12 @@ std::optional<UserDefaults::SaveFailure> UserDefaults::saveFailure() const
 {
     QMutexLocker locker(&mutex_);
     return saveFailure_;
+}
+
+QString UserDefaults::saveFailureFolder() const
+{
+    QMutexLocker locker(&mutex_);
+    return saveFailureFolder_;
 }
 
 void UserDefaults::setLockWait(int milliseconds)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QSet>
@@ -27,7 +28,10 @@ namespace tarnova {
 // A change that cannot be written stays in the store, and goes to the file
 // with the next write that succeeds: a later change, a retry the store makes
 // by itself (see setRetryInterval), or at the latest when the store ends
-// (for the process-wide store, see saveStandard).
+// (for the process-wide store, see saveStandard); one still unwritten then
+// is named on standard error. Where another program changed the key in the
+// file after this store's change failed, theirs is the newer change: the
+// store takes it, and writes nothing of its own for that key.
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
@@ -89,9 +93,14 @@ public:
     QSettings::Status status() const;
     // Why the last write failed; nothing once a write succeeded.
     std::optional<SaveFailure> saveFailure() const;
+    // The folder that stopped the last failed write: the one the settings
+    // file lies in as far as its path could be followed, which for a link is
+    // the folder the link leads into. Empty once a write succeeded.
+    QString saveFailureFolder() const;
     // How long a write waits for another program's write to end; a few
     // seconds by default, since the GUI thread waits with it. While the last
-    // write failed for that reason, and on a retry, a write does not wait.
+    // write failed for that reason, a change does not wait, nor does a
+    // retry; sync(), the store's end and saveStandard() always do.
     void setLockWait(int milliseconds);
     // How often, after a failed write, the store tries again by itself
     // (without waiting for the file's lock) until a write succeeds; the
@@ -108,16 +117,35 @@ public:
 
 Q_SIGNALS:
     void valueChanged(const QString& key);
-    // saveFailure() changed; may come from any thread that writes.
+    // saveFailure() or saveFailureFolder() changed; may come from any thread
+    // that writes.
     void saveFailureChanged();
 
 private:
     QVariant valueLocked(const QString& key) const;
     void openLocked(const QString& filePath);
-    enum class LockWait { asSet, none };
-    // Writes the held keys over the file as it is now; see the class
-    // comment. True when saveFailure() changed with it.
-    bool writeLocked(LockWait wait = LockWait::asSet);
+    enum class LockWait {
+        // A change: waits unless the last write found the file held.
+        unlessFoundHeld,
+        // A last save: waits as a first write does.
+        always,
+        // A retry.
+        none,
+    };
+    // What a write changed besides the file.
+    struct WriteOutcome {
+        bool failureChanged = false;
+        // Pending keys another program changed since this store's change
+        // failed: the store took their value, which differs from its own.
+        QStringList taken;
+    };
+    // Writes the held keys over the file as it is now; see the class comment.
+    WriteOutcome writeLocked(LockWait wait);
+    // Emits what a write changed; called without the lock.
+    void announce(const WriteOutcome& outcome);
+    // Says on standard error which changes no write carried; the store
+    // writes nothing more.
+    void warnOfUnsavedChangesLocked() const;
     // The timer's try: writes the pending changes without waiting.
     void retrySave();
     void keepUnreadableFileLocked();
@@ -128,11 +156,16 @@ private:
     QVariantMap stored_;
     // Keys set or removed here that no write has carried to the file yet.
     QSet<QString> pending_;
+    // For a pending key whose change a write failed to carry: its value in
+    // the file then (invalid for none). A file holding another value later
+    // was changed by another program after this store's change.
+    QHash<QString, QVariant> fileValueAtFailure_;
     // What the file held at the last read or write: nothing when there was
     // none (or it was moved aside), else whether it held any key.
     std::optional<bool> fileHeldKeys_;
     QSettings::Status status_ = QSettings::NoError;
     std::optional<SaveFailure> saveFailure_;
+    QString saveFailureFolder_;
     int lockWaitMilliseconds_ = 3000;
     // Started by a failed write, stopped once nothing is left to write. Lives
     // in the store's thread; a write on another thread starts it through the

@@ -4,7 +4,8 @@
 // this machine. Whatever was stored, the main window shows, the program keeps
 // running and quits cleanly. The settings commands are run against settings
 // files they cannot use, and a change that could not be saved is saved at
-// quit with every other value as it was.
+// quit with every other value as it was, unless a settings command changed
+// it meanwhile.
 
 #include "ProgramHarness.h"
 #include "ProgramUnderTest.h"
@@ -69,6 +70,7 @@ private Q_SLOTS:
     void startsOnWhatWasStored();
     void settingsCommandsSayWhenNothingWasWritten_data();
     void settingsCommandsSayWhenNothingWasWritten();
+    void changeSavedAtQuitKeepsEveryType_data();
     void changeSavedAtQuitKeepsEveryType();
 
 private:
@@ -367,8 +369,29 @@ void tst_ApplicationStoredStates::settingsCommandsSayWhenNothingWasWritten()
         QCOMPARE(fileBytes(kept), before);
 }
 
+void tst_ApplicationStoredStates::changeSavedAtQuitKeepsEveryType_data()
+{
+    // The view stored before the start; empty: none.
+    QTest::addColumn<QString>("stored");
+    // A settings command run once the file is free, before the window tries
+    // again; empty: none.
+    QTest::addColumn<QStringList>("command");
+    // The view in the file once the program has quit; empty: none.
+    QTest::addColumn<QString>("saved");
+    const QString viewMode = QStringLiteral("viewMode");
+    const QString grid = QStringLiteral("grid");
+    QTest::newRow("saved at quit") << grid << QStringList() << QStringLiteral("list");
+    QTest::newRow("a newer --set-default stays")
+        << QString() << QStringList{QStringLiteral("--set-default"), viewMode, grid} << grid;
+    QTest::newRow("a newer --remove-default stays")
+        << grid << QStringList{QStringLiteral("--remove-default"), viewMode} << QString();
+}
+
 void tst_ApplicationStoredStates::changeSavedAtQuitKeepsEveryType()
 {
+    QFETCH(QString, stored);
+    QFETCH(QStringList, command);
+    QFETCH(QString, saved);
     QTemporaryDir root;
     QVERIFY(root.isValid());
     const QString prefixMade = makeBrewPrefix(root.filePath(QStringLiteral("homebrew")));
@@ -384,7 +407,8 @@ void tst_ApplicationStoredStates::changeSavedAtQuitKeepsEveryType()
         defaults.setValue(QStringLiteral("lastUpdateCheckDate"), earlier);
         defaults.setValue(QStringLiteral("automaticallyChecksForUpdates"), false);
         defaults.setValue(QStringLiteral("maintenanceAdvisoryCount"), 3);
-        defaults.setValue(QStringLiteral("viewMode"), QStringLiteral("grid"));
+        if (!stored.isEmpty())
+            defaults.setValue(QStringLiteral("viewMode"), stored);
         defaults.sync();
         QCOMPARE(defaults.status(), QSettings::NoError);
     }
@@ -395,23 +419,38 @@ void tst_ApplicationStoredStates::changeSavedAtQuitKeepsEveryType()
     QTRY_VERIFY_WITH_TIMEOUT(program.windows().value(QStringLiteral("main")).value(QStringLiteral("active")).toBool(), 30000);
     // The list view chosen while another program holds the file: not saved,
     // and the window says so.
-    {
-        QLockFile held(path + QStringLiteral(".lock"));
-        QVERIFY(held.lock());
-        QVERIFY(xdotool_->run({QStringLiteral("key"), QStringLiteral("ctrl+2")}));
-        const auto noticeShows = [&program] {
-            const QStringList texts = program.texts(QStringLiteral("main"));
-            return std::any_of(texts.begin(), texts.end(),
-                               [](const QString& text) { return text.contains(QStringLiteral("couldn't save")); });
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(noticeShows(), 30000);
+    const auto noticeShows = [&program] {
+        const QStringList texts = program.texts(QStringLiteral("main"));
+        return std::any_of(texts.begin(), texts.end(),
+                           [](const QString& text) { return text.contains(QStringLiteral("couldn't save")); });
+    };
+    std::optional<QLockFile> held(std::in_place, path + QStringLiteral(".lock"));
+    QVERIFY(held->lock());
+    QVERIFY(xdotool_->run({QStringLiteral("key"), QStringLiteral("ctrl+2")}));
+    QTRY_VERIFY_WITH_TIMEOUT(noticeShows(), 30000);
+    if (!command.isEmpty()) {
+        // Started while the file is held, the command waits for it and
+        // takes it as it is freed, ahead of the window's next try; that try
+        // then keeps the command's newer change, and the notice goes.
+        QProcess settings;
+        settings.setProcessEnvironment(program.environment());
+        settings.setProcessChannelMode(QProcess::ForwardedChannels);
+        settings.start(QStringLiteral(TARNOVA_EXECUTABLE), command);
+        QVERIFY(settings.waitForStarted());
+        held.reset();
+        QVERIFY(settings.waitForFinished(Xdotool::commandTimeout));
+        QCOMPARE(settings.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(settings.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!noticeShows(), 30000);
     }
-    // Freed, and quit at once: the change is written as the program ends.
+    // Freed, and quit at once: what is left is written as the program ends.
+    held.reset();
     QCOMPARE(quitByKey(program), 0);
 
     UserDefaults reopened(path);
     QCOMPARE(reopened.status(), QSettings::NoError);
-    QCOMPARE(reopened.stringValue(QStringLiteral("viewMode")), QStringLiteral("list"));
+    QCOMPARE(reopened.stringValue(QStringLiteral("viewMode")),
+             saved.isEmpty() ? std::nullopt : std::optional(saved));
     const std::optional<QVariantMap> dates = reopened.dictionaryValue(QStringLiteral("adoptIgnoredDates"));
     QVERIFY(dates);
     QCOMPARE(dates->value(QStringLiteral("slack")).metaType(), QMetaType::fromType<QDateTime>());

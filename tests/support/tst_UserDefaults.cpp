@@ -1,3 +1,4 @@
+#include "OrdinaryUser.h"
 #include "SpecialFile.h"
 
 #include "support/UserDefaults.h"
@@ -5,12 +6,20 @@
 #include <QCborMap>
 #include <QDir>
 #include <QLockFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace tarnova;
 using namespace tarnova::test;
@@ -50,6 +59,66 @@ QStringList keptFiles(const QTemporaryDir& dir)
 // Makes the settings file unreadable; false when this user reads it all the same.
 using Damage = std::function<bool(const QString& path)>;
 
+// The settings file's lock, held as another program holds it until a writer
+// that finds it held looks at who holds it: then it is let go. A writer that
+// waits takes it on its next look; one that gave up at the first has lost.
+class LockLetGoAtFirstLook {
+public:
+    explicit LockLetGoAtFirstLook(const QString& settingsPath)
+        : path_(settingsPath + QStringLiteral(".lock")), lock_(path_)
+    {
+    }
+    ~LockLetGoAtFirstLook()
+    {
+        if (watcher_.joinable())
+            watcher_.join();
+        if (watch_ >= 0)
+            ::close(watch_);
+    }
+
+    bool hold() { return lock_.lock(); }
+    // From now on, the first look lets go; a look that never comes lets go
+    // after a long while, so that a failing test ends.
+    bool letGoAtFirstLook()
+    {
+        watch_ = ::inotify_init1(IN_CLOEXEC);
+        if (watch_ < 0 || ::inotify_add_watch(watch_, QFile::encodeName(path_).constData(), IN_CLOSE_NOWRITE) < 0)
+            return false;
+        watcher_ = std::thread([this] {
+            pollfd look{watch_, POLLIN, 0};
+            ::poll(&look, 1, 60'000);
+            lock_.unlock();
+        });
+        return true;
+    }
+
+private:
+    QString path_;
+    QLockFile lock_;
+    int watch_ = -1;
+    std::thread watcher_;
+};
+
+// The test's child that stands for another program writing the settings.
+constexpr const char* writerFlag = "--write-keys";
+
+// Waits until the test closes standard input, so that every writer starts
+// at once, then sets "<prefix><n>" to n for n below `count`, one change a
+// write, and ends as a program does.
+int writerMain(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    char byte = 0;
+    while (::read(STDIN_FILENO, &byte, 1) > 0) {
+    }
+    const QString prefix = QString::fromLocal8Bit(argv[3]);
+    const int count = QByteArray(argv[4]).toInt();
+    UserDefaults defaults(QString::fromLocal8Bit(argv[2]));
+    for (int n = 0; n < count; ++n)
+        defaults.setValue(prefix + QString::number(n), n);
+    return 0;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Damage)
@@ -70,8 +139,16 @@ private Q_SLOTS:
     void fileTurnedUnreadableKeepsEveryKey_data();
     void fileTurnedUnreadableKeepsEveryKey();
     void keysAnotherProgramWroteStay();
+    void everyChangeOfProgramsWritingAtOnceLands();
     void heldFileFailsTheChangeWithinItsWait();
     void heldFileIsWaitedForOnce();
+    void aLastSaveWaitsForAHeldFile_data();
+    void aLastSaveWaitsForAHeldFile();
+    void changesNoSaveCarriedAreNamedAtTheEnd();
+    void aRetryKeepsANewerChangeOfAnotherProgram_data();
+    void aRetryKeepsANewerChangeOfAnotherProgram();
+    void aFailedWriteNamesTheFolderThatStoppedIt_data();
+    void aFailedWriteNamesTheFolderThatStoppedIt();
     void specialFileCountsAsUnreadable_data();
     void specialFileCountsAsUnreadable();
     void failedChangeIsSavedByItselfOnceItCan_data();
@@ -326,6 +403,47 @@ void tst_UserDefaults::keysAnotherProgramWroteStay()
     QCOMPARE(reopened.boolValue(QStringLiteral("zapOnUninstall")), true);
 }
 
+void tst_UserDefaults::everyChangeOfProgramsWritingAtOnceLands()
+{
+    // Each program waits its turn for each change, and gives up on a file
+    // held past its wait: whatever it could not write then goes with a
+    // later write, the last one as it ends.
+    constexpr int writers = 6;
+    constexpr int changes = 100;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.cbor"));
+    std::vector<std::unique_ptr<QProcess>> programs;
+    for (int writer = 0; writer < writers; ++writer) {
+        auto& program = programs.emplace_back(std::make_unique<QProcess>());
+        program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program->start(QCoreApplication::applicationFilePath(),
+                       {QString::fromLatin1(writerFlag), path, QStringLiteral("writer%1.").arg(writer),
+                        QString::number(changes)});
+        QVERIFY(program->waitForStarted());
+    }
+    for (const auto& program : programs)
+        program->closeWriteChannel();
+    for (const auto& program : programs) {
+        QVERIFY(program->waitForFinished(60000));
+        QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program->exitCode(), 0);
+    }
+
+    UserDefaults written(path);
+    QStringList missing;
+    for (int writer = 0; writer < writers; ++writer) {
+        for (int n = 0; n < changes; ++n) {
+            const QString key = QStringLiteral("writer%1.%2").arg(writer).arg(n);
+            if (written.integerValue(key) != n)
+                missing += key;
+        }
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 of %2 changes lost: %3")
+                                               .arg(missing.size())
+                                               .arg(writers * changes)
+                                               .arg(missing.join(u' '))));
+}
+
 void tst_UserDefaults::heldFileFailsTheChangeWithinItsWait()
 {
     QTemporaryDir dir;
@@ -378,6 +496,200 @@ void tst_UserDefaults::heldFileIsWaitedForOnce()
     defaults.remove(QStringLiteral("viewMode"));
     QCOMPARE(defaults.saveFailure(), UserDefaults::SaveFailure::busy);
     QCOMPARE(defaults.stringValue(QStringLiteral("appTheme")), QStringLiteral("Dark"));
+}
+
+void tst_UserDefaults::aLastSaveWaitsForAHeldFile_data()
+{
+    QTest::addColumn<QString>("save");
+    QTest::newRow("the store's end") << QStringLiteral("end");
+    QTest::newRow("a sync") << QStringLiteral("sync");
+    QTest::newRow("the save at quit") << QStringLiteral("quit");
+}
+
+void tst_UserDefaults::aLastSaveWaitsForAHeldFile()
+{
+    QFETCH(QString, save);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.cbor"));
+    std::unique_ptr<UserDefaults> own;
+    if (save == u"quit")
+        UserDefaults::setStandardFilePath(path);
+    else
+        own = std::make_unique<UserDefaults>(path);
+    UserDefaults& defaults = own ? *own : UserDefaults::standard();
+
+    // Found held once, the changes that follow do not wait for the file.
+    LockLetGoAtFirstLook held(path);
+    QVERIFY(held.hold());
+    defaults.setLockWait(0);
+    defaults.setValue(QStringLiteral("viewMode"), QStringLiteral("list"));
+    QCOMPARE(defaults.saveFailure(), UserDefaults::SaveFailure::busy);
+    defaults.setLockWait(24 * 60 * 60 * 1000);
+    defaults.setValue(QStringLiteral("appTheme"), QStringLiteral("Dark"));
+    QCOMPARE(defaults.saveFailure(), UserDefaults::SaveFailure::busy);
+
+    // The last save waits its turn all the same.
+    QVERIFY(held.letGoAtFirstLook());
+    if (save == u"end") {
+        own.reset();
+    } else if (save == u"sync") {
+        defaults.sync();
+        QCOMPARE(defaults.saveFailure(), std::nullopt);
+    } else {
+        UserDefaults::saveStandard();
+        QCOMPARE(defaults.saveFailure(), std::nullopt);
+    }
+    UserDefaults reopened(path);
+    QCOMPARE(reopened.stringValue(QStringLiteral("viewMode")), QStringLiteral("list"));
+    QCOMPARE(reopened.stringValue(QStringLiteral("appTheme")), QStringLiteral("Dark"));
+}
+
+void tst_UserDefaults::changesNoSaveCarriedAreNamedAtTheEnd()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.cbor"));
+    QLockFile held(path + QStringLiteral(".lock"));
+    QVERIFY(held.lock());
+    {
+        UserDefaults defaults(path);
+        defaults.setLockWait(0);
+        defaults.setValue(QStringLiteral("viewMode"), QStringLiteral("list"));
+        defaults.setValue(QStringLiteral("appTheme"), QStringLiteral("Dark"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QStringLiteral("tarnova: the settings file %1 could not be written; these "
+                                                       "changes are lost: appTheme, viewMode")
+                                            .arg(path)));
+    }
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+void tst_UserDefaults::aRetryKeepsANewerChangeOfAnotherProgram_data()
+{
+    // The file holds appTheme Dark, and viewMode as stored here; this store
+    // changes viewMode to "list" while another program holds the file, which
+    // then, free again, another program writes before this store's retry.
+    QTest::addColumn<QVariant>("stored");
+    // Their change: a key and its value; an invalid value removes the key.
+    QTest::addColumn<QString>("theirKey");
+    QTest::addColumn<QVariant>("theirValue");
+    // Changed here once more after theirs, failing as well; invalid: not.
+    QTest::addColumn<QVariant>("ourLater");
+    QTest::addColumn<QVariant>("viewMode");
+    // Whether the retry changed what this store holds for viewMode.
+    QTest::addColumn<bool>("taken");
+
+    const QString viewMode = QStringLiteral("viewMode");
+    const QVariant grid(QStringLiteral("grid"));
+    const QVariant list(QStringLiteral("list"));
+    QTest::newRow("set there since") << QVariant() << viewMode << grid << QVariant() << grid << true;
+    QTest::newRow("removed there since") << grid << viewMode << QVariant() << QVariant() << QVariant() << true;
+    QTest::newRow("set there to ours since") << QVariant() << viewMode << list << QVariant() << list << false;
+    QTest::newRow("another key set there since")
+        << QVariant() << QStringLiteral("appTheme") << QVariant(QStringLiteral("Light")) << QVariant() << list << false;
+    QTest::newRow("changed here again after theirs")
+        << QVariant() << viewMode << grid << QVariant(QStringLiteral("columns")) << QVariant(QStringLiteral("columns"))
+        << false;
+}
+
+void tst_UserDefaults::aRetryKeepsANewerChangeOfAnotherProgram()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, theirKey);
+    QFETCH(QVariant, theirValue);
+    QFETCH(QVariant, ourLater);
+    QFETCH(QVariant, viewMode);
+    QFETCH(bool, taken);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.cbor"));
+    const QString key = QStringLiteral("viewMode");
+    {
+        UserDefaults earlier(path);
+        earlier.setValue(QStringLiteral("appTheme"), QStringLiteral("Dark"));
+        earlier.setValue(key, stored);
+    }
+    UserDefaults ours(path);
+    ours.setLockWait(0);
+    ours.setRetryInterval(10);
+
+    std::optional<QLockFile> held(std::in_place, path + QStringLiteral(".lock"));
+    QVERIFY(held->lock());
+    ours.setValue(key, QStringLiteral("list"));
+    QCOMPARE(ours.saveFailure(), UserDefaults::SaveFailure::busy);
+    held.reset();
+    UserDefaults(path).setValue(theirKey, theirValue);
+    if (ourLater.isValid()) {
+        held.emplace(path + QStringLiteral(".lock"));
+        QVERIFY(held->lock());
+        ours.setValue(key, ourLater);
+        QCOMPARE(ours.saveFailure(), UserDefaults::SaveFailure::busy);
+        held.reset();
+    }
+
+    QSignalSpy changes(&ours, &UserDefaults::valueChanged);
+    QTRY_COMPARE(ours.saveFailure(), std::nullopt);
+    QCOMPARE(ours.value(key), viewMode);
+    QCOMPARE(changes.count(), taken ? 1 : 0);
+    if (taken)
+        QCOMPARE(changes.first().first().toString(), key);
+    UserDefaults reopened(path);
+    QCOMPARE(reopened.value(key), viewMode);
+    QCOMPARE(reopened.stringValue(QStringLiteral("appTheme")),
+             theirKey == u"appTheme" ? QStringLiteral("Light") : QStringLiteral("Dark"));
+    // Nothing of the old change is left to write.
+    ours.sync();
+    QCOMPARE(UserDefaults(path).value(key), viewMode);
+}
+
+void tst_UserDefaults::aFailedWriteNamesTheFolderThatStoppedIt_data()
+{
+    QTest::addColumn<bool>("linked");
+    QTest::newRow("a settings folder that cannot be written") << false;
+    // As a dotfile manager leaves it: the folder is the user's, the file a
+    // link into a folder of its own.
+    QTest::newRow("a link into a folder that cannot be written") << true;
+}
+
+void tst_UserDefaults::aFailedWriteNamesTheFolderThatStoppedIt()
+{
+    QFETCH(bool, linked);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Tarnova"));
+    const QString dotfiles = dir.filePath(QStringLiteral("dotfiles"));
+    const QString path = folder + QStringLiteral("/defaults.cbor");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(dotfiles));
+    writeBytes(dotfiles + QStringLiteral("/defaults.cbor"), readableFile());
+    if (linked)
+        QVERIFY(QFile::link(QStringLiteral("../dotfiles/defaults.cbor"), path));
+    else
+        writeBytes(path, readableFile());
+    // Everyone may pass; only the folder that stops the write is closed.
+    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const auto closed = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const QString stopping = linked ? dotfiles : folder;
+    for (const QString& each : {dir.path(), folder, dotfiles})
+        QVERIFY(QFile::setPermissions(each, each == stopping ? closed : open));
+    // The file itself may be written; a read-only one is named as the file.
+    QVERIFY(QFile::setPermissions(dotfiles + QStringLiteral("/defaults.cbor"),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
+                                      | QFileDevice::WriteOther));
+    const auto reopen = qScopeGuard([&] { QFile::setPermissions(stopping, open); });
+    {
+        // Permissions do not stop the superuser, whom the tests may run as.
+        const test::OrdinaryUser user;
+        if (!user.held())
+            QSKIP("this process cannot take an ordinary user's rights");
+        UserDefaults defaults(path);
+        defaults.setLockWait(0);
+        QSignalSpy failures(&defaults, &UserDefaults::saveFailureChanged);
+        defaults.setValue(QStringLiteral("viewMode"), QStringLiteral("list"));
+        QCOMPARE(defaults.saveFailure(), UserDefaults::SaveFailure::notWritable);
+        QCOMPARE(defaults.saveFailureFolder(), linked ? QDir(stopping).canonicalPath() : stopping);
+        QCOMPARE(failures.count(), 1);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("these changes are lost: viewMode$")));
+    }
+    QCOMPARE(readBytes(dotfiles + QStringLiteral("/defaults.cbor")), readableFile());
 }
 
 void tst_UserDefaults::specialFileCountsAsUnreadable_data()
@@ -489,5 +801,13 @@ void tst_UserDefaults::standardStoreSavesEveryTypeBeforeItEnds()
     QCOMPARE(reopened.stringValue(QStringLiteral("updateFeedURL")), QStringLiteral("https://example.org/releases/latest"));
 }
 
-QTEST_GUILESS_MAIN(tst_UserDefaults)
+int main(int argc, char** argv)
+{
+    if (argc == 5 && qstrcmp(argv[1], writerFlag) == 0)
+        return writerMain(argc, argv);
+    QCoreApplication application(argc, argv);
+    tst_UserDefaults test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_UserDefaults.moc"

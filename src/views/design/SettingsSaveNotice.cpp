@@ -9,7 +9,7 @@
 namespace tarnova {
 
 QString settingsSaveNoticeText(std::optional<UserDefaults::SaveFailure> failure, const QString& filePath,
-                               const QString& homePath)
+                               const QString& folder, const QString& homePath)
 {
     if (!failure)
         return {};
@@ -17,8 +17,10 @@ QString settingsSaveNoticeText(std::optional<UserDefaults::SaveFailure> failure,
     case UserDefaults::SaveFailure::diskFull:
         return localized(QStringLiteral("settings.saveFailed.diskFull"));
     case UserDefaults::SaveFailure::notWritable:
+        // Named where the write stopped, which for a linked file is the
+        // folder the link leads into.
         return localized(QStringLiteral("settings.saveFailed.notWritable"),
-                         {abbreviatingHomeFolder(QFileInfo(filePath).path(), homePath)});
+                         {abbreviatingHomeFolder(folder.isEmpty() ? QFileInfo(filePath).path() : folder, homePath)});
     case UserDefaults::SaveFailure::fileNotWritable:
         return localized(QStringLiteral("settings.saveFailed.fileNotWritable"),
                          {abbreviatingHomeFolder(filePath, homePath)});
@@ -46,7 +48,8 @@ void SettingsSaveNotice::read()
 {
     if (!defaults_)
         return;
-    const QString text = settingsSaveNoticeText(defaults_->saveFailure(), defaults_->filePath(), homePath_);
+    const QString text = settingsSaveNoticeText(defaults_->saveFailure(), defaults_->filePath(),
+                                                defaults_->saveFailureFolder(), homePath_);
     if (text == text_)
         return;
     text_ = text;

@@ -13,9 +13,10 @@ namespace tarnova {
 // What the windows say while a change of the settings cannot be saved: why,
 // in words the user can act on, and that the change holds until the
 // program quits. Empty without a failure. `filePath` is the settings file,
-// named (or its folder) where it cannot be written.
+// named where it cannot be written; `folder` the folder that stopped the
+// write (see UserDefaults::saveFailureFolder), named where it cannot be.
 QString settingsSaveNoticeText(std::optional<UserDefaults::SaveFailure> failure, const QString& filePath,
-                               const QString& homePath);
+                               const QString& folder, const QString& homePath);
 
 // Follows the settings store's save failures for the windows: one notice
 // that stays while saving fails and goes once a save succeeds.
