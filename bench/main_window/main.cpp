@@ -59,7 +59,8 @@ casks, placed applications, icons on disk for a few popular casks).
           from the same server) are loaded; and the resident memory once
           the grid of every cask on Top Charts has been scrolled through
           from top to end, a screenful a frame, each card's icon fetched
-          from the server. Beside it, a plain Qt Quick program that fetches
+          from the server, and once more after a second such scroll, which
+          should keep nothing more. Beside it, a plain Qt Quick program that fetches
           the same document, parses it with QJsonDocument into a list of
           names, shows 500 icons, then scrolls its list to the end.
           The window's child sets up its heap as the application does.
@@ -175,15 +176,23 @@ int windowChild(char* program, const QString& base)
         std::fprintf(stderr, "No cask list on Top Charts.\n");
         return 1;
     }
-    bench::scrollThroughEverything(*window, *list);
-    (void)bench::runUntil([] { return CaskIconLoader::loadsInFlight() == 0; }, loadTimeout);
-    drawn = false;
-    watch.afterNextFrame([&](qint64) { drawn = true; });
-    (void)bench::runUntil([&] { return drawn; }, loadTimeout);
+    // Twice: what the first scroll keeps may be the price of a cache, what the second adds is kept for nothing.
+    double residentScrolled = 0;
+    for (int round = 0; round < 2; ++round) {
+        list->setProperty("contentY", list->property("originY"));
+        bench::scrollThroughEverything(*window, *list);
+        (void)bench::runUntil([] { return CaskIconLoader::loadsInFlight() == 0; }, loadTimeout);
+        drawn = false;
+        watch.afterNextFrame([&](qint64) { drawn = true; });
+        (void)bench::runUntil([&] { return drawn; }, loadTimeout);
+        if (round == 0)
+            residentScrolled = test::residentMegabytes();
+    }
 
     bench::reportFigures({{QStringLiteral("catalogueFrame"), QString::number(catalogueFrame)},
                           {QStringLiteral("resident"), QString::number(resident, 'f', 1)},
-                          {QStringLiteral("residentScrolled"), QString::number(test::residentMegabytes(), 'f', 1)},
+                          {QStringLiteral("residentScrolled"), QString::number(residentScrolled, 'f', 1)},
+                          {QStringLiteral("residentScrolledTwice"), QString::number(test::residentMegabytes(), 'f', 1)},
                           {QStringLiteral("longestBusy"), QString::number(watchdog.longestBusy(), 'f', 1)},
                           {QStringLiteral("icons"), QString::number(icons)},
                           {QStringLiteral("casks"), QString::number(catalog.casks().size())},
@@ -196,6 +205,7 @@ struct LoadFigures {
     QList<double> catalogueFrame; // ms
     QList<double> resident;       // MB
     QList<double> residentScrolled; // MB
+    QList<double> residentScrolledTwice; // MB, the window only
     QList<double> longestBusy;    // ms
     QString renderer;
     int icons = 0;
@@ -219,6 +229,7 @@ std::optional<std::pair<LoadFigures, LoadFigures>> measureLoads(bench::BenchCata
                 double(values->value(QStringLiteral("catalogueFrame")).toLongLong() - server.documentSent()) / 1e6);
             figures->resident.append(values->value(QStringLiteral("resident")).toDouble());
             figures->residentScrolled.append(values->value(QStringLiteral("residentScrolled")).toDouble());
+            figures->residentScrolledTwice.append(values->value(QStringLiteral("residentScrolledTwice")).toDouble());
             figures->longestBusy.append(values->value(QStringLiteral("longestBusy")).toDouble());
             figures->renderer = values->value(QStringLiteral("renderer"));
             figures->icons = values->value(QStringLiteral("icons")).toInt();
@@ -312,6 +323,18 @@ int main(int argc, char* argv[])
                     median(window.resident), median(plain.resident), "<= 200 MB");
         std::printf("  %-58s %7.1f MB %7.1f MB %14s\n", "resident, after scrolling through every cask",
                     median(window.residentScrolled), median(plain.residentScrolled), "<= 250 MB");
+        QList<double> windowGrowth;
+        QList<double> plainGrowth;
+        QList<double> secondGrowth;
+        for (qsizetype run = 0; run < window.resident.size(); ++run) {
+            windowGrowth.append(window.residentScrolled[run] - window.resident[run]);
+            plainGrowth.append(plain.residentScrolled[run] - plain.resident[run]);
+            secondGrowth.append(window.residentScrolledTwice[run] - window.residentScrolled[run]);
+        }
+        std::printf("  %-58s %7.1f MB %7.1f MB %14s\n", "grown by the scroll through every cask", median(windowGrowth),
+                    median(plainGrowth), "plain + 10 MB");
+        std::printf("  %-58s %7.1f MB %10s %14s\n", "grown by a second scroll through every cask",
+                    median(secondGrowth), "", "none");
         std::printf("  %-58s %7.1f ms %10s %14s\n", "longest time the GUI thread is busy in one go while loading",
                     median(window.longestBusy), "", "<= 50 ms");
         std::printf("  min / median / max over the runs: catalogue frame Tarnova %s ms, plain %s ms; longest "

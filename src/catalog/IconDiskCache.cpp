@@ -192,6 +192,7 @@ public:
         if (directory_.isEmpty())
             return;
         createDirectory();
+        removeWriteLeftovers(directory_);
         const QString marker = directory_ + QStringLiteral("/.generated-purge-done");
         if (itemExists(marker))
             return;
@@ -239,13 +240,19 @@ private:
     // Replaced as every file of the program is, so no reader ever sees half
     // a file; a folder that vanished meanwhile is created once more. The
     // files are the cache's own: a link at one's name is replaced, never
-    // what it leads to.
+    // what it leads to. Nothing waits on the disk for an icon, nor reads
+    // the folder of thousands: one that a crash cut short does not decode
+    // and is fetched again, and each wait held every load behind the one
+    // before it. What cut-off writes left goes as the cache starts.
     void writeData(const QByteArray& data, const QString& path) const
     {
-        std::optional<FileReplacementFailure> failure = replaceFile(path, data, 0644, LinkAtName::replaced);
+        const auto write = [&] {
+            return replaceFile(path, data, 0644, LinkAtName::replaced, FileKind::cache);
+        };
+        std::optional<FileReplacementFailure> failure = write();
         if (failure && failure->error == ENOENT) {
             createDirectory();
-            failure = replaceFile(path, data, 0644, LinkAtName::replaced);
+            failure = write();
         }
         if (failure)
             throwErrno(failure->error, true, path);

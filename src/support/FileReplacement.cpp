@@ -184,11 +184,20 @@ QByteArray newFileName(const QByteArray& name)
     return newFilePrefix(name) + newFileMarker + random.rightJustified(randomPartBytes, '0') + newFileSuffix;
 }
 
+// Whether `entry` is the name of a new file for the name `prefix` was made
+// of, or for any name when `prefix` is empty.
 bool isNewFileName(QByteArrayView entry, QByteArrayView prefix)
 {
     const QByteArrayView marker(newFileMarker);
     const QByteArrayView suffix(newFileSuffix);
-    if (entry.size() != prefix.size() + marker.size() + randomPartBytes + suffix.size() || !entry.startsWith(prefix)
+    const qsizetype tail = marker.size() + randomPartBytes + suffix.size();
+    if (prefix.isEmpty()) {
+        // "." + at least one byte of a name + "."
+        if (entry.size() < tail + 3 || !entry.startsWith('.') || entry.at(entry.size() - tail - 1) != '.')
+            return false;
+        prefix = entry.first(entry.size() - tail);
+    }
+    if (entry.size() != prefix.size() + tail || !entry.startsWith(prefix)
         || entry.sliced(prefix.size(), marker.size()) != marker || !entry.endsWith(suffix))
         return false;
     const QByteArrayView random = entry.sliced(prefix.size() + marker.size(), randomPartBytes);
@@ -196,10 +205,10 @@ bool isNewFileName(QByteArrayView entry, QByteArrayView prefix)
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// Removes what an earlier write to `name` that was cut off left in the
-// folder: regular files of this user under the exact name of a new file that
-// no write holds any longer. Links are never followed; whatever cannot be
-// told for sure stays.
+// Removes what an earlier write to `name` (any name when empty) that was
+// cut off left in the folder: regular files of this user under the exact
+// name of a new file that no write holds any longer. Links are never
+// followed; whatever cannot be told for sure stays.
 void removeLeftovers(int folder, const QByteArray& name)
 {
     UniqueFileDescriptor listed(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -207,7 +216,7 @@ void removeLeftovers(int folder, const QByteArray& name)
     if (!entries)
         return;
     listed.release();
-    const QByteArray prefix = newFilePrefix(name);
+    const QByteArray prefix = name.isEmpty() ? QByteArray() : newFilePrefix(name);
     while (const dirent* entry = ::readdir(entries)) {
         if (!isNewFileName(QByteArrayView(entry->d_name), prefix))
             continue;
@@ -412,7 +421,8 @@ std::optional<FileReplacementFailure> takeOver(int file, const ReplacedFile& old
 
 // Writes the new file whole; `replaced` is the file it replaces, if any,
 // whose group, ACL and permissions it takes.
-std::optional<FileReplacementFailure> fill(NewFile& file, QByteArrayView bytes, const ReplacedFile* replaced)
+std::optional<FileReplacementFailure> fill(NewFile& file, QByteArrayView bytes, const ReplacedFile* replaced,
+                                          FileKind kind)
 {
     if (replaced) {
         if (std::optional<FileReplacementFailure> failure = takeOver(file.descriptor(), *replaced))
@@ -423,13 +433,13 @@ std::optional<FileReplacementFailure> fill(NewFile& file, QByteArrayView bytes, 
         return FileReplacementFailure{Step::write, errno != 0 ? errno : EIO};
     // A file system that runs out of room may say so only when the data
     // reaches the disk; until then the old file must stay.
-    if (::fsync(file.descriptor()) != 0 && errno != EINVAL)
+    if (kind == FileKind::lasting && ::fsync(file.descriptor()) != 0 && errno != EINVAL)
         return FileReplacementFailure{Step::write, errno};
     return std::nullopt;
 }
 
 std::optional<FileReplacementFailure> replaceAt(const Destination& destination, QByteArrayView bytes,
-                                                mode_t newFileMode)
+                                                mode_t newFileMode, FileKind kind)
 {
     const int folder = destination.folder.get();
     const QByteArray& name = destination.name;
@@ -445,14 +455,15 @@ std::optional<FileReplacementFailure> replaceAt(const Destination& destination, 
     // A file its owner made read-only stays as it is, as an editor leaves it.
     if (replacesFile && ::faccessat(folder, name.constData(), W_OK, AT_EACCESS) != 0)
         return FileReplacementFailure{Step::write, errno};
-    removeLeftovers(folder, name);
+    if (kind == FileKind::lasting)
+        removeLeftovers(folder, name);
 
     const mode_t mode = replacesFile ? existing.status.st_mode & 0707 : newFileMode;
     const ReplacedFile* replaced = replacesFile ? &existing : nullptr;
     {
         NewFile file(folder, name);
         if (file.createUnnamed(mode) == 0) {
-            if (std::optional<FileReplacementFailure> failure = fill(file, bytes, replaced))
+            if (std::optional<FileReplacementFailure> failure = fill(file, bytes, replaced, kind))
                 return failure;
             const int error = file.name();
             if (error == 0)
@@ -466,7 +477,7 @@ std::optional<FileReplacementFailure> replaceAt(const Destination& destination, 
     NewFile file(folder, name);
     if (const int error = file.createNamed(mode))
         return FileReplacementFailure{Step::create, error};
-    if (std::optional<FileReplacementFailure> failure = fill(file, bytes, replaced))
+    if (std::optional<FileReplacementFailure> failure = fill(file, bytes, replaced, kind))
         return failure;
     return file.replaceTarget();
 }
@@ -489,15 +500,23 @@ bool FileReplacementFailure::isMountedFile() const
 }
 
 std::optional<FileReplacementFailure> replaceFile(const QString& path, QByteArrayView bytes, mode_t newFileMode,
-                                                  LinkAtName linkAtName)
+                                                  LinkAtName linkAtName, FileKind kind)
 {
     Destination destination;
     if (std::optional<FileReplacementFailure> failure = follow(QFile::encodeName(path), linkAtName, destination))
         return failure;
-    std::optional<FileReplacementFailure> failure = replaceAt(destination, bytes, newFileMode);
+    std::optional<FileReplacementFailure> failure = replaceAt(destination, bytes, newFileMode, kind);
     if (failure)
         failure->folder = destination.shownFolder();
     return failure;
+}
+
+void removeWriteLeftovers(const QString& folder)
+{
+    const UniqueFileDescriptor opened(
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (opened.isValid())
+        removeLeftovers(opened.get(), QByteArray());
 }
 
 } // namespace tarnova

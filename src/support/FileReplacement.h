@@ -51,6 +51,19 @@ enum class LinkAtName {
     replaced,
 };
 
+// Whose file a write replaces.
+enum class FileKind {
+    // The user's files and the settings: the write waits for its bytes to
+    // reach the disk, so that a crash never leaves the file empty, and first
+    // removes what a cut-off write of the same name left.
+    lasting,
+    // A cache's own file, fetched again when what a crash left of it does
+    // not read: the write neither waits on the disk nor searches the folder,
+    // which may hold thousands of files, for what a cut-off write left; the
+    // cache clears its folder with removeWriteLeftovers() itself.
+    cache,
+};
+
 // Replaces the file at `path` with `bytes`. The path is followed as the
 // system follows it for a read, links and ".." alike, and the file it leads
 // to is the one replaced; as the system's link protection has it, a link in
@@ -58,7 +71,8 @@ enum class LinkAtName {
 // temporary folder) is followed only when it is the user's own or the
 // folder owner's, and another's stops the write. The new contents go into a
 // new file in that file's folder, which takes the old one's place only once
-// every byte is written and on disk: whatever fails, the old file stays byte
+// every byte is written and (unless `kind` says otherwise) on disk:
+// whatever fails, the old file stays byte
 // for byte. The new file never grants anyone more than the replaced one at
 // any moment, and where the file system allows it has no name until it is
 // whole; what an earlier write that was killed left under the name of its
@@ -72,6 +86,11 @@ enum class LinkAtName {
 // file was replaced. Blocks on the disk.
 std::optional<FileReplacementFailure> replaceFile(const QString& path, QByteArrayView bytes,
                                                   mode_t newFileMode = 0666,
-                                                  LinkAtName linkAtName = LinkAtName::followed);
+                                                  LinkAtName linkAtName = LinkAtName::followed,
+                                                  FileKind kind = FileKind::lasting);
+
+// Removes what cut-off writes of any name left in `folder`, a folder of the
+// program's own, as a write of FileKind::lasting does for its own name.
+void removeWriteLeftovers(const QString& folder);
 
 } // namespace tarnova

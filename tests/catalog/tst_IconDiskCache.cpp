@@ -34,6 +34,7 @@ private Q_SLOTS:
     void validTokens();
     void storeWritesImageAndMarkers_data();
     void storeWritesImageAndMarkers();
+    void startRemovesWhatCutOffWritesLeft();
     void staleGenerationWritesNothing();
     void markerAges_data();
     void markerAges();
@@ -113,9 +114,6 @@ void tst_IconDiskCache::storeWritesImageAndMarkers()
     writeFile(path("app.miss"));
     writeFile(path("app.fallback"));
     setModificationDate(path("app.fallback"), old);
-    // What an earlier write cut off left, which a write as every writer of
-    // the program makes removes.
-    writeFile(path(".app.png.tarnova-00c0ffee1234abcd.new"), "half an icon");
 
     QVERIFY(resultOf(cache_->store("png bytes", "app", 0, fromIconSet)));
 
@@ -127,6 +125,23 @@ void tst_IconDiskCache::storeWritesImageAndMarkers()
         QVERIFY(modificationDate(path("app.fallback")) > old);
     // Nothing but the final files: the temporary files of the atomic writes are gone.
     QCOMPARE(filesBelow(folder_), fromIconSet ? QStringList{"app.png"} : (QStringList{"app.fallback", "app.png"}));
+}
+
+void tst_IconDiskCache::startRemovesWhatCutOffWritesLeft()
+{
+    // A write reads no folder of thousands of icons: what earlier writes cut
+    // off left goes as the cache starts, of whichever icon, and nothing else.
+    writeFile(path(".app.png.tarnova-00c0ffee1234abcd.new"), "half an icon");
+    writeFile(path(".other.miss.tarnova-ffffffffffffffff.new"));
+    writeFile(path(".app.png.new"), "someone's own");
+    QVERIFY(resultOf(cache_->store("png bytes", "app", 0, true)));
+    QVERIFY(QFile::exists(path(".app.png.tarnova-00c0ffee1234abcd.new")));
+
+    resultOf(cache_->purgeGeneratedFallbacks());
+    QVERIFY(!QFile::exists(path(".app.png.tarnova-00c0ffee1234abcd.new")));
+    QVERIFY(!QFile::exists(path(".other.miss.tarnova-ffffffffffffffff.new")));
+    QCOMPARE(readFile(path(".app.png.new")), QByteArray("someone's own"));
+    QCOMPARE(readFile(path("app.png")), QByteArray("png bytes"));
 }
 
 void tst_IconDiskCache::staleGenerationWritesNothing()

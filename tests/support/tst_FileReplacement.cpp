@@ -636,39 +636,55 @@ void tst_FileReplacement::removesOnlyItsOwnLeftovers_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("written");
     QTest::addColumn<bool>("removed");
+    // "lasting" (a write of the user's file), "cache" (a cache's write) or "sweep" (a cache's start).
+    QTest::addColumn<QString>("how");
     const QString file = QStringLiteral("file");
     const QString brewfile = QStringLiteral("Brewfile");
     const QString settings = QStringLiteral("defaults.cbor");
     const QString own = QStringLiteral(".Brewfile.tarnova-00c0ffee1234abcd.new");
-    QTest::newRow("its own leftover") << file << own << brewfile << true;
+    const QString lasting = QStringLiteral("lasting");
+    const QString sweep = QStringLiteral("sweep");
+    QTest::newRow("its own leftover") << file << own << brewfile << true << lasting;
     QTest::newRow("the largest random part")
-        << file << QStringLiteral(".Brewfile.tarnova-ffffffffffffffff.new") << brewfile << true;
+        << file << QStringLiteral(".Brewfile.tarnova-ffffffffffffffff.new") << brewfile << true << lasting;
     QTest::newRow("the settings' leftover")
-        << file << QStringLiteral(".defaults.cbor.tarnova-0000000000000000.new") << settings << true;
+        << file << QStringLiteral(".defaults.cbor.tarnova-0000000000000000.new") << settings << true << lasting;
     // Names a person gives drafts and copies.
-    QTest::newRow("a draft of the settings") << file << QStringLiteral(".defaults.cbor.new") << settings << false;
-    QTest::newRow("a draft of old settings") << file << QStringLiteral(".defaults.cbor.old.new") << settings << false;
-    QTest::newRow("a draft of the Brewfile") << file << QStringLiteral(".Brewfile.new") << brewfile << false;
-    QTest::newRow("a draft of an old one") << file << QStringLiteral(".Brewfile.old.new") << brewfile << false;
-    QTest::newRow("a backup's draft") << file << QStringLiteral(".Brewfile.backup.new") << brewfile << false;
-    QTest::newRow("a year's draft") << file << QStringLiteral(".Brewfile.2024.new") << brewfile << false;
-    QTest::newRow("a version's draft") << file << QStringLiteral(".Brewfile.v2.new") << brewfile << false;
+    QTest::newRow("a draft of the settings") << file << QStringLiteral(".defaults.cbor.new") << settings << false << lasting;
+    QTest::newRow("a draft of old settings") << file << QStringLiteral(".defaults.cbor.old.new") << settings << false << lasting;
+    QTest::newRow("a draft of the Brewfile") << file << QStringLiteral(".Brewfile.new") << brewfile << false << lasting;
+    QTest::newRow("a draft of an old one") << file << QStringLiteral(".Brewfile.old.new") << brewfile << false << lasting;
+    QTest::newRow("a backup's draft") << file << QStringLiteral(".Brewfile.backup.new") << brewfile << false << lasting;
+    QTest::newRow("a year's draft") << file << QStringLiteral(".Brewfile.2024.new") << brewfile << false << lasting;
+    QTest::newRow("a version's draft") << file << QStringLiteral(".Brewfile.v2.new") << brewfile << false << lasting;
     QTest::newRow("a word as long as a random part")
-        << file << QStringLiteral(".Brewfile.tarnova-backup2024draft.new") << brewfile << false;
+        << file << QStringLiteral(".Brewfile.tarnova-backup2024draft.new") << brewfile << false << lasting;
     QTest::newRow("a random part too short")
-        << file << QStringLiteral(".Brewfile.tarnova-0c0ffee1234abcd.new") << brewfile << false;
+        << file << QStringLiteral(".Brewfile.tarnova-0c0ffee1234abcd.new") << brewfile << false << lasting;
     QTest::newRow("a random part too long")
-        << file << QStringLiteral(".Brewfile.tarnova-000c0ffee1234abcd.new") << brewfile << false;
-    QTest::newRow("no marker") << file << QStringLiteral(".Brewfile.0000c0ffee1234abcd.new") << brewfile << false;
-    QTest::newRow("capitals") << file << QStringLiteral(".Brewfile.tarnova-00C0FFEE1234ABCD.new") << brewfile << false;
-    QTest::newRow("more after .new") << file << own + QStringLiteral(".bak") << brewfile << false;
-    QTest::newRow("no random part") << file << QStringLiteral(".Brewfile.tarnova-.new") << brewfile << false;
+        << file << QStringLiteral(".Brewfile.tarnova-000c0ffee1234abcd.new") << brewfile << false << lasting;
+    QTest::newRow("no marker") << file << QStringLiteral(".Brewfile.0000c0ffee1234abcd.new") << brewfile << false << lasting;
+    QTest::newRow("capitals") << file << QStringLiteral(".Brewfile.tarnova-00C0FFEE1234ABCD.new") << brewfile << false << lasting;
+    QTest::newRow("more after .new") << file << own + QStringLiteral(".bak") << brewfile << false << lasting;
+    QTest::newRow("no random part") << file << QStringLiteral(".Brewfile.tarnova-.new") << brewfile << false << lasting;
     QTest::newRow("another file's")
-        << file << QStringLiteral(".Brewfile.txt.tarnova-00c0ffee1234abcd.new") << brewfile << false;
-    QTest::newRow("a link") << QStringLiteral("link") << own << brewfile << false;
-    QTest::newRow("a folder") << QStringLiteral("folder") << own << brewfile << false;
-    QTest::newRow("still being written") << QStringLiteral("held") << own << brewfile << false;
-    QTest::newRow("another user's") << QStringLiteral("other user") << own << brewfile << false;
+        << file << QStringLiteral(".Brewfile.txt.tarnova-00c0ffee1234abcd.new") << brewfile << false << lasting;
+    QTest::newRow("a link") << QStringLiteral("link") << own << brewfile << false << lasting;
+    QTest::newRow("a folder") << QStringLiteral("folder") << own << brewfile << false << lasting;
+    QTest::newRow("still being written") << QStringLiteral("held") << own << brewfile << false << lasting;
+    QTest::newRow("another user's") << QStringLiteral("other user") << own << brewfile << false << lasting;
+    // A cache's write reads no folder of thousands; its start clears leftovers of every name.
+    QTest::newRow("a cache's write") << file << own << brewfile << false << QStringLiteral("cache");
+    QTest::newRow("swept: its own") << file << own << brewfile << true << sweep;
+    QTest::newRow("swept: another file's")
+        << file << QStringLiteral(".bankid.png.tarnova-00c0ffee1234abcd.new") << brewfile << true << sweep;
+    QTest::newRow("swept: a draft") << file << QStringLiteral(".Brewfile.old.new") << brewfile << false << sweep;
+    QTest::newRow("swept: no name before it")
+        << file << QStringLiteral("..tarnova-00c0ffee1234abcd.new") << brewfile << false << sweep;
+    QTest::newRow("swept: not hidden")
+        << file << QStringLiteral("Brewfile.tarnova-00c0ffee1234abcd.new") << brewfile << false << sweep;
+    QTest::newRow("swept: a link") << QStringLiteral("link") << own << brewfile << false << sweep;
+    QTest::newRow("swept: still being written") << QStringLiteral("held") << own << brewfile << false << sweep;
 }
 
 void tst_FileReplacement::removesOnlyItsOwnLeftovers()
@@ -677,6 +693,7 @@ void tst_FileReplacement::removesOnlyItsOwnLeftovers()
     QFETCH(QString, name);
     QFETCH(QString, written);
     QFETCH(bool, removed);
+    QFETCH(QString, how);
     QTemporaryDir dir;
     const QString entry = dir.filePath(name);
     const QString kept = dir.filePath(QStringLiteral("notes.txt"));
@@ -699,7 +716,14 @@ void tst_FileReplacement::removesOnlyItsOwnLeftovers()
         QCOMPARE(::chown(QFile::encodeName(entry).constData(), 65534, 65534), 0);
     }
 
-    QCOMPARE(replaceFile(dir.filePath(written), "the new contents\n"), std::nullopt);
+    if (how == u"sweep") {
+        removeWriteLeftovers(dir.path());
+        writeFile(dir.filePath(written), "the new contents\n");
+    } else {
+        const FileKind fileKind = how == u"cache" ? FileKind::cache : FileKind::lasting;
+        QCOMPARE(replaceFile(dir.filePath(written), "the new contents\n", 0666, LinkAtName::followed, fileKind),
+                 std::nullopt);
+    }
     QCOMPARE(QFileInfo::exists(entry) || QFileInfo(entry).isSymLink(), !removed);
     if (!removed && kind == u"file")
         QCOMPARE(readFile(entry), QByteArray("half a file"));

@@ -18,6 +18,8 @@ GlassPanelModifier {
     // Rows for the information popover until the catalogue builds them.
     property var infoRows: []
     readonly property real textScale: Appearance.catalogTextScale
+    // Which cask it shows, for the focus to find it again in the other view mode.
+    readonly property string caskToken: caskPresenter.token
 
     // The category link was pressed.
     signal selectCategory(string categoryId)

@@ -20,6 +20,8 @@ Item {
     // Rows for the information popover until the catalogue builds them.
     property var infoRows: []
     readonly property real textScale: Appearance.catalogTextScale
+    // Which cask it shows, for the focus to find it again in the other view mode.
+    readonly property string caskToken: caskPresenter.token
 
     implicitWidth: 640
     implicitHeight: row.implicitHeight + 8

@@ -1,18 +1,29 @@
 #include "FocusKeeper.h"
 
+#include <QHash>
 #include <QQuickWindow>
+#include <QSet>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace tarnova {
 
 namespace {
 
-// The keepers that exist: one per group on screen.
-QList<FocusKeeper*>& keepers()
+// The keepers by their group, so that the keepers around an item are found
+// up its ancestors rather than by asking every keeper.
+QHash<const QQuickItem*, FocusKeeper*>& keepersByGroup()
 {
-    static QList<FocusKeeper*> all;
+    static QHash<const QQuickItem*, FocusKeeper*> all;
+    return all;
+}
+
+// The keepers waiting to replace a lost control: few at any time.
+QSet<const FocusKeeper*>& scheduledKeepers()
+{
+    static QSet<const FocusKeeper*> all;
     return all;
 }
 
@@ -30,6 +41,11 @@ bool holds(const QQuickItem& group, const QQuickItem& item)
     return &group == &item || group.isAncestorOf(&item);
 }
 
+bool usable(const QQuickItem* item)
+{
+    return item && item->isVisible() && item->isEnabled();
+}
+
 void collectControls(QQuickItem& item, QList<QQuickItem*>& controls)
 {
     for (QQuickItem* child : item.childItems()) {
@@ -41,7 +57,65 @@ void collectControls(QQuickItem& item, QList<QQuickItem*>& controls)
     }
 }
 
+// The keepers whose groups hold `item`, innermost first.
+QList<FocusKeeper*> keepersAround(const QQuickItem& item)
+{
+    QList<FocusKeeper*> found;
+    const auto& all = keepersByGroup();
+    for (const QQuickItem* at = &item; at; at = at->parentItem()) {
+        if (FocusKeeper* keeper = all.value(at))
+            found.append(keeper);
+    }
+    return found;
+}
+
 } // namespace
+
+// One per window with keepers: follows the window's focus and tells the
+// keepers around the focused control, and those it left.
+class FocusKeeperWindow : public QObject {
+public:
+    static void follow(QQuickWindow& window)
+    {
+        static QHash<const QQuickWindow*, FocusKeeperWindow*> windows;
+        if (windows.contains(&window))
+            return;
+        auto* watch = new FocusKeeperWindow(window);
+        windows.insert(&window, watch);
+        QObject::connect(watch, &QObject::destroyed, [&window] { windows.remove(&window); });
+    }
+
+private:
+    explicit FocusKeeperWindow(QQuickWindow& window) : QObject(&window), window_(window)
+    {
+        connect(&window, &QQuickWindow::activeFocusItemChanged, this, &FocusKeeperWindow::focusChanged);
+    }
+
+    void focusChanged()
+    {
+        QQuickItem* focused = window_.activeFocusItem();
+        if (focused && focused->activeFocusOnTab()) {
+            QList<QPointer<FocusKeeper>> now;
+            for (FocusKeeper* keeper : keepersAround(*focused)) {
+                keeper->focusMoved(*focused);
+                now.append(keeper);
+            }
+            tracking_ = std::move(now);
+            return;
+        }
+        // The focus fell to a container, or out of the window: the controls
+        // of the groups it was in may be going.
+        const QList<QPointer<FocusKeeper>> left = std::exchange(tracking_, {});
+        for (const QPointer<FocusKeeper>& keeper : left) {
+            if (keeper)
+                keeper->focusLost(focused);
+        }
+    }
+
+    QQuickWindow& window_;
+    // The keepers around the control that had the focus last.
+    QList<QPointer<FocusKeeper>> tracking_;
+};
 
 bool inOtherPopup(const QQuickItem& item, const QQuickItem& other)
 {
@@ -49,28 +123,42 @@ bool inOtherPopup(const QQuickItem& item, const QQuickItem& other)
     return popup && !holds(*popup, other);
 }
 
-FocusKeeper::FocusKeeper(QObject* parent) : QObject(parent)
-{
-    keepers().append(this);
-}
+FocusKeeper::FocusKeeper(QObject* parent) : QObject(parent) {}
 
 FocusKeeper::~FocusKeeper()
 {
-    keepers().removeOne(this);
+    scheduledKeepers().remove(this);
+    if (group_ && keepersByGroup().value(group_) == this)
+        keepersByGroup().remove(group_);
 }
 
 void FocusKeeper::setGroup(QQuickItem* group)
 {
     if (group_ == group)
         return;
-    if (group_)
+    if (group_) {
         disconnect(group_, nullptr, this, nullptr);
+        if (keepersByGroup().value(group_) == this)
+            keepersByGroup().remove(group_);
+    }
     group_ = group;
     focused_ = nullptr;
     focusedIndex_ = 0;
-    followWindow(group_ ? group_->window() : nullptr);
-    if (group_)
-        connect(group_, &QQuickItem::windowChanged, this, &FocusKeeper::followWindow);
+    if (group_) {
+        keepersByGroup().insert(group_, this);
+        // The entry goes with the group, before another item can take its address.
+        const QQuickItem* key = group_;
+        connect(group_, &QObject::destroyed, this, [this, key] {
+            if (keepersByGroup().value(key) == this)
+                keepersByGroup().remove(key);
+        });
+        connect(group_, &QQuickItem::windowChanged, this, [](QQuickWindow* window) {
+            if (window)
+                FocusKeeperWindow::follow(*window);
+        });
+        if (QQuickWindow* window = group_->window())
+            FocusKeeperWindow::follow(*window);
+    }
     Q_EMIT groupChanged();
 }
 
@@ -80,6 +168,14 @@ void FocusKeeper::setHolder(QQuickItem* holder)
         return;
     holder_ = holder;
     Q_EMIT holderChanged();
+}
+
+void FocusKeeper::setFallback(QQuickItem* fallback)
+{
+    if (fallback_ == fallback)
+        return;
+    fallback_ = fallback;
+    Q_EMIT fallbackChanged();
 }
 
 QList<QQuickItem*> FocusKeeper::controls() const
@@ -92,10 +188,11 @@ QList<QQuickItem*> FocusKeeper::controls() const
 
 void FocusKeeper::place()
 {
-    if (!group_ || !window_ || !group_->isVisible())
+    QQuickWindow* window = group_ ? group_->window() : nullptr;
+    if (!window || (!group_->isVisible() && !usable(fallback_)))
         return;
     // The focus found a control meanwhile (a sheet's answer, a click): it stays there.
-    const QQuickItem* focused = window_->activeFocusItem();
+    const QQuickItem* focused = window->activeFocusItem();
     if (focused && focused->activeFocusOnTab() && focused->isVisible() && focused->isEnabled())
         return;
     take();
@@ -103,71 +200,55 @@ void FocusKeeper::place()
 
 void FocusKeeper::take()
 {
-    if (!group_ || !window_ || !group_->isVisible())
+    if (!group_ || !group_->window())
         return;
     QQuickItem* target = nullptr;
-    if (holder_ && holder_->isVisible() && holds(*group_, *holder_)) {
+    if (!group_->isVisible()) {
+        target = usable(fallback_) ? fallback_.data() : nullptr;
+    } else if (holder_ && holder_->isVisible() && holds(*group_, *holder_)) {
         target = holder_;
     } else if (const QList<QQuickItem*> shown = controls(); !shown.isEmpty()) {
         target = shown.at(std::clamp(focusedIndex_, 0, int(shown.size()) - 1));
     } else {
-        target = group_;
+        target = usable(fallback_) ? fallback_.data() : group_.data();
     }
+    if (!target)
+        return;
     hold(*target);
     target->forceActiveFocus(Qt::OtherFocusReason);
 }
 
 FocusKeeper* FocusKeeper::around(const QQuickItem& item)
 {
-    FocusKeeper* innermost = nullptr;
-    for (FocusKeeper* keeper : std::as_const(keepers())) {
-        if (keeper->group_ && holds(*keeper->group_, item)
-            && (!innermost || innermost->group_->isAncestorOf(keeper->group_)))
-            innermost = keeper;
+    const auto& all = keepersByGroup();
+    for (const QQuickItem* at = &item; at; at = at->parentItem()) {
+        if (FocusKeeper* keeper = all.value(at))
+            return keeper;
     }
-    return innermost;
+    return nullptr;
 }
 
-void FocusKeeper::followWindow(QQuickWindow* window)
+void FocusKeeper::focusMoved(QQuickItem& focused)
 {
-    if (window_ == window)
-        return;
-    if (window_)
-        disconnect(window_, nullptr, this, nullptr);
-    window_ = window;
-    if (window_)
-        connect(window_, &QQuickWindow::activeFocusItemChanged, this, &FocusKeeper::focusChanged);
+    if (focused_ != &focused) {
+        if (focused_)
+            disconnect(focused_, nullptr, this, nullptr);
+        // A control may hide or be disabled and keep the focus all the same.
+        connect(&focused, &QQuickItem::visibleChanged, this, &FocusKeeper::focusedChanged);
+        connect(&focused, &QQuickItem::enabledChanged, this, &FocusKeeper::focusedChanged);
+    }
+    focused_ = &focused;
+    if (const int index = controls().indexOf(&focused); index >= 0)
+        focusedIndex_ = index;
 }
 
-void FocusKeeper::focusChanged()
+void FocusKeeper::focusLost(const QQuickItem* focused)
 {
-    QQuickItem* focused = window_ ? window_->activeFocusItem() : nullptr;
-    if (!group_)
-        return;
-    if (focused && focused->activeFocusOnTab()) {
-        tracking_ = holds(*group_, *focused);
-        if (tracking_) {
-            if (focused_ != focused) {
-                if (focused_)
-                    disconnect(focused_, nullptr, this, nullptr);
-                // A control may hide or be disabled and keep the focus all the same.
-                connect(focused, &QQuickItem::visibleChanged, this, &FocusKeeper::focusedChanged);
-                connect(focused, &QQuickItem::enabledChanged, this, &FocusKeeper::focusedChanged);
-            }
-            focused_ = focused;
-            if (const int index = controls().indexOf(focused); index >= 0)
-                focusedIndex_ = index;
-        }
-        return;
-    }
-    // The focus fell to a container, or out of the window: ours may be going.
-    if (!tracking_)
-        return;
-    tracking_ = false;
     // A sheet that opened as the control went brings the focus back itself when it closes.
-    if (scheduled_ || (focused && inOtherPopup(*focused, *group_)))
+    if (!group_ || scheduled_ || (focused && inOtherPopup(*focused, *group_)))
         return;
     scheduled_ = true;
+    scheduledKeepers().insert(this);
     // Once the control is gone and what replaces it (the next step's
     // controls, a progress capsule) is made.
     QMetaObject::invokeMethod(this, &FocusKeeper::replaceLost, Qt::QueuedConnection);
@@ -175,22 +256,25 @@ void FocusKeeper::focusChanged()
 
 void FocusKeeper::focusedChanged()
 {
-    const QQuickItem* focused = window_ ? window_->activeFocusItem() : nullptr;
-    if (!focused_ || focused != focused_ || (focused_->isVisible() && focused_->isEnabled()) || scheduled_)
+    const QQuickWindow* window = group_ ? group_->window() : nullptr;
+    const QQuickItem* focused = window ? window->activeFocusItem() : nullptr;
+    if (!focused_ || focused != focused_ || usable(focused_) || scheduled_)
         return;
     scheduled_ = true;
+    scheduledKeepers().insert(this);
     QMetaObject::invokeMethod(this, &FocusKeeper::replaceLost, Qt::QueuedConnection);
 }
 
 void FocusKeeper::replaceLost()
 {
     scheduled_ = false;
+    scheduledKeepers().remove(this);
     const QQuickItem* was = focused_;
-    if (was && was->isVisible() && was->isEnabled() && was->window() == window_)
+    if (usable(was) && group_ && was->window() == group_->window())
         return;
     // The keeper of a group inside this one knows better where the focus goes.
-    for (const FocusKeeper* keeper : std::as_const(keepers())) {
-        if (keeper != this && keeper->scheduled_ && keeper->group_ && group_ && group_->isAncestorOf(keeper->group_))
+    for (const FocusKeeper* keeper : std::as_const(scheduledKeepers())) {
+        if (keeper->group_ && group_ && group_->isAncestorOf(keeper->group_))
             return;
     }
     place();

@@ -15,13 +15,19 @@ namespace tarnova {
 // group's `holder` while one shows (an operation's progress in place of the
 // controls), else to the control now where the lost one was in Tab's order
 // (or the last), else to the group itself; each is ringed as Tab rings it
-// and said by a screen reader. GUI thread only.
+// and said by a screen reader. When the group has none left to give (its
+// last row gone, the group hidden), the focus goes to `fallback`. A focus
+// change is told only to the keepers around the focused control, found up
+// its ancestors, so that thousands of cards cost a focus change nothing.
+// GUI thread only.
 class FocusKeeper : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QQuickItem* group READ group WRITE setGroup NOTIFY groupChanged)
     // Takes the focus in place of the controls while it shows; none for none.
     Q_PROPERTY(QQuickItem* holder READ holder WRITE setHolder NOTIFY holderChanged)
+    // Takes the focus when the group has no control left to give, or hides.
+    Q_PROPERTY(QQuickItem* fallback READ fallback WRITE setFallback NOTIFY fallbackChanged)
 public:
     explicit FocusKeeper(QObject* parent = nullptr);
     ~FocusKeeper() override;
@@ -30,6 +36,8 @@ public:
     void setGroup(QQuickItem* group);
     QQuickItem* holder() const { return holder_; }
     void setHolder(QQuickItem* holder);
+    QQuickItem* fallback() const { return fallback_; }
+    void setFallback(QQuickItem* fallback);
 
     // The shown, enabled controls of the group that Tab reaches, in its order.
     QList<QQuickItem*> controls() const;
@@ -46,10 +54,14 @@ public:
 Q_SIGNALS:
     void groupChanged();
     void holderChanged();
+    void fallbackChanged();
 
 private:
-    void followWindow(QQuickWindow* window);
-    void focusChanged();
+    friend class FocusKeeperWindow;
+    // The focus went to `focused`, a control inside the group.
+    void focusMoved(QQuickItem& focused);
+    // The focus left the group's controls for `focused`: a container, another window or nothing.
+    void focusLost(const QQuickItem* focused);
     // The focused control hid or was disabled without giving the focus up.
     void focusedChanged();
     // Places the focus when the control that had it went.
@@ -59,12 +71,10 @@ private:
 
     QPointer<QQuickItem> group_;
     QPointer<QQuickItem> holder_;
-    QPointer<QQuickWindow> window_;
+    QPointer<QQuickItem> fallback_;
     // The control of the group that had the focus last, and its place in Tab's order.
     QPointer<QQuickItem> focused_;
     int focusedIndex_ = 0;
-    // A control of the group holds the focus, as far as the last change tells.
-    bool tracking_ = false;
     bool scheduled_ = false;
 };
 

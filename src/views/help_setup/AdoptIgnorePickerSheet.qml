@@ -64,6 +64,7 @@ Item {
             // button now in its place, or to Done once none is left.
             FocusKeeper {
                 group: pickerList
+                fallback: doneButton
             }
 
             delegate: AdoptIgnorePickerRow {
@@ -104,6 +105,7 @@ Item {
             Layout.topMargin: 6
 
             PillButton {
+                id: doneButton
                 objectName: "pickerDone"
                 title: Localized.text("Done")
                 SheetAnswer.isDefault: true

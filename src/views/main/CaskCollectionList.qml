@@ -26,6 +26,7 @@ ListView {
     T.ScrollBar.vertical: CatalogScrollBar {}
 
     delegate: CaskCollectionRow {
+        id: row
         required firstIndex
         required cardCount
         columns: collectionView.mainWindow.revealedCasks.columns
@@ -37,6 +38,11 @@ ListView {
         listMode: collectionView.listMode
         cardWidth: collectionView.mainWindow.cardWidth
         onCategorySelected: categoryId => collectionView.mainWindow.openCategory(categoryId)
+        // A row kept for reuse is only left undrawn by the list: hidden, it
+        // takes no focus, answers no key and is not read out until it shows again.
+        visible: !row.parked
+        ListView.onPooled: row.parked = true
+        ListView.onReused: row.parked = false
     }
 
     footer: RevealSentinel {

@@ -21,6 +21,8 @@ Item {
     property bool listMode: false
     property real cardWidth: 280
     property bool isAdoptPage: false
+    // Kept by its list for reuse, showing nothing.
+    property bool parked: false
 
     signal categorySelected(string categoryId)
 

@@ -48,6 +48,12 @@ Item {
         }
     }
 
+    // Ctrl+1 and Ctrl+2 remake the cards as rows and back: the focus stays with its cask.
+    ViewModeFocus {
+        view: root
+        viewMode: root.model.viewMode
+    }
+
     EmptyPageState {
         objectName: "emptyPageState"
         visible: !root.landing && root.model.emptyHeadline.length > 0

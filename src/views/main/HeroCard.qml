@@ -11,6 +11,8 @@ GlassPanelModifier {
     required property CaskViewServices services
     // An entry of MainWindowModel.caskEntry.
     property var entry: ({})
+    // Which cask it shows, for the focus to find it again in the other view mode.
+    readonly property string caskToken: root.entry.token ?? ""
     property bool isAdoptPage: false
     property real textScale: Appearance.catalogTextScale
 

@@ -273,6 +273,17 @@ void tst_ShelfSetupViews::ignoringByKeyboardKeepsTheFocusInThePicker()
     QTRY_VERIFY(ringed(QStringLiteral("ignoreButton")));
     QVERIFY(item(QStringLiteral("pickerRow0"))->isAncestorOf(window_->activeFocusItem()));
 
+    // Ignoring the last app hands the focus to Done, not to the emptied list.
+    QQuickItem* list = item(QStringLiteral("pickerList"));
+    for (int app = 0; app < 10 && list->property("count").toInt() > 0; ++app) {
+        const int count = list->property("count").toInt();
+        QTRY_VERIFY(ringed(QStringLiteral("ignoreButton")));
+        QTest::keyClick(window_.get(), Qt::Key_Space);
+        QTRY_COMPARE(list->property("count").toInt(), count - 1);
+    }
+    QCOMPARE(list->property("count").toInt(), 0);
+    QTRY_VERIFY(ringed(QStringLiteral("pickerDone")));
+
     // Closed, the picker gives the focus back to the button that opened it.
     QTest::keyClick(window_.get(), Qt::Key_Escape);
     QTRY_VERIFY(!popupVisible(QStringLiteral("ignorePickerPopup")));

@@ -71,6 +71,41 @@ void upgradesTakeEffect(MainWindowMachine& machine)
     };
 }
 
+// Why `item` could not be seen where it stands, or nothing when it shows:
+// inside the window and inside every list around it.
+QString unseenBecause(const QQuickItem& item)
+{
+    if (!item.isVisible())
+        return QStringLiteral("is hidden");
+    const QRectF area = item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
+    const QRectF window(QPointF(0, 0), item.window()->size());
+    if (!window.adjusted(-0.5, -0.5, 0.5, 0.5).contains(area))
+        return QStringLiteral("lies outside the window");
+    for (const QQuickItem* ancestor = item.parentItem(); ancestor; ancestor = ancestor->parentItem()) {
+        if (!ancestor->clip())
+            continue;
+        const QRectF viewport = ancestor->mapRectToScene(QRectF(0, 0, ancestor->width(), ancestor->height()));
+        if (!viewport.intersects(area))
+            return QStringLiteral("lies outside ") + ancestor->objectName();
+    }
+    return {};
+}
+
+// The names under `accessible` that a screen reader is told are there: all but the hidden.
+void collectShownAccessibleNames(QAccessibleInterface& accessible, QStringList& names, int depth = 0)
+{
+    if (depth > 64)
+        return;
+    for (int child = 0; child < accessible.childCount(); ++child) {
+        QAccessibleInterface* each = accessible.child(child);
+        if (!each || each->state().invisible)
+            continue;
+        if (const QString name = each->text(QAccessible::Name); !name.isEmpty())
+            names.append(name);
+        collectShownAccessibleNames(*each, names, depth + 1);
+    }
+}
+
 } // namespace
 
 // The main window in a real offscreen window, used with the keyboard and
@@ -111,6 +146,11 @@ private Q_SLOTS:
     void tabReachesNamedControlsAndShowsThem();
     void tabGoesFromTheViewSwitchThroughTheSearchFieldToTheCards();
     void searchShortcutChoosesTheFieldsText();
+    void onlyShownCardsTakeTheFocusOrAreReadOut_data();
+    void onlyShownCardsTakeTheFocusOrAreReadOut();
+    void theViewModeKeepsTheFocusWithItsCask_data();
+    void theViewModeKeepsTheFocusWithItsCask();
+    void aRowThatLeavesHandsItsFocusOn();
 
 private:
     QQuickWindow* show(const QString& scenario, QSize size = QSize(1360, 880));
@@ -975,6 +1015,180 @@ void tst_MainWindowView::searchShortcutChoosesTheFieldsText()
     QTest::keyClick(window_.get(), Qt::Key_F, Qt::ControlModifier);
     QTest::keyClick(window_.get(), 'x');
     QCOMPARE(model().searchText(), QStringLiteral("x"));
+}
+
+void tst_MainWindowView::onlyShownCardsTakeTheFocusOrAreReadOut_data()
+{
+    QTest::addColumn<QString>("viewMode");
+    QTest::newRow("grid") << QStringLiteral("grid");
+    QTest::newRow("list") << QStringLiteral("list");
+}
+
+void tst_MainWindowView::onlyShownCardsTakeTheFocusOrAreReadOut()
+{
+    // Top Charts scrolled a long way leaves many rows kept for reuse when
+    // Installed, with few casks, takes its place.
+    QFETCH(QString, viewMode);
+    QVERIFY(show(QStringLiteral("browse")));
+    model().setViewModeRawValue(viewMode);
+    clickSidebarRow(SidebarSelection::discover(DiscoverItem::topCharts));
+    QQuickItem* list = nullptr;
+    QTRY_VERIFY((list = item(QStringLiteral("caskList"))) && list->isVisible());
+    QTRY_VERIFY(list->property("contentHeight").toReal() > 4000);
+    for (int y = 0; y <= 4000; y += 400) {
+        list->setProperty("contentY", y);
+        QVERIFY(QQuickTest::qWaitForPolish(window_.get()));
+    }
+    clickSidebarRow(SidebarSelection::library(LibraryItem::installed));
+    QTRY_COMPARE(model().page(), SidebarSelection::library(LibraryItem::installed));
+    QStringList shownNames;
+    QTRY_VERIFY(model().revealedCasks()->caskCount() > 0);
+    for (const Cask& cask : model().revealedCasks()->casks())
+        shownNames.append(cask.displayName());
+    QVERIFY(settle(*window_));
+
+    // A stop that speaks of a cask names one the page shows.
+    const auto strayName = [&shownNames](const QString& name) {
+        for (const QString& prefix : {QStringLiteral("Install "), QStringLiteral("Info about ")}) {
+            if (name.startsWith(prefix) && !shownNames.contains(name.mid(prefix.size())))
+                return true;
+        }
+        return false;
+    };
+
+    // Tab from the search field through the page and on, round to where it started.
+    QQuickItem* input = item(QStringLiteral("searchInput"));
+    input->forceActiveFocus(Qt::TabFocusReason);
+    QList<QQuickItem*> visited;
+    bool onThePage = false;
+    bool leftThePage = false;
+    for (int stop = 0; stop < 300 && !leftThePage; ++stop) {
+        QTest::keyClick(window_.get(), Qt::Key_Tab);
+        QQuickWindow& window = *window_;
+        QVERIFY(QQuickTest::qWaitForPolish(&window));
+        QQuickItem* focused = window.activeFocusItem();
+        QVERIFY(focused);
+        const QString name = accessibleName(*focused);
+        const QString where = QStringLiteral("stop %1 \"%2\"").arg(stop).arg(name);
+        QVERIFY2(!visited.contains(focused), qPrintable(where + QStringLiteral(" came twice")));
+        visited.append(focused);
+        QVERIFY2(!strayName(name), qPrintable(where + QStringLiteral(" is not on the page")));
+        const QString unseen = unseenBecause(*focused);
+        QVERIFY2(unseen.isEmpty(), qPrintable(where + u' ' + unseen));
+        const bool inList = list->isAncestorOf(focused);
+        leftThePage = onThePage && !inList;
+        onThePage = onThePage || inList;
+    }
+    QVERIFY(leftThePage);
+
+    // A screen reader is told of the page's casks only.
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window_.get());
+    QVERIFY(root);
+    QStringList names;
+    collectShownAccessibleNames(*root, names);
+    QStringList stray;
+    for (const QString& name : std::as_const(names)) {
+        if (strayName(name))
+            stray.append(name);
+    }
+    QVERIFY2(stray.isEmpty(), qPrintable(stray.join(QStringLiteral(", "))));
+}
+
+void tst_MainWindowView::theViewModeKeepsTheFocusWithItsCask_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("landing page") << QStringLiteral("browse") << QStringLiteral("Install ");
+    QTest::newRow("installed") << QStringLiteral("installed") << QStringLiteral("Open ");
+}
+
+void tst_MainWindowView::theViewModeKeepsTheFocusWithItsCask()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QString, action);
+    QVERIFY(show(scenario));
+    QVERIFY(settle(*window_));
+    QQuickItem* ring = item(QStringLiteral("focusRing"));
+    QQuickItem* page = item(QStringLiteral("pageContent"));
+    QVERIFY(ring && page);
+    // Tab from the search field to the first of the action's buttons.
+    item(QStringLiteral("searchInput"))->forceActiveFocus(Qt::TabFocusReason);
+    QString name;
+    for (int stop = 0; stop < 60 && !name.startsWith(action); ++stop) {
+        QTest::keyClick(window_.get(), Qt::Key_Tab);
+        name = accessibleName(*window_->activeFocusItem());
+    }
+    QVERIFY2(name.startsWith(action), qPrintable(name));
+
+    for (const QString& mode : {QStringLiteral("list"), QStringLiteral("grid"), QStringLiteral("list")}) {
+        model().setViewModeRawValue(mode);
+        QVERIFY(QQuickTest::qWaitForPolish(window_.get()));
+        // The same cask's same button, in sight and ringed; Tab goes on from there.
+        QTRY_COMPARE(accessibleName(*window_->activeFocusItem()), name);
+        QQuickItem* focused = window_->activeFocusItem();
+        QVERIFY(page->isAncestorOf(focused));
+        QCOMPARE(unseenBecause(*focused), QString());
+        QTRY_VERIFY(ring->property("focusRingVisible").toBool());
+        QCOMPARE(ring->property("target").value<QQuickItem*>(), focused);
+    }
+    QTest::keyClick(window_.get(), Qt::Key_Tab);
+    QVERIFY(page->isAncestorOf(window_->activeFocusItem()));
+    QVERIFY(!accessibleName(*window_->activeFocusItem()).isEmpty());
+}
+
+void tst_MainWindowView::aRowThatLeavesHandsItsFocusOn()
+{
+    QVERIFY(show(QStringLiteral("adopt")));
+    model().setViewModeRawValue(QStringLiteral("list"));
+    QVERIFY(settle(*window_));
+    QQuickItem* list = nullptr;
+    QTRY_VERIFY((list = item(QStringLiteral("caskList"))) && list->isVisible());
+    const QList<Cask> casks = model().revealedCasks()->casks();
+    QVERIFY(casks.size() > 1);
+    const Cask last = casks.last();
+
+    // The last row's first control, focused from the keyboard.
+    QList<QQuickItem*> rows;
+    const std::function<void(QQuickItem*)> collect = [&](QQuickItem* at) {
+        for (QQuickItem* child : at->childItems()) {
+            if (child->isVisible() && child->property("caskToken").toString() == last.token)
+                rows.append(child);
+            else
+                collect(child);
+        }
+    };
+    collect(list);
+    QCOMPARE(rows.size(), 1);
+    QQuickItem* control = nullptr;
+    const std::function<void(QQuickItem*)> first = [&](QQuickItem* at) {
+        for (QQuickItem* child : at->childItems()) {
+            if (control || !child->isVisible())
+                continue;
+            if (child->activeFocusOnTab())
+                control = child;
+            else
+                first(child);
+        }
+    };
+    first(rows.first());
+    QVERIFY(control);
+    control->forceActiveFocus(Qt::TabFocusReason);
+    QVERIFY(control->hasActiveFocus());
+
+    // Ignored meanwhile, the app leaves Adopt Apps and its row the list.
+    model().catalog().localHomebrew().setAdoptIgnored(last.token, true);
+    QTRY_COMPARE(model().revealedCasks()->caskCount(), casks.size() - 1);
+    QVERIFY(settle(*window_));
+    // On a control that shows, once the list has laid out what is left.
+    const auto onAControl = [this] {
+        const QQuickItem* focused = window_->activeFocusItem();
+        return focused && focused->activeFocusOnTab() && focused->isVisible();
+    };
+    QTRY_VERIFY(onAControl());
+    QQuickItem* focused = window_->activeFocusItem();
+    const QString name = accessibleName(*focused);
+    QVERIFY2(!name.contains(last.displayName()), qPrintable(name));
+    QCOMPARE(unseenBecause(*focused), QString());
 }
 
 QTEST_MAIN(tst_MainWindowView)
