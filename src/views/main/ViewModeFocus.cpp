@@ -154,11 +154,9 @@ void ViewModeFocus::focusChanged()
         return;
     if (!view_->isAncestorOf(focused)) {
         // The focus went elsewhere on purpose: a later switch leaves it there.
-        focused_ = nullptr;
         token_.clear();
         return;
     }
-    focused_ = focused;
     token_ = caskTokenAround(*focused, *view_);
     name_ = accessibleNameOf(*focused);
 }

@@ -44,8 +44,7 @@ private:
     QPointer<QQuickItem> view_;
     QPointer<QQuickWindow> window_;
     QString viewMode_;
-    // The control in the view that had the focus last, its cask and its name.
-    QPointer<QQuickItem> focused_;
+    // The cask of the control in the view that had the focus last, and the control's name.
     QString token_;
     QString name_;
     bool scheduled_ = false;
