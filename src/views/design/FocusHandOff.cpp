@@ -1,6 +1,7 @@
 #include "FocusHandOff.h"
 
 #include "FocusKeeper.h"
+#include "FocusRegion.h"
 
 #include <QQuickWindow>
 
@@ -48,6 +49,11 @@ QQuickItem* shownFocusNeighbour(QQuickItem& from)
     QQuickWindow* window = from.window();
     if (!window)
         return nullptr;
+    // A list that orders its own stops knows where its rows' focus goes.
+    if (FocusRegion* region = FocusRegion::around(from)) {
+        if (QQuickItem* replacement = region->replacement(from))
+            return replacement;
+    }
     QList<QQuickItem*> stops;
     qsizetype place = -1;
     collectTabStops(*window->contentItem(), from, stops, place);

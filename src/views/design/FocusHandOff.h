@@ -7,8 +7,8 @@
 namespace tarnova {
 
 // The control that Tab reaches next from the place `from` holds in its
-// window, shown or not, skipping what is hidden or disabled; null when there
-// is none but `from`.
+// window, shown or not, skipping what is hidden or disabled, or the one the
+// focus region around `from` names; null when there is none but `from`.
 QQuickItem* shownFocusNeighbour(QQuickItem& from);
 
 // Keeps the keys on a control that shows. When the item that has the

@@ -1,5 +1,7 @@
 #include "FocusKeeper.h"
 
+#include "FocusRegion.h"
+
 #include <QHash>
 #include <QQuickWindow>
 #include <QSet>
@@ -44,17 +46,6 @@ bool holds(const QQuickItem& group, const QQuickItem& item)
 bool usable(const QQuickItem* item)
 {
     return item && item->isVisible() && item->isEnabled();
-}
-
-void collectControls(QQuickItem& item, QList<QQuickItem*>& controls)
-{
-    for (QQuickItem* child : item.childItems()) {
-        if (!child->isVisible() || !child->isEnabled())
-            continue;
-        if (child->activeFocusOnTab())
-            controls.append(child);
-        collectControls(*child, controls);
-    }
 }
 
 // The keepers whose groups hold `item`, innermost first.
@@ -180,10 +171,7 @@ void FocusKeeper::setFallback(QQuickItem* fallback)
 
 QList<QQuickItem*> FocusKeeper::controls() const
 {
-    QList<QQuickItem*> found;
-    if (group_)
-        collectControls(*group_, found);
-    return found;
+    return group_ ? shownStopsIn(*group_) : QList<QQuickItem*>();
 }
 
 void FocusKeeper::place()
@@ -214,7 +202,7 @@ void FocusKeeper::take()
     }
     if (!target)
         return;
-    hold(*target);
+    holdAsStop(*target);
     target->forceActiveFocus(Qt::OtherFocusReason);
 }
 
@@ -280,14 +268,14 @@ void FocusKeeper::replaceLost()
     place();
 }
 
-void FocusKeeper::hold(QQuickItem& item)
+void holdAsStop(QQuickItem& item)
 {
     if (item.activeFocusOnTab())
         return;
     item.setActiveFocusOnTab(true);
     auto released = std::make_shared<QMetaObject::Connection>();
     QPointer<QQuickItem> held(&item);
-    *released = connect(&item, &QQuickItem::activeFocusChanged, this, [held, released](bool active) {
+    *released = QObject::connect(&item, &QQuickItem::activeFocusChanged, &item, [held, released](bool active) {
         if (active || !held)
             return;
         held->setActiveFocusOnTab(false);

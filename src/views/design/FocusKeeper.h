@@ -66,8 +66,6 @@ private:
     void focusedChanged();
     // Places the focus when the control that had it went.
     void replaceLost();
-    // Lets Tab ring an item that is no stop of its own while it holds the focus.
-    void hold(QQuickItem& item);
 
     QPointer<QQuickItem> group_;
     QPointer<QQuickItem> holder_;
@@ -77,6 +75,10 @@ private:
     int focusedIndex_ = 0;
     bool scheduled_ = false;
 };
+
+// Lets Tab ring `item`, no stop of its own, while it holds the focus: it is
+// a stop until the focus leaves it.
+void holdAsStop(QQuickItem& item);
 
 // Whether `item` lies in a popup (a sheet, a menu) that `other` is not in.
 bool inOtherPopup(const QQuickItem& item, const QQuickItem& other);

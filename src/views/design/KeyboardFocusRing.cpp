@@ -1,6 +1,7 @@
 #include "KeyboardFocusRing.h"
 
 #include <QKeyEvent>
+#include <QMultiHash>
 #include <QPainter>
 #include <QQuickWindow>
 
@@ -75,6 +76,13 @@ bool movesFocus(const QEvent& event)
     return key == Qt::Key_Tab || key == Qt::Key_Backtab;
 }
 
+// The rings by the window they follow.
+QMultiHash<const QQuickWindow*, KeyboardFocusRing*>& ringsByWindow()
+{
+    static QMultiHash<const QQuickWindow*, KeyboardFocusRing*> all;
+    return all;
+}
+
 bool isPointerPress(const QEvent& event)
 {
     switch (event.type()) {
@@ -103,6 +111,18 @@ KeyboardFocusRing::KeyboardFocusRing(QQuickItem* parent) : QQuickPaintedItem(par
     setVisible(false);
     setAntialiasing(true);
     setAcceptedMouseButtons(Qt::NoButton);
+}
+
+KeyboardFocusRing::~KeyboardFocusRing()
+{
+    ringsByWindow().remove(registeredWindow_, this);
+}
+
+void KeyboardFocusRing::noteKeyboardMove(const QQuickWindow& window)
+{
+    const auto rings = ringsByWindow().values(&window);
+    for (KeyboardFocusRing* ring : rings)
+        ring->keyboardMovedFocus_ = true;
 }
 
 void KeyboardFocusRing::setColor(const QColor& color)
@@ -134,13 +154,18 @@ void KeyboardFocusRing::itemChange(ItemChange change, const ItemChangeData& valu
 
 void KeyboardFocusRing::watch(QQuickWindow* window)
 {
-    if (window_ == window)
+    if (window_ == window && registeredWindow_ == window)
         return;
     if (window_) {
         window_->removeEventFilter(this);
         disconnect(window_, nullptr, this, nullptr);
     }
+    // By the address it was entered with: the window may be gone by now.
+    ringsByWindow().remove(registeredWindow_, this);
     window_ = window;
+    registeredWindow_ = window;
+    if (window_)
+        ringsByWindow().insert(window_, this);
     setTarget(nullptr);
     if (!window_)
         return;

@@ -32,11 +32,16 @@ public:
     static constexpr qreal lineWidth = 2;
 
     explicit KeyboardFocusRing(QQuickItem* parent = nullptr);
+    ~KeyboardFocusRing() override;
 
     QQuickItem* target() const { return target_; }
     bool focusRingVisible() const { return target_ != nullptr; }
     QColor color() const { return color_; }
     void setColor(const QColor& color);
+
+    // The keyboard is about to move the focus of `window` by a path of its
+    // own (a list ordering its stops): the ring shows on the next focus as after Tab.
+    static void noteKeyboardMove(const QQuickWindow& window);
 
     bool contains(const QPointF&) const override { return false; }
     void paint(QPainter* painter) override;
@@ -56,6 +61,8 @@ private:
     void cover();
 
     QPointer<QQuickWindow> window_;
+    // The window the ring is listed under, by address.
+    const QQuickWindow* registeredWindow_ = nullptr;
     QPointer<QQuickItem> target_;
     bool keyboardMovedFocus_ = false;
     QColor color_;

@@ -16,14 +16,32 @@ ScrollResetTrigger {
     end: flickable.originY + flickable.contentHeight + flickable.bottomMargin - flickable.height
     // Once the list has laid out what replaced it; a flick in progress keeps to its own bounds.
     onEndChanged: settleLater.restart()
-    onMoveRequested: offset => flickable.contentY = offset
+    onMoveRequested: offset => root.moveTo(offset)
     onFlickableTopChanged: moveTop(flickableTop, flickable.contentY)
     Component.onCompleted: moveTop(flickableTop, flickable.contentY)
-    onResetRequested: flickable.contentY = flickableTop
+    onResetRequested: {
+        root.layOut();
+        // Read after the layout: the list may have moved its origin.
+        flickable.contentY = flickable.originY - flickable.topMargin;
+    }
 
     readonly property Timer settleLater: Timer {
         interval: 0
         onTriggered: root.settle()
+    }
+
+    // A list view moved while its model's changes wait to be laid out drops
+    // them and makes its rows again from where it stood, past the end of a
+    // shorter list: only its first row would show. The changes go first.
+    function layOut() {
+        const list = root.flickable as ListView;
+        if (list)
+            list.forceLayout();
+    }
+
+    function moveTo(offset) {
+        root.layOut();
+        flickable.contentY = offset;
     }
 
     function settle() {

@@ -20,6 +20,8 @@ ListView {
     bottomMargin: 44
     spacing: collectionView.listMode ? 0 : 14
     boundsBehavior: Flickable.StopAtBounds
+    // The keys move the focus between the casks' controls, not the list's current row.
+    keyNavigationEnabled: false
     // Rows leaving the view, or a whole page of them on new results, come back as the next rows.
     reuseItems: true
     model: collectionView.mainWindow.revealedCasks

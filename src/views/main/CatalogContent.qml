@@ -39,6 +39,7 @@ Item {
     }
 
     Loader {
+        id: collection
         active: root.collectionMade
         visible: !root.landing
         width: root.width
@@ -48,13 +49,27 @@ Item {
         }
     }
 
-    // Ctrl+1 and Ctrl+2 remake the cards as rows and back: the focus stays with its cask.
+    // Tab, Backtab and the paging keys go through the list's casks in reading order.
+    CaskListKeyboard {
+        id: listKeyboard
+        list: collection.item as Item
+        casks: root.model.revealedCasks
+        canRevealMore: root.model.showsRevealSentinel
+        emptyPage: emptyPage
+        onRevealMore: root.model.revealMore()
+    }
+
+    // Ctrl+1 and Ctrl+2 remake the cards as rows and back, and a window of
+    // another width lays them out in other rows: the focus stays with its cask.
     ViewModeFocus {
         view: root
         viewMode: root.model.viewMode
+        columns: root.model.revealedCasks.columns
+        listKeyboard: listKeyboard
     }
 
     EmptyPageState {
+        id: emptyPage
         objectName: "emptyPageState"
         visible: !root.landing && root.model.emptyHeadline.length > 0
         x: Math.round((root.width - width) / 2)

@@ -10,6 +10,10 @@ Column {
     property string reason
 
     spacing: 6
+    // Read out as one when it holds the focus, after the list's last cask left.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: root.headline
+    Accessible.description: root.reason
 
     Text {
         objectName: "emptyHeadline"

@@ -1,5 +1,8 @@
 #include "ViewModeFocus.h"
 
+#include "CaskListKeyboard.h"
+#include "views/design/FocusRegion.h"
+
 #include <QAccessible>
 #include <QQuickWindow>
 
@@ -47,17 +50,6 @@ bool inSight(const QQuickItem& item, const QQuickItem& view)
     return true;
 }
 
-void collectControls(QQuickItem& item, QList<QQuickItem*>& controls)
-{
-    for (QQuickItem* child : item.childItems()) {
-        if (!usable(*child) || child->inherits("QQuickPopupItem"))
-            continue;
-        if (child->activeFocusOnTab())
-            controls.append(child);
-        collectControls(*child, controls);
-    }
-}
-
 // The shown cards or rows of `token` under `item`, in tree order.
 void collectCaskItems(QQuickItem& item, const QString& token, QList<QQuickItem*>& found)
 {
@@ -96,10 +88,36 @@ void ViewModeFocus::setViewMode(const QString& viewMode)
     const bool first = viewMode_.isEmpty();
     viewMode_ = viewMode;
     Q_EMIT viewModeChanged();
-    if (first || scheduled_ || token_.isEmpty())
+    if (!first)
+        relayout();
+}
+
+void ViewModeFocus::setColumns(int columns)
+{
+    if (columns_ == columns)
         return;
-    if (!window_)
+    const bool first = columns_ == 0;
+    columns_ = columns;
+    Q_EMIT columnsChanged();
+    if (!first)
+        relayout();
+}
+
+void ViewModeFocus::setListKeyboard(CaskListKeyboard* listKeyboard)
+{
+    if (listKeyboard_ == listKeyboard)
         return;
+    listKeyboard_ = listKeyboard;
+    Q_EMIT listKeyboardChanged();
+}
+
+void ViewModeFocus::relayout()
+{
+    if (scheduled_ || token_.isEmpty() || !window_)
+        return;
+    // Taken now: what takes the focus meanwhile, as the old cards go, is no choice of the user's.
+    wantedToken_ = token_;
+    wantedName_ = name_;
     // Once the old cards are gone and the lists have made and laid out the
     // new ones, as the next frame is prepared.
     scheduled_ = true;
@@ -116,8 +134,7 @@ QQuickItem* ViewModeFocus::replacement(QQuickItem& view, const QString& token, c
     std::stable_partition(casks.begin(), casks.end(), [&view](const QQuickItem* each) { return inSight(*each, view); });
     QQuickItem* first = nullptr;
     for (QQuickItem* cask : std::as_const(casks)) {
-        QList<QQuickItem*> controls;
-        collectControls(*cask, controls);
+        const QList<QQuickItem*> controls = shownStopsIn(*cask);
         for (QQuickItem* control : std::as_const(controls)) {
             if (accessibleNameOf(*control) == name)
                 return control;
@@ -127,9 +144,8 @@ QQuickItem* ViewModeFocus::replacement(QQuickItem& view, const QString& token, c
     }
     if (first)
         return first;
-    QList<QQuickItem*> controls;
-    collectControls(view, controls);
-    for (QQuickItem* control : std::as_const(controls)) {
+    const QList<QQuickItem*> controls = shownStopsIn(view);
+    for (QQuickItem* control : controls) {
         if (inSight(*control, view))
             return control;
     }
@@ -166,13 +182,22 @@ void ViewModeFocus::restore()
     scheduled_ = false;
     if (!view_ || !window_ || !view_->isVisible())
         return;
-    // The control that had the focus lived through the switch, or the focus found another meanwhile.
     const QQuickItem* focused = window_->activeFocusItem();
-    if (focused && isControl(*focused))
+    const bool inView = focused && (focused == view_ || view_->isAncestorOf(focused));
+    // The focus went elsewhere meanwhile, on purpose.
+    if (focused && !inView && focused != window_->contentItem())
         return;
-    if (focused && focused != window_->contentItem() && !view_->isAncestorOf(focused) && focused != view_)
+    // The control that had it lived through the change.
+    if (inView && isControl(*focused) && caskTokenAround(*focused, *view_) == wantedToken_
+        && accessibleNameOf(*const_cast<QQuickItem*>(focused)) == wantedName_)
         return;
-    if (QQuickItem* target = replacement(*view_, token_, name_))
+    QList<QQuickItem*> casks;
+    if (!wantedToken_.isEmpty())
+        collectCaskItems(*view_, wantedToken_, casks);
+    // The cask's card or row is not made where the list shows now: it is made and scrolled to.
+    if (casks.isEmpty() && listKeyboard_)
+        listKeyboard_->showCask(wantedToken_);
+    if (QQuickItem* target = replacement(*view_, wantedToken_, wantedName_))
         target->forceActiveFocus(Qt::OtherFocusReason);
 }
 

@@ -106,6 +106,25 @@ void collectShownAccessibleNames(QAccessibleInterface& accessible, QStringList& 
     }
 }
 
+// The index in its list of the cask whose card or row holds `item`; -1 outside one.
+int caskIndexAround(const QQuickItem& item)
+{
+    for (const QQuickItem* at = &item; at; at = at->parentItem()) {
+        if (at->property("caskToken").isValid() && at->property("entryIndex").isValid())
+            return at->property("entryIndex").toInt();
+    }
+    return -1;
+}
+
+SidebarSelection pageNamed(const QString& name)
+{
+    if (name == QLatin1String("topCharts"))
+        return SidebarSelection::discover(DiscoverItem::topCharts);
+    if (name == QLatin1String("installed"))
+        return SidebarSelection::library(LibraryItem::installed);
+    return SidebarSelection::category(name);
+}
+
 } // namespace
 
 // The main window in a real offscreen window, used with the keyboard and
@@ -150,7 +169,12 @@ private Q_SLOTS:
     void onlyShownCardsTakeTheFocusOrAreReadOut();
     void theViewModeKeepsTheFocusWithItsCask_data();
     void theViewModeKeepsTheFocusWithItsCask();
+    void aRowThatLeavesHandsItsFocusOn_data();
     void aRowThatLeavesHandsItsFocusOn();
+    void tabWalksEveryCaskInReadingOrder_data();
+    void tabWalksEveryCaskInReadingOrder();
+    void pagingKeysMoveThroughThePage_data();
+    void pagingKeysMoveThroughThePage();
 
 private:
     QQuickWindow* show(const QString& scenario, QSize size = QSize(1360, 880));
@@ -167,6 +191,17 @@ private:
     static qreal scrolled(QQuickItem* list);
     // Top Charts in the view mode, its list scrolled well down.
     void showScrolledTopCharts(const QString& viewMode, QQuickItem*& list);
+    // How many casks show in `list`'s viewport, and how many its whole rows hold at least.
+    static int shownCasks(QQuickItem& list);
+    int screenfulOfCasks(QQuickItem& list) const;
+    // Presses `key` and waits for the window to lay out what it changed.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(window_.get(), key, modifiers);
+        QVERIFY(QQuickTest::qWaitForPolish(window_.get()));
+    }
+    // The focused control: shown, named and ringed.
+    QQuickItem* ringedFocus(const QString& where) const;
     MainWindowModel& model() const { return *fixture_->model(); }
 
     std::unique_ptr<ScopedAppearance> appearance_;
@@ -209,6 +244,63 @@ QQuickWindow* tst_MainWindowView::show(const QString& scenario, QSize size)
     window_->requestActivate();
     fixture_ = window_->contentItem()->childItems().first()->findChild<MainWindowFixture*>(QStringLiteral("fixture"));
     return window_.get();
+}
+
+int tst_MainWindowView::shownCasks(QQuickItem& list)
+{
+    QSet<int> shown;
+    const QRectF viewport(0, 0, list.width(), list.height());
+    const std::function<void(QQuickItem&)> collect = [&](QQuickItem& at) {
+        for (QQuickItem* child : at.childItems()) {
+            if (!child->isVisible())
+                continue;
+            if (const int index = caskIndexAround(*child); index >= 0 && child->property("caskToken").isValid()) {
+                if (child->mapRectToItem(&list, QRectF(0, 0, child->width(), child->height())).intersects(viewport))
+                    shown.insert(index);
+                continue;
+            }
+            collect(*child);
+        }
+    };
+    collect(list);
+    return int(shown.size());
+}
+
+int tst_MainWindowView::screenfulOfCasks(QQuickItem& list) const
+{
+    // A row as tall as the first one that shows, and the space between rows.
+    qreal rowHeight = 0;
+    for (QQuickItem* row : list.property("contentItem").value<QQuickItem*>()->childItems()) {
+        if (row->isVisible() && row->property("cardCount").toInt() > 0)
+            rowHeight = std::max(rowHeight, row->height());
+    }
+    const qreal pitch = rowHeight + list.property("spacing").toReal();
+    const int rows = pitch > 0 ? int(list.height() / pitch) : 0;
+    return rows * model().revealedCasks()->columns();
+}
+
+QQuickItem* tst_MainWindowView::ringedFocus(const QString& where) const
+{
+    QQuickItem* focused = window_->activeFocusItem();
+    if (!focused) {
+        qWarning().noquote() << where << "nothing has the focus";
+        return nullptr;
+    }
+    const QString unseen = unseenBecause(*focused);
+    const QQuickItem* ring = item(QStringLiteral("focusRing"));
+    QString fault;
+    if (!focused->activeFocusOnTab())
+        fault = QStringLiteral("is no stop");
+    else if (accessibleName(*focused).isEmpty())
+        fault = QStringLiteral("has no name");
+    else if (!unseen.isEmpty())
+        fault = unseen;
+    else if (!ring || ring->property("target").value<QQuickItem*>() != focused)
+        fault = QStringLiteral("has no ring");
+    if (fault.isEmpty())
+        return focused;
+    qWarning().noquote() << where << focused->metaObject()->className() << accessibleName(*focused) << fault;
+    return nullptr;
 }
 
 void tst_MainWindowView::shortcutsUseThePlatformsCommandKey()
@@ -1098,14 +1190,24 @@ void tst_MainWindowView::theViewModeKeepsTheFocusWithItsCask_data()
 {
     QTest::addColumn<QString>("scenario");
     QTest::addColumn<QString>("action");
-    QTest::newRow("landing page") << QStringLiteral("browse") << QStringLiteral("Install ");
-    QTest::newRow("installed") << QStringLiteral("installed") << QStringLiteral("Open ");
+    // How many screenfuls down the page the focus is taken first.
+    QTest::addColumn<int>("pagesDown");
+    // "mode" for Grid and List, "width" for a window narrowed and widened again.
+    QTest::addColumn<QString>("change");
+    QTest::newRow("landing page") << QStringLiteral("browse") << QStringLiteral("Install ") << 0 << "mode";
+    QTest::newRow("installed") << QStringLiteral("installed") << QStringLiteral("Open ") << 0 << "mode";
+    QTest::newRow("far down Top Charts") << QStringLiteral("topCharts") << QStringLiteral("Install ") << 3 << "mode";
+    QTest::newRow("landing page, narrower") << QStringLiteral("browse") << QStringLiteral("Install ") << 0 << "width";
+    QTest::newRow("far down Top Charts, narrower") << QStringLiteral("topCharts") << QStringLiteral("Install ") << 3
+                                                   << "width";
 }
 
 void tst_MainWindowView::theViewModeKeepsTheFocusWithItsCask()
 {
     QFETCH(QString, scenario);
     QFETCH(QString, action);
+    QFETCH(int, pagesDown);
+    QFETCH(QString, change);
     QVERIFY(show(scenario));
     QVERIFY(settle(*window_));
     QQuickItem* ring = item(QStringLiteral("focusRing"));
@@ -1119,15 +1221,28 @@ void tst_MainWindowView::theViewModeKeepsTheFocusWithItsCask()
         name = accessibleName(*window_->activeFocusItem());
     }
     QVERIFY2(name.startsWith(action), qPrintable(name));
+    for (int down = 0; down < pagesDown; ++down)
+        press(Qt::Key_PageDown);
+    name = accessibleName(*window_->activeFocusItem());
+    QVERIFY2(name.startsWith(action), qPrintable(name));
 
-    for (const QString& mode : {QStringLiteral("list"), QStringLiteral("grid"), QStringLiteral("list")}) {
-        model().setViewModeRawValue(mode);
+    QQuickItem* content = window_->contentItem()->childItems().first();
+    const qreal width = content->width();
+    const int columns = model().gridColumns();
+    const QStringList modes{QStringLiteral("list"), QStringLiteral("grid"), QStringLiteral("list")};
+    for (int round = 0; round < 3; ++round) {
+        if (change == QLatin1String("mode")) {
+            model().setViewModeRawValue(modes.at(round));
+        } else {
+            content->setWidth(round % 2 == 0 ? width * 0.6 : width);
+            QTRY_VERIFY(model().gridColumns() != columns || round % 2 == 1);
+        }
         QVERIFY(QQuickTest::qWaitForPolish(window_.get()));
         // The same cask's same button, in sight and ringed; Tab goes on from there.
         QTRY_COMPARE(accessibleName(*window_->activeFocusItem()), name);
         QQuickItem* focused = window_->activeFocusItem();
         QVERIFY(page->isAncestorOf(focused));
-        QCOMPARE(unseenBecause(*focused), QString());
+        QTRY_COMPARE(unseenBecause(*focused), QString());
         QTRY_VERIFY(ring->property("focusRingVisible").toBool());
         QCOMPARE(ring->property("target").value<QQuickItem*>(), focused);
     }
@@ -1136,59 +1251,225 @@ void tst_MainWindowView::theViewModeKeepsTheFocusWithItsCask()
     QVERIFY(!accessibleName(*window_->activeFocusItem()).isEmpty());
 }
 
+void tst_MainWindowView::aRowThatLeavesHandsItsFocusOn_data()
+{
+    QTest::addColumn<QString>("viewMode");
+    QTest::addColumn<bool>("onlyOne");
+    QTest::newRow("the last row") << QStringLiteral("list") << false;
+    QTest::newRow("the last card") << QStringLiteral("grid") << false;
+    QTest::newRow("the only card") << QStringLiteral("grid") << true;
+}
+
 void tst_MainWindowView::aRowThatLeavesHandsItsFocusOn()
 {
+    QFETCH(QString, viewMode);
+    QFETCH(bool, onlyOne);
     QVERIFY(show(QStringLiteral("adopt")));
-    model().setViewModeRawValue(QStringLiteral("list"));
+    model().setViewModeRawValue(viewMode);
     QVERIFY(settle(*window_));
     QQuickItem* list = nullptr;
     QTRY_VERIFY((list = item(QStringLiteral("caskList"))) && list->isVisible());
-    const QList<Cask> casks = model().revealedCasks()->casks();
+    LocalHomebrewService& local = model().catalog().localHomebrew();
+    QList<Cask> casks = model().revealedCasks()->casks();
     QVERIFY(casks.size() > 1);
+    if (onlyOne) {
+        for (const Cask& cask : casks.mid(1))
+            local.setAdoptIgnored(cask.token, true);
+        QTRY_COMPARE(model().revealedCasks()->caskCount(), 1);
+        casks = model().revealedCasks()->casks();
+        QVERIFY(settle(*window_));
+    }
     const Cask last = casks.last();
 
-    // The last row's first control, focused from the keyboard.
-    QList<QQuickItem*> rows;
-    const std::function<void(QQuickItem*)> collect = [&](QQuickItem* at) {
-        for (QQuickItem* child : at->childItems()) {
-            if (child->isVisible() && child->property("caskToken").toString() == last.token)
-                rows.append(child);
-            else
-                collect(child);
-        }
-    };
-    collect(list);
-    QCOMPARE(rows.size(), 1);
-    QQuickItem* control = nullptr;
-    const std::function<void(QQuickItem*)> first = [&](QQuickItem* at) {
-        for (QQuickItem* child : at->childItems()) {
-            if (control || !child->isVisible())
-                continue;
-            if (child->activeFocusOnTab())
-                control = child;
-            else
-                first(child);
-        }
-    };
-    first(rows.first());
-    QVERIFY(control);
-    control->forceActiveFocus(Qt::TabFocusReason);
-    QVERIFY(control->hasActiveFocus());
+    // The last cask's first control, reached from the keyboard.
+    item(QStringLiteral("searchInput"))->forceActiveFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    press(Qt::Key_End);
+    QCOMPARE(caskIndexAround(*window_->activeFocusItem()), casks.size() - 1);
+    QVERIFY(ringedFocus(QStringLiteral("before")));
 
     // Ignored meanwhile, the app leaves Adopt Apps and its row the list.
-    model().catalog().localHomebrew().setAdoptIgnored(last.token, true);
+    local.setAdoptIgnored(last.token, true);
     QTRY_COMPARE(model().revealedCasks()->caskCount(), casks.size() - 1);
     QVERIFY(settle(*window_));
-    // On a control that shows, once the list has laid out what is left.
-    const auto onAControl = [this] {
-        const QQuickItem* focused = window_->activeFocusItem();
-        return focused && focused->activeFocusOnTab() && focused->isVisible();
-    };
-    QTRY_VERIFY(onAControl());
+    // On the cask before, ringed; or on the page saying it has none left.
+    if (onlyOne) {
+        QQuickItem* empty = item(QStringLiteral("emptyPageState"));
+        QTRY_VERIFY(empty->hasActiveFocus());
+        QCOMPARE(accessibleName(*empty), model().emptyHeadline());
+        QVERIFY(ringedFocus(QStringLiteral("after")));
+        // Tab goes on from the page.
+        press(Qt::Key_Tab);
+        QVERIFY(ringedFocus(QStringLiteral("after Tab")));
+        return;
+    }
+    QTRY_COMPARE(caskIndexAround(*window_->activeFocusItem()), casks.size() - 2);
+    QVERIFY(list->isAncestorOf(window_->activeFocusItem()));
+    QVERIFY(ringedFocus(QStringLiteral("after")));
+}
+
+void tst_MainWindowView::tabWalksEveryCaskInReadingOrder_data()
+{
+    QTest::addColumn<QString>("viewMode");
+    // Where the list was before: "fresh", Top Charts scrolled "far and back"
+    // (its rows come back for reuse in another order), or a long category
+    // scrolled to its "end" (the page that follows is shorter than the
+    // offset it was shown at).
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("page");
+    // How many casks to walk; -1 for all, and out of the page and back.
+    QTest::addColumn<int>("casks");
+    for (const QString& mode : {QStringLiteral("grid"), QStringLiteral("list")}) {
+        const QByteArray at = ", " + mode.toLatin1();
+        QTest::newRow("Top Charts" + at) << mode << "fresh" << "topCharts" << 220;
+        QTest::newRow("Top Charts scrolled far and back" + at) << mode << "far and back" << "topCharts" << 40;
+        QTest::newRow("a category after Top Charts" + at) << mode << "far and back" << "security" << -1;
+        QTest::newRow("Installed after Top Charts" + at) << mode << "far and back" << "installed" << -1;
+        QTest::newRow("Installed after a category's end" + at) << mode << "end" << "installed" << -1;
+    }
+}
+
+void tst_MainWindowView::tabWalksEveryCaskInReadingOrder()
+{
+    QFETCH(QString, viewMode);
+    QFETCH(QString, before);
+    QFETCH(QString, page);
+    QFETCH(int, casks);
+    QVERIFY(show(QStringLiteral("browse")));
+    model().setViewModeRawValue(viewMode);
+    const bool toTheEnd = before == QLatin1String("end");
+    model().selectPage(pageNamed(toTheEnd ? QStringLiteral("developer-tools") : QStringLiteral("topCharts")));
+    QQuickItem* list = nullptr;
+    QTRY_VERIFY((list = item(QStringLiteral("caskList"))) && list->isVisible());
+    QTRY_VERIFY(list->property("contentHeight").toReal() > 3 * list->height());
+    if (before != QLatin1String("fresh")) {
+        for (int y = 0; y <= 6000; y += 400) {
+            list->setProperty("contentY", y);
+            QVERIFY(QQuickTest::qWaitForPolish(window_.get()));
+        }
+        for (int y = 6000; y >= 0 && !toTheEnd; y -= 400) {
+            list->setProperty("contentY", y);
+            QVERIFY(QQuickTest::qWaitForPolish(window_.get()));
+        }
+    }
+    if (model().page() != pageNamed(page)) {
+        model().selectPage(pageNamed(page));
+        QTRY_COMPARE(model().page(), pageNamed(page));
+    }
+    QTRY_VERIFY(model().revealedCasks()->caskCount() > 0);
+    QVERIFY(settle(*window_));
+    const bool wholePage = casks < 0;
+    const int total = wholePage ? model().revealedCasks()->caskCount() : casks;
+    QVERIFY(!model().showsRevealSentinel() || !wholePage);
+    // The page shows as many of its casks as its first screenful holds.
+    const int screenful = std::min(model().revealedCasks()->caskCount(), screenfulOfCasks(*list));
+    QTRY_VERIFY2(shownCasks(*list) >= screenful, qPrintable(QStringLiteral("%1 of %2").arg(shownCasks(*list)).arg(screenful)));
+
+    // From the search field on, one press at a time: each stop is in the
+    // cask of the one before or the next, in sight and ringed, until the page's last.
+    QQuickItem* input = item(QStringLiteral("searchInput"));
+    input->forceActiveFocus(Qt::TabFocusReason);
+    int current = -1;
+    QQuickItem* left = nullptr;
+    for (int stop = 0; stop < 4000 && !left && (wholePage || current < total); ++stop) {
+        press(Qt::Key_Tab);
+        QQuickItem* focused = ringedFocus(QStringLiteral("stop %1 after cask %2:").arg(stop).arg(current));
+        QVERIFY(focused);
+        if (!list->isAncestorOf(focused)) {
+            left = focused;
+            break;
+        }
+        const int index = caskIndexAround(*focused);
+        QVERIFY2(index == current || index == current + 1,
+                 qPrintable(QStringLiteral("stop %1 \"%2\" is in cask %3 after cask %4")
+                                .arg(stop).arg(accessibleName(*focused)).arg(index).arg(current)));
+        current = index;
+    }
+    if (!wholePage) {
+        QCOMPARE(current, total);
+        return;
+    }
+    // Out of the page only after its last cask; and back through it the other way.
+    QCOMPARE(current, total - 1);
+    QVERIFY(left);
+    for (int stop = 0; stop < 1000; ++stop) {
+        press(Qt::Key_Backtab);
+        QQuickItem* focused = ringedFocus(QStringLiteral("back, stop %1 after cask %2:").arg(stop).arg(current));
+        QVERIFY(focused);
+        if (!list->isAncestorOf(focused))
+            break;
+        const int index = caskIndexAround(*focused);
+        QVERIFY2(index == current || index == current - 1, qPrintable(QStringLiteral("cask %1 after %2").arg(index).arg(current)));
+        current = index;
+    }
+    QCOMPARE(current, 0);
+    QVERIFY(input->hasActiveFocus());
+}
+
+void tst_MainWindowView::pagingKeysMoveThroughThePage_data()
+{
+    QTest::addColumn<QString>("viewMode");
+    QTest::newRow("grid") << QStringLiteral("grid");
+    QTest::newRow("list") << QStringLiteral("list");
+}
+
+void tst_MainWindowView::pagingKeysMoveThroughThePage()
+{
+    QFETCH(QString, viewMode);
+    QVERIFY(show(QStringLiteral("topCharts")));
+    model().setViewModeRawValue(viewMode);
+    QQuickItem* list = nullptr;
+    QTRY_VERIFY((list = item(QStringLiteral("caskList"))) && list->isVisible());
+    QTRY_VERIFY(list->property("contentHeight").toReal() > 4000);
+    QVERIFY(settle(*window_));
+    const int columns = model().revealedCasks()->columns();
+    QQuickItem* input = item(QStringLiteral("searchInput"));
+
+    // In the search field the keys stay with the field.
+    input->forceActiveFocus(Qt::TabFocusReason);
+    for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_End})
+        press(key);
+    QVERIFY(input->hasActiveFocus());
+    QCOMPARE(scrolled(list), 0.0);
+
+    // On the first card's second control.
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    QCOMPARE(caskIndexAround(*window_->activeFocusItem()), 0);
+    const QString second = accessibleName(*window_->activeFocusItem());
+    const auto at = [this] { return caskIndexAround(*window_->activeFocusItem()); };
+
+    // A screenful down and down again, in the same column, on the same control of each card.
+    press(Qt::Key_PageDown);
+    QVERIFY(ringedFocus(QStringLiteral("Page Down")));
+    const int first = at();
+    QVERIFY2(first >= 2 * columns, qPrintable(QString::number(first)));
+    QCOMPARE(first % columns, 0);
+    QVERIFY(scrolled(list) > list->height() / 2);
+    const QString name = accessibleName(*window_->activeFocusItem());
+    QCOMPARE(name.section(u' ', 0, 0), second.section(u' ', 0, 0));
+    press(Qt::Key_PageDown);
+    QVERIFY(ringedFocus(QStringLiteral("Page Down again")));
+    QCOMPARE(at() - first, first);
+    press(Qt::Key_PageUp);
+    QVERIFY(ringedFocus(QStringLiteral("Page Up")));
+    QCOMPARE(at(), first);
+
+    // Up and Down leave the focus where it is.
     QQuickItem* focused = window_->activeFocusItem();
-    const QString name = accessibleName(*focused);
-    QVERIFY2(!name.contains(last.displayName()), qPrintable(name));
-    QCOMPARE(unseenBecause(*focused), QString());
+    press(Qt::Key_Down);
+    press(Qt::Key_Up);
+    QCOMPARE(window_->activeFocusItem(), focused);
+
+    // The last cask the page shows, and back to the first.
+    const int count = model().revealedCasks()->caskCount();
+    press(Qt::Key_End);
+    QVERIFY(ringedFocus(QStringLiteral("End")));
+    QCOMPARE(at(), count - 1);
+    press(Qt::Key_Home);
+    QVERIFY(ringedFocus(QStringLiteral("Home")));
+    QCOMPARE(at(), 0);
+    QTRY_COMPARE(scrolled(list), 0.0);
 }
 
 QTEST_MAIN(tst_MainWindowView)

@@ -1,0 +1,180 @@
+#include "FocusRegion.h"
+
+#include "KeyboardFocusRing.h"
+
+#include <QHash>
+#include <QKeyEvent>
+#include <QQuickWindow>
+
+namespace tarnova {
+
+namespace {
+
+// The regions by their item, so that the region around an item is found up its ancestors.
+QHash<const QQuickItem*, FocusRegion*>& regionsByItem()
+{
+    static QHash<const QQuickItem*, FocusRegion*> all;
+    return all;
+}
+
+bool inPopup(const QQuickItem& item)
+{
+    for (const QQuickItem* at = &item; at; at = at->parentItem()) {
+        if (at->inherits("QQuickPopupItem"))
+            return true;
+    }
+    return false;
+}
+
+bool isPagingKey(int key)
+{
+    return key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End;
+}
+
+// The first stop outside `region` that Tab reaches from `from`, inside it;
+// null when the chain comes round without leaving it.
+QQuickItem* firstStopOutside(QQuickItem& from, const QQuickItem& region, bool forward)
+{
+    QQuickItem* at = &from;
+    // Bounded: a chain that never leaves the region comes back to `from`.
+    for (int step = 0; step < 100'000; ++step) {
+        at = at->nextItemInFocusChain(forward);
+        if (!at || at == &from)
+            return nullptr;
+        if (&region != at && !region.isAncestorOf(at))
+            return at;
+    }
+    return nullptr;
+}
+
+void collectStops(QQuickItem& item, QList<QQuickItem*>& stops)
+{
+    for (QQuickItem* child : item.childItems()) {
+        if (!child->isVisible() || !child->isEnabled() || child->inherits("QQuickPopupItem"))
+            continue;
+        if (child->activeFocusOnTab())
+            stops.append(child);
+        collectStops(*child, stops);
+    }
+}
+
+} // namespace
+
+QList<QQuickItem*> shownStopsIn(QQuickItem& item)
+{
+    QList<QQuickItem*> stops;
+    collectStops(item, stops);
+    return stops;
+}
+
+// One per window with regions: routes Tab, Backtab and the paging keys
+// through the region that holds the focus, or that Tab would enter.
+class FocusRegionKeys : public QObject {
+public:
+    static void follow(QQuickWindow& window)
+    {
+        static QHash<const QQuickWindow*, FocusRegionKeys*> windows;
+        if (windows.contains(&window))
+            return;
+        auto* keys = new FocusRegionKeys(window);
+        windows.insert(&window, keys);
+        QObject::connect(keys, &QObject::destroyed, [&window] { windows.remove(&window); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != &window_ || event->type() != QEvent::KeyPress)
+            return false;
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        QQuickItem* focused = window_.activeFocusItem();
+        if (!focused || inPopup(*focused))
+            return false;
+        QQuickItem* target = nullptr;
+        Qt::FocusReason reason = Qt::TabFocusReason;
+        if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+            return false;
+        } else if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) {
+            const bool forward = key.key() == Qt::Key_Tab && !(key.modifiers() & Qt::ShiftModifier);
+            reason = forward ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+            target = tabTarget(*focused, forward);
+        } else if (isPagingKey(key.key()) && key.modifiers() == Qt::NoModifier) {
+            if (FocusRegion* region = FocusRegion::around(*focused))
+                target = region->page(*focused, key.key());
+        }
+        if (!target)
+            return false;
+        KeyboardFocusRing::noteKeyboardMove(window_);
+        target->forceActiveFocus(reason);
+        return true;
+    }
+
+private:
+    explicit FocusRegionKeys(QQuickWindow& window) : QObject(&window), window_(window)
+    {
+        window.installEventFilter(this);
+    }
+
+    static QQuickItem* tabTarget(QQuickItem& focused, bool forward)
+    {
+        if (FocusRegion* region = FocusRegion::around(focused)) {
+            if (QQuickItem* inside = region->step(focused, forward))
+                return inside;
+            QQuickItem* outside = firstStopOutside(focused, *region->regionItem(), forward);
+            if (FocusRegion* next = outside ? FocusRegion::around(*outside) : nullptr)
+                return next->entry(forward);
+            return outside;
+        }
+        // Only a stop, or the window itself, hands Tab on; other items may take it as input.
+        if (!focused.activeFocusOnTab() && focused.window() && &focused != focused.window()->contentItem())
+            return nullptr;
+        QQuickItem* next = focused.nextItemInFocusChain(forward);
+        FocusRegion* region = next ? FocusRegion::around(*next) : nullptr;
+        return region ? region->entry(forward) : nullptr;
+    }
+
+    QQuickWindow& window_;
+};
+
+FocusRegion::~FocusRegion()
+{
+    setRegionItem(nullptr);
+}
+
+void FocusRegion::setRegionItem(QQuickItem* item)
+{
+    auto& all = regionsByItem();
+    if (item_ && all.value(item_) == this)
+        all.remove(item_);
+    QObject::disconnect(destroyed_);
+    QObject::disconnect(windowChanged_);
+    item_ = item;
+    if (!item)
+        return;
+    all.insert(item, this);
+    // The entry goes with the item, before another item can take its address.
+    destroyed_ = QObject::connect(item, &QObject::destroyed, [this, item] {
+        if (regionsByItem().value(item) == this)
+            regionsByItem().remove(item);
+    });
+    windowChanged_ = QObject::connect(item, &QQuickItem::windowChanged, [](QQuickWindow* window) {
+        if (window)
+            FocusRegionKeys::follow(*window);
+    });
+    if (QQuickWindow* window = item->window())
+        FocusRegionKeys::follow(*window);
+}
+
+FocusRegion* FocusRegion::around(const QQuickItem& item)
+{
+    const auto& all = regionsByItem();
+    if (all.isEmpty())
+        return nullptr;
+    for (const QQuickItem* at = &item; at; at = at->parentItem()) {
+        if (FocusRegion* region = all.value(at))
+            return region;
+    }
+    return nullptr;
+}
+
+} // namespace tarnova

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QPointer>
+#include <QQuickItem>
+
+namespace tarnova {
+
+// The controls under `item` that Tab stops at, in the order of the item
+// tree: shown, enabled and taking the focus on Tab, popups left out.
+QList<QQuickItem*> shownStopsIn(QQuickItem& item);
+
+// A part of a window that orders the keyboard's stops inside it itself: a
+// list that makes its rows only as they show, and takes rows back for
+// reuse, has stops that Qt's own Tab chain would visit in the order the
+// rows were made, and rows it has not made Tab would never reach. While
+// the focus is inside the region, Tab, Backtab and the paging keys ask the
+// region where it goes; Tab coming from outside enters it where the region
+// says; and a stop inside it that stops showing is replaced where the
+// region says. GUI thread only.
+class FocusRegion {
+public:
+    FocusRegion() = default;
+    FocusRegion(const FocusRegion&) = delete;
+    FocusRegion& operator=(const FocusRegion&) = delete;
+    virtual ~FocusRegion();
+
+    QQuickItem* regionItem() const { return item_; }
+    // The item whose stops the region orders; null for none.
+    void setRegionItem(QQuickItem* item);
+
+    // The stop Tab (forward) or Backtab reaches from `from`, a stop inside
+    // the region; null when it leaves the region.
+    virtual QQuickItem* step(QQuickItem& from, bool forward) = 0;
+    // The stop Tab reaches coming into the region forward or backward; null for none.
+    virtual QQuickItem* entry(bool forward) = 0;
+    // Where the focus goes from `focused` on one of the paging keys (Page
+    // Up, Page Down, Home, End); null when the key is not the region's.
+    virtual QQuickItem* page(QQuickItem& focused, int key) = 0;
+    // The stop that takes the focus when `departing`, inside the region,
+    // stops showing; null to leave it to the window's order.
+    virtual QQuickItem* replacement(QQuickItem& departing) = 0;
+
+    // The region whose item holds `item`; null for none.
+    static FocusRegion* around(const QQuickItem& item);
+
+private:
+    QPointer<QQuickItem> item_;
+    QMetaObject::Connection destroyed_;
+    QMetaObject::Connection windowChanged_;
+};
+
+} // namespace tarnova

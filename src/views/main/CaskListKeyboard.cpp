@@ -1,0 +1,331 @@
+#include "CaskListKeyboard.h"
+
+#include "views/design/FocusKeeper.h"
+
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarnova {
+
+namespace {
+
+// The list view's own positioning modes.
+constexpr int positionAtEnd = 2;
+constexpr int positionToContain = 4;
+
+qreal number(const QQuickItem& item, const char* name)
+{
+    return item.property(name).toReal();
+}
+
+int entryIndexOf(const QQuickItem& cask)
+{
+    bool ok = false;
+    const int index = cask.property("entryIndex").toInt(&ok);
+    return ok ? index : -1;
+}
+
+bool isCask(const QQuickItem& item)
+{
+    return item.property("caskToken").isValid() && item.property("entryIndex").isValid();
+}
+
+// The shown cards or rows under `item`, in the order of the item tree.
+void collectCasks(QQuickItem& item, QList<QQuickItem*>& casks)
+{
+    for (QQuickItem* child : item.childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (isCask(*child))
+            casks.append(child);
+        else
+            collectCasks(*child, casks);
+    }
+}
+
+QQuickItem* contentItemOf(const QQuickItem& list)
+{
+    return list.property("contentItem").value<QQuickItem*>();
+}
+
+QQuickItem* itemAtIndex(QQuickItem& list, int index)
+{
+    QQuickItem* item = nullptr;
+    QMetaObject::invokeMethod(&list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
+    return item;
+}
+
+void positionViewAtIndex(QQuickItem& list, int index, int mode)
+{
+    QMetaObject::invokeMethod(&list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, mode));
+}
+
+// Scrolls `list` by `distance`, within the range its content may take.
+void scrollBy(QQuickItem& list, qreal distance)
+{
+    const qreal originY = number(list, "originY");
+    const qreal top = originY - number(list, "topMargin");
+    const qreal bottom = originY + number(list, "contentHeight") + number(list, "bottomMargin") - list.height();
+    const qreal y = std::clamp(number(list, "contentY") + distance, top, std::max(top, bottom));
+    list.setProperty("contentY", y);
+}
+
+} // namespace
+
+CaskListKeyboard::CaskListKeyboard(QObject* parent) : QObject(parent) {}
+
+void CaskListKeyboard::setList(QQuickItem* list)
+{
+    if (regionItem() == list)
+        return;
+    if (regionItem())
+        disconnect(regionItem(), nullptr, this, nullptr);
+    setRegionItem(list);
+    followWindow(list ? list->window() : nullptr);
+    if (list)
+        connect(list, &QQuickItem::windowChanged, this, &CaskListKeyboard::followWindow);
+    Q_EMIT listChanged();
+}
+
+void CaskListKeyboard::setCasks(CaskListModel* casks)
+{
+    if (casks_ == casks)
+        return;
+    casks_ = casks;
+    Q_EMIT casksChanged();
+}
+
+void CaskListKeyboard::setCanRevealMore(bool canRevealMore)
+{
+    if (canRevealMore_ == canRevealMore)
+        return;
+    canRevealMore_ = canRevealMore;
+    Q_EMIT canRevealMoreChanged();
+}
+
+void CaskListKeyboard::setEmptyPage(QQuickItem* emptyPage)
+{
+    if (emptyPage_ == emptyPage)
+        return;
+    emptyPage_ = emptyPage;
+    Q_EMIT emptyPageChanged();
+}
+
+bool CaskListKeyboard::showCask(const QString& token)
+{
+    if (!casks_ || !list() || !list()->isVisible())
+        return false;
+    const QList<Cask>& all = casks_->casks();
+    const auto found = std::find_if(all.cbegin(), all.cend(), [&token](const Cask& cask) { return cask.token == token; });
+    return found != all.cend() && caskItem(int(found - all.cbegin()));
+}
+
+QQuickItem* CaskListKeyboard::step(QQuickItem& from, bool forward)
+{
+    QQuickItem* cask = caskAround(from);
+    if (!cask)
+        return nullptr;
+    // Inside a card or row, its own order.
+    const QList<QQuickItem*> controls = shownStopsIn(*cask);
+    if (const qsizetype at = controls.indexOf(&from); at >= 0) {
+        const qsizetype next = forward ? at + 1 : at - 1;
+        if (next >= 0 && next < controls.size())
+            return controls.at(next);
+    } else if (QQuickItem* next = from.nextItemInFocusChain(forward); next && cask->isAncestorOf(next)) {
+        return next;
+    }
+    // Then the next cask with a control, in reading order.
+    for (int index = entryIndexOf(*cask) + (forward ? 1 : -1); index >= 0; index += forward ? 1 : -1) {
+        revealFor(index);
+        if (index >= caskCount())
+            return nullptr;
+        QQuickItem* next = caskItem(index);
+        if (!next)
+            return nullptr;
+        if (const QList<QQuickItem*> stops = shownStopsIn(*next); !stops.isEmpty())
+            return forward ? stops.first() : stops.last();
+    }
+    return nullptr;
+}
+
+QQuickItem* CaskListKeyboard::entry(bool forward)
+{
+    QQuickItem* view = list();
+    QQuickItem* content = view ? contentItemOf(*view) : nullptr;
+    if (!content || !view->isVisible())
+        return nullptr;
+    // The first (or last) cask that shows in the list's viewport.
+    QList<QQuickItem*> casks;
+    collectCasks(*content, casks);
+    const QRectF viewport(0, 0, view->width(), view->height());
+    QQuickItem* chosen = nullptr;
+    QList<QQuickItem*> chosenStops;
+    for (QQuickItem* cask : std::as_const(casks)) {
+        const int index = entryIndexOf(*cask);
+        if (index < 0 || !cask->mapRectToItem(view, QRectF(0, 0, cask->width(), cask->height())).intersects(viewport))
+            continue;
+        if (chosen && (forward ? index > entryIndexOf(*chosen) : index < entryIndexOf(*chosen)))
+            continue;
+        QList<QQuickItem*> stops = shownStopsIn(*cask);
+        if (stops.isEmpty())
+            continue;
+        chosen = cask;
+        chosenStops = std::move(stops);
+    }
+    if (!chosen)
+        return nullptr;
+    return forward ? chosenStops.first() : chosenStops.last();
+}
+
+QQuickItem* CaskListKeyboard::page(QQuickItem& focused, int key)
+{
+    QQuickItem* view = list();
+    QQuickItem* cask = caskAround(focused);
+    QQuickItem* row = cask ? rowAround(*cask) : nullptr;
+    const int index = cask ? entryIndexOf(*cask) : -1;
+    if (!row || index < 0 || caskCount() == 0)
+        return nullptr;
+    const int perRow = columns();
+    const int place = std::max(0, int(shownStopsIn(*cask).indexOf(&focused)));
+    int target = index;
+    switch (key) {
+    case Qt::Key_Home:
+        // The top of the list, above its first row.
+        scrollBy(*view, -number(*view, "contentHeight") - view->height());
+        return controlOf(0, 0);
+    case Qt::Key_End: {
+        const int last = caskCount() - 1;
+        positionViewAtIndex(*view, last / perRow, positionAtEnd);
+        return controlOf(last, 0);
+    }
+    case Qt::Key_PageDown:
+    case Qt::Key_PageUp: {
+        // A screenful of rows, the list scrolled as far, so that the focus
+        // lands where it was on the screen.
+        const qreal pitch = row->height() + number(*view, "spacing");
+        const int rows = pitch > 0 ? std::max(1, int(std::floor(view->height() / pitch))) : 1;
+        const int targetRow = std::max(0, index / perRow + (key == Qt::Key_PageDown ? rows : -rows));
+        target = targetRow * perRow + index % perRow;
+        revealFor(target);
+        target = std::min(target, caskCount() - 1);
+        scrollBy(*view, (target / perRow - index / perRow) * pitch);
+        break;
+    }
+    default:
+        return nullptr;
+    }
+    return controlOf(target, place);
+}
+
+QQuickItem* CaskListKeyboard::replacement(QQuickItem& departing)
+{
+    Q_UNUSED(departing);
+    if (!list() || !list()->isVisible() || focusedCask_ < 0)
+        return nullptr;
+    if (caskCount() == 0) {
+        if (!emptyPage_ || !emptyPage_->isVisible())
+            return nullptr;
+        holdAsStop(*emptyPage_);
+        return emptyPage_;
+    }
+    // The cask now in the gone one's place, else the last one, the one before it.
+    return controlOf(std::min(focusedCask_, caskCount() - 1), focusedPlace_);
+}
+
+void CaskListKeyboard::followWindow(QQuickWindow* window)
+{
+    if (window_ == window)
+        return;
+    if (window_)
+        disconnect(window_, nullptr, this, nullptr);
+    window_ = window;
+    if (window_)
+        connect(window_, &QQuickWindow::activeFocusItemChanged, this, &CaskListKeyboard::focusChanged);
+}
+
+void CaskListKeyboard::focusChanged()
+{
+    QQuickItem* focused = window_ ? window_->activeFocusItem() : nullptr;
+    if (!focused || !focused->activeFocusOnTab() || !list())
+        return;
+    if (!list()->isAncestorOf(focused)) {
+        focusedCask_ = -1;
+        return;
+    }
+    if (QQuickItem* cask = caskAround(*focused); cask && entryIndexOf(*cask) >= 0) {
+        focusedCask_ = entryIndexOf(*cask);
+        focusedPlace_ = std::max(0, int(shownStopsIn(*cask).indexOf(focused)));
+    }
+}
+
+int CaskListKeyboard::caskCount() const
+{
+    return casks_ ? casks_->caskCount() : 0;
+}
+
+int CaskListKeyboard::columns() const
+{
+    return casks_ ? std::max(1, casks_->columns()) : 1;
+}
+
+QQuickItem* CaskListKeyboard::caskItem(int index)
+{
+    QQuickItem* view = list();
+    if (!view || index < 0 || index >= caskCount())
+        return nullptr;
+    const int row = index / columns();
+    const auto find = [view, row, index]() -> QQuickItem* {
+        QQuickItem* rowItem = itemAtIndex(*view, row);
+        if (!rowItem || !rowItem->isVisible())
+            return nullptr;
+        QList<QQuickItem*> casks;
+        collectCasks(*rowItem, casks);
+        const auto found = std::find_if(casks.cbegin(), casks.cend(), [index](const QQuickItem* cask) { return entryIndexOf(*cask) == index; });
+        return found != casks.cend() ? *found : nullptr;
+    };
+    if (QQuickItem* made = find())
+        return made;
+    // Not made yet, or taken back for reuse: the list makes it where it shows.
+    positionViewAtIndex(*view, row, positionToContain);
+    return find();
+}
+
+QQuickItem* CaskListKeyboard::caskAround(const QQuickItem& item) const
+{
+    for (QQuickItem* at = const_cast<QQuickItem*>(&item); at && at != list(); at = at->parentItem()) {
+        if (isCask(*at))
+            return at;
+    }
+    return nullptr;
+}
+
+QQuickItem* CaskListKeyboard::rowAround(const QQuickItem& item) const
+{
+    const QQuickItem* content = list() ? contentItemOf(*list()) : nullptr;
+    for (QQuickItem* at = const_cast<QQuickItem*>(&item); at; at = at->parentItem()) {
+        if (at->parentItem() == content)
+            return at;
+    }
+    return nullptr;
+}
+
+void CaskListKeyboard::revealFor(int index)
+{
+    if (index >= caskCount() && canRevealMore_)
+        Q_EMIT revealMore();
+}
+
+QQuickItem* CaskListKeyboard::controlOf(int index, int place)
+{
+    QQuickItem* cask = caskItem(index);
+    if (!cask)
+        return nullptr;
+    const QList<QQuickItem*> stops = shownStopsIn(*cask);
+    if (stops.isEmpty())
+        return nullptr;
+    return stops.at(std::clamp(place, 0, int(stops.size()) - 1));
+}
+
+} // namespace tarnova
