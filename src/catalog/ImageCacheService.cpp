@@ -154,11 +154,18 @@ bool isTransferFailure(QNetworkReply::NetworkError error)
     return error != QNetworkReply::NoError && !fromStatus;
 }
 
+// The eight bytes every PNG file starts with.
+constexpr char pngSignature[] = "\x89PNG\r\n\x1a\n";
+
+bool isPng(const QByteArray& data)
+{
+    return data.startsWith(QByteArrayView(pngSignature, sizeof pngSignature - 1));
+}
+
 // An icon decoded on a pool thread: the image at the kept size, and with
 // `encode` the PNG for the disk cache (empty when it does not encode), of
 // the whole image when it is of a size makers ship, else of the kept one.
-// Nothing when the data is no image, or an image of more pixels than any
-// icon has.
+// Nothing when the data is no PNG, or one of more pixels than any icon has.
 struct DecodedIcon {
     QImage image;
     QByteArray png;
@@ -167,20 +174,26 @@ struct DecodedIcon {
 QFuture<std::optional<DecodedIcon>> decodeIcon(QByteArray data, bool encode, int side)
 {
     return QtConcurrent::run([data = std::move(data), encode, side]() -> std::optional<DecodedIcon> {
-        if (data.isEmpty())
+        // Only Qt's PNG reader ever sees the bytes: its other readers read
+        // far past an image's declared size (an SVG parses its whole
+        // unpacked text to tell its size, opens the local files it names,
+        // pipes included; an icon file holds any picture under any size).
+        if (!isPng(data))
             return std::nullopt;
         QBuffer buffer;
         buffer.setData(data);
         buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
+        QImageReader reader(&buffer, "png");
+        reader.setAutoDetectImageFormat(false);
+        reader.setDecideFormatFromContent(false);
         // Known from the header before a pixel is decoded: a few kilobytes
         // of PNG may hold an image of hundreds of megabytes.
         const QSize declared = reader.size();
-        if (declared.isValid() && !isSaneIconSize(declared))
+        if (!declared.isValid() || !isSaneIconSize(declared))
             return std::nullopt;
         // Qt's PNG reader scales a one-bit image into black and white; one
         // is small enough decoded whole.
-        if (declared.isValid() && !isShippedIconSize(declared) && reader.imageFormat() != QImage::Format_Mono)
+        if (!isShippedIconSize(declared) && reader.imageFormat() != QImage::Format_Mono)
             reader.setScaledSize(fittedSize(declared, side));
         const QImage image = reader.read();
         if (image.isNull() || !isSaneIconSize(image.size()))

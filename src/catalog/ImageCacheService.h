@@ -50,7 +50,8 @@ ImageFormatWarmUp warmUpImageFormats();
 
 // Gives every cask view its icon: from memory, then from the disk cache,
 // then from the makers' icon set and, for applications, an outside archive.
-// Used on the GUI thread only; images are decoded on the thread pool.
+// Used on the GUI thread only; icons are decoded on the thread pool, as PNG
+// only: other bytes are an icon that does not decode.
 class ImageCacheService : public QObject {
     Q_OBJECT
 public:
