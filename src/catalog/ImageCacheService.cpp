@@ -14,6 +14,9 @@
 #include <QPromise>
 #include <QScopeGuard>
 #include <QtConcurrent>
+#include <QtEndian>
+
+#include <cstring>
 
 namespace tarnova {
 
@@ -157,9 +160,38 @@ bool isTransferFailure(QNetworkReply::NetworkError error)
 // The eight bytes every PNG file starts with.
 constexpr char pngSignature[] = "\x89PNG\r\n\x1a\n";
 
-bool isPng(const QByteArray& data)
+bool isTextChunk(const char* type)
 {
-    return data.startsWith(QByteArrayView(pngSignature, sizeof pngSignature - 1));
+    return std::memcmp(type, "tEXt", 4) == 0 || std::memcmp(type, "zTXt", 4) == 0
+        || std::memcmp(type, "iTXt", 4) == 0;
+}
+
+// The PNG without its text chunks; none when the bytes are no PNG. An icon
+// carries no text that anyone reads, and libpng unpacks every compressed
+// one to megabytes and keeps them all, before a pixel is read: a few
+// kilobytes of them unpack to gigabytes. A chunk cut short ends the walk;
+// the rest is left for libpng to refuse.
+std::optional<QByteArray> pngWithoutText(const QByteArray& data)
+{
+    constexpr qsizetype signatureSize = sizeof pngSignature - 1;
+    if (!data.startsWith(QByteArrayView(pngSignature, signatureSize)))
+        return std::nullopt;
+    QByteArray kept;
+    kept.reserve(data.size());
+    kept.append(data.constData(), signatureSize);
+    qsizetype at = signatureSize;
+    // A chunk: its data's length and its type in four bytes each, the data, and a four-byte CRC.
+    while (data.size() - at >= 12) {
+        const quint32 length = qFromBigEndian<quint32>(data.constData() + at);
+        if (length > quint64(data.size() - at - 12))
+            break;
+        const qsizetype whole = 12 + qsizetype(length);
+        if (!isTextChunk(data.constData() + at + 4))
+            kept.append(data.constData() + at, whole);
+        at += whole;
+    }
+    kept.append(data.constData() + at, data.size() - at);
+    return kept;
 }
 
 // An icon decoded on a pool thread: the image at the kept size, and with
@@ -178,10 +210,11 @@ QFuture<std::optional<DecodedIcon>> decodeIcon(QByteArray data, bool encode, int
         // far past an image's declared size (an SVG parses its whole
         // unpacked text to tell its size, opens the local files it names,
         // pipes included; an icon file holds any picture under any size).
-        if (!isPng(data))
+        const std::optional<QByteArray> png = pngWithoutText(data);
+        if (!png)
             return std::nullopt;
         QBuffer buffer;
-        buffer.setData(data);
+        buffer.setData(*png);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, "png");
         reader.setAutoDetectImageFormat(false);

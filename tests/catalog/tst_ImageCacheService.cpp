@@ -4,6 +4,7 @@
 #include "FifoGate.h"
 #include "FileTree.h"
 #include "Gzip.h"
+#include "PngChunks.h"
 #include "ReportCollector.h"
 #include "StallingServer.h"
 #include "TestSupport.h"
@@ -580,7 +581,7 @@ void tst_ImageCacheService::onlyABoundedPngIsAnIcon_data()
     QTest::addColumn<bool>("refused");
     const auto png = [](QSize pixels, QImage::Format format) { return pngOf(Qt::red, pixels, format); };
     const QSize wide(3000, 1000), square(2000, 2000), most(4096, 4096), over(4097, 4097), huge(5000, 5000),
-        strip(20000, 1000);
+        strip(20000, 1000), small(8, 8);
     QTest::newRow("wider than any icon a maker ships") << png(wide, QImage::Format_Indexed8) << wide << false;
     QTest::newRow("larger than any icon a maker ships, one bit a pixel")
         << png(square, QImage::Format_Mono) << square << false;
@@ -588,6 +589,8 @@ void tst_ImageCacheService::onlyABoundedPngIsAnIcon_data()
     QTest::newRow("one pixel more a side") << png(over, QImage::Format_Indexed8) << over << true;
     QTest::newRow("millions of pixels in a few kilobytes") << png(huge, QImage::Format_Indexed8) << huge << true;
     QTest::newRow("a strip of millions of pixels") << png(strip, QImage::Format_Mono) << strip << true;
+    QTest::newRow("compressed comments before the pixels")
+        << withCompressedComments(png(small, QImage::Format_ARGB32), 8, 256 * 1024) << small << false;
     // Qt's other readers would take each of these as an image of 64 or 16 pixels a side.
     QTest::newRow("a compressed SVG with a large comment")
         << gzipped(svgOf("<!--" + QByteArray(1024 * 1024, ' ') + R"(--><rect width="64" height="64" fill="red"/>)"))
@@ -620,10 +623,13 @@ void tst_ImageCacheService::onlyABoundedPngIsAnIcon()
     const std::optional<QImage> fetched = load(appCask("app"));
     QCOMPARE(fetched ? fetched->size() : QSize(), shown);
     QCOMPARE(colorOf(fetched), QColor(refused ? Qt::green : Qt::red));
+    // None of the text a PNG may carry is read.
+    QCOMPARE(fetched ? fetched->textKeys() : QStringList(), QStringList());
     settle();
     // Nothing larger than makers ship is kept at its full size on the disk either.
     const QImageReader stored(path("app.png"));
     QCOMPARE(stored.size(), !refused && fits(pixels, ImageCacheService::largestWholeIconSide) ? pixels : shown);
+    QCOMPARE(stored.textKeys(), QStringList());
 
     // Such a file on the disk, stored before: shown at the kept size, or
     // counted as no file, and here no source has another.
