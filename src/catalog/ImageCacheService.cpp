@@ -16,6 +16,7 @@
 #include <QtConcurrent>
 #include <QtEndian>
 
+#include <atomic>
 #include <cstring>
 
 namespace tarnova {
@@ -197,15 +198,22 @@ std::optional<QByteArray> pngWithoutText(const QByteArray& data)
 // An icon decoded on a pool thread: the image at the kept size, and with
 // `encode` the PNG for the disk cache (empty when it does not encode), of
 // the whole image when it is of a size makers ship, else of the kept one.
-// Nothing when the data is no PNG, or one of more pixels than any icon has.
+// Nothing when the data is no PNG, or one of more pixels than any icon has,
+// or when the decode had not begun before its service ended.
 struct DecodedIcon {
     QImage image;
     QByteArray png;
 };
 
-QFuture<std::optional<DecodedIcon>> decodeIcon(QByteArray data, bool encode, int side)
+QFuture<std::optional<DecodedIcon>> decodeIcon(QByteArray data, bool encode, int side,
+                                               std::shared_ptr<const std::atomic<bool>> serviceEnded)
 {
-    return QtConcurrent::run([data = std::move(data), encode, side]() -> std::optional<DecodedIcon> {
+    return QtConcurrent::run([data = std::move(data), encode, side,
+                              serviceEnded = std::move(serviceEnded)]() -> std::optional<DecodedIcon> {
+        // The application object waits for every decode on the pool as it
+        // goes: those still queued at quit give way at once.
+        if (serviceEnded->load())
+            return std::nullopt;
         // Only Qt's PNG reader ever sees the bytes: its other readers read
         // far past an image's declared size (an SVG parses its whole
         // unpacked text to tell its size, opens the local files it names,
@@ -314,7 +322,8 @@ ImageCacheService::~ImageCacheService()
 {
     // Loads, upgrades and clears still under way end here, while the state
     // they touch still exists; nothing would resume them once the event
-    // loop has stopped.
+    // loop has stopped. Their decodes not yet begun are dropped.
+    *ended_ = true;
     awaits_.end();
 }
 
@@ -371,7 +380,7 @@ QCoro::Task<std::optional<QImage>> ImageCacheService::loadImage(Cask cask)
         // A file that does not decode counts as no file and stays until replaced.
         std::optional<DecodedIcon> decoded;
         if (data)
-            decoded = co_await awaits_(decodeIcon(*data, false, decodedIconSide_));
+            decoded = co_await awaits_(decodeIcon(*data, false, decodedIconSide_, ended_));
         if (decoded) {
             remember(token, decoded->image);
             co_await scheduleFallbackUpgrade(token, generation);
@@ -468,7 +477,7 @@ QCoro::Task<ImageCacheService::Answer> ImageCacheService::get(QUrl url, std::sha
         co_return Answer{};
     if (status.toInt() == 200) {
         if (std::optional<DecodedIcon> decoded =
-                co_await awaits_(decodeIcon(limiter->takeBody(), true, decodedIconSide_)))
+                co_await awaits_(decodeIcon(limiter->takeBody(), true, decodedIconSide_, ended_)))
             co_return Answer{Outcome::usable, std::move(decoded->image), std::move(decoded->png)};
     }
     co_return Answer{Outcome::httpMiss, {}};

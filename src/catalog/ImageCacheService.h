@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QUrl>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -157,6 +158,8 @@ private:
     int decodedIconSide_;
     // Every await of the service's coroutines, so that none outlives it.
     AwaitScope awaits_;
+    // Set as the service ends; its decodes that have not begun by then are dropped.
+    std::shared_ptr<std::atomic<bool>> ended_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace tarnova

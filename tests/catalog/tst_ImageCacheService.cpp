@@ -22,10 +22,12 @@
 #include <QHttpServerResponder>
 #include <QImageReader>
 #include <QNetworkAccessManager>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <cstdio>
@@ -106,6 +108,30 @@ struct NamedFiles {
 
     QTemporaryDir folder;
     FifoTrap pipe{folder.filePath("pipe")};
+};
+
+// Holds every thread of the pool until it ends, so that work handed to the
+// pool meanwhile waits in its queue.
+class PoolHold {
+public:
+    explicit PoolHold(QThreadPool& pool) : threads_(pool.maxThreadCount())
+    {
+        for (int i = 0; i < threads_; ++i)
+            pool.start([started = started_, release = release_] {
+                started->release();
+                release->acquire();
+            });
+        started_->acquire(threads_);
+    }
+    ~PoolHold() { release_->release(threads_); }
+    PoolHold(const PoolHold&) = delete;
+    PoolHold& operator=(const PoolHold&) = delete;
+
+private:
+    int threads_;
+    // Shared with the held threads, which still touch them as they go.
+    std::shared_ptr<QSemaphore> started_ = std::make_shared<QSemaphore>();
+    std::shared_ptr<QSemaphore> release_ = std::make_shared<QSemaphore>();
 };
 
 Cask caskInstalling(const QString& token, const QString& artifactKey)
@@ -254,6 +280,8 @@ private Q_SLOTS:
     void largeIconIsKeptAtTheShownSize();
     void onlyABoundedPngIsAnIcon_data();
     void onlyABoundedPngIsAnIcon();
+    void endingAsABodyArrivesWaitsForNoDecode_data();
+    void endingAsABodyArrivesWaitsForNoDecode();
     void keptSideFollowsThePixelRatio_data();
     void keptSideFollowsThePixelRatio();
     void keptSideCanChange();
@@ -637,6 +665,34 @@ void tst_ImageCacheService::onlyABoundedPngIsAnIcon()
     const std::optional<QImage> read = load(appCask("stored"));
     QCOMPARE(read ? read->size() : QSize(), refused ? QSize() : shown);
     QCOMPARE(colorOf(read), refused ? QColor() : QColor(Qt::red));
+    QVERIFY(!named.pipe.wasOpened());
+}
+
+void tst_ImageCacheService::endingAsABodyArrivesWaitsForNoDecode_data()
+{
+    onlyABoundedPngIsAnIcon_data();
+}
+
+// As the program quits right after an icon's body has come: the service ends
+// at once, and so does the pool that the application object waits for.
+void tst_ImageCacheService::endingAsABodyArrivesWaitsForNoDecode()
+{
+    QFETCH(QByteArray, body);
+    const NamedFiles named;
+    server_->serve("/mirror/app.png", 200, named.filled(body));
+    QSignalSpy arrived(session_.get(), &QNetworkAccessManager::finished);
+    std::optional<QCoro::Task<std::optional<QImage>>> loading;
+    {
+        // The body's decode waits in the queue as the service ends.
+        const PoolHold held(*QThreadPool::globalInstance());
+        loading = service_->loadImage(appCask("app"));
+        QVERIFY(arrived.wait());
+        service_.reset();
+        QVERIFY(loading->isReady());
+    }
+    // What the application object does as it goes.
+    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(QCoro::waitFor(*loading) == std::nullopt);
     QVERIFY(!named.pipe.wasOpened());
 }
 
