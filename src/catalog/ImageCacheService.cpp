@@ -14,6 +14,10 @@
 #include <QPromise>
 #include <QScopeGuard>
 #include <QtConcurrent>
+#include <QtEndian>
+
+#include <atomic>
+#include <cstring>
 
 namespace tarnova {
 
@@ -154,33 +158,83 @@ bool isTransferFailure(QNetworkReply::NetworkError error)
     return error != QNetworkReply::NoError && !fromStatus;
 }
 
+// The eight bytes every PNG file starts with.
+constexpr char pngSignature[] = "\x89PNG\r\n\x1a\n";
+
+bool isTextChunk(const char* type)
+{
+    return std::memcmp(type, "tEXt", 4) == 0 || std::memcmp(type, "zTXt", 4) == 0
+        || std::memcmp(type, "iTXt", 4) == 0;
+}
+
+// The PNG without its text chunks; none when the bytes are no PNG. An icon
+// carries no text that anyone reads, and libpng unpacks every compressed
+// one to megabytes and keeps them all, before a pixel is read: a few
+// kilobytes of them unpack to gigabytes. A chunk cut short ends the walk;
+// the rest is left for libpng to refuse.
+std::optional<QByteArray> pngWithoutText(const QByteArray& data)
+{
+    constexpr qsizetype signatureSize = sizeof pngSignature - 1;
+    if (!data.startsWith(QByteArrayView(pngSignature, signatureSize)))
+        return std::nullopt;
+    QByteArray kept;
+    kept.reserve(data.size());
+    kept.append(data.constData(), signatureSize);
+    qsizetype at = signatureSize;
+    // A chunk: its data's length and its type in four bytes each, the data, and a four-byte CRC.
+    while (data.size() - at >= 12) {
+        const quint32 length = qFromBigEndian<quint32>(data.constData() + at);
+        if (length > quint64(data.size() - at - 12))
+            break;
+        const qsizetype whole = 12 + qsizetype(length);
+        if (!isTextChunk(data.constData() + at + 4))
+            kept.append(data.constData() + at, whole);
+        at += whole;
+    }
+    kept.append(data.constData() + at, data.size() - at);
+    return kept;
+}
+
 // An icon decoded on a pool thread: the image at the kept size, and with
 // `encode` the PNG for the disk cache (empty when it does not encode), of
 // the whole image when it is of a size makers ship, else of the kept one.
-// Nothing when the data is no image, or an image of more pixels than any
-// icon has.
+// Nothing when the data is no PNG, or one of more pixels than any icon has,
+// or when the decode had not begun before its service ended.
 struct DecodedIcon {
     QImage image;
     QByteArray png;
 };
 
-QFuture<std::optional<DecodedIcon>> decodeIcon(QByteArray data, bool encode, int side)
+QFuture<std::optional<DecodedIcon>> decodeIcon(QByteArray data, bool encode, int side,
+                                               std::shared_ptr<const std::atomic<bool>> serviceEnded)
 {
-    return QtConcurrent::run([data = std::move(data), encode, side]() -> std::optional<DecodedIcon> {
-        if (data.isEmpty())
+    return QtConcurrent::run([data = std::move(data), encode, side,
+                              serviceEnded = std::move(serviceEnded)]() -> std::optional<DecodedIcon> {
+        // The application object waits for every decode on the pool as it
+        // goes: those still queued at quit give way at once.
+        if (serviceEnded->load())
+            return std::nullopt;
+        // Only Qt's PNG reader ever sees the bytes: its other readers read
+        // far past an image's declared size (an SVG parses its whole
+        // unpacked text to tell its size, opens the local files it names,
+        // pipes included; an icon file holds any picture under any size).
+        const std::optional<QByteArray> png = pngWithoutText(data);
+        if (!png)
             return std::nullopt;
         QBuffer buffer;
-        buffer.setData(data);
+        buffer.setData(*png);
         buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
+        QImageReader reader(&buffer, "png");
+        reader.setAutoDetectImageFormat(false);
+        reader.setDecideFormatFromContent(false);
         // Known from the header before a pixel is decoded: a few kilobytes
         // of PNG may hold an image of hundreds of megabytes.
         const QSize declared = reader.size();
-        if (declared.isValid() && !isSaneIconSize(declared))
+        if (!declared.isValid() || !isSaneIconSize(declared))
             return std::nullopt;
         // Qt's PNG reader scales a one-bit image into black and white; one
         // is small enough decoded whole.
-        if (declared.isValid() && !isShippedIconSize(declared) && reader.imageFormat() != QImage::Format_Mono)
+        if (!isShippedIconSize(declared) && reader.imageFormat() != QImage::Format_Mono)
             reader.setScaledSize(fittedSize(declared, side));
         const QImage image = reader.read();
         if (image.isNull() || !isSaneIconSize(image.size()))
@@ -268,7 +322,8 @@ ImageCacheService::~ImageCacheService()
 {
     // Loads, upgrades and clears still under way end here, while the state
     // they touch still exists; nothing would resume them once the event
-    // loop has stopped.
+    // loop has stopped. Their decodes not yet begun are dropped.
+    *ended_ = true;
     awaits_.end();
 }
 
@@ -325,7 +380,7 @@ QCoro::Task<std::optional<QImage>> ImageCacheService::loadImage(Cask cask)
         // A file that does not decode counts as no file and stays until replaced.
         std::optional<DecodedIcon> decoded;
         if (data)
-            decoded = co_await awaits_(decodeIcon(*data, false, decodedIconSide_));
+            decoded = co_await awaits_(decodeIcon(*data, false, decodedIconSide_, ended_));
         if (decoded) {
             remember(token, decoded->image);
             co_await scheduleFallbackUpgrade(token, generation);
@@ -422,7 +477,7 @@ QCoro::Task<ImageCacheService::Answer> ImageCacheService::get(QUrl url, std::sha
         co_return Answer{};
     if (status.toInt() == 200) {
         if (std::optional<DecodedIcon> decoded =
-                co_await awaits_(decodeIcon(limiter->takeBody(), true, decodedIconSide_)))
+                co_await awaits_(decodeIcon(limiter->takeBody(), true, decodedIconSide_, ended_)))
             co_return Answer{Outcome::usable, std::move(decoded->image), std::move(decoded->png)};
     }
     co_return Answer{Outcome::httpMiss, {}};

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QUrl>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -50,7 +51,8 @@ ImageFormatWarmUp warmUpImageFormats();
 
 // Gives every cask view its icon: from memory, then from the disk cache,
 // then from the makers' icon set and, for applications, an outside archive.
-// Used on the GUI thread only; images are decoded on the thread pool.
+// Used on the GUI thread only; icons are decoded on the thread pool, as PNG
+// only: other bytes are an icon that does not decode.
 class ImageCacheService : public QObject {
     Q_OBJECT
 public:
@@ -156,6 +158,8 @@ private:
     int decodedIconSide_;
     // Every await of the service's coroutines, so that none outlives it.
     AwaitScope awaits_;
+    // Set as the service ends; its decodes that have not begun by then are dropped.
+    std::shared_ptr<std::atomic<bool>> ended_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace tarnova

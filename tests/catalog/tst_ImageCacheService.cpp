@@ -1,7 +1,10 @@
 #include "catalog/IconDiskCache.h"
 #include "catalog/ImageCacheService.h"
 
+#include "FifoGate.h"
 #include "FileTree.h"
+#include "Gzip.h"
+#include "PngChunks.h"
 #include "ReportCollector.h"
 #include "StallingServer.h"
 #include "TestSupport.h"
@@ -13,15 +16,18 @@
 #include <QBuffer>
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QDataStream>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QImageReader>
 #include <QNetworkAccessManager>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <cstdio>
@@ -63,6 +69,70 @@ QColor colorOf(const std::optional<QImage>& image)
 {
     return image ? image->pixelColor(0, 0) : QColor();
 }
+
+// Where an SVG body names local files: replaced by a folder of the test's own.
+const QByteArray namedFolder = "@FOLDER@";
+
+// A 64-pixel square SVG of `inside`.
+QByteArray svgOf(const QByteArray& inside)
+{
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+           R"(width="64" height="64">)"
+        + inside + "</svg>";
+}
+
+QByteArray svgNaming(const QByteArray& file)
+{
+    return svgOf(R"(<image width="64" height="64" xlink:href=")" + namedFolder + '/' + file + R"("/>)");
+}
+
+// An icon file whose one entry says it is 16 x 16 and holds the PNG.
+QByteArray icoHolding(const QByteArray& png)
+{
+    QByteArray ico;
+    QDataStream out(&ico, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    // Reserved, an icon, one entry; then 16 x 16 pixels, no palette, one
+    // plane of 32 bits, and where the PNG lies.
+    out << quint16(0) << quint16(1) << quint16(1) << quint8(16) << quint8(16) << quint8(0) << quint8(0)
+        << quint16(1) << quint16(32) << quint32(png.size()) << quint32(22);
+    out.writeRawData(png.constData(), int(png.size()));
+    return ico;
+}
+
+// The files an SVG body names, in a folder of their own: a picture, and a
+// pipe that nothing may open.
+struct NamedFiles {
+    NamedFiles() { writeFile(folder.filePath("picture.png"), pngOf(Qt::red, 64)); }
+    QByteArray filled(QByteArray body) const { return body.replace(namedFolder, QFile::encodeName(folder.path())); }
+
+    QTemporaryDir folder;
+    FifoTrap pipe{folder.filePath("pipe")};
+};
+
+// Holds every thread of the pool until it ends, so that work handed to the
+// pool meanwhile waits in its queue.
+class PoolHold {
+public:
+    explicit PoolHold(QThreadPool& pool) : threads_(pool.maxThreadCount())
+    {
+        for (int i = 0; i < threads_; ++i)
+            pool.start([started = started_, release = release_] {
+                started->release();
+                release->acquire();
+            });
+        started_->acquire(threads_);
+    }
+    ~PoolHold() { release_->release(threads_); }
+    PoolHold(const PoolHold&) = delete;
+    PoolHold& operator=(const PoolHold&) = delete;
+
+private:
+    int threads_;
+    // Shared with the held threads, which still touch them as they go.
+    std::shared_ptr<QSemaphore> started_ = std::make_shared<QSemaphore>();
+    std::shared_ptr<QSemaphore> release_ = std::make_shared<QSemaphore>();
+};
 
 Cask caskInstalling(const QString& token, const QString& artifactKey)
 {
@@ -208,8 +278,10 @@ private Q_SLOTS:
     void legacyCommandLineIcon();
     void undecodableFileIsReplaced();
     void largeIconIsKeptAtTheShownSize();
-    void iconOfMorePixelsThanMakersShip_data();
-    void iconOfMorePixelsThanMakersShip();
+    void onlyABoundedPngIsAnIcon_data();
+    void onlyABoundedPngIsAnIcon();
+    void endingAsABodyArrivesWaitsForNoDecode_data();
+    void endingAsABodyArrivesWaitsForNoDecode();
     void keptSideFollowsThePixelRatio_data();
     void keptSideFollowsThePixelRatio();
     void keptSideCanChange();
@@ -529,45 +601,99 @@ void tst_ImageCacheService::largeIconIsKeptAtTheShownSize()
     QCOMPARE(read ? read->size() : QSize(), QSize(side, side));
 }
 
-void tst_ImageCacheService::iconOfMorePixelsThanMakersShip_data()
+void tst_ImageCacheService::onlyABoundedPngIsAnIcon_data()
 {
+    // What the mirror serves; the pixels a PNG's header declares.
+    QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QSize>("pixels");
-    QTest::addColumn<int>("format");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("wider than any icon a maker ships") << QSize(3000, 1000) << int(QImage::Format_Indexed8) << false;
+    const auto png = [](QSize pixels, QImage::Format format) { return pngOf(Qt::red, pixels, format); };
+    const QSize wide(3000, 1000), square(2000, 2000), most(4096, 4096), over(4097, 4097), huge(5000, 5000),
+        strip(20000, 1000), small(8, 8);
+    QTest::newRow("wider than any icon a maker ships") << png(wide, QImage::Format_Indexed8) << wide << false;
     QTest::newRow("larger than any icon a maker ships, one bit a pixel")
-        << QSize(2000, 2000) << int(QImage::Format_Mono) << false;
-    QTest::newRow("millions of pixels in a few kilobytes")
-        << QSize(5000, 5000) << int(QImage::Format_Indexed8) << true;
-    QTest::newRow("a strip of millions of pixels") << QSize(20000, 1000) << int(QImage::Format_Mono) << true;
+        << png(square, QImage::Format_Mono) << square << false;
+    QTest::newRow("as many pixels as an icon may have") << png(most, QImage::Format_Indexed8) << most << false;
+    QTest::newRow("one pixel more a side") << png(over, QImage::Format_Indexed8) << over << true;
+    QTest::newRow("millions of pixels in a few kilobytes") << png(huge, QImage::Format_Indexed8) << huge << true;
+    QTest::newRow("a strip of millions of pixels") << png(strip, QImage::Format_Mono) << strip << true;
+    QTest::newRow("compressed comments before the pixels")
+        << withCompressedComments(png(small, QImage::Format_ARGB32), 8, 256 * 1024) << small << false;
+    // Qt's other readers would take each of these as an image of 64 or 16 pixels a side.
+    QTest::newRow("a compressed SVG with a large comment")
+        << gzipped(svgOf("<!--" + QByteArray(1024 * 1024, ' ') + R"(--><rect width="64" height="64" fill="red"/>)"))
+        << QSize() << true;
+    QTest::newRow("an SVG naming a local picture") << svgNaming("picture.png") << QSize() << true;
+    QTest::newRow("an SVG naming a pipe") << svgNaming("pipe") << QSize() << true;
+    QTest::newRow("an icon file that says 16 x 16 and holds a PNG of 5000 x 5000")
+        << icoHolding(png(huge, QImage::Format_Indexed8)) << QSize() << true;
+    QTest::newRow("an icon file that says 16 x 16 and holds a PNG of 2000 x 2000")
+        << icoHolding(png(square, QImage::Format_Indexed8)) << QSize() << true;
 }
 
-void tst_ImageCacheService::iconOfMorePixelsThanMakersShip()
+void tst_ImageCacheService::onlyABoundedPngIsAnIcon()
 {
+    QFETCH(QByteArray, body);
     QFETCH(QSize, pixels);
-    QFETCH(int, format);
     QFETCH(bool, refused);
-    const int side = service_->decodedIconSide();
-    const QByteArray png = pngOf(Qt::red, pixels, QImage::Format(format));
-    QVERIFY2(png.size() < 64 * 1024, "small on the wire");
-    server_->serve("/mirror/app.png", 200, png);
+    QVERIFY2(body.size() < 64 * 1024, "small on the wire");
+    const NamedFiles named;
+    body = named.filled(body);
+    server_->serve("/mirror/app.png", 200, body);
     server_->serve("/repo/app.png", 200, pngOf(Qt::green));
 
     // Refused, it is a body that is no image, and the next source's icon shows.
-    const QSize shown = refused ? QSize(4, 4) : pixels.scaled(side, side, Qt::KeepAspectRatio);
+    const int side = service_->decodedIconSide();
+    const auto fits = [](QSize size, int most) { return size.width() <= most && size.height() <= most; };
+    const QSize shown = refused ? QSize(4, 4)
+        : fits(pixels, side)    ? pixels
+                                : pixels.scaled(side, side, Qt::KeepAspectRatio);
     const std::optional<QImage> fetched = load(appCask("app"));
     QCOMPARE(fetched ? fetched->size() : QSize(), shown);
     QCOMPARE(colorOf(fetched), QColor(refused ? Qt::green : Qt::red));
+    // None of the text a PNG may carry is read.
+    QCOMPARE(fetched ? fetched->textKeys() : QStringList(), QStringList());
     settle();
-    // Nothing is kept at its full size on the disk either.
-    QCOMPARE(QImageReader(path("app.png")).size(), shown);
+    // Nothing larger than makers ship is kept at its full size on the disk either.
+    const QImageReader stored(path("app.png"));
+    QCOMPARE(stored.size(), !refused && fits(pixels, ImageCacheService::largestWholeIconSide) ? pixels : shown);
+    QCOMPARE(stored.textKeys(), QStringList());
 
     // Such a file on the disk, stored before: shown at the kept size, or
     // counted as no file, and here no source has another.
-    writeFile(path("stored.png"), png);
+    writeFile(path("stored.png"), body);
     const std::optional<QImage> read = load(appCask("stored"));
     QCOMPARE(read ? read->size() : QSize(), refused ? QSize() : shown);
     QCOMPARE(colorOf(read), refused ? QColor() : QColor(Qt::red));
+    QVERIFY(!named.pipe.wasOpened());
+}
+
+void tst_ImageCacheService::endingAsABodyArrivesWaitsForNoDecode_data()
+{
+    onlyABoundedPngIsAnIcon_data();
+}
+
+// As the program quits right after an icon's body has come: the service ends
+// at once, and so does the pool that the application object waits for.
+void tst_ImageCacheService::endingAsABodyArrivesWaitsForNoDecode()
+{
+    QFETCH(QByteArray, body);
+    const NamedFiles named;
+    server_->serve("/mirror/app.png", 200, named.filled(body));
+    QSignalSpy arrived(session_.get(), &QNetworkAccessManager::finished);
+    std::optional<QCoro::Task<std::optional<QImage>>> loading;
+    {
+        // The body's decode waits in the queue as the service ends.
+        const PoolHold held(*QThreadPool::globalInstance());
+        loading = service_->loadImage(appCask("app"));
+        QVERIFY(arrived.wait());
+        service_.reset();
+        QVERIFY(loading->isReady());
+    }
+    // What the application object does as it goes.
+    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(QCoro::waitFor(*loading) == std::nullopt);
+    QVERIFY(!named.pipe.wasOpened());
 }
 
 void tst_ImageCacheService::keptSideFollowsThePixelRatio_data()

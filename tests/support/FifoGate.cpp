@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -71,6 +72,41 @@ bool FifoSignal::wait(std::chrono::milliseconds timeout)
         if (deadline.hasExpired() || ::poll(&readable, 1, int(deadline.remainingTime())) == 0)
             return false;
     }
+}
+
+FifoTrap::FifoTrap(const QString& path) : path_(path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkfifo(name.constData(), 0600) != 0)
+        qFatal("cannot create the trap %s", name.constData());
+    watch_ = std::thread([this, name] {
+        for (;;) {
+            const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0 && errno == EINTR)
+                continue;
+            if (ending_ || fd < 0) {
+                if (fd >= 0)
+                    ::close(fd);
+                return;
+            }
+            opened_ = true;
+            // Closed without a byte: the reader reads the end of the pipe.
+            ::close(fd);
+        }
+    });
+}
+
+FifoTrap::~FifoTrap()
+{
+    ending_ = true;
+    // A reader of its own lets the watch's open return; it is held until the
+    // watch has ended, so that the watch's next open cannot wait either.
+    const QByteArray name = QFile::encodeName(path_);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        qFatal("the trap %s went before its end", name.constData());
+    watch_.join();
+    ::close(fd);
 }
 
 } // namespace tarnova::test

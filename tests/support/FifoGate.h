@@ -3,7 +3,9 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace tarnova::test {
 
@@ -49,6 +51,29 @@ public:
 private:
     QString path_;
     int fd_ = -1;
+};
+
+// A named pipe that nothing should open. A reader that opens it finds it
+// empty and at its end at once, so that a faulty reader cannot hold the test
+// up, and the test can tell that it did. The pipe must still be there when
+// the trap ends.
+class FifoTrap {
+public:
+    explicit FifoTrap(const QString& path);
+    ~FifoTrap();
+    FifoTrap(const FifoTrap&) = delete;
+    FifoTrap& operator=(const FifoTrap&) = delete;
+
+    QString path() const { return path_; }
+    // Whether anything has opened the pipe to read.
+    bool wasOpened() const { return opened_; }
+
+private:
+    QString path_;
+    std::atomic<bool> ending_{false};
+    std::atomic<bool> opened_{false};
+    // Holds an open for writing, which waits until a reader opens the pipe.
+    std::thread watch_;
 };
 
 } // namespace tarnova::test
