@@ -1,5 +1,6 @@
 #include "DefaultsMain.h"
 
+#include "support/FileReplacement.h"
 #include "support/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <optional>
 
 namespace tarnova {
@@ -72,6 +74,10 @@ int defaultsMain(const char* programName, const DefaultsCommand& command)
     case QSettings::FormatError:
         return fail(QStringLiteral("the settings file %1 is not in the form Tarnova writes; it is left as it is").arg(path));
     case QSettings::AccessError:
+        // Another user's link in a shared folder is read as little as it is
+        // written through: what stops the change is that it cannot be written.
+        if (openReachedFile(defaults.filePath(), O_PATH | O_CLOEXEC).linkRefused)
+            return fail(writeFailure(path, UserDefaults::SaveFailure::fileNotWritable));
         return fail(QStringLiteral("cannot read the settings file %1").arg(path));
     }
     // A key that is not stored needs no write to be removed, but a settings

@@ -121,6 +121,8 @@ struct Destination {
     QByteArray pathFolder;
     struct stat pathFolderStatus {};
     QByteArray folderText;
+    // The path ends in a link that the link rule does not follow.
+    bool linkRefused = false;
 
     // The folder as a note names it.
     QString shownFolder() const
@@ -159,8 +161,10 @@ std::optional<FileReplacementFailure> follow(const QByteArray& path, LinkAtName 
         // Refused as the system refuses to open the link: the file it leads
         // to may not be written this way.
         struct stat folderStatus {};
-        if (::fstat(destination.folder.get(), &folderStatus) != 0 || !mayFollow(link->status, folderStatus))
+        if (::fstat(destination.folder.get(), &folderStatus) != 0 || !mayFollow(link->status, folderStatus)) {
+            destination.linkRefused = true;
             return FileReplacementFailure{Step::write, EACCES, destination.shownFolder()};
+        }
         const QByteArray& text = link->text;
         const PathParts target = partsOf(text);
         if (text.contains('/')) {
@@ -539,6 +543,22 @@ std::optional<FileReplacementFailure> replaceFile(const QString& path, QByteArra
     if (failure)
         failure->folder = destination.shownFolder();
     return failure;
+}
+
+ReachedFile openReachedFile(const QString& path, int flags)
+{
+    Destination destination;
+    ReachedFile reached;
+    if (const std::optional<FileReplacementFailure> failure = follow(QFile::encodeName(path), LinkAtName::followed,
+                                                                     destination)) {
+        reached.error = failure->error;
+        reached.linkRefused = destination.linkRefused;
+        return reached;
+    }
+    reached.descriptor.reset(::openat(destination.folder.get(), destination.name.constData(), flags | O_NOFOLLOW));
+    if (!reached.descriptor.isValid())
+        reached.error = errno;
+    return reached;
 }
 
 void removeWriteLeftovers(const QString& folder)

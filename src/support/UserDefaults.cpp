@@ -6,6 +6,7 @@
 #include <QCborMap>
 #include <QCborValue>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -59,6 +60,13 @@ struct FileContents {
     // NoError when `keys` holds what the file says.
     QSettings::Status status = QSettings::NoError;
     QVariantMap keys;
+    // The path ends in another user's link in a shared folder, which is
+    // neither read nor written through.
+    bool linkRefused = false;
+    // Of a file that was opened but could not be read: its device and
+    // inode, and where it was read but did not parse, its bytes.
+    QByteArray identity;
+    std::optional<QByteArray> unreadBytes;
 };
 
 // `heldKeys`: the file held keys when last read or written.
@@ -67,26 +75,36 @@ FileContents readSettingsFile(const QString& path, bool heldKeys = false)
     // A pipe or a device in the file's place would hold a blocking open, and
     // the program with it, for good: the open never waits, and only a
     // regular file is read.
-    const UniqueFileDescriptor descriptor(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!descriptor.isValid()) {
-        if (!QFileInfo::exists(path))
-            return {};
-        return {true, QSettings::AccessError};
-    }
+    const ReachedFile reached = openReachedFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const UniqueFileDescriptor& descriptor = reached.descriptor;
+    FileContents unread{true, QSettings::AccessError};
+    unread.linkRefused = reached.linkRefused;
+    if (reached.linkRefused)
+        return unread;
+    if (!descriptor.isValid() && !QFileInfo::exists(path))
+        return {};
+    // A file closed to reading is told apart by what a look at it finds.
+    const UniqueFileDescriptor looked = descriptor.isValid() ? UniqueFileDescriptor()
+                                                             : openReachedFile(path, O_PATH | O_CLOEXEC).descriptor;
     struct stat status {};
-    if (::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return {true, QSettings::AccessError};
+    if (::fstat(descriptor.isValid() ? descriptor.get() : looked.get(), &status) != 0)
+        return unread;
+    unread.identity = QByteArray::number(quint64(status.st_dev)) + ':' + QByteArray::number(quint64(status.st_ino));
+    if (!descriptor.isValid() || !S_ISREG(status.st_mode))
+        return unread;
     QFile file;
     if (!file.open(descriptor.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        return {true, QSettings::AccessError};
+        return unread;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return {true, QSettings::AccessError};
+        return unread;
     std::optional<QVariantMap> keys = keysFromCbor(bytes);
     // No write leaves the file empty: found empty after it held keys, it was cut short.
-    if (!keys || (bytes.isEmpty() && heldKeys))
-        return {true, QSettings::FormatError};
+    if (!keys || (bytes.isEmpty() && heldKeys)) {
+        unread.status = QSettings::FormatError;
+        unread.unreadBytes = bytes;
+        return unread;
+    }
     return {true, QSettings::NoError, *std::move(keys)};
 }
 
@@ -190,6 +208,7 @@ void UserDefaults::openLocked(const QString& filePath)
     stored_ = std::move(contents.keys);
     pending_.clear();
     fileValueAtFailure_.clear();
+    unmovedUnreadable_.reset();
     status_ = contents.status;
     fileHeldKeys_ = contents.exists ? std::optional(!stored_.isEmpty()) : std::nullopt;
 }
@@ -241,8 +260,10 @@ UserDefaults::WriteOutcome UserDefaults::writeLocked(LockWait wait)
     QVariantMap keys;
     if (contents.status != QSettings::NoError) {
         // Nothing of the file can be read: it goes aside, and the file
-        // written holds everything this store read and changed.
-        keepUnreadableFileLocked();
+        // written holds everything this store read and changed. Nothing is
+        // read or kept through another user's link, and nothing written.
+        if (!contents.linkRefused)
+            keepUnreadableFileLocked(contents.identity, contents.unreadBytes);
         keys = stored_;
     } else if (contents.exists || fileHeldKeys_) {
         // The file as it is now, with this store's changes over it: keys
@@ -300,8 +321,17 @@ void UserDefaults::warnOfUnsavedChangesLocked() const
              qPrintable(filePath_), qPrintable(keys.join(QStringLiteral(", "))));
 }
 
-void UserDefaults::keepUnreadableFileLocked()
+void UserDefaults::keepUnreadableFileLocked(const QByteArray& identity, const std::optional<QByteArray>& bytes)
 {
+    // A file that cannot be moved aside (a mounted one) is found again by
+    // every write until one replaces it: the same contents are kept once.
+    UnreadableFile found{identity};
+    if (!identity.isEmpty())
+        found.identity += ' ' + QCryptographicHash::hash(bytes.value_or(QByteArray()), QCryptographicHash::Sha256);
+    const bool foundBefore =
+        unmovedUnreadable_ && !identity.isEmpty() && unmovedUnreadable_->identity == found.identity;
+    if (foundBefore && unmovedUnreadable_->copied)
+        return;
     // The file goes only once it could not be read; whatever the user could
     // still recover from it stays beside it.
     const QString base = filePath_ + QStringLiteral(".unreadable-")
@@ -310,17 +340,24 @@ void UserDefaults::keepUnreadableFileLocked()
     for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n)
         kept = base + u'-' + QString::number(n);
     // Moved by the system alone, never over another file: where a move
-    // fails, Qt's own rename would read the file to copy it, and only a
-    // regular file can be read without waiting.
+    // fails, the bytes the read found are copied, never read again through
+    // the path, where a pipe would hold the read for good. The copy is the
+    // user's alone: its folder may be shared, and the file's group is not
+    // the copy's.
     const bool moved = ::renameat2(AT_FDCWD, QFile::encodeName(filePath_).constData(), AT_FDCWD,
                                    QFile::encodeName(kept).constData(), RENAME_NOREPLACE)
         == 0;
-    if (moved)
+    if (moved) {
         fileHeldKeys_.reset();
-    if (moved || (QFileInfo(filePath_).isFile() && QFile::copy(filePath_, kept)))
+        unmovedUnreadable_.reset();
+    } else {
+        found.copied = bytes && !replaceFile(kept, *bytes, 0600, LinkAtName::replaced);
+        unmovedUnreadable_ = found;
+    }
+    if (moved || found.copied)
         qWarning("tarnova: the settings file %s could not be read; it is kept as %s", qPrintable(filePath_),
                  qPrintable(kept));
-    else
+    else if (!foundBefore)
         qWarning("tarnova: the settings file %s could not be read, nor kept aside; it will be replaced",
                  qPrintable(filePath_));
 }

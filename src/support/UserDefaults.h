@@ -18,13 +18,17 @@ namespace tarnova {
 // dictionary), so that "a stored value that is not a Boolean" can be told
 // from a Boolean. Registered defaults answer for keys that hold no value.
 // Each change is written at once, over the file as it is then: keys another
-// program wrote meanwhile stay, beside this store's changes. A file that
-// cannot be read counts as empty at start, and changes nothing the store
-// holds later; before a change would replace it, it is kept beside itself
-// under a dated name ("<file>.unreadable-<UTC date and time>"), a warning
-// names the copy, and the file written holds every key the store holds.
-// A file that is no regular file (a pipe, a device) counts as unreadable
-// and is never opened for more than a look.
+// program wrote meanwhile stay, beside this store's changes. The file is
+// reached as replaceFile() reaches it: another user's link in a shared
+// folder is neither read nor written through, and counts as a file that
+// cannot be read. A file that cannot be read counts as empty at start, and
+// changes nothing the store holds later; before a change would replace it,
+// it is kept beside itself under a dated name
+// ("<file>.unreadable-<UTC date and time>"), a warning names the copy, and
+// the file written holds every key the store holds. One that cannot be
+// moved there is copied, once for as long as it is the same file with the
+// same contents. A file that is no regular file (a pipe, a device) counts as
+// unreadable and is never opened for more than a look.
 // A change that cannot be written stays in the store, and goes to the file
 // with the next write that succeeds: a later change, a retry the store makes
 // by itself (see setRetryInterval), or at the latest when the store ends
@@ -148,7 +152,10 @@ private:
     void warnOfUnsavedChangesLocked() const;
     // The timer's try: writes the pending changes without waiting.
     void retrySave();
-    void keepUnreadableFileLocked();
+    // Keeps the unreadable file aside: moved, else a copy of `bytes`, what
+    // a read of it found (nothing: it could not be read at all). `identity`
+    // names the file by device and inode; empty where it could not be told.
+    void keepUnreadableFileLocked(const QByteArray& identity, const std::optional<QByteArray>& bytes);
 
     QString filePath_;
     mutable QMutex mutex_;
@@ -160,6 +167,15 @@ private:
     // the file then (invalid for none). A file holding another value later
     // was changed by another program after this store's change.
     QHash<QString, QVariant> fileValueAtFailure_;
+    // The unreadable file that a write last found and could not move aside:
+    // its device, inode and a digest of its contents. The same file with
+    // the same contents is copied once, not at every write that finds it,
+    // and told once.
+    struct UnreadableFile {
+        QByteArray identity;
+        bool copied = false;
+    };
+    std::optional<UnreadableFile> unmovedUnreadable_;
     // What the file held at the last read or write: nothing when there was
     // none (or it was moved aside), else whether it held any key.
     std::optional<bool> fileHeldKeys_;
