@@ -27,6 +27,13 @@
 namespace tarnova {
 namespace {
 
+// Beside the settings, how often writes changed each key: a change of a key
+// shows there even where it ends at the value the key held. Older versions
+// read it as one more setting, and keep it as they keep any other.
+const QString keyChangesKey = QStringLiteral("tarnova.keyChanges");
+
+using KeyChanges = QHash<QString, qint64>;
+
 // CBOR keeps every value's type exactly: integers stay integers, doubles stay
 // doubles, dates stay dates. Text formats such as INI lose that distinction.
 std::optional<QVariantMap> keysFromCbor(const QByteArray& bytes)
@@ -46,11 +53,29 @@ std::optional<QVariantMap> keysFromCbor(const QByteArray& bytes)
     return keys;
 }
 
-QByteArray cborFromKeys(const QVariantMap& keys)
+// Takes the counts of changes out of the keys; what is no count is left out.
+KeyChanges takeKeyChanges(QVariantMap& keys)
+{
+    KeyChanges changes;
+    const QVariantMap counts = keys.take(keyChangesKey).toMap();
+    for (auto it = counts.begin(); it != counts.end(); ++it) {
+        if (it.value().metaType().id() == QMetaType::LongLong)
+            changes.insert(it.key(), it.value().toLongLong());
+    }
+    return changes;
+}
+
+QByteArray cborFromKeys(const QVariantMap& keys, const KeyChanges& changes)
 {
     QCborMap cbor;
     for (auto it = keys.begin(); it != keys.end(); ++it)
         cbor.insert(it.key(), QCborValue::fromVariant(it.value()));
+    if (!changes.isEmpty()) {
+        QCborMap counts;
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            counts.insert(it.key(), it.value());
+        cbor.insert(keyChangesKey, counts);
+    }
     return cbor.toCborValue().toCbor();
 }
 
@@ -60,6 +85,7 @@ struct FileContents {
     // NoError when `keys` holds what the file says.
     QSettings::Status status = QSettings::NoError;
     QVariantMap keys;
+    KeyChanges keyChanges;
     // The path ends in another user's link in a shared folder, which is
     // neither read nor written through.
     bool linkRefused = false;
@@ -105,7 +131,9 @@ FileContents readSettingsFile(const QString& path, bool heldKeys = false)
         unread.unreadBytes = bytes;
         return unread;
     }
-    return {true, QSettings::NoError, *std::move(keys)};
+    FileContents contents{true, QSettings::NoError, *std::move(keys)};
+    contents.keyChanges = takeKeyChanges(contents.keys);
+    return contents;
 }
 
 QString& standardPathOverride()
@@ -206,8 +234,9 @@ void UserDefaults::openLocked(const QString& filePath)
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     FileContents contents = readSettingsFile(filePath);
     stored_ = std::move(contents.keys);
+    keyChanges_ = std::move(contents.keyChanges);
     pending_.clear();
-    fileValueAtFailure_.clear();
+    fileKeyAtFailure_.clear();
     unmovedUnreadable_.reset();
     status_ = contents.status;
     fileHeldKeys_ = contents.exists ? std::optional(!stored_.isEmpty()) : std::nullopt;
@@ -225,8 +254,8 @@ UserDefaults::WriteOutcome UserDefaults::writeLocked(LockWait wait)
         // keeps that older note.
         if (seen.status == QSettings::NoError) {
             for (const QString& key : std::as_const(pending_)) {
-                if (!fileValueAtFailure_.contains(key))
-                    fileValueAtFailure_.insert(key, seen.keys.value(key));
+                if (!fileKeyAtFailure_.contains(key))
+                    fileKeyAtFailure_.insert(key, {seen.keys.value(key), seen.keyChanges.value(key)});
             }
         }
         status_ = QSettings::AccessError;
@@ -258,6 +287,8 @@ UserDefaults::WriteOutcome UserDefaults::writeLocked(LockWait wait)
     }
     const FileContents contents = readSettingsFile(filePath_, fileHeldKeys_.value_or(false));
     QVariantMap keys;
+    // The counts each change written here raises.
+    KeyChanges counted = keyChanges_;
     if (contents.status != QSettings::NoError) {
         // Nothing of the file can be read: it goes aside, and the file
         // written holds everything this store read and changed. Nothing is
@@ -269,15 +300,17 @@ UserDefaults::WriteOutcome UserDefaults::writeLocked(LockWait wait)
         // The file as it is now, with this store's changes over it: keys
         // another program wrote stay, and a file it removed starts afresh.
         // A change of theirs made after this store's change failed is the
-        // newer one, and stays.
+        // newer one, and stays, even where it ends at the value the key had.
         keys = contents.keys;
+        counted = contents.keyChanges;
         const QSet<QString> changes = pending_;
         for (const QString& key : changes) {
             const QVariant theirs = keys.value(key);
-            if (const auto noted = fileValueAtFailure_.constFind(key);
-                noted != fileValueAtFailure_.constEnd() && !isSameValue(*noted, theirs)) {
+            if (const auto noted = fileKeyAtFailure_.constFind(key);
+                noted != fileKeyAtFailure_.constEnd()
+                && (!isSameValue(noted->value, theirs) || noted->changes != counted.value(key))) {
                 pending_.remove(key);
-                fileValueAtFailure_.remove(key);
+                fileKeyAtFailure_.remove(key);
                 if (!isSameValue(stored_.value(key), theirs))
                     outcome.taken += key;
             } else if (const auto it = stored_.constFind(key); it != stored_.constEnd()) {
@@ -289,12 +322,15 @@ UserDefaults::WriteOutcome UserDefaults::writeLocked(LockWait wait)
     } else {
         keys = stored_;
     }
+    for (const QString& key : std::as_const(pending_))
+        counted.insert(key, counted.value(key) + 1);
     stored_ = std::move(keys);
+    keyChanges_ = counted;
 
-    if (const std::optional<FileReplacementFailure> failure = replaceFile(filePath_, cborFromKeys(stored_)))
+    if (const std::optional<FileReplacementFailure> failure = replaceFile(filePath_, cborFromKeys(stored_, counted)))
         return failed(saveFailureOf(*failure), failure->folder, contents);
     pending_.clear();
-    fileValueAtFailure_.clear();
+    fileKeyAtFailure_.clear();
     status_ = QSettings::NoError;
     saveFailure_.reset();
     saveFailureFolder_.clear();
@@ -515,39 +551,43 @@ std::optional<QVariantMap> UserDefaults::dictionaryValue(const QString& key) con
 
 void UserDefaults::setValue(const QString& key, const QVariant& value)
 {
-    if (!value.isValid()) {
-        remove(key);
-        return;
-    }
-    const QVariant stored = canonical(value);
-    WriteOutcome outcome;
-    {
-        QMutexLocker locker(&mutex_);
-        if (isSameValue(stored_.value(key), stored))
-            return;
-        stored_.insert(key, stored);
-        pending_.insert(key);
-        // This change is newer than whatever the file holds now.
-        fileValueAtFailure_.remove(key);
-        outcome = writeLocked(LockWait::unlessFoundHeld);
-    }
-    Q_EMIT valueChanged(key);
-    announce(outcome);
+    changeValue(key, value, false);
 }
 
 void UserDefaults::remove(const QString& key)
 {
+    changeValue(key, QVariant(), false);
+}
+
+void UserDefaults::setValueAsNewest(const QString& key, const QVariant& value)
+{
+    changeValue(key, value, true);
+}
+
+void UserDefaults::changeValue(const QString& key, const QVariant& value, bool evenIfHeld)
+{
+    // The counts of changes are the store's own.
+    if (key == keyChangesKey)
+        return;
+    const QVariant stored = value.isValid() ? canonical(value) : QVariant();
+    bool changed = false;
     WriteOutcome outcome;
     {
         QMutexLocker locker(&mutex_);
-        if (!stored_.contains(key))
+        changed = !isSameValue(stored_.value(key), stored);
+        if (!changed && !evenIfHeld)
             return;
-        stored_.remove(key);
+        if (stored.isValid())
+            stored_.insert(key, stored);
+        else
+            stored_.remove(key);
         pending_.insert(key);
-        fileValueAtFailure_.remove(key);
+        // This change is newer than whatever the file holds now.
+        fileKeyAtFailure_.remove(key);
         outcome = writeLocked(LockWait::unlessFoundHeld);
     }
-    Q_EMIT valueChanged(key);
+    if (changed)
+        Q_EMIT valueChanged(key);
     announce(outcome);
 }
 
@@ -572,6 +612,7 @@ void UserDefaults::sync()
     if (status_ != QSettings::NoError)
         return;
     stored_ = std::move(contents.keys);
+    keyChanges_ = std::move(contents.keyChanges);
     fileHeldKeys_ = contents.exists ? std::optional(!stored_.isEmpty()) : std::nullopt;
 }
 

@@ -34,8 +34,11 @@ namespace tarnova {
 // by itself (see setRetryInterval), or at the latest when the store ends
 // (for the process-wide store, see saveStandard); one still unwritten then
 // is named on standard error. Where another program changed the key in the
-// file after this store's change failed, theirs is the newer change: the
-// store takes it, and writes nothing of its own for that key.
+// file after this store's change failed, even to the value it held, theirs
+// is the newer change: the store takes it, and writes nothing of its own
+// for that key. The file tells such a change by a count of changes per key
+// that every write raises for the keys it changes, kept beside the
+// settings under the store's own key "tarnova.keyChanges".
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
@@ -89,6 +92,12 @@ public:
     // only when the stored value really changed.
     void setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
+    // As setValue() (an invalid value removes the key), but writes the
+    // change even where the store holds that value already, so that the
+    // file tells it as the key's newest change: a change the user asks for
+    // by name (`--set-default`) is not undone by another program's older
+    // one that is still waiting to be written.
+    void setValueAsNewest(const QString& key, const QVariant& value);
     void registerDefaults(const QVariantMap& defaults);
     // Reads the file again, and writes the changes a failed write left.
     void sync();
@@ -127,6 +136,9 @@ Q_SIGNALS:
 
 private:
     QVariant valueLocked(const QString& key) const;
+    // Stores `value` (none: removes the key) and writes it; `evenIfHeld`
+    // writes it also where the store holds it already.
+    void changeValue(const QString& key, const QVariant& value, bool evenIfHeld);
     void openLocked(const QString& filePath);
     enum class LockWait {
         // A change: waits unless the last write found the file held.
@@ -163,10 +175,21 @@ private:
     QVariantMap stored_;
     // Keys set or removed here that no write has carried to the file yet.
     QSet<QString> pending_;
-    // For a pending key whose change a write failed to carry: its value in
-    // the file then (invalid for none). A file holding another value later
-    // was changed by another program after this store's change.
-    QHash<QString, QVariant> fileValueAtFailure_;
+    // A key as the file held it.
+    struct KeyInFile {
+        // Invalid for none.
+        QVariant value;
+        // How often writes changed it; 0 for never, or by a writer that
+        // does not count.
+        qint64 changes = 0;
+    };
+    // For a pending key whose change a write failed to carry: the key in
+    // the file then. A file holding another value or count later was
+    // changed by another program after this store's change.
+    QHash<QString, KeyInFile> fileKeyAtFailure_;
+    // The count of changes of each key, as the file held it when last read
+    // or written, with this store's writes since.
+    QHash<QString, qint64> keyChanges_;
     // The unreadable file that a write last found and could not move aside:
     // its device, inode and a digest of its contents. The same file with
     // the same contents is copied once, not at every write that finds it,

@@ -687,6 +687,10 @@ void tst_UserDefaults::aRetryKeepsANewerChangeOfAnotherProgram_data()
     // Their change: a key and its value; an invalid value removes the key.
     QTest::addColumn<QString>("theirKey");
     QTest::addColumn<QVariant>("theirValue");
+    // How they make it: "" as the window does, "command" as `--set-default`
+    // and `--remove-default` do, written even where the key held the value
+    // already, "and back" as the window does after a change to "columns".
+    QTest::addColumn<QString>("how");
     // Changed here once more after theirs, failing as well; invalid: not.
     QTest::addColumn<QVariant>("ourLater");
     QTest::addColumn<QVariant>("viewMode");
@@ -694,16 +698,30 @@ void tst_UserDefaults::aRetryKeepsANewerChangeOfAnotherProgram_data()
     QTest::addColumn<bool>("taken");
 
     const QString viewMode = QStringLiteral("viewMode");
+    const QString appTheme = QStringLiteral("appTheme");
     const QVariant grid(QStringLiteral("grid"));
     const QVariant list(QStringLiteral("list"));
-    QTest::newRow("set there since") << QVariant() << viewMode << grid << QVariant() << grid << true;
-    QTest::newRow("removed there since") << grid << viewMode << QVariant() << QVariant() << QVariant() << true;
-    QTest::newRow("set there to ours since") << QVariant() << viewMode << list << QVariant() << list << false;
+    const QString command = QStringLiteral("command");
+    QTest::newRow("set there since") << QVariant() << viewMode << grid << QString() << QVariant() << grid << true;
+    QTest::newRow("removed there since") << grid << viewMode << QVariant() << QString() << QVariant() << QVariant()
+                                         << true;
+    QTest::newRow("set there to ours since") << QVariant() << viewMode << list << QString() << QVariant() << list
+                                             << false;
     QTest::newRow("another key set there since")
-        << QVariant() << QStringLiteral("appTheme") << QVariant(QStringLiteral("Light")) << QVariant() << list << false;
+        << QVariant() << appTheme << QVariant(QStringLiteral("Light")) << QString() << QVariant() << list << false;
     QTest::newRow("changed here again after theirs")
-        << QVariant() << viewMode << grid << QVariant(QStringLiteral("columns")) << QVariant(QStringLiteral("columns"))
-        << false;
+        << QVariant() << viewMode << grid << QString() << QVariant(QStringLiteral("columns"))
+        << QVariant(QStringLiteral("columns")) << false;
+    // Their change ends at the value the key held when this store's change
+    // failed: the file tells it all the same.
+    QTest::newRow("set there to the value it held, by a command")
+        << grid << viewMode << grid << command << QVariant() << grid << true;
+    QTest::newRow("removed there where it was absent, by a command")
+        << QVariant() << viewMode << QVariant() << command << QVariant() << QVariant() << true;
+    QTest::newRow("set there and back since") << grid << viewMode << grid << QStringLiteral("and back") << QVariant()
+                                              << grid << true;
+    QTest::newRow("another key set there to its value, by a command")
+        << QVariant() << appTheme << QVariant(QStringLiteral("Dark")) << command << QVariant() << list << false;
 }
 
 void tst_UserDefaults::aRetryKeepsANewerChangeOfAnotherProgram()
@@ -711,6 +729,7 @@ void tst_UserDefaults::aRetryKeepsANewerChangeOfAnotherProgram()
     QFETCH(QVariant, stored);
     QFETCH(QString, theirKey);
     QFETCH(QVariant, theirValue);
+    QFETCH(QString, how);
     QFETCH(QVariant, ourLater);
     QFETCH(QVariant, viewMode);
     QFETCH(bool, taken);
@@ -731,7 +750,16 @@ void tst_UserDefaults::aRetryKeepsANewerChangeOfAnotherProgram()
     ours.setValue(key, QStringLiteral("list"));
     QCOMPARE(ours.saveFailure(), UserDefaults::SaveFailure::busy);
     held.reset();
-    UserDefaults(path).setValue(theirKey, theirValue);
+    {
+        UserDefaults theirs(path);
+        if (how == u"and back")
+            theirs.setValue(theirKey, QStringLiteral("columns"));
+        if (how == u"command")
+            theirs.setValueAsNewest(theirKey, theirValue);
+        else
+            theirs.setValue(theirKey, theirValue);
+        QCOMPARE(theirs.saveFailure(), std::nullopt);
+    }
     if (ourLater.isValid()) {
         held.emplace(path + QStringLiteral(".lock"));
         QVERIFY(held->lock());
@@ -749,7 +777,7 @@ void tst_UserDefaults::aRetryKeepsANewerChangeOfAnotherProgram()
     UserDefaults reopened(path);
     QCOMPARE(reopened.value(key), viewMode);
     QCOMPARE(reopened.stringValue(QStringLiteral("appTheme")),
-             theirKey == u"appTheme" ? QStringLiteral("Light") : QStringLiteral("Dark"));
+             theirKey == u"appTheme" ? theirValue.toString() : QStringLiteral("Dark"));
     // Nothing of the old change is left to write.
     ours.sync();
     QCOMPARE(UserDefaults(path).value(key), viewMode);
