@@ -1,5 +1,6 @@
 #include "DefaultsMain.h"
 
+#include "support/FileReplacement.h"
 #include "support/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <optional>
 
 namespace tarnova {
@@ -72,19 +74,22 @@ int defaultsMain(const char* programName, const DefaultsCommand& command)
     case QSettings::FormatError:
         return fail(QStringLiteral("the settings file %1 is not in the form Tarnova writes; it is left as it is").arg(path));
     case QSettings::AccessError:
+        // Another user's link in a shared folder is read as little as it is
+        // written through: what stops the change is that it cannot be written.
+        if (openReachedFile(defaults.filePath(), O_PATH | O_CLOEXEC).linkRefused)
+            return fail(writeFailure(path, UserDefaults::SaveFailure::fileNotWritable));
         return fail(QStringLiteral("cannot read the settings file %1").arg(path));
     }
-    // A key that is not stored needs no write to be removed, but a settings
-    // folder that cannot be there is a failure all the same.
+    // A settings folder that cannot be there is told as such before any try.
     if (blockingFile(path))
         return fail(writeFailure(path, std::nullopt));
     // One write, waiting once for a program that holds the file; the store
     // makes no retry here and writes nothing as it ends, so that a failure
-    // told is final.
-    if (command.value)
-        defaults.setValue(command.key, *command.value);
-    else
-        defaults.remove(command.key);
+    // told is final. It is written even where the file holds that value or
+    // lacks the key already, so that the file tells it as the newest change
+    // of the key: a running window's older change that it could not save
+    // yet does not undo it later.
+    defaults.setValueAsNewest(command.key, command.value ? QVariant(*command.value) : QVariant());
     if (defaults.status() != QSettings::NoError)
         return fail(writeFailure(path, defaults.saveFailure()));
     return 0;

@@ -5,12 +5,16 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QtEndian>
 
 #include <algorithm>
 
 #include <cerrno>
+#include <cstddef>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -117,6 +121,8 @@ struct Destination {
     QByteArray pathFolder;
     struct stat pathFolderStatus {};
     QByteArray folderText;
+    // The path ends in a link that the link rule does not follow.
+    bool linkRefused = false;
 
     // The folder as a note names it.
     QString shownFolder() const
@@ -155,8 +161,10 @@ std::optional<FileReplacementFailure> follow(const QByteArray& path, LinkAtName 
         // Refused as the system refuses to open the link: the file it leads
         // to may not be written this way.
         struct stat folderStatus {};
-        if (::fstat(destination.folder.get(), &folderStatus) != 0 || !mayFollow(link->status, folderStatus))
+        if (::fstat(destination.folder.get(), &folderStatus) != 0 || !mayFollow(link->status, folderStatus)) {
+            destination.linkRefused = true;
             return FileReplacementFailure{Step::write, EACCES, destination.shownFolder()};
+        }
         const QByteArray& text = link->text;
         const PathParts target = partsOf(text);
         if (text.contains('/')) {
@@ -356,18 +364,42 @@ std::optional<QByteArray> attributeOf(const QByteArray& path, const char* name)
     return std::nullopt;
 }
 
+// The ACL as it stands once the file's group bits are dropped: its group
+// class, the mask where it has one and else the owning group's entry,
+// grants nothing.
+QByteArray withoutGroupClass(QByteArray acl)
+{
+    constexpr qsizetype header = sizeof(posix_acl_xattr_header);
+    constexpr qsizetype entrySize = sizeof(posix_acl_xattr_entry);
+    const auto tagAt = [&acl](qsizetype entry) {
+        return qFromLittleEndian<quint16>(acl.constData() + entry + offsetof(posix_acl_xattr_entry, e_tag));
+    };
+    bool hasMask = false;
+    for (qsizetype entry = header; entry + entrySize <= acl.size(); entry += entrySize)
+        hasMask = hasMask || tagAt(entry) == ACL_MASK;
+    const quint16 groupClass = hasMask ? ACL_MASK : ACL_GROUP_OBJ;
+    for (qsizetype entry = header; entry + entrySize <= acl.size(); entry += entrySize) {
+        if (tagAt(entry) == groupClass)
+            qToLittleEndian<quint16>(0, acl.data() + entry + offsetof(posix_acl_xattr_entry, e_perm));
+    }
+    return acl;
+}
+
 // Gives the new file the old one's access ACL, or none where the old file
 // has none: the new file may have taken one from the folder's default.
-// False when the new file may grant named users or groups other than the
-// old one did.
-bool takeAccessAcl(int file, const ReplacedFile& old)
+// Where the old group could not be kept, the ACL goes on with its group
+// class emptied, as the file ends: set whole, it would give the user's own
+// group the old group's bits until they are dropped. False when the new
+// file may grant named users or groups other than the old one did.
+bool takeAccessAcl(int file, const ReplacedFile& old, bool groupKept)
 {
     const std::optional<QByteArray> acl = attributeOf(old.heldPath(), accessAclAttribute);
     if (!acl)
         return false;
     if (acl->isEmpty())
         return ::fremovexattr(file, accessAclAttribute) == 0 || errno == ENODATA || errno == ENOTSUP;
-    return ::fsetxattr(file, accessAclAttribute, acl->constData(), size_t(acl->size()), 0) == 0;
+    const QByteArray given = groupKept ? *acl : withoutGroupClass(*acl);
+    return ::fsetxattr(file, accessAclAttribute, given.constData(), size_t(given.size()), 0) == 0;
 }
 
 // Notes that other programs keep on a file (a tag, where it came from) stay
@@ -396,7 +428,8 @@ void takeUserAttributes(int file, const ReplacedFile& old)
 // its access ACL and user attributes, then its permissions. It was made
 // without the group's bits, since until the group and the ACL are on it
 // those bits would go to another group, or as an ACL's mask to the entries
-// of the folder's default.
+// of the folder's default; each step after only narrows it or brings it
+// to what it ends with.
 std::optional<FileReplacementFailure> takeOver(int file, const ReplacedFile& old)
 {
     mode_t mode = old.status.st_mode & 07777;
@@ -405,13 +438,14 @@ std::optional<FileReplacementFailure> takeOver(int file, const ReplacedFile& old
         return FileReplacementFailure{Step::create, errno};
     // A group the user is not in cannot be given (EPERM): the old group's
     // bits would then go to the user's own group, which they never reached.
-    if (made.st_gid != old.status.st_gid && ::fchown(file, uid_t(-1), old.status.st_gid) != 0)
+    const bool groupKept = made.st_gid == old.status.st_gid || ::fchown(file, uid_t(-1), old.status.st_gid) == 0;
+    if (!groupKept)
         mode &= ~mode_t(S_IRWXG);
     // With an ACL the group's bits are its mask, the most that any named
     // user or group gets; without the ACL they would go to the owning
     // group, which may have had nothing. Left without, the new file grants
     // the group class nothing rather than what the old one did not.
-    if (!takeAccessAcl(file, old))
+    if (!takeAccessAcl(file, old, groupKept))
         mode &= ~mode_t(S_IRWXG);
     takeUserAttributes(file, old);
     if (::fchmod(file, mode) != 0)
@@ -509,6 +543,22 @@ std::optional<FileReplacementFailure> replaceFile(const QString& path, QByteArra
     if (failure)
         failure->folder = destination.shownFolder();
     return failure;
+}
+
+ReachedFile openReachedFile(const QString& path, int flags)
+{
+    Destination destination;
+    ReachedFile reached;
+    if (const std::optional<FileReplacementFailure> failure = follow(QFile::encodeName(path), LinkAtName::followed,
+                                                                     destination)) {
+        reached.error = failure->error;
+        reached.linkRefused = destination.linkRefused;
+        return reached;
+    }
+    reached.descriptor.reset(::openat(destination.folder.get(), destination.name.constData(), flags | O_NOFOLLOW));
+    if (!reached.descriptor.isValid())
+        reached.error = errno;
+    return reached;
 }
 
 void removeWriteLeftovers(const QString& folder)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UniqueFileDescriptor.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -88,6 +90,23 @@ std::optional<FileReplacementFailure> replaceFile(const QString& path, QByteArra
                                                   mode_t newFileMode = 0666,
                                                   LinkAtName linkAtName = LinkAtName::followed,
                                                   FileKind kind = FileKind::lasting);
+
+// A file opened where replaceFile() would write it.
+struct ReachedFile {
+    UniqueFileDescriptor descriptor;
+    // The errno of what failed when nothing was opened.
+    int error = 0;
+    // The path ends in a link that the link protection does not follow
+    // (another user's, in a shared folder): nothing was opened through it.
+    bool linkRefused = false;
+};
+
+// Opens the file at `path` with `flags` as replaceFile() reaches it: its
+// links followed one at a time, and another user's link in a folder that
+// others may write and only owners may rename in not at all, so that what
+// such a link leads to is neither read nor written. A link that appears at
+// the last name meanwhile is not followed either (ELOOP).
+ReachedFile openReachedFile(const QString& path, int flags);
 
 // Removes what cut-off writes of any name left in `folder`, a folder of the
 // program's own, as a write of FileKind::lasting does for its own name.

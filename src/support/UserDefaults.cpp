@@ -6,6 +6,7 @@
 #include <QCborMap>
 #include <QCborValue>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,13 @@
 namespace tarnova {
 namespace {
 
+// Beside the settings, how often writes changed each key: a change of a key
+// shows there even where it ends at the value the key held. Older versions
+// read it as one more setting, and keep it as they keep any other.
+const QString keyChangesKey = QStringLiteral("tarnova.keyChanges");
+
+using KeyChanges = QHash<QString, qint64>;
+
 // CBOR keeps every value's type exactly: integers stay integers, doubles stay
 // doubles, dates stay dates. Text formats such as INI lose that distinction.
 std::optional<QVariantMap> keysFromCbor(const QByteArray& bytes)
@@ -45,11 +53,29 @@ std::optional<QVariantMap> keysFromCbor(const QByteArray& bytes)
     return keys;
 }
 
-QByteArray cborFromKeys(const QVariantMap& keys)
+// Takes the counts of changes out of the keys; what is no count is left out.
+KeyChanges takeKeyChanges(QVariantMap& keys)
+{
+    KeyChanges changes;
+    const QVariantMap counts = keys.take(keyChangesKey).toMap();
+    for (auto it = counts.begin(); it != counts.end(); ++it) {
+        if (it.value().metaType().id() == QMetaType::LongLong)
+            changes.insert(it.key(), it.value().toLongLong());
+    }
+    return changes;
+}
+
+QByteArray cborFromKeys(const QVariantMap& keys, const KeyChanges& changes)
 {
     QCborMap cbor;
     for (auto it = keys.begin(); it != keys.end(); ++it)
         cbor.insert(it.key(), QCborValue::fromVariant(it.value()));
+    if (!changes.isEmpty()) {
+        QCborMap counts;
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            counts.insert(it.key(), it.value());
+        cbor.insert(keyChangesKey, counts);
+    }
     return cbor.toCborValue().toCbor();
 }
 
@@ -59,6 +85,14 @@ struct FileContents {
     // NoError when `keys` holds what the file says.
     QSettings::Status status = QSettings::NoError;
     QVariantMap keys;
+    KeyChanges keyChanges;
+    // The path ends in another user's link in a shared folder, which is
+    // neither read nor written through.
+    bool linkRefused = false;
+    // Of a file that was opened but could not be read: its device and
+    // inode, and where it was read but did not parse, its bytes.
+    QByteArray identity;
+    std::optional<QByteArray> unreadBytes;
 };
 
 // `heldKeys`: the file held keys when last read or written.
@@ -67,27 +101,39 @@ FileContents readSettingsFile(const QString& path, bool heldKeys = false)
     // A pipe or a device in the file's place would hold a blocking open, and
     // the program with it, for good: the open never waits, and only a
     // regular file is read.
-    const UniqueFileDescriptor descriptor(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!descriptor.isValid()) {
-        if (!QFileInfo::exists(path))
-            return {};
-        return {true, QSettings::AccessError};
-    }
+    const ReachedFile reached = openReachedFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const UniqueFileDescriptor& descriptor = reached.descriptor;
+    FileContents unread{true, QSettings::AccessError};
+    unread.linkRefused = reached.linkRefused;
+    if (reached.linkRefused)
+        return unread;
+    if (!descriptor.isValid() && !QFileInfo::exists(path))
+        return {};
+    // A file closed to reading is told apart by what a look at it finds.
+    const UniqueFileDescriptor looked = descriptor.isValid() ? UniqueFileDescriptor()
+                                                             : openReachedFile(path, O_PATH | O_CLOEXEC).descriptor;
     struct stat status {};
-    if (::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return {true, QSettings::AccessError};
+    if (::fstat(descriptor.isValid() ? descriptor.get() : looked.get(), &status) != 0)
+        return unread;
+    unread.identity = QByteArray::number(quint64(status.st_dev)) + ':' + QByteArray::number(quint64(status.st_ino));
+    if (!descriptor.isValid() || !S_ISREG(status.st_mode))
+        return unread;
     QFile file;
     if (!file.open(descriptor.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        return {true, QSettings::AccessError};
+        return unread;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return {true, QSettings::AccessError};
+        return unread;
     std::optional<QVariantMap> keys = keysFromCbor(bytes);
     // No write leaves the file empty: found empty after it held keys, it was cut short.
-    if (!keys || (bytes.isEmpty() && heldKeys))
-        return {true, QSettings::FormatError};
-    return {true, QSettings::NoError, *std::move(keys)};
+    if (!keys || (bytes.isEmpty() && heldKeys)) {
+        unread.status = QSettings::FormatError;
+        unread.unreadBytes = bytes;
+        return unread;
+    }
+    FileContents contents{true, QSettings::NoError, *std::move(keys)};
+    contents.keyChanges = takeKeyChanges(contents.keys);
+    return contents;
 }
 
 QString& standardPathOverride()
@@ -188,8 +234,10 @@ void UserDefaults::openLocked(const QString& filePath)
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     FileContents contents = readSettingsFile(filePath);
     stored_ = std::move(contents.keys);
+    keyChanges_ = std::move(contents.keyChanges);
     pending_.clear();
-    fileValueAtFailure_.clear();
+    fileKeyAtFailure_.clear();
+    unmovedUnreadable_.reset();
     status_ = contents.status;
     fileHeldKeys_ = contents.exists ? std::optional(!stored_.isEmpty()) : std::nullopt;
 }
@@ -206,8 +254,8 @@ UserDefaults::WriteOutcome UserDefaults::writeLocked(LockWait wait)
         // keeps that older note.
         if (seen.status == QSettings::NoError) {
             for (const QString& key : std::as_const(pending_)) {
-                if (!fileValueAtFailure_.contains(key))
-                    fileValueAtFailure_.insert(key, seen.keys.value(key));
+                if (!fileKeyAtFailure_.contains(key))
+                    fileKeyAtFailure_.insert(key, {seen.keys.value(key), seen.keyChanges.value(key)});
             }
         }
         status_ = QSettings::AccessError;
@@ -239,24 +287,30 @@ UserDefaults::WriteOutcome UserDefaults::writeLocked(LockWait wait)
     }
     const FileContents contents = readSettingsFile(filePath_, fileHeldKeys_.value_or(false));
     QVariantMap keys;
+    // The counts each change written here raises.
+    KeyChanges counted = keyChanges_;
     if (contents.status != QSettings::NoError) {
         // Nothing of the file can be read: it goes aside, and the file
-        // written holds everything this store read and changed.
-        keepUnreadableFileLocked();
+        // written holds everything this store read and changed. Nothing is
+        // read or kept through another user's link, and nothing written.
+        if (!contents.linkRefused)
+            keepUnreadableFileLocked(contents.identity, contents.unreadBytes);
         keys = stored_;
     } else if (contents.exists || fileHeldKeys_) {
         // The file as it is now, with this store's changes over it: keys
         // another program wrote stay, and a file it removed starts afresh.
         // A change of theirs made after this store's change failed is the
-        // newer one, and stays.
+        // newer one, and stays, even where it ends at the value the key had.
         keys = contents.keys;
+        counted = contents.keyChanges;
         const QSet<QString> changes = pending_;
         for (const QString& key : changes) {
             const QVariant theirs = keys.value(key);
-            if (const auto noted = fileValueAtFailure_.constFind(key);
-                noted != fileValueAtFailure_.constEnd() && !isSameValue(*noted, theirs)) {
+            if (const auto noted = fileKeyAtFailure_.constFind(key);
+                noted != fileKeyAtFailure_.constEnd()
+                && (!isSameValue(noted->value, theirs) || noted->changes != counted.value(key))) {
                 pending_.remove(key);
-                fileValueAtFailure_.remove(key);
+                fileKeyAtFailure_.remove(key);
                 if (!isSameValue(stored_.value(key), theirs))
                     outcome.taken += key;
             } else if (const auto it = stored_.constFind(key); it != stored_.constEnd()) {
@@ -268,12 +322,15 @@ UserDefaults::WriteOutcome UserDefaults::writeLocked(LockWait wait)
     } else {
         keys = stored_;
     }
+    for (const QString& key : std::as_const(pending_))
+        counted.insert(key, counted.value(key) + 1);
     stored_ = std::move(keys);
+    keyChanges_ = counted;
 
-    if (const std::optional<FileReplacementFailure> failure = replaceFile(filePath_, cborFromKeys(stored_)))
+    if (const std::optional<FileReplacementFailure> failure = replaceFile(filePath_, cborFromKeys(stored_, counted)))
         return failed(saveFailureOf(*failure), failure->folder, contents);
     pending_.clear();
-    fileValueAtFailure_.clear();
+    fileKeyAtFailure_.clear();
     status_ = QSettings::NoError;
     saveFailure_.reset();
     saveFailureFolder_.clear();
@@ -300,8 +357,17 @@ void UserDefaults::warnOfUnsavedChangesLocked() const
              qPrintable(filePath_), qPrintable(keys.join(QStringLiteral(", "))));
 }
 
-void UserDefaults::keepUnreadableFileLocked()
+void UserDefaults::keepUnreadableFileLocked(const QByteArray& identity, const std::optional<QByteArray>& bytes)
 {
+    // A file that cannot be moved aside (a mounted one) is found again by
+    // every write until one replaces it: the same contents are kept once.
+    UnreadableFile found{identity};
+    if (!identity.isEmpty())
+        found.identity += ' ' + QCryptographicHash::hash(bytes.value_or(QByteArray()), QCryptographicHash::Sha256);
+    const bool foundBefore =
+        unmovedUnreadable_ && !identity.isEmpty() && unmovedUnreadable_->identity == found.identity;
+    if (foundBefore && unmovedUnreadable_->copied)
+        return;
     // The file goes only once it could not be read; whatever the user could
     // still recover from it stays beside it.
     const QString base = filePath_ + QStringLiteral(".unreadable-")
@@ -310,17 +376,24 @@ void UserDefaults::keepUnreadableFileLocked()
     for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n)
         kept = base + u'-' + QString::number(n);
     // Moved by the system alone, never over another file: where a move
-    // fails, Qt's own rename would read the file to copy it, and only a
-    // regular file can be read without waiting.
+    // fails, the bytes the read found are copied, never read again through
+    // the path, where a pipe would hold the read for good. The copy is the
+    // user's alone: its folder may be shared, and the file's group is not
+    // the copy's.
     const bool moved = ::renameat2(AT_FDCWD, QFile::encodeName(filePath_).constData(), AT_FDCWD,
                                    QFile::encodeName(kept).constData(), RENAME_NOREPLACE)
         == 0;
-    if (moved)
+    if (moved) {
         fileHeldKeys_.reset();
-    if (moved || (QFileInfo(filePath_).isFile() && QFile::copy(filePath_, kept)))
+        unmovedUnreadable_.reset();
+    } else {
+        found.copied = bytes && !replaceFile(kept, *bytes, 0600, LinkAtName::replaced);
+        unmovedUnreadable_ = found;
+    }
+    if (moved || found.copied)
         qWarning("tarnova: the settings file %s could not be read; it is kept as %s", qPrintable(filePath_),
                  qPrintable(kept));
-    else
+    else if (!foundBefore)
         qWarning("tarnova: the settings file %s could not be read, nor kept aside; it will be replaced",
                  qPrintable(filePath_));
 }
@@ -478,39 +551,43 @@ std::optional<QVariantMap> UserDefaults::dictionaryValue(const QString& key) con
 
 void UserDefaults::setValue(const QString& key, const QVariant& value)
 {
-    if (!value.isValid()) {
-        remove(key);
-        return;
-    }
-    const QVariant stored = canonical(value);
-    WriteOutcome outcome;
-    {
-        QMutexLocker locker(&mutex_);
-        if (isSameValue(stored_.value(key), stored))
-            return;
-        stored_.insert(key, stored);
-        pending_.insert(key);
-        // This change is newer than whatever the file holds now.
-        fileValueAtFailure_.remove(key);
-        outcome = writeLocked(LockWait::unlessFoundHeld);
-    }
-    Q_EMIT valueChanged(key);
-    announce(outcome);
+    changeValue(key, value, false);
 }
 
 void UserDefaults::remove(const QString& key)
 {
+    changeValue(key, QVariant(), false);
+}
+
+void UserDefaults::setValueAsNewest(const QString& key, const QVariant& value)
+{
+    changeValue(key, value, true);
+}
+
+void UserDefaults::changeValue(const QString& key, const QVariant& value, bool evenIfHeld)
+{
+    // The counts of changes are the store's own.
+    if (key == keyChangesKey)
+        return;
+    const QVariant stored = value.isValid() ? canonical(value) : QVariant();
+    bool changed = false;
     WriteOutcome outcome;
     {
         QMutexLocker locker(&mutex_);
-        if (!stored_.contains(key))
+        changed = !isSameValue(stored_.value(key), stored);
+        if (!changed && !evenIfHeld)
             return;
-        stored_.remove(key);
+        if (stored.isValid())
+            stored_.insert(key, stored);
+        else
+            stored_.remove(key);
         pending_.insert(key);
-        fileValueAtFailure_.remove(key);
+        // This change is newer than whatever the file holds now.
+        fileKeyAtFailure_.remove(key);
         outcome = writeLocked(LockWait::unlessFoundHeld);
     }
-    Q_EMIT valueChanged(key);
+    if (changed)
+        Q_EMIT valueChanged(key);
     announce(outcome);
 }
 
@@ -535,6 +612,7 @@ void UserDefaults::sync()
     if (status_ != QSettings::NoError)
         return;
     stored_ = std::move(contents.keys);
+    keyChanges_ = std::move(contents.keyChanges);
     fileHeldKeys_ = contents.exists ? std::optional(!stored_.isEmpty()) : std::nullopt;
 }
 

@@ -18,20 +18,27 @@ namespace tarnova {
 // dictionary), so that "a stored value that is not a Boolean" can be told
 // from a Boolean. Registered defaults answer for keys that hold no value.
 // Each change is written at once, over the file as it is then: keys another
-// program wrote meanwhile stay, beside this store's changes. A file that
-// cannot be read counts as empty at start, and changes nothing the store
-// holds later; before a change would replace it, it is kept beside itself
-// under a dated name ("<file>.unreadable-<UTC date and time>"), a warning
-// names the copy, and the file written holds every key the store holds.
-// A file that is no regular file (a pipe, a device) counts as unreadable
-// and is never opened for more than a look.
+// program wrote meanwhile stay, beside this store's changes. The file is
+// reached as replaceFile() reaches it: another user's link in a shared
+// folder is neither read nor written through, and counts as a file that
+// cannot be read. A file that cannot be read counts as empty at start, and
+// changes nothing the store holds later; before a change would replace it,
+// it is kept beside itself under a dated name
+// ("<file>.unreadable-<UTC date and time>"), a warning names the copy, and
+// the file written holds every key the store holds. One that cannot be
+// moved there is copied, once for as long as it is the same file with the
+// same contents. A file that is no regular file (a pipe, a device) counts as
+// unreadable and is never opened for more than a look.
 // A change that cannot be written stays in the store, and goes to the file
 // with the next write that succeeds: a later change, a retry the store makes
 // by itself (see setRetryInterval), or at the latest when the store ends
 // (for the process-wide store, see saveStandard); one still unwritten then
 // is named on standard error. Where another program changed the key in the
-// file after this store's change failed, theirs is the newer change: the
-// store takes it, and writes nothing of its own for that key.
+// file after this store's change failed, even to the value it held, theirs
+// is the newer change: the store takes it, and writes nothing of its own
+// for that key. The file tells such a change by a count of changes per key
+// that every write raises for the keys it changes, kept beside the
+// settings under the store's own key "tarnova.keyChanges".
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
@@ -85,6 +92,12 @@ public:
     // only when the stored value really changed.
     void setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
+    // As setValue() (an invalid value removes the key), but writes the
+    // change even where the store holds that value already, so that the
+    // file tells it as the key's newest change: a change the user asks for
+    // by name (`--set-default`) is not undone by another program's older
+    // one that is still waiting to be written.
+    void setValueAsNewest(const QString& key, const QVariant& value);
     void registerDefaults(const QVariantMap& defaults);
     // Reads the file again, and writes the changes a failed write left.
     void sync();
@@ -123,6 +136,9 @@ Q_SIGNALS:
 
 private:
     QVariant valueLocked(const QString& key) const;
+    // Stores `value` (none: removes the key) and writes it; `evenIfHeld`
+    // writes it also where the store holds it already.
+    void changeValue(const QString& key, const QVariant& value, bool evenIfHeld);
     void openLocked(const QString& filePath);
     enum class LockWait {
         // A change: waits unless the last write found the file held.
@@ -148,7 +164,10 @@ private:
     void warnOfUnsavedChangesLocked() const;
     // The timer's try: writes the pending changes without waiting.
     void retrySave();
-    void keepUnreadableFileLocked();
+    // Keeps the unreadable file aside: moved, else a copy of `bytes`, what
+    // a read of it found (nothing: it could not be read at all). `identity`
+    // names the file by device and inode; empty where it could not be told.
+    void keepUnreadableFileLocked(const QByteArray& identity, const std::optional<QByteArray>& bytes);
 
     QString filePath_;
     mutable QMutex mutex_;
@@ -156,10 +175,30 @@ private:
     QVariantMap stored_;
     // Keys set or removed here that no write has carried to the file yet.
     QSet<QString> pending_;
-    // For a pending key whose change a write failed to carry: its value in
-    // the file then (invalid for none). A file holding another value later
-    // was changed by another program after this store's change.
-    QHash<QString, QVariant> fileValueAtFailure_;
+    // A key as the file held it.
+    struct KeyInFile {
+        // Invalid for none.
+        QVariant value;
+        // How often writes changed it; 0 for never, or by a writer that
+        // does not count.
+        qint64 changes = 0;
+    };
+    // For a pending key whose change a write failed to carry: the key in
+    // the file then. A file holding another value or count later was
+    // changed by another program after this store's change.
+    QHash<QString, KeyInFile> fileKeyAtFailure_;
+    // The count of changes of each key, as the file held it when last read
+    // or written, with this store's writes since.
+    QHash<QString, qint64> keyChanges_;
+    // The unreadable file that a write last found and could not move aside:
+    // its device, inode and a digest of its contents. The same file with
+    // the same contents is copied once, not at every write that finds it,
+    // and told once.
+    struct UnreadableFile {
+        QByteArray identity;
+        bool copied = false;
+    };
+    std::optional<UnreadableFile> unmovedUnreadable_;
     // What the file held at the last read or write: nothing when there was
     // none (or it was moved aside), else whether it held any key.
     std::optional<bool> fileHeldKeys_;

@@ -385,6 +385,12 @@ void tst_ApplicationStoredStates::changeSavedAtQuitKeepsEveryType_data()
         << QString() << QStringList{QStringLiteral("--set-default"), viewMode, grid} << grid;
     QTest::newRow("a newer --remove-default stays")
         << grid << QStringList{QStringLiteral("--remove-default"), viewMode} << QString();
+    // The command ends at the value the file held when the window's change
+    // failed: newer all the same.
+    QTest::newRow("a newer --set-default of the value held stays")
+        << grid << QStringList{QStringLiteral("--set-default"), viewMode, grid} << grid;
+    QTest::newRow("a newer --remove-default of a key not held stays")
+        << QString() << QStringList{QStringLiteral("--remove-default"), viewMode} << QString();
 }
 
 void tst_ApplicationStoredStates::changeSavedAtQuitKeepsEveryType()

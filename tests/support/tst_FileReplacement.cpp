@@ -23,12 +23,16 @@
 #include <linux/posix_acl.h>
 #include <linux/posix_acl_xattr.h>
 #include <linux/seccomp.h>
+#include <mutex>
+#include <optional>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -40,6 +44,7 @@ namespace {
 const char* const killedFlag = "--write-killed";
 const char* const mountedFlag = "--write-mounted";
 const char* const attributesRefusedFlag = "--write-attributes-refused";
+const char* const watchedFlag = "--write-watched";
 // A child's answer: this machine cannot make the case.
 constexpr int notPossibleHere = 77;
 
@@ -87,6 +92,95 @@ QByteArray rawAcl(const QString& text)
     return raw;
 }
 
+// How this test program run as a child with a write of its own ended.
+struct ChildWrite {
+    bool finished = false;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int exitCode = -1;
+    QByteArray output;
+    QByteArray errors;
+
+    // The child found that this machine cannot make the case.
+    bool notPossible() const { return status == QProcess::NormalExit && exitCode == notPossibleHere; }
+    bool succeeded() const { return status == QProcess::NormalExit && exitCode == 0; }
+};
+
+ChildWrite runChildWrite(const QStringList& arguments)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(60000))
+        return {};
+    return {true, child.exitStatus(), child.exitCode(), child.readAllStandardOutput(), child.readAllStandardError()};
+}
+
+// What a file grants: its permissions, its group and its access ACL as the
+// system keeps it.
+struct Grants {
+    mode_t mode = 0;
+    gid_t group = 0;
+    QByteArray acl;
+};
+
+// Grants as a line of the watched write gives them: permissions and group
+// in decimal, the ACL in hex.
+Grants grantsFromLine(const QByteArray& line)
+{
+    const QList<QByteArray> parts = line.split(' ');
+    return {mode_t(parts.value(0).toUInt()), gid_t(parts.value(1).toUInt()), QByteArray::fromHex(parts.value(2))};
+}
+
+// Whom the file grants what: "owner", "other", "user:<id>" and "group:<id>"
+// (its own group among them), each with the bits that reach it.
+QMap<QString, int> granteesOf(const Grants& grants)
+{
+    const int groupClass = (grants.mode >> 3) & 7;
+    int owningGroup = groupClass;
+    bool hasMask = false;
+    QMap<QString, int> named;
+    for (qsizetype entry = sizeof(posix_acl_xattr_header); entry + 8 <= grants.acl.size(); entry += 8) {
+        const auto field = [&](qsizetype offset, int bytes) {
+            quint32 value = 0;
+            for (int i = bytes - 1; i >= 0; --i)
+                value = (value << 8) | quint8(grants.acl.at(entry + offset + i));
+            return value;
+        };
+        const quint32 tag = field(0, 2);
+        const int permissions = int(field(2, 2));
+        if (tag == ACL_USER)
+            named.insert(QStringLiteral("user:%1").arg(field(4, 4)), permissions);
+        else if (tag == ACL_GROUP)
+            named.insert(QStringLiteral("group:%1").arg(field(4, 4)), permissions);
+        else if (tag == ACL_GROUP_OBJ)
+            owningGroup = permissions;
+        else if (tag == ACL_MASK)
+            hasMask = true;
+    }
+    // With a mask, the permissions' group bits are it, and bound every
+    // entry of the group class.
+    QMap<QString, int> grantees{{QStringLiteral("owner"), (grants.mode >> 6) & 7},
+                                {QStringLiteral("other"), grants.mode & 7}};
+    for (auto it = named.begin(); it != named.end(); ++it)
+        grantees[it.key()] |= it.value() & groupClass;
+    grantees[QStringLiteral("group:%1").arg(grants.group)] |= hasMask ? owningGroup & groupClass : owningGroup;
+    return grantees;
+}
+
+// What `state` grants that `end` does not, as "<grantee>+<bits>"; a user or
+// group that `end` does not name gets what it gives others.
+QStringList grantedBeyond(const Grants& state, const Grants& end)
+{
+    const QMap<QString, int> ended = granteesOf(end);
+    const QMap<QString, int> granted = granteesOf(state);
+    QStringList beyond;
+    for (auto it = granted.begin(); it != granted.end(); ++it) {
+        if (const int more = it.value() & ~ended.value(it.key(), ended.value(QStringLiteral("other")))) {
+            beyond += it.key() + u'+' + QString::number(more);
+        }
+    }
+    return beyond;
+}
+
 // An extended attribute of the file; empty when it has none.
 QByteArray attributeOf(const QString& path, const char* name)
 {
@@ -131,16 +225,17 @@ bool hasUnnamedFiles(const QString& folder)
     return true;
 }
 
-// Filters this process's system calls: `rules` start with the call's number
-// loaded and end in a verdict; calls of another architecture pass.
-bool filterSystemCalls(std::initializer_list<struct sock_filter> rules)
+// A filter of this process's system calls: `rules` start with the call's
+// number loaded and end in a verdict; calls of another architecture pass.
+// Nothing on an architecture the filter does not know.
+std::optional<std::vector<struct sock_filter>> systemCallFilter(std::initializer_list<struct sock_filter> rules)
 {
 #if defined(__x86_64__)
     constexpr quint32 architecture = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
     constexpr quint32 architecture = AUDIT_ARCH_AARCH64;
 #else
-    return false;
+    return std::nullopt;
 #endif
     std::vector<struct sock_filter> filter{
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
@@ -149,9 +244,32 @@ bool filterSystemCalls(std::initializer_list<struct sock_filter> rules)
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
     };
     filter.insert(filter.end(), rules);
-    const struct sock_fprog program {static_cast<unsigned short>(filter.size()), filter.data()};
+    return filter;
+}
+
+// Filters this process's system calls; false when it cannot.
+bool filterSystemCalls(std::initializer_list<struct sock_filter> rules)
+{
+    std::optional<std::vector<struct sock_filter>> filter = systemCallFilter(rules);
+    if (!filter)
+        return false;
+    const struct sock_fprog program {static_cast<unsigned short>(filter->size()), filter->data()};
     return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
         && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Filters the calling thread's system calls, and those of threads it starts
+// later; a call that `rules` give SECCOMP_RET_USER_NOTIF waits until the
+// descriptor returned hears of it and answers. -1 when it cannot.
+int filterSystemCallsToListener(std::initializer_list<struct sock_filter> rules)
+{
+    std::optional<std::vector<struct sock_filter>> filter = systemCallFilter(rules);
+    if (!filter)
+        return -1;
+    const struct sock_fprog program {static_cast<unsigned short>(filter->size()), filter->data()};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        return -1;
+    return int(::syscall(__NR_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
 }
 
 // Makes this process act as on a file system without unnamed files, and end
@@ -188,6 +306,111 @@ int attributesRefusedWriteMain(const QString& path)
     if (!filtered)
         return notPossibleHere;
     return replaceFile(path, "the new settings\n") ? 1 : 0;
+}
+
+// What the file at `path` grants, as a line: its permissions and group in
+// decimal, and its access ACL in hex.
+QByteArray grantsLine(const QByteArray& path)
+{
+    struct stat status {};
+    if (::lstat(path.constData(), &status) != 0)
+        return "gone";
+    return QByteArray::number(status.st_mode & 07777) + ' ' + QByteArray::number(status.st_gid) + ' '
+        + attributeOf(QFile::decodeName(path), accessAcl).toHex();
+}
+
+// Hears of each call the filter holds and answers it once it has noted what
+// every new file of the settings file's name in the folder grants then,
+// before the call: so every state those files pass through is noted.
+void noteEachStep(int listener, const QByteArray& folder, std::vector<QByteArray>& notes, std::mutex& guard)
+{
+    struct seccomp_notif_sizes sizes {};
+    if (::syscall(__NR_seccomp, SECCOMP_GET_NOTIF_SIZES, 0, &sizes) != 0)
+        return;
+    std::vector<char> request(std::max<size_t>(sizes.seccomp_notif, sizeof(struct seccomp_notif)));
+    std::vector<char> answer(std::max<size_t>(sizes.seccomp_notif_resp, sizeof(struct seccomp_notif_resp)));
+    for (;;) {
+        std::fill(request.begin(), request.end(), 0);
+        if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, request.data()) != 0) {
+            if (errno == EINTR || errno == ENOENT)
+                continue;
+            return;
+        }
+        {
+            const std::lock_guard<std::mutex> noting(guard);
+            const QStringList named = QDir(QFile::decodeName(folder))
+                                          .entryList({QStringLiteral(".defaults.cbor.tarnova-*.new")},
+                                                     QDir::Files | QDir::Hidden | QDir::System);
+            for (const QString& name : named)
+                notes.push_back(grantsLine(folder + '/' + QFile::encodeName(name)));
+        }
+        std::fill(answer.begin(), answer.end(), 0);
+        auto* response = reinterpret_cast<struct seccomp_notif_resp*>(answer.data());
+        response->id = reinterpret_cast<const struct seccomp_notif*>(request.data())->id;
+        response->flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+        ::ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, response);
+    }
+}
+
+// A write on a file system without unnamed files, its new file watched
+// step by step: prints a line "step <grants>" for what the named new file
+// granted before each call that may change that, and last "end <grants>"
+// for the replaced file. As an ordinary user when `byOrdinaryUser`.
+int watchedWriteMain(const QString& path, bool byOrdinaryUser)
+{
+    std::optional<OrdinaryUser> user;
+    if (byOrdinaryUser)
+        user.emplace();
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).path());
+    std::vector<QByteArray> notes;
+    std::mutex guard;
+    // The watcher starts before the filter, which holds none of its calls.
+    int handOver[2];
+    if (::pipe(handOver) != 0)
+        return notPossibleHere;
+    std::thread watcher([&] {
+        int listener = -1;
+        if (::read(handOver[0], &listener, sizeof listener) == sizeof listener)
+            noteEachStep(listener, folder, notes, guard);
+    });
+    constexpr quint32 unnamedFileBit = O_TMPFILE & ~O_DIRECTORY;
+    constexpr struct sock_filter watched = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF);
+    const auto watch = [](quint32 call) -> struct sock_filter {
+        return BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 0, 1);
+    };
+    const int listener = filterSystemCallsToListener({
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, unnamedFileBit, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        watch(__NR_fchmod), watched,
+        watch(__NR_fchmodat), watched,
+        watch(__NR_fchown), watched,
+        watch(__NR_fchownat), watched,
+        watch(__NR_fsetxattr), watched,
+        watch(__NR_fremovexattr), watched,
+#ifdef __NR_renameat
+        watch(__NR_renameat), watched,
+#endif
+        watch(__NR_renameat2), watched,
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    });
+    if (::write(handOver[1], &listener, sizeof listener) != sizeof listener || listener < 0) {
+        ::close(handOver[1]);
+        watcher.join();
+        return notPossibleHere;
+    }
+    const bool replaced = !replaceFile(path, "the new settings\n");
+    {
+        const std::lock_guard<std::mutex> noting(guard);
+        for (const QByteArray& note : notes)
+            std::printf("step %s\n", note.constData());
+    }
+    std::printf("end %s\n", grantsLine(QFile::encodeName(path)).constData());
+    std::fflush(stdout);
+    // The watcher waits on the filter for good.
+    std::_Exit(replaced ? 0 : 1);
 }
 
 // A write cut off as a crash cuts it: the file-size limit ends the process
@@ -444,31 +667,47 @@ void tst_FileReplacement::grantsNoMoreThanTheOldFile_data()
     QTest::addColumn<bool>("byOrdinaryUser");
     // No extended attribute can be set on the new file.
     QTest::addColumn<bool>("attributesRefused");
+    // Written where the file system has no unnamed files, and what the
+    // named new file grants noted before each step that may change it.
+    QTest::addColumn<bool>("watched");
     QTest::addColumn<int>("expectedMode");
     QTest::addColumn<bool>("groupKept");
     // The group's bits are the mask, which a plain file would give the
     // group itself.
     const QString namingAUser = QStringLiteral("u::rw-,u:12346:r--,g::---,m::r--,o::---");
     QTest::newRow("an ACL naming a user")
-        << namingAUser << QString() << 0600 << QByteArray() << -1 << false << false << 0640 << true;
+        << namingAUser << QString() << 0600 << QByteArray() << -1 << false << false << false << 0640 << true;
     QTest::newRow("an ACL naming a group") << QStringLiteral("u::rw-,g::r--,g:12347:rw-,m::rw-,o::---") << QString()
-                                           << 0600 << QByteArray() << -1 << false << false << 0660 << true;
+                                           << 0600 << QByteArray() << -1 << false << false << false << 0660 << true;
     // Without its ACL the file keeps nothing for its group, which never
     // read it.
     QTest::newRow("an ACL that cannot be carried over")
-        << namingAUser << QString() << 0600 << QByteArray() << -1 << false << true << 0600 << true;
+        << namingAUser << QString() << 0600 << QByteArray() << -1 << false << true << false << 0600 << true;
     // The new file takes nothing from the folder's default: the user named
     // there never read the old file.
+    const QString namingAUserByDefault = QStringLiteral("u::rwx,u:12346:rwx,g::---,m::rwx,o::---");
     QTest::newRow("no ACL in a folder with a default one")
-        << QString() << QStringLiteral("u::rwx,u:12346:rwx,g::---,m::rwx,o::---") << 0640 << QByteArray() << -1
-        << false << false << 0640 << true;
+        << QString() << namingAUserByDefault << 0640 << QByteArray() << -1 << false << false << false << 0640 << true;
     QTest::newRow("a user attribute") << QString() << QString() << 0640 << QByteArray("https://example.org/Brewfile")
-                                      << -1 << false << false << 0640 << true;
+                                      << -1 << false << false << false << 0640 << true;
     QTest::newRow("a group of its own")
-        << QString() << QString() << 0640 << QByteArray() << 12345 << false << false << 0640 << true;
+        << QString() << QString() << 0640 << QByteArray() << 12345 << false << false << false << 0640 << true;
     // The old group's bits would reach the user's own group instead.
     QTest::newRow("a group the user may not give")
-        << QString() << QString() << 0640 << QByteArray() << 12345 << true << false << 0600 << false;
+        << QString() << QString() << 0640 << QByteArray() << 12345 << true << false << false << 0600 << false;
+    // Step by step, the new file never grants more than it ends with, not
+    // even for the moment between its ACL and its permissions.
+    QTest::newRow("watched: an ACL naming a user")
+        << namingAUser << QString() << 0600 << QByteArray() << -1 << false << false << true << 0640 << true;
+    QTest::newRow("watched: no ACL in a folder with a default one")
+        << QString() << namingAUserByDefault << 0640 << QByteArray() << -1 << false << false << true << 0640 << true;
+    QTest::newRow("watched: a group the user may not give")
+        << QString() << QString() << 0640 << QByteArray() << 12345 << true << false << true << 0600 << false;
+    // The old ACL gives the group class read: on the new file, whose group
+    // is the user's own, that is more than it ends with.
+    QTest::newRow("watched: an ACL with a group the user may not give")
+        << QStringLiteral("u::rw-,u:12346:r--,g::r--,m::r--,o::---") << QString() << 0600 << QByteArray() << 12345
+        << true << false << true << 0600 << false;
 }
 
 void tst_FileReplacement::grantsNoMoreThanTheOldFile()
@@ -480,6 +719,7 @@ void tst_FileReplacement::grantsNoMoreThanTheOldFile()
     QFETCH(int, group);
     QFETCH(bool, byOrdinaryUser);
     QFETCH(bool, attributesRefused);
+    QFETCH(bool, watched);
     QFETCH(int, expectedMode);
     QFETCH(bool, groupKept);
     const char* const userAttributeName = "user.xdg.origin.url";
@@ -511,13 +751,29 @@ void tst_FileReplacement::grantsNoMoreThanTheOldFile()
     const gid_t groupBefore = groupOf(path);
 
     if (attributesRefused) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(attributesRefusedFlag), path});
-        QVERIFY(child.waitForFinished(60000));
-        if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == notPossibleHere)
+        const ChildWrite child = runChildWrite({QString::fromLatin1(attributesRefusedFlag), path});
+        if (child.notPossible())
             QSKIP("this machine cannot refuse a process its extended attributes");
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                 child.readAllStandardError().constData());
+        QVERIFY2(child.succeeded(), child.errors.constData());
+    } else if (watched) {
+        const ChildWrite child = runChildWrite(
+            {QString::fromLatin1(watchedFlag), path, byOrdinaryUser ? QStringLiteral("ordinary") : QString()});
+        if (child.notPossible())
+            QSKIP("this machine cannot watch a process's system calls");
+        QVERIFY2(child.succeeded(), child.errors.constData());
+        QList<QByteArray> steps = child.output.trimmed().split('\n');
+        const QByteArray end = steps.takeLast();
+        QVERIFY2(end.startsWith("end "), end.constData());
+        const Grants ended = grantsFromLine(end.mid(4));
+        QCOMPARE(ended.mode, permissionsOf(path));
+        // The named new file was there to be opened, and watched.
+        QVERIFY(!steps.isEmpty());
+        for (const QByteArray& step : std::as_const(steps)) {
+            QVERIFY2(step.startsWith("step "), step.constData());
+            const QStringList more = grantedBeyond(grantsFromLine(step.mid(5)), ended);
+            QVERIFY2(more.isEmpty(), qPrintable(QStringLiteral("%1 grants more than the file ends with: %2")
+                                                    .arg(QString::fromLatin1(step), more.join(u' '))));
+        }
     } else {
         std::optional<OrdinaryUser> user;
         if (byOrdinaryUser)
@@ -527,7 +783,12 @@ void tst_FileReplacement::grantsNoMoreThanTheOldFile()
 
     QCOMPARE(readFile(path), QByteArray("the new settings\n"));
     QCOMPARE(permissionsOf(path), mode_t(expectedMode));
-    QCOMPARE(attributeOf(path, accessAcl), attributesRefused ? QByteArray() : aclBefore);
+    // Where the group is not kept, the ACL's mask gives the group class
+    // nothing, as the permissions do.
+    QByteArray aclAfter = attributesRefused ? QByteArray() : aclBefore;
+    if (!groupKept && !acl.isEmpty())
+        aclAfter = rawAcl(QString(acl).replace(QRegularExpression(QStringLiteral("m::...")), QStringLiteral("m::---")));
+    QCOMPARE(attributeOf(path, accessAcl), aclAfter);
     QCOMPARE(attributeOf(path, userAttributeName), userAttribute);
     QCOMPARE(groupOf(path), groupKept ? groupBefore : gid_t(OrdinaryUser::id));
     QCOMPARE(filesBelow(folder), QStringList{QStringLiteral("defaults.cbor")});
@@ -597,13 +858,11 @@ void tst_FileReplacement::aWriteCutOffLeavesNothingForLong()
     if (!withoutUnnamedFiles && !hasUnnamedFiles(dir.path()))
         QSKIP("this file system has no unnamed files");
 
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(killedFlag), path, withoutUnnamedFiles ? QStringLiteral("named") : QString()});
-    QVERIFY(child.waitForFinished(60000));
-    if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == notPossibleHere)
+    const ChildWrite child = runChildWrite(
+        {QString::fromLatin1(killedFlag), path, withoutUnnamedFiles ? QStringLiteral("named") : QString()});
+    if (child.notPossible())
         QSKIP("this machine cannot cut a write off here");
-    QVERIFY2(child.exitStatus() == QProcess::CrashExit, child.readAllStandardError().constData());
+    QVERIFY2(child.finished && child.status == QProcess::CrashExit, child.errors.constData());
 
     QStringList left = filesBelow(dir.path());
     left.removeOne(QStringLiteral("defaults.cbor"));
@@ -764,6 +1023,8 @@ int main(int argc, char** argv)
         return killedWriteMain(QString::fromLocal8Bit(argv[2]), qstrcmp(argv[3], "named") == 0);
     if (argc == 3 && qstrcmp(argv[1], attributesRefusedFlag) == 0)
         return attributesRefusedWriteMain(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && qstrcmp(argv[1], watchedFlag) == 0)
+        return watchedWriteMain(QString::fromLocal8Bit(argv[2]), qstrcmp(argv[3], "ordinary") == 0);
     if (argc == 3 && qstrcmp(argv[1], mountedFlag) == 0)
         return mountedWriteMain(QString::fromLocal8Bit(argv[2]));
     QCoreApplication application(argc, argv);

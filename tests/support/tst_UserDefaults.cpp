@@ -1,4 +1,5 @@
 #include "OrdinaryUser.h"
+#include "PlantedLink.h"
 #include "SpecialFile.h"
 
 #include "support/UserDefaults.h"
@@ -19,6 +20,7 @@
 
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tarnova;
@@ -48,12 +50,17 @@ QByteArray readBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Files (or folders) beside the settings file, other than itself.
-QStringList keptFiles(const QTemporaryDir& dir)
+// Files (or folders) beside the settings file in `folder`, other than itself.
+QStringList keptFiles(const QString& folder)
 {
-    QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
     names.removeAll(QStringLiteral("defaults.cbor"));
     return names;
+}
+
+QStringList keptFiles(const QTemporaryDir& dir)
+{
+    return keptFiles(dir.path());
 }
 
 // Makes the settings file unreadable; false when this user reads it all the same.
@@ -125,6 +132,9 @@ Q_DECLARE_METATYPE(Damage)
 
 class tst_UserDefaults : public QObject {
     Q_OBJECT
+private:
+    void linkedFileIsNeitherReadNorKept(const QString& path, const QString& target, const QByteArray& bytes);
+
 private Q_SLOTS:
     void valuesKeepTheirTypeAcrossReopen_data();
     void valuesKeepTheirTypeAcrossReopen();
@@ -255,22 +265,101 @@ void tst_UserDefaults::corruptFileReadsAsEmpty()
 void tst_UserDefaults::unreadableFileIsKeptAside_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("cut in half") << readableFile().left(readableFile().size() / 2);
+    // Where the file is: "" in the user's own folder; "another user's file"
+    // in a shared folder, which only its owner may move; "another user's
+    // link" there, planted to lead to a file of the user's.
+    QTest::addColumn<QString>("place");
+    const QByteArray cut = readableFile().left(readableFile().size() / 2);
+    QTest::newRow("cut in half") << cut << QString();
     // Valid CBOR: a map whose one value is an array nested 100,000 deep. A
     // reader without a depth bound would exhaust the stack on it.
     const QByteArray deep = "\xa1\x61k" + QByteArray(100'000, '\x81') + '\x01';
-    QTest::newRow("nested 100,000 deep") << deep;
-    QTest::newRow("not a map") << QCborValue(QStringLiteral("text")).toCbor();
+    QTest::newRow("nested 100,000 deep") << deep << QString();
+    QTest::newRow("not a map") << QCborValue(QStringLiteral("text")).toCbor() << QString();
+    // Copied, as it cannot be moved: once, not at every try to replace it.
+    QTest::newRow("cut in half, another user's file in a shared folder")
+        << cut << QStringLiteral("another user's file");
+    // Neither read nor kept aside: what the link leads to stays the user's.
+    QTest::newRow("notes through another user's link in a shared folder")
+        << QByteArray("PIN 1234\n") << QStringLiteral("another user's link");
+    QTest::newRow("settings through another user's link in a shared folder")
+        << readableFile() << QStringLiteral("another user's link");
 }
 
 void tst_UserDefaults::unreadableFileIsKeptAside()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, place);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("defaults.cbor"));
+    const QString folder = place.isEmpty() ? dir.path() : dir.filePath(QStringLiteral("shared"));
+    const QString path = folder + QStringLiteral("/defaults.cbor");
+    if (!place.isEmpty())
+        QVERIFY(makeSharedFolder(folder));
+    if (place == u"another user's link") {
+        const QString notes = dir.filePath(QStringLiteral("home/notes.txt"));
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("home")));
+        writeBytes(notes, bytes);
+        QVERIFY(QFile::setPermissions(notes,
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+        if (!plantLink(path, notes))
+            QSKIP("only the superuser can give a link to another user");
+        linkedFileIsNeitherReadNorKept(path, notes, bytes);
+        return;
+    }
     writeBytes(path, bytes);
+    // The sticky folder stops the user, not the superuser, whom the tests
+    // may run as, from moving another user's file.
+    std::optional<OrdinaryUser> user;
+    if (place == u"another user's file") {
+        const QByteArray file = QFile::encodeName(path);
+        if (::geteuid() != 0 || ::chown(file.constData(), OrdinaryUser::id - 1, gid_t(-1)) != 0)
+            QSKIP("only the superuser gives a file to another user");
+        QCOMPARE(::chmod(file.constData(), 0644), 0);
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        user.emplace();
+    }
     const QDateTime now(QDate(2026, 12, 15), QTime(1, 40), Qt::UTC);
     const QString kept = path + QStringLiteral(".unreadable-2026-12-15T01-40-00");
+    const auto keptAs = [&path](const QString& copy) {
+        return QStringLiteral("tarnova: the settings file %1 could not be read; it is kept as %2")
+            .arg(path, copy)
+            .toLocal8Bit();
+    };
+    if (user) {
+        UserDefaults defaults(path, nullptr, [now] { return now; });
+        defaults.setLockWait(0);
+        QCOMPARE(defaults.status(), QSettings::FormatError);
+        QTest::ignoreMessage(QtWarningMsg, keptAs(kept).constData());
+        defaults.setValue(QStringLiteral("automaticallyChecksForUpdates"), false);
+        QCOMPARE(defaults.saveFailure(), UserDefaults::SaveFailure::fileNotWritable);
+        QCOMPARE(keptFiles(folder), QStringList{QFileInfo(kept).fileName()});
+        QCOMPARE(readBytes(kept), bytes);
+        // The copy is the user's alone, in a folder others may read.
+        QCOMPARE(QFileInfo(kept).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                     | QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::Permissions());
+
+        // Each try finds the same file, kept already.
+        defaults.sync();
+        defaults.setValue(QStringLiteral("zapOnUninstall"), true);
+        defaults.sync();
+        QCOMPARE(keptFiles(folder), QStringList{QFileInfo(kept).fileName()});
+
+        // Other contents that do not read are kept once more.
+        const QByteArray later = QCborValue(QStringLiteral("text")).toCbor();
+        user.reset();
+        writeBytes(path, later);
+        user.emplace();
+        QTest::ignoreMessage(QtWarningMsg, keptAs(kept + QStringLiteral("-2")).constData());
+        defaults.sync();
+        defaults.sync();
+        QCOMPARE(keptFiles(folder),
+                 (QStringList{QFileInfo(kept).fileName(), QFileInfo(kept).fileName() + QStringLiteral("-2")}));
+        QCOMPARE(readBytes(kept + QStringLiteral("-2")), later);
+        QCOMPARE(readBytes(path), later);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("these changes are lost")));
+        return;
+    }
     {
         UserDefaults defaults(path, nullptr, [now] { return now; });
         QCOMPARE(defaults.status(), QSettings::FormatError);
@@ -281,9 +370,7 @@ void tst_UserDefaults::unreadableFileIsKeptAside()
         QVERIFY(keptFiles(dir).isEmpty());
         QCOMPARE(readBytes(path), bytes);
 
-        QTest::ignoreMessage(QtWarningMsg,
-                             qPrintable(QStringLiteral("tarnova: the settings file %1 could not be read; it is kept as %2")
-                                            .arg(path, kept)));
+        QTest::ignoreMessage(QtWarningMsg, keptAs(kept).constData());
         defaults.setValue(QStringLiteral("automaticallyChecksForUpdates"), false);
         QCOMPARE(keptFiles(dir), QStringList{QFileInfo(kept).fileName()});
         QCOMPARE(readBytes(kept), bytes);
@@ -300,6 +387,34 @@ void tst_UserDefaults::unreadableFileIsKeptAside()
     QCOMPARE(reopened.boolValue(QStringLiteral("automaticallyChecksForUpdates")), false);
     QCOMPARE(readBytes(kept), bytes);
     QCOMPARE(keptFiles(dir).size(), 1);
+}
+
+// The settings file at `path` is another user's link in a shared folder to
+// the user's `target`, which holds `bytes`.
+void tst_UserDefaults::linkedFileIsNeitherReadNorKept(const QString& path, const QString& target,
+                                                      const QByteArray& bytes)
+{
+    const QString folder = QFileInfo(path).path();
+    const QFile::Permissions permissions = QFileInfo(target).permissions();
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("could not be read")));
+    {
+        UserDefaults defaults(path);
+        defaults.setLockWait(0);
+        QCOMPARE(defaults.status(), QSettings::AccessError);
+        QVERIFY(!defaults.contains(QStringLiteral("zapOnUninstall")));
+        defaults.setValue(QStringLiteral("automaticallyChecksForUpdates"), false);
+        // Told as a file that cannot be written, as the writer tells it.
+        QCOMPARE(defaults.saveFailure(), UserDefaults::SaveFailure::fileNotWritable);
+        QCOMPARE(defaults.saveFailureFolder(), folder);
+        defaults.sync();
+        QCOMPARE(defaults.status(), QSettings::AccessError);
+        QVERIFY(!defaults.contains(QStringLiteral("zapOnUninstall")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("these changes are lost")));
+    }
+    QCOMPARE(keptFiles(folder), QStringList());
+    QVERIFY(QFileInfo(path).isSymLink());
+    QCOMPARE(readBytes(target), bytes);
+    QCOMPARE(QFileInfo(target).permissions(), permissions);
 }
 
 void tst_UserDefaults::readableFileIsNeverKept_data()
@@ -572,6 +687,10 @@ void tst_UserDefaults::aRetryKeepsANewerChangeOfAnotherProgram_data()
     // Their change: a key and its value; an invalid value removes the key.
     QTest::addColumn<QString>("theirKey");
     QTest::addColumn<QVariant>("theirValue");
+    // How they make it: "" as the window does, "command" as `--set-default`
+    // and `--remove-default` do, written even where the key held the value
+    // already, "and back" as the window does after a change to "columns".
+    QTest::addColumn<QString>("how");
     // Changed here once more after theirs, failing as well; invalid: not.
     QTest::addColumn<QVariant>("ourLater");
     QTest::addColumn<QVariant>("viewMode");
@@ -579,16 +698,30 @@ void tst_UserDefaults::aRetryKeepsANewerChangeOfAnotherProgram_data()
     QTest::addColumn<bool>("taken");
 
     const QString viewMode = QStringLiteral("viewMode");
+    const QString appTheme = QStringLiteral("appTheme");
     const QVariant grid(QStringLiteral("grid"));
     const QVariant list(QStringLiteral("list"));
-    QTest::newRow("set there since") << QVariant() << viewMode << grid << QVariant() << grid << true;
-    QTest::newRow("removed there since") << grid << viewMode << QVariant() << QVariant() << QVariant() << true;
-    QTest::newRow("set there to ours since") << QVariant() << viewMode << list << QVariant() << list << false;
+    const QString command = QStringLiteral("command");
+    QTest::newRow("set there since") << QVariant() << viewMode << grid << QString() << QVariant() << grid << true;
+    QTest::newRow("removed there since") << grid << viewMode << QVariant() << QString() << QVariant() << QVariant()
+                                         << true;
+    QTest::newRow("set there to ours since") << QVariant() << viewMode << list << QString() << QVariant() << list
+                                             << false;
     QTest::newRow("another key set there since")
-        << QVariant() << QStringLiteral("appTheme") << QVariant(QStringLiteral("Light")) << QVariant() << list << false;
+        << QVariant() << appTheme << QVariant(QStringLiteral("Light")) << QString() << QVariant() << list << false;
     QTest::newRow("changed here again after theirs")
-        << QVariant() << viewMode << grid << QVariant(QStringLiteral("columns")) << QVariant(QStringLiteral("columns"))
-        << false;
+        << QVariant() << viewMode << grid << QString() << QVariant(QStringLiteral("columns"))
+        << QVariant(QStringLiteral("columns")) << false;
+    // Their change ends at the value the key held when this store's change
+    // failed: the file tells it all the same.
+    QTest::newRow("set there to the value it held, by a command")
+        << grid << viewMode << grid << command << QVariant() << grid << true;
+    QTest::newRow("removed there where it was absent, by a command")
+        << QVariant() << viewMode << QVariant() << command << QVariant() << QVariant() << true;
+    QTest::newRow("set there and back since") << grid << viewMode << grid << QStringLiteral("and back") << QVariant()
+                                              << grid << true;
+    QTest::newRow("another key set there to its value, by a command")
+        << QVariant() << appTheme << QVariant(QStringLiteral("Dark")) << command << QVariant() << list << false;
 }
 
 void tst_UserDefaults::aRetryKeepsANewerChangeOfAnotherProgram()
@@ -596,6 +729,7 @@ void tst_UserDefaults::aRetryKeepsANewerChangeOfAnotherProgram()
     QFETCH(QVariant, stored);
     QFETCH(QString, theirKey);
     QFETCH(QVariant, theirValue);
+    QFETCH(QString, how);
     QFETCH(QVariant, ourLater);
     QFETCH(QVariant, viewMode);
     QFETCH(bool, taken);
@@ -616,7 +750,16 @@ void tst_UserDefaults::aRetryKeepsANewerChangeOfAnotherProgram()
     ours.setValue(key, QStringLiteral("list"));
     QCOMPARE(ours.saveFailure(), UserDefaults::SaveFailure::busy);
     held.reset();
-    UserDefaults(path).setValue(theirKey, theirValue);
+    {
+        UserDefaults theirs(path);
+        if (how == u"and back")
+            theirs.setValue(theirKey, QStringLiteral("columns"));
+        if (how == u"command")
+            theirs.setValueAsNewest(theirKey, theirValue);
+        else
+            theirs.setValue(theirKey, theirValue);
+        QCOMPARE(theirs.saveFailure(), std::nullopt);
+    }
     if (ourLater.isValid()) {
         held.emplace(path + QStringLiteral(".lock"));
         QVERIFY(held->lock());
@@ -634,7 +777,7 @@ void tst_UserDefaults::aRetryKeepsANewerChangeOfAnotherProgram()
     UserDefaults reopened(path);
     QCOMPARE(reopened.value(key), viewMode);
     QCOMPARE(reopened.stringValue(QStringLiteral("appTheme")),
-             theirKey == u"appTheme" ? QStringLiteral("Light") : QStringLiteral("Dark"));
+             theirKey == u"appTheme" ? theirValue.toString() : QStringLiteral("Dark"));
     // Nothing of the old change is left to write.
     ours.sync();
     QCOMPARE(UserDefaults(path).value(key), viewMode);
