@@ -65,6 +65,9 @@ int defaultsMain(const char* programName, const DefaultsCommand& command)
     char* qtArgv[] = {const_cast<char*>(programName), nullptr};
     QCoreApplication application(qtArgc, qtArgv);
 
+    // The store's own record beside the settings: a write of it would not be kept.
+    if (command.key == UserDefaults::keyChangesKey())
+        return fail(QStringLiteral("%1 is Tarnova's own record of changes, not a setting").arg(command.key));
     UserDefaults& defaults = UserDefaults::standard();
     const QString path = QDir::toNativeSeparators(defaults.filePath());
     // Writing over a file that could not be read would lose every other setting in it.

@@ -30,8 +30,6 @@ namespace {
 // Beside the settings, how often writes changed each key: a change of a key
 // shows there even where it ends at the value the key held. Older versions
 // read it as one more setting, and keep it as they keep any other.
-const QString keyChangesKey = QStringLiteral("tarnova.keyChanges");
-
 using KeyChanges = QHash<QString, qint64>;
 
 // CBOR keeps every value's type exactly: integers stay integers, doubles stay
@@ -57,7 +55,7 @@ std::optional<QVariantMap> keysFromCbor(const QByteArray& bytes)
 KeyChanges takeKeyChanges(QVariantMap& keys)
 {
     KeyChanges changes;
-    const QVariantMap counts = keys.take(keyChangesKey).toMap();
+    const QVariantMap counts = keys.take(UserDefaults::keyChangesKey()).toMap();
     for (auto it = counts.begin(); it != counts.end(); ++it) {
         if (it.value().metaType().id() == QMetaType::LongLong)
             changes.insert(it.key(), it.value().toLongLong());
@@ -74,7 +72,7 @@ QByteArray cborFromKeys(const QVariantMap& keys, const KeyChanges& changes)
         QCborMap counts;
         for (auto it = changes.begin(); it != changes.end(); ++it)
             counts.insert(it.key(), it.value());
-        cbor.insert(keyChangesKey, counts);
+        cbor.insert(UserDefaults::keyChangesKey(), counts);
     }
     return cbor.toCborValue().toCbor();
 }
@@ -219,6 +217,12 @@ bool isSameValue(const QVariant& a, const QVariant& b)
 }
 
 } // namespace
+
+const QString& UserDefaults::keyChangesKey()
+{
+    static const QString key = QStringLiteral("tarnova.keyChanges");
+    return key;
+}
 
 UserDefaults::UserDefaults(const QString& filePath, QObject* parent, std::function<QDateTime()> clock)
     : QObject(parent), retryTimer_(this),
@@ -567,7 +571,7 @@ void UserDefaults::setValueAsNewest(const QString& key, const QVariant& value)
 void UserDefaults::changeValue(const QString& key, const QVariant& value, bool evenIfHeld)
 {
     // The counts of changes are the store's own.
-    if (key == keyChangesKey)
+    if (key == keyChangesKey())
         return;
     const QVariant stored = value.isValid() ? canonical(value) : QVariant();
     bool changed = false;

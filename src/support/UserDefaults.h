@@ -98,6 +98,9 @@ public:
     // by name (`--set-default`) is not undone by another program's older
     // one that is still waiting to be written.
     void setValueAsNewest(const QString& key, const QVariant& value);
+    // The key under which the file keeps the store's count of changes: no
+    // setting, and never set or removed as one.
+    static const QString& keyChangesKey();
     void registerDefaults(const QVariantMap& defaults);
     // Reads the file again, and writes the changes a failed write left.
     void sync();

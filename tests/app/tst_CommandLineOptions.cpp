@@ -94,6 +94,12 @@ void tst_CommandLineOptions::answersWithoutADisplay_data()
     QTest::newRow("--set-default without a value") << QStringList{"--set-default", "viewMode"} << 2 << QString()
                                                    << usage();
     QTest::newRow("--remove-default without a key") << QStringList{"--remove-default"} << 2 << QString() << usage();
+    const QString own = QStringLiteral("tarnova: nothing was written: tarnova.keyChanges is Tarnova's own record of "
+                                       "changes, not a setting\n");
+    QTest::newRow("--set-default of the store's own record")
+        << QStringList{"--set-default", "tarnova.keyChanges", "x"} << 1 << QString() << own;
+    QTest::newRow("--remove-default of the store's own record")
+        << QStringList{"--remove-default", "tarnova.keyChanges"} << 1 << QString() << own;
 }
 
 void tst_CommandLineOptions::answersWithoutADisplay()
