@@ -6,6 +6,9 @@
 #include <QKeyEvent>
 #include <QQuickWindow>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tarnova {
 
 namespace {
@@ -24,6 +27,11 @@ bool inPopup(const QQuickItem& item)
             return true;
     }
     return false;
+}
+
+qreal number(const QQuickItem& item, const char* name)
+{
+    return item.property(name).toReal();
 }
 
 bool isPagingKey(int key)
@@ -122,7 +130,7 @@ private:
                 return inside;
             QQuickItem* outside = firstStopOutside(focused, *region->regionItem(), forward);
             if (FocusRegion* next = outside ? FocusRegion::around(*outside) : nullptr)
-                return next->entry(forward);
+                return next->entry(*outside, forward);
             return outside;
         }
         // Only a stop, or the window itself, hands Tab on; other items may take it as input.
@@ -130,7 +138,7 @@ private:
             return nullptr;
         QQuickItem* next = focused.nextItemInFocusChain(forward);
         FocusRegion* region = next ? FocusRegion::around(*next) : nullptr;
-        return region ? region->entry(forward) : nullptr;
+        return region ? region->entry(*next, forward) : nullptr;
     }
 
     QQuickWindow& window_;
@@ -175,6 +183,84 @@ FocusRegion* FocusRegion::around(const QQuickItem& item)
             return region;
     }
     return nullptr;
+}
+
+QQuickItem* pageThroughFlickable(QQuickItem& flickable, QQuickItem& focused, int key)
+{
+    if (!isPagingKey(key))
+        return nullptr;
+    const QRectF viewport(0, 0, flickable.width(), flickable.height());
+    const QRectF was = focused.mapRectToItem(&flickable, QRectF(0, 0, focused.width(), focused.height()));
+    const auto top = [&flickable] { return number(flickable, "originY") - number(flickable, "topMargin"); };
+    const auto end = [&flickable, &top] {
+        return std::max(top(), number(flickable, "originY") + number(flickable, "contentHeight")
+                                   + number(flickable, "bottomMargin") - flickable.height());
+    };
+    const qreal y = number(flickable, "contentY");
+    // A screen less a strip of what showed, so that the eye keeps its place.
+    const qreal screen = std::max(1.0, flickable.height() - 48);
+    qreal wanted = y;
+    // A list view makes the rows that come into view as it moves, and knows
+    // where its content begins and ends only once it has made the rows there.
+    const QMetaObject& type = *flickable.metaObject();
+    if (key == Qt::Key_End && type.indexOfMethod("positionViewAtEnd()") >= 0)
+        QMetaObject::invokeMethod(&flickable, "positionViewAtEnd");
+    else if (key == Qt::Key_Home && type.indexOfMethod("positionViewAtBeginning()") >= 0)
+        QMetaObject::invokeMethod(&flickable, "positionViewAtBeginning");
+    switch (key) {
+    case Qt::Key_Home: wanted = top(); break;
+    case Qt::Key_End: wanted = end(); break;
+    case Qt::Key_PageDown: wanted = std::min(end(), y + screen); break;
+    default: wanted = std::max(top(), y - screen); break;
+    }
+    flickable.setProperty("contentY", wanted);
+    QQuickItem* content = flickable.property("contentItem").value<QQuickItem*>();
+    if (!content)
+        return nullptr;
+    QList<QQuickItem*> shown;
+    for (QQuickItem* stop : shownStopsIn(*content)) {
+        if (stop->mapRectToItem(&flickable, QRectF(0, 0, stop->width(), stop->height())).intersects(viewport))
+            shown.append(stop);
+    }
+    if (shown.isEmpty())
+        return nullptr;
+    if (key == Qt::Key_Home)
+        return shown.first();
+    if (key == Qt::Key_End)
+        return shown.last();
+    // Where the focused stop showed, or at the far edge once the flickable can move no further.
+    const bool moved = !qFuzzyCompare(wanted, y);
+    const QPointF aim = moved ? was.topLeft() : QPointF(was.left(), key == Qt::Key_PageDown ? flickable.height() : 0);
+    const auto distance = [&flickable, aim](const QQuickItem* stop) {
+        const QRectF at = stop->mapRectToItem(&flickable, QRectF(0, 0, stop->width(), stop->height()));
+        return std::abs(at.top() - aim.y()) * 4 + std::abs(at.left() - aim.x());
+    };
+    return *std::min_element(shown.cbegin(), shown.cend(),
+                             [&distance](const QQuickItem* a, const QQuickItem* b) { return distance(a) < distance(b); });
+}
+
+void FlickablePaging::setFlickable(QQuickItem* flickable)
+{
+    if (regionItem() == flickable)
+        return;
+    setRegionItem(flickable);
+    Q_EMIT flickableChanged();
+}
+
+QQuickItem* FlickablePaging::step(QQuickItem& from, bool forward)
+{
+    QQuickItem* next = from.nextItemInFocusChain(forward);
+    return next && regionItem() && regionItem()->isAncestorOf(next) ? next : nullptr;
+}
+
+QQuickItem* FlickablePaging::entry(QQuickItem& candidate, bool)
+{
+    return &candidate;
+}
+
+QQuickItem* FlickablePaging::page(QQuickItem& focused, int key)
+{
+    return regionItem() ? pageThroughFlickable(*regionItem(), focused, key) : nullptr;
 }
 
 } // namespace tarnova

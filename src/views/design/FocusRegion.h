@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 namespace tarnova {
 
@@ -31,8 +33,9 @@ public:
     // The stop Tab (forward) or Backtab reaches from `from`, a stop inside
     // the region; null when it leaves the region.
     virtual QQuickItem* step(QQuickItem& from, bool forward) = 0;
-    // The stop Tab reaches coming into the region forward or backward; null for none.
-    virtual QQuickItem* entry(bool forward) = 0;
+    // The stop Tab reaches coming into the region forward or backward, where
+    // Qt's own chain would reach `candidate` inside it; null for none.
+    virtual QQuickItem* entry(QQuickItem& candidate, bool forward) = 0;
     // Where the focus goes from `focused` on one of the paging keys (Page
     // Up, Page Down, Home, End); null when the key is not the region's.
     virtual QQuickItem* page(QQuickItem& focused, int key) = 0;
@@ -47,6 +50,33 @@ private:
     QPointer<QQuickItem> item_;
     QMetaObject::Connection destroyed_;
     QMetaObject::Connection windowChanged_;
+};
+
+// The stop the paging keys reach from `focused` inside `flickable`, whose
+// stops are all made where they show: Page Down and Page Up scroll it a
+// screen on or back and give the focus to the stop that shows nearest to
+// where `focused` showed, Home and End scroll to its top or end and give it
+// to the first or last stop that shows; null for another key.
+QQuickItem* pageThroughFlickable(QQuickItem& flickable, QQuickItem& focused, int key);
+
+// A flickable whose stops Tab reaches in Qt's own order, for the paging
+// keys alone.
+class FlickablePaging : public QObject, public FocusRegion {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem* flickable READ regionItem WRITE setFlickable NOTIFY flickableChanged)
+public:
+    using QObject::QObject;
+
+    void setFlickable(QQuickItem* flickable);
+
+    QQuickItem* step(QQuickItem& from, bool forward) override;
+    QQuickItem* entry(QQuickItem& candidate, bool forward) override;
+    QQuickItem* page(QQuickItem& focused, int key) override;
+    QQuickItem* replacement(QQuickItem&) override { return nullptr; }
+
+Q_SIGNALS:
+    void flickableChanged();
 };
 
 } // namespace tarnova

@@ -90,6 +90,11 @@ ListView {
         }
     }
 
+    // Page Up, Page Down, Home and End move through the sections.
+    FlickablePaging {
+        flickable: landingView
+    }
+
     ResetScrollOnChange {
         flickable: landingView
         trigger: landingView.mainWindow.selectedPage

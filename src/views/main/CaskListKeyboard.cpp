@@ -150,7 +150,7 @@ QQuickItem* CaskListKeyboard::step(QQuickItem& from, bool forward)
     return nullptr;
 }
 
-QQuickItem* CaskListKeyboard::entry(bool forward)
+QQuickItem* CaskListKeyboard::entry(QQuickItem&, bool forward)
 {
     QQuickItem* view = list();
     QQuickItem* content = view ? contentItemOf(*view) : nullptr;

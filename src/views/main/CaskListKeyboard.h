@@ -51,7 +51,7 @@ public:
     bool showCask(const QString& token);
 
     QQuickItem* step(QQuickItem& from, bool forward) override;
-    QQuickItem* entry(bool forward) override;
+    QQuickItem* entry(QQuickItem& candidate, bool forward) override;
     QQuickItem* page(QQuickItem& focused, int key) override;
     QQuickItem* replacement(QQuickItem& departing) override;
 

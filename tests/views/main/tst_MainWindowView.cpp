@@ -175,6 +175,7 @@ private Q_SLOTS:
     void tabWalksEveryCaskInReadingOrder();
     void pagingKeysMoveThroughThePage_data();
     void pagingKeysMoveThroughThePage();
+    void pagingKeysMoveThroughTheLandingPage();
 
 private:
     QQuickWindow* show(const QString& scenario, QSize size = QSize(1360, 880));
@@ -1470,6 +1471,37 @@ void tst_MainWindowView::pagingKeysMoveThroughThePage()
     QVERIFY(ringedFocus(QStringLiteral("Home")));
     QCOMPARE(at(), 0);
     QTRY_COMPARE(scrolled(list), 0.0);
+}
+
+void tst_MainWindowView::pagingKeysMoveThroughTheLandingPage()
+{
+    QVERIFY(show(QStringLiteral("browse")));
+    QQuickItem* landing = nullptr;
+    QTRY_VERIFY((landing = item(QStringLiteral("landingList"))) && landing->isVisible());
+    QVERIFY(settle(*window_));
+    item(QStringLiteral("searchInput"))->forceActiveFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    QQuickItem* first = ringedFocus(QStringLiteral("first stop"));
+    QVERIFY(first && landing->isAncestorOf(first));
+    const auto end = [landing] {
+        return landing->property("originY").toReal() + landing->property("contentHeight").toReal()
+            + landing->property("bottomMargin").toReal() - landing->height();
+    };
+
+    // A screen on, on a stop that shows there; and on to the end and back.
+    press(Qt::Key_PageDown);
+    QQuickItem* paged = ringedFocus(QStringLiteral("Page Down"));
+    QVERIFY(paged && paged != first && landing->isAncestorOf(paged));
+    QVERIFY(scrolled(landing) > landing->height() / 2);
+    press(Qt::Key_End);
+    QVERIFY(ringedFocus(QStringLiteral("End")));
+    QCOMPARE(landing->property("contentY").toReal(), end());
+    press(Qt::Key_PageUp);
+    QVERIFY(ringedFocus(QStringLiteral("Page Up")));
+    QVERIFY(landing->property("contentY").toReal() < end());
+    press(Qt::Key_Home);
+    QCOMPARE(ringedFocus(QStringLiteral("Home")), first);
+    QCOMPARE(scrolled(landing), 0.0);
 }
 
 QTEST_MAIN(tst_MainWindowView)
