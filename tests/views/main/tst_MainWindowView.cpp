@@ -91,21 +91,6 @@ QString unseenBecause(const QQuickItem& item)
     return {};
 }
 
-// The names under `accessible` that a screen reader is told are there: all but the hidden.
-void collectShownAccessibleNames(QAccessibleInterface& accessible, QStringList& names, int depth = 0)
-{
-    if (depth > 64)
-        return;
-    for (int child = 0; child < accessible.childCount(); ++child) {
-        QAccessibleInterface* each = accessible.child(child);
-        if (!each || each->state().invisible)
-            continue;
-        if (const QString name = each->text(QAccessible::Name); !name.isEmpty())
-            names.append(name);
-        collectShownAccessibleNames(*each, names, depth + 1);
-    }
-}
-
 } // namespace
 
 // The main window in a real offscreen window, used with the keyboard and
@@ -1082,14 +1067,10 @@ void tst_MainWindowView::onlyShownCardsTakeTheFocusOrAreReadOut()
     QVERIFY(leftThePage);
 
     // A screen reader is told of the page's casks only.
-    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window_.get());
-    QVERIFY(root);
-    QStringList names;
-    collectShownAccessibleNames(*root, names);
     QStringList stray;
-    for (const QString& name : std::as_const(names)) {
-        if (strayName(name))
-            stray.append(name);
+    for (const auto& read : shownAccessibles(*window_)) {
+        if (strayName(read.second))
+            stray.append(read.second);
     }
     QVERIFY2(stray.isEmpty(), qPrintable(stray.join(QStringLiteral(", "))));
 }
