@@ -135,7 +135,7 @@ QList<CaskInfoRow> CaskInfoRow::rows(const CaskInfoProjectionInput& input)
 {
     return identityRows(input.cask) + downloadRows(input.cask, input.downloadSize)
         + installationRows(input.actionPresentation, input.externalVersion, input.installationDates)
-        + bundleAndCategoryRows(input.cask, input.category) + statusRows(input.cask);
+        + bundleAndCategoryRows(input.cask, input.category) + statusRows(input.cask, input.actionPresentation);
 }
 
 QList<CaskInfoRow> CaskInfoRow::identityRows(const Cask& cask)
@@ -202,9 +202,10 @@ QList<CaskInfoRow> CaskInfoRow::bundleAndCategoryRows(const Cask& cask,
     return rows;
 }
 
-QList<CaskInfoRow> CaskInfoRow::statusRows(const Cask& cask)
+QList<CaskInfoRow> CaskInfoRow::statusRows(const Cask& cask, const CaskActionPresentation& actionPresentation)
 {
-    return {{localized(QStringLiteral("Outdated")), yesNoText(cask.outdated), std::nullopt},
+    // The catalogue's own flag speaks of the machine that built the catalogue, not of this one.
+    return {{localized(QStringLiteral("Outdated")), yesNoText(offersUpdate(actionPresentation)), std::nullopt},
             {localized(QStringLiteral("Deprecated")), yesNoText(cask.deprecated), std::nullopt},
             {localized(QStringLiteral("Disabled")), yesNoText(cask.disabled), std::nullopt}};
 }

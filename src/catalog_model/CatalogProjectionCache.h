@@ -128,7 +128,8 @@ struct CaskInfoRow {
                                                const std::optional<CaskInstallationDates>& installationDates);
     static QList<CaskInfoRow> bundleAndCategoryRows(const Cask& cask,
                                                     const std::optional<CaskCategoryPresentation>& category);
-    static QList<CaskInfoRow> statusRows(const Cask& cask);
+    // "Outdated" says whether the cask's actions offer Update, as its card does.
+    static QList<CaskInfoRow> statusRows(const Cask& cask, const CaskActionPresentation& actionPresentation);
 
     static QString downloadSizeText(const std::optional<DownloadSizeResult>& downloadSize);
     static QString installedVersionText(const CaskActionPresentation& actionPresentation,

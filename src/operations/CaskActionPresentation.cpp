@@ -2,6 +2,12 @@
 
 namespace tarnova {
 
+bool offersUpdate(const CaskActionPresentation& presentation)
+{
+    const CaskLocalState& state = presentation.localState;
+    return state.installationSource == CaskInstallationSource::homebrew && !state.isZombie && state.hasAvailableUpdate;
+}
+
 std::optional<CaskActionAlert> CaskActionAlert::from(const std::optional<CaskOperationState>& state)
 {
     if (!state)

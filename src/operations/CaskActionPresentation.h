@@ -24,6 +24,11 @@ struct CaskActionPresentation {
     bool operator==(const CaskActionPresentation&) const = default;
 };
 
+// Whether the cask's actions offer Update: Homebrew installed it, it is no
+// left-over, and the catalogue has a version it should update to. The
+// information popover's "Outdated" row reads the same, so the two agree.
+bool offersUpdate(const CaskActionPresentation& presentation);
+
 // The alert that belongs to a cask's operation state.
 struct CaskActionAlert {
     // An adoption waits for the user's confirmation.

@@ -215,6 +215,7 @@ void tst_CatalogProjectionCache::infoRows_data()
                                              {QStringLiteral("AI"), QStringLiteral("Utilities")}};
     full.downloadSize = DownloadSizeResult::known(12'345'678);
     full.actionPresentation = presentationFrom(Source::homebrew, QStringLiteral("1.2.3"));
+    full.actionPresentation.localState.hasAvailableUpdate = true;
     full.externalVersion = QStringLiteral("9.9");
     full.installationDates = CaskInstallationDates{at(5, 15), at(6, 9), CaskInstallationDateBasis::homebrewMetadata};
     QTest::newRow("everything known: nineteen rows, the Caskroom version")
@@ -266,6 +267,35 @@ void tst_CatalogProjectionCache::infoRows_data()
                       {"Outdated", "No"},
                       {"Deprecated", "No"},
                       {"Disabled", "No"}};
+
+    // "Outdated" says what the card says: Update on offer, whatever the catalogue's flag.
+    CaskInfoProjectionInput older;
+    older.cask = catalogCask(QStringLiteral("opera"));
+    older.cask.version = QStringLiteral("117.0.5408.93");
+    older.actionPresentation = presentationFrom(Source::homebrew, QStringLiteral("0.1.0"));
+    older.actionPresentation.localState.hasAvailableUpdate = true;
+    const QList<Row> olderRows{{"Token", "opera"},
+                               {"Homepage", "https://example.com/opera"},
+                               {"Installed Version", "0.1.0"},
+                               {"Installed Via", "Homebrew"},
+                               {"Main Category", "Uncategorized"},
+                               {"Subcategories", "None"},
+                               {"Auto Updates", "Unknown"},
+                               {"Outdated", "Yes"},
+                               {"Deprecated", "No"},
+                               {"Disabled", "No"}};
+    QTest::newRow("an older copy in the Caskroom: outdated, as its card offers Update") << older << olderRows;
+
+    CaskInfoProjectionInput flagged = older;
+    flagged.cask.outdated = true;
+    flagged.actionPresentation.localState.hasAvailableUpdate = false;
+    QList<Row> flaggedRows = olderRows;
+    flaggedRows[7].second = QStringLiteral("No");
+    QTest::newRow("flagged by the catalogue, no Update on offer: not outdated") << flagged << flaggedRows;
+
+    CaskInfoProjectionInput leftOver = older;
+    leftOver.actionPresentation.localState.isZombie = true;
+    QTest::newRow("a left-over offers clean-up, not Update: not outdated") << leftOver << flaggedRows;
 
     CaskInfoProjectionInput store = bare;
     store.cask.url = QStringLiteral("https://example.com/app.zip");

@@ -35,10 +35,12 @@ void appendDisabledUninstall(QList<CaskActionControl>& controls, const CaskLocal
     }
 }
 
-QList<CaskActionControl> homebrewRow(const CaskLocalState& state, const CaskActionsOptions& options, bool blocked)
+QList<CaskActionControl> homebrewRow(const CaskActionPresentation& presentation, const CaskActionsOptions& options)
 {
     QList<CaskActionControl> controls;
-    const bool update = state.hasAvailableUpdate;
+    const CaskLocalState& state = presentation.localState;
+    const bool blocked = presentation.isHomebrewMutationBlocked;
+    const bool update = offersUpdate(presentation);
     if (state.canOpen) {
         if (options.usesIconOnlyOpenAndUpdate && update)
             controls.append(control(Form::iconButton, CaskActionStyle::open, false, Command::openHomebrewApplication));
@@ -112,7 +114,7 @@ CaskActionsLayout caskActionsLayout(const Cask& cask, const CaskActionPresentati
         controls.append(
             blockable(control(Form::button, CaskActionStyle::cleanup, fullWidth, Command::forceUninstall, help), blocked));
     } else if (state.installationSource == CaskInstallationSource::homebrew) {
-        controls = homebrewRow(state, options, blocked);
+        controls = homebrewRow(presentation, options);
     } else if (state.hasExternalInstallation()) {
         if (options.isAdoptPage)
             controls.append(

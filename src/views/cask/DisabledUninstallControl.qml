@@ -3,8 +3,9 @@ import QtQuick.Templates as T
 import Tarnova.Views.Design
 
 // The faded uninstall glyph of a cask that cannot be uninstalled here; while
-// the pointer rests on it, a bubble above it tells why.
-Item {
+// the pointer rests on it, a bubble above it tells why. A screen reader hears
+// an unavailable Uninstall and the reason; Tab passes it by.
+UnavailableControl {
     id: root
 
     // Why the cask cannot be uninstalled here.

@@ -40,9 +40,12 @@ GlassPanelModifier {
                 elide: Text.ElideRight
                 font: Fonts.baloo16Heavy
                 color: Colors.ink
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
 
             PillButton {
+                id: addButton
                 objectName: "addIgnoredButton"
                 Layout.leftMargin: 10
                 title: Localized.text("shelfSetup.ignore.addButton")
@@ -59,21 +62,37 @@ GlassPanelModifier {
             wrapMode: Text.Wrap
             font: Fonts.nunito11Semibold
             color: Colors.inkFaint
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
 
-        Repeater {
-            model: root.ignoreList.ignoredApps
+        ColumnLayout {
+            id: ignoredRows
+            Layout.fillWidth: true
+            spacing: 0
 
-            IgnoredAppRow {
-                required property var modelData
-                required property int index
-                objectName: "ignoredApp" + index
-                Layout.fillWidth: true
-                name: modelData.name
-                token: modelData.token
-                ignoredWhen: root.ignoreList.ignoredWhen[modelData.token] ?? ""
-                buttonAccessibleName: modelData.buttonAccessibleName
-                onRestoreRequested: root.ignoreList.restore(modelData.token)
+            // A restored app leaves the list: the focus goes to the Restore
+            // button now in its place (or the one before it), or to Add App
+            // once none is left, not to the page around.
+            FocusKeeper {
+                group: ignoredRows
+                fallback: addButton
+            }
+
+            Repeater {
+                model: root.ignoreList.ignoredApps
+
+                IgnoredAppRow {
+                    required property var modelData
+                    required property int index
+                    objectName: "ignoredApp" + index
+                    Layout.fillWidth: true
+                    name: modelData.name
+                    token: modelData.token
+                    ignoredWhen: root.ignoreList.ignoredWhen[modelData.token] ?? ""
+                    buttonAccessibleName: modelData.buttonAccessibleName
+                    onRestoreRequested: root.ignoreList.restore(modelData.token)
+                }
             }
         }
 
@@ -94,6 +113,8 @@ GlassPanelModifier {
                 wrapMode: Text.Wrap
                 font: Fonts.nunito11Semibold
                 color: Colors.inkFaint
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
     }

@@ -44,6 +44,8 @@ Item {
             maximumLineCount: 1
             font: Fonts.nunito13Heavy
             color: Colors.ink
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
 
         PillButton {

@@ -36,6 +36,8 @@ Item {
             textFormat: Text.PlainText
             font: Fonts.baloo16Heavy
             color: Colors.ink
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
 
         Text {
@@ -45,6 +47,8 @@ Item {
             wrapMode: Text.Wrap
             font: Fonts.nunito11Semibold
             color: Colors.inkMuted
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
 
         ListView {
@@ -97,6 +101,8 @@ Item {
                 wrapMode: Text.Wrap
                 font: Fonts.nunito11Semibold
                 color: Colors.inkFaint
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
 

@@ -35,6 +35,8 @@ GlassPanelModifier {
             textFormat: Text.PlainText
             font: Fonts.baloo16Heavy
             color: Colors.ink
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
 
         BrewfileRow {

@@ -46,6 +46,8 @@ Item {
                 elide: Text.ElideRight
                 font: Fonts.nunito13Heavy
                 color: Colors.ink
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
 
             Text {
@@ -56,6 +58,8 @@ Item {
                 wrapMode: Text.Wrap
                 font: Fonts.nunito11Semibold
                 color: Colors.inkMuted
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
 
             Text {
@@ -67,6 +71,8 @@ Item {
                 wrapMode: Text.Wrap
                 font: Fonts.nunito11Semibold
                 color: root.noteIsFailure ? Colors.amberText : Colors.sageText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
 
             Text {
@@ -78,6 +84,8 @@ Item {
                 wrapMode: Text.Wrap
                 font: Fonts.nunito11Semibold
                 color: Colors.amberText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
 

@@ -46,6 +46,8 @@ Item {
                 maximumLineCount: 1
                 font: Fonts.nunito13Heavy
                 color: Colors.ink
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
 
             Text {
@@ -58,6 +60,8 @@ Item {
                 maximumLineCount: 1
                 font: Fonts.mono10_5
                 color: Colors.inkFainter
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
 
@@ -73,6 +77,8 @@ Item {
             textFormat: Text.PlainText
             font: Fonts.mono10_5
             color: Colors.inkFainter
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
 
         PillButton {

@@ -36,6 +36,8 @@ GlassPanelModifier {
             elide: Text.ElideRight
             font: Fonts.baloo18Heavy
             color: Colors.ink
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
 
         Item {
@@ -50,6 +52,8 @@ GlassPanelModifier {
             textFormat: Text.PlainText
             font: Fonts.nunito11_5Semibold
             color: Colors.inkFaint
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 }

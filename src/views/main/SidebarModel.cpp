@@ -75,6 +75,25 @@ QList<SidebarEntry> sidebarEntries(const SidebarCounts& counts, bool showAdoptAp
     return entries;
 }
 
+int sidebarRowAfter(const QList<SidebarEntry>& entries, int from, int step)
+{
+    if (from < 0 || from >= entries.size() || step == 0)
+        return from;
+    const int direction = step > 0 ? 1 : -1;
+    for (int at = from + direction; at >= 0 && at < entries.size(); at += direction) {
+        if (entries.at(at).kind == SidebarEntry::Kind::row)
+            return at;
+    }
+    return from;
+}
+
+int sidebarEntryToReveal(const QList<SidebarEntry>& entries, int row)
+{
+    if (row > 0 && row < entries.size() && entries.at(row - 1).kind == SidebarEntry::Kind::caption)
+        return row - 1;
+    return row;
+}
+
 std::optional<SidebarSelection> pageAfterShowAdoptAppsChange(bool showAdoptApps, const SidebarSelection& selection)
 {
     if (!showAdoptApps && selection == SidebarSelection::library(LibraryItem::adopt))

@@ -54,6 +54,14 @@ struct SidebarCounts {
 QList<SidebarEntry> sidebarEntries(const SidebarCounts& counts, bool showAdoptApps,
                                    const QList<SortedCategory>& categories);
 
+// The entry that Down (`step` 1) or Up (-1) moves the focus to from the row
+// at `from`: the nearest row that way, past the captions; `from` itself at
+// either end, and for a `from` outside the entries.
+int sidebarRowAfter(const QList<SidebarEntry>& entries, int from, int step);
+// The entry to bring into view with the row at `row`: the caption over it
+// when the row opens its section, so that the section's name shows too; else the row.
+int sidebarEntryToReveal(const QList<SidebarEntry>& entries, int row);
+
 // The page to show once "showAdoptApps" changed: Installed when the Adopt
 // Apps page goes away while shown; nothing in every other case.
 std::optional<SidebarSelection> pageAfterShowAdoptAppsChange(bool showAdoptApps, const SidebarSelection& selection);
@@ -95,6 +103,9 @@ public:
 
     // A row was pressed: its page is selected, also when it already is.
     Q_INVOKABLE void select(const QString& pageId);
+    // sidebarRowAfter over the entries shown now.
+    Q_INVOKABLE int rowAfter(int from, int step) const { return sidebarRowAfter(entries_, from, step); }
+    Q_INVOKABLE int entryToReveal(int row) const { return sidebarEntryToReveal(entries_, row); }
 
 private:
     void rebuild();

@@ -7,12 +7,27 @@ import Tarnova.Views.Main
 // The sidebar column: the wordmark, then every page the window can show in
 // five captioned sections, scrolling below the wordmark: while scrolled, a
 // shaded edge marks where the rows pass under, as under a header bar.
-// Pressing a row selects its page.
+// Pressing a row selects its page; Down and Up move the focus along the rows.
 Item {
     id: root
 
     required property SidebarModel model
     property real textScale: Appearance.catalogTextScale
+
+    // Gives the focus to the row that Down (`step` 1) or Up (-1) reaches from
+    // the entry at `from`, ringed as Tab rings it; at either end it stays.
+    function moveFocus(from: int, step: int) {
+        const to = root.model.rowAfter(from, step)
+        if (to === from)
+            return
+        // The row may not be made yet while it lies beyond the list's edge.
+        list.positionViewAtIndex(root.model.entryToReveal(to), ListView.Contain)
+        list.positionViewAtIndex(to, ListView.Contain)
+        const entry = list.itemAtIndex(to)
+        // The list hands its entries out as plain items; an entry focuses its own row.
+        if (entry)
+            entry.focusRow() // qmllint disable type
+    }
 
     implicitWidth: 245
     implicitHeight: 600
@@ -35,6 +50,9 @@ Item {
         clip: true
         bottomMargin: 44
         boundsBehavior: Flickable.StopAtBounds
+        // The rows answer the arrow keys themselves: the list's own answer
+        // would give the focus to an entry, which no reader can name.
+        keyNavigationEnabled: false
         model: root.model
 
         delegate: Item {
@@ -54,6 +72,12 @@ Item {
             width: ListView.view.width - 20
             height: childrenRect.height
 
+            function focusRow() {
+                const row = rowMaker.itemAt(0)
+                if (row)
+                    row.forceActiveFocus(Qt.TabFocusReason)
+            }
+
             // An entry makes only what its kind shows: a caption or a row.
             Repeater {
                 model: entry.kind === "caption" ? 1 : 0
@@ -66,6 +90,7 @@ Item {
             }
 
             Repeater {
+                id: rowMaker
                 model: entry.kind === "row" ? 1 : 0
 
                 SidebarRow {
@@ -79,6 +104,8 @@ Item {
                     plainCount: entry.plainCount
                     textScale: root.textScale
                     onClicked: root.model.select(entry.page)
+                    Keys.onDownPressed: root.moveFocus(entry.index, 1)
+                    Keys.onUpPressed: root.moveFocus(entry.index, -1)
                 }
             }
         }

@@ -275,6 +275,33 @@ QString accessibleName(QQuickItem& item)
     return accessible ? accessible->text(QAccessible::Name) : QString();
 }
 
+namespace {
+
+void collectShownAccessibles(QAccessibleInterface& accessible, QList<std::pair<QAccessible::Role, QString>>& found,
+                             int depth)
+{
+    if (depth > 64)
+        return;
+    for (int child = 0; child < accessible.childCount(); ++child) {
+        QAccessibleInterface* each = accessible.child(child);
+        if (!each || each->state().invisible)
+            continue;
+        if (const QString name = each->text(QAccessible::Name); !name.isEmpty())
+            found.append({each->role(), name});
+        collectShownAccessibles(*each, found, depth + 1);
+    }
+}
+
+} // namespace
+
+QList<std::pair<QAccessible::Role, QString>> shownAccessibles(QQuickWindow& window)
+{
+    QList<std::pair<QAccessible::Role, QString>> found;
+    if (QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window))
+        collectShownAccessibles(*root, found, 0);
+    return found;
+}
+
 QString choiceState(QQuickItem& control)
 {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&control);

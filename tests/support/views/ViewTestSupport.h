@@ -2,6 +2,7 @@
 
 #include "views/design/Appearance.h"
 
+#include <QAccessible>
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -119,6 +120,9 @@ QString accessibleName(QQuickItem& item);
 // accessible state and its own checked state disagree (when a screen reader
 // starts, Qt tells it the control's own state over its accessible properties).
 QString choiceState(QQuickItem& control);
+// What a screen reader is told the window shows: the role and name of each
+// named interface in its tree, in the tree's order, all but the hidden.
+QList<std::pair<QAccessible::Role, QString>> shownAccessibles(QQuickWindow& window);
 // Presses Tab round the window's whole focus chain (at most `limit` times)
 // and gives every stop whose accessible name is empty, by type and object
 // name; also a stop where Tab stuck or the chain never came round.

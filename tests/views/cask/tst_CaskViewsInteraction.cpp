@@ -62,6 +62,8 @@ private Q_SLOTS:
     void focusFollowsTheOperationAndItsAlert();
     void focusStaysOnTheCardAfterAnAnswer_data();
     void focusStaysOnTheCardAfterAnAnswer();
+    void anUnavailableUninstallIsReadAsUnavailable_data();
+    void anUnavailableUninstallIsReadAsUnavailable();
 
 private:
     // A window with the body and an alert host over one fixture.
@@ -923,6 +925,68 @@ void tst_CaskViewsInteraction::focusStaysOnTheCardAfterAnAnswer()
     QTRY_VERIFY(!ringedFocusIn(*card).isEmpty());
     QTest::keyClick(window_.get(), Qt::Key_Tab);
     QTRY_VERIFY(!ringedFocusIn(*card).isEmpty());
+}
+
+void tst_CaskViewsInteraction::anUnavailableUninstallIsReadAsUnavailable_data()
+{
+    QTest::addColumn<QString>("caseName");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("placed by hand") << "adoptable" << "Uninstall Google Chrome"
+                                    << *CaskUninstallAvailability::unavailableUntilAdopted().unavailableReason();
+    QTest::newRow("from the App Store") << "appStore" << "Uninstall Telegram"
+                                        << *CaskUninstallAvailability::unavailableFromMacAppStore().unavailableReason();
+}
+
+void tst_CaskViewsInteraction::anUnavailableUninstallIsReadAsUnavailable()
+{
+    QFETCH(QString, caseName);
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    show(R"(CaskCardView { objectName: "card"; y: 80; width: 280; services: fixture.services; entryIndex: 0;
+                           entries: fixture.entryList({cask: fixture.cask(")" + caseName.toUtf8() + R"("),
+                                                       localState: fixture.localState(")" + caseName.toUtf8() + R"(")}) })");
+    activate(*window_);
+    QQuickItem* glyph = nullptr;
+    QTRY_VERIFY((glyph = item(QStringLiteral("action.disabledUninstall"))) && glyph->isVisible());
+
+    // Read as an Uninstall that cannot be used, and why, among the card's controls.
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(glyph);
+    QVERIFY(spoken);
+    QCOMPARE(spoken->role(), QAccessible::Button);
+    QCOMPARE(spoken->text(QAccessible::Name), name);
+    QCOMPARE(spoken->text(QAccessible::Description), reason);
+    QVERIFY(spoken->state().disabled);
+    QVERIFY(!spoken->state().focusable);
+    QVERIFY(!spoken->state().invisible);
+    QVERIFY(shownAccessibles(*window_).contains(std::pair(QAccessible::Button, name)));
+    QAccessibleInterface* around = spoken->parent();
+    QVERIFY(around);
+    QVERIFY(around->indexOfChild(spoken) >= 0);
+    QVERIFY(spoken->rect().contains(glyph->window()->mapToGlobal(glyph->mapToScene(QPointF(glyph->width() / 2, glyph->height() / 2)).toPoint())));
+
+    // Tab goes round the card without stopping on it.
+    QList<QQuickItem*> visited;
+    for (int stop = 0; stop < 40; ++stop) {
+        QTest::keyClick(window_.get(), Qt::Key_Tab);
+        QQuickItem* focused = window_->activeFocusItem();
+        QVERIFY(focused);
+        QVERIFY2(focused != glyph && !glyph->isAncestorOf(focused), qPrintable(name));
+        if (visited.contains(focused))
+            break;
+        visited.append(focused);
+    }
+    QVERIFY(visited.size() >= 2);
+
+    // The pointer resting on it still brings up the reason.
+    QObject* bubble = glyph->findChild<QObject*>(QStringLiteral("uninstallReason"));
+    QVERIFY(bubble);
+    QVERIFY(!bubble->property("visible").toBool());
+    QTest::mouseMove(window_.get(), glyph->mapToScene(QPointF(glyph->width() / 2, glyph->height() / 2)).toPoint());
+    QTRY_VERIFY(bubble->property("visible").toBool());
+    QCOMPARE(bubble->property("contentItem").value<QQuickItem*>()->property("text").toString(), reason);
+    QTest::mouseMove(window_.get(), QPoint(890, 630));
+    QTRY_VERIFY(!bubble->property("visible").toBool());
 }
 
 QTEST_MAIN(tst_CaskViewsInteraction)

@@ -28,6 +28,57 @@ Q_IMPORT_QML_PLUGIN(Tarnova_Views_FixturesPlugin)
 using namespace tarnova;
 using namespace tarnova::test;
 
+namespace {
+
+using ReadOut = QList<std::pair<QAccessible::Role, QString>>;
+
+bool insideButton(const QQuickItem& item)
+{
+    for (const QQuickItem* up = item.parentItem(); up; up = up->parentItem()) {
+        if (up->inherits("QQuickAbstractButton"))
+            return true;
+    }
+    return false;
+}
+
+// The texts shown under `item`, but the titles of buttons, which name their buttons.
+void collectShownTexts(const QQuickItem& item, QStringList& texts)
+{
+    for (const QQuickItem* child : item.childItems()) {
+        if (!child->isVisible() || qFuzzyIsNull(child->opacity()))
+            continue;
+        if (child->inherits("QQuickText") && !insideButton(*child)) {
+            if (const QString text = child->property("text").toString(); !text.isEmpty())
+                texts.append(text);
+        }
+        collectShownTexts(*child, texts);
+    }
+}
+
+// Every text the window shows that a screen reader is not told of.
+QStringList unreadTexts(QQuickWindow& window, const ReadOut& read)
+{
+    QStringList shown;
+    collectShownTexts(*window.contentItem(), shown);
+    QStringList unread;
+    for (const QString& text : std::as_const(shown)) {
+        const bool told = std::any_of(read.cbegin(), read.cend(), [&text](const auto& each) { return each.second == text; });
+        if (!told)
+            unread.append(text);
+    }
+    return unread;
+}
+
+QString describe(const ReadOut& read)
+{
+    QStringList lines;
+    for (const auto& [role, name] : read)
+        lines.append(QStringLiteral("%1 %2").arg(int(role), 0, 16).arg(name));
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 class tst_ShelfSetupViews : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -46,6 +97,8 @@ private Q_SLOTS:
     void exportOverAFileAsksInThePage();
     void keysAnswerTheSheets_data();
     void keysAnswerTheSheets();
+    void thePagesTextsAreReadOut();
+    void restoringByKeyboardKeepsTheFocusOnTheCard();
 
 private:
     void show();
@@ -57,6 +110,10 @@ private:
     QQuickItem* dialogButton(const QString& text) const;
     ShelfSetupModel& shelf() const;
     QObject* page() const;
+    // Presses Tab until `target` has the focus, at most 24 times.
+    void tabTo(const QQuickItem* target);
+    // Whether the focus is on `control`, with the ring around it.
+    bool ringed(const QQuickItem* control, const KeyboardFocusRing& ring) const;
 
     std::unique_ptr<ScopedAppearance> appearance_;
     std::unique_ptr<WarningCollector> warnings_;
@@ -139,6 +196,18 @@ QObject* tst_ShelfSetupViews::page() const
 ShelfSetupModel& tst_ShelfSetupViews::shelf() const
 {
     return *page()->property("shelf").value<ShelfSetupModel*>();
+}
+
+void tst_ShelfSetupViews::tabTo(const QQuickItem* target)
+{
+    for (int stop = 0; stop < 24 && window_->activeFocusItem() != target; ++stop)
+        QTest::keyClick(window_.get(), Qt::Key_Tab);
+}
+
+bool tst_ShelfSetupViews::ringed(const QQuickItem* control, const KeyboardFocusRing& ring) const
+{
+    QQuickItem* focused = window_->activeFocusItem();
+    return control && focused == control && ring.target() == focused && ring.isVisible();
 }
 
 void tst_ShelfSetupViews::importRunsThroughTheSheet()
@@ -253,7 +322,7 @@ void tst_ShelfSetupViews::ignoringByKeyboardKeepsTheFocusInThePicker()
     ring.setParentItem(window_->contentItem());
     const auto ringed = [this, &ring](const QString& objectName) {
         QQuickItem* focused = window_->activeFocusItem();
-        return focused && focused->objectName() == objectName && ring.target() == focused && ring.isVisible();
+        return focused && focused->objectName() == objectName && this->ringed(focused, ring);
     };
     const auto tabTo = [this](const QString& objectName) {
         for (int stop = 0; stop < 24 && !(window_->activeFocusItem() && window_->activeFocusItem()->objectName() == objectName); ++stop)
@@ -493,6 +562,74 @@ void tst_ShelfSetupViews::keysAnswerTheSheets()
     if (sheet != u"import" || key != u"Return")
         QVERIFY(fixture_->executor().tokens().isEmpty());
     QCOMPARE(readFile(brewfile.toLocalFile()), written);
+}
+
+void tst_ShelfSetupViews::thePagesTextsAreReadOut()
+{
+    using Role = QAccessible::Role;
+    ReadOut read = shownAccessibles(*window_);
+    QVERIFY2(unreadTexts(*window_, read).isEmpty(), qPrintable(unreadTexts(*window_, read).join(u'|')));
+    // The headings as headings, the rest as text; the Restore buttons name their apps.
+    const QString docker = item(QStringLiteral("ignoredApp0"))->property("name").toString();
+    const QString ignoredWhen =
+        item(QStringLiteral("ignoredApp0"))->findChild<QQuickItem*>(QStringLiteral("ignoredWhen"))->property("text").toString();
+    QVERIFY(ignoredWhen.startsWith(QStringLiteral("Ignored ")));
+    QVERIFY(shelf().exportDescription().startsWith(QStringLiteral("Save all ")));
+    for (const std::pair<Role, QString>& expected :
+         ReadOut{{Role::Heading, QStringLiteral("Shelf Setup")},
+                 {Role::StaticText, QStringLiteral("2 ignored")},
+                 {Role::Heading, QStringLiteral("Brewfile")},
+                 {Role::Heading, QStringLiteral("Export")},
+                 {Role::StaticText, shelf().exportDescription()},
+                 {Role::Heading, QStringLiteral("Ignored Apps")},
+                 {Role::StaticText, docker},
+                 {Role::StaticText, ignoredWhen},
+                 {Role::Button, QStringLiteral("Restore ") + docker}})
+        QVERIFY2(read.contains(expected), qPrintable(expected.second + QStringLiteral(" not in\n") + describe(read)));
+
+    // With nothing ignored, the card says so; with nothing left to ignore, the picker does.
+    fixture_->restoreEveryIgnoredApp();
+    QTRY_VERIFY(item(QStringLiteral("ignoredEmpty"))->isVisible());
+    read = shownAccessibles(*window_);
+    QVERIFY2(read.contains(std::pair(Role::StaticText, QStringLiteral("No ignored apps"))), qPrintable(describe(read)));
+    QVERIFY2(read.contains(std::pair(Role::StaticText, QStringLiteral("0 ignored"))), qPrintable(describe(read)));
+    fixture_->ignoreEveryAdoptableApp();
+    press(QStringLiteral("addIgnoredButton"));
+    QTRY_VERIFY(popupVisible(QStringLiteral("ignorePickerPopup")));
+    QTRY_VERIFY(item(QStringLiteral("pickerEmpty")) && item(QStringLiteral("pickerEmpty"))->isVisible());
+    // Told once the opened sheet has reached the tree a screen reader walks.
+    const std::pair noneLeft(Role::StaticText, QStringLiteral("There are no apps to ignore."));
+    QTRY_VERIFY2((read = shownAccessibles(*window_)).contains(noneLeft), qPrintable(describe(read)));
+    QVERIFY2(unreadTexts(*window_, read).isEmpty(), qPrintable(unreadTexts(*window_, read).join(u'|')));
+}
+
+void tst_ShelfSetupViews::restoringByKeyboardKeepsTheFocusOnTheCard()
+{
+    window_->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    KeyboardFocusRing ring;
+    ring.setParentItem(window_->contentItem());
+    const auto restoreButton = [this](int row) {
+        QQuickItem* shown = item(QStringLiteral("ignoredApp%1").arg(row));
+        return shown ? shown->findChild<QQuickItem*>(QStringLiteral("restoreButton")) : nullptr;
+    };
+    QVERIFY(restoreButton(1) && !restoreButton(2));
+
+    // The last row's Restore: the focus goes to the one before it.
+    tabTo(restoreButton(1));
+    QTRY_VERIFY(ringed(restoreButton(1), ring));
+    QTest::keyClick(window_.get(), Qt::Key_Space);
+    QTRY_VERIFY(!restoreButton(1));
+    QTRY_VERIFY(ringed(restoreButton(0), ring));
+    QCOMPARE(accessibleName(*window_->activeFocusItem()),
+             QStringLiteral("Restore ") + item(QStringLiteral("ignoredApp0"))->property("name").toString());
+
+    // The last ignored app: the focus goes to the card's Add App button, not to the page.
+    QTest::keyClick(window_.get(), Qt::Key_Space);
+    QTRY_VERIFY(item(QStringLiteral("ignoredEmpty"))->isVisible());
+    QTRY_VERIFY(ringed(item(QStringLiteral("addIgnoredButton")), ring));
+    QCOMPARE(accessibleName(*window_->activeFocusItem()), QStringLiteral("Add App…"));
+    QVERIFY(fixture_->service().adoptIgnoredDates().isEmpty());
 }
 
 QTEST_MAIN(tst_ShelfSetupViews)

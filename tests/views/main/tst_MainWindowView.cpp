@@ -91,21 +91,6 @@ QString unseenBecause(const QQuickItem& item)
     return {};
 }
 
-// The names under `accessible` that a screen reader is told are there: all but the hidden.
-void collectShownAccessibleNames(QAccessibleInterface& accessible, QStringList& names, int depth = 0)
-{
-    if (depth > 64)
-        return;
-    for (int child = 0; child < accessible.childCount(); ++child) {
-        QAccessibleInterface* each = accessible.child(child);
-        if (!each || each->state().invisible)
-            continue;
-        if (const QString name = each->text(QAccessible::Name); !name.isEmpty())
-            names.append(name);
-        collectShownAccessibleNames(*each, names, depth + 1);
-    }
-}
-
 // The index in its list of the cask whose card or row holds `item`; -1 outside one.
 int caskIndexAround(const QQuickItem& item)
 {
@@ -161,6 +146,7 @@ private Q_SLOTS:
     void retryFromTheErrorView();
     void sidebarLeadsToTheUtilityPages();
     void sidebarScrollsUnderARuleBelowTheWordmark();
+    void arrowKeysMoveTheFocusAlongTheSidebar();
     void menusAndTheConfirmationDrawTheirPanels();
     void tabReachesNamedControlsAndShowsThem();
     void tabGoesFromTheViewSwitchThroughTheSearchFieldToTheCards();
@@ -981,6 +967,59 @@ void tst_MainWindowView::sidebarScrollsUnderARuleBelowTheWordmark()
     QTRY_VERIFY(!rule->isVisible());
 }
 
+void tst_MainWindowView::arrowKeysMoveTheFocusAlongTheSidebar()
+{
+    // Low enough that the lower rows start below the sidebar's edge.
+    QVERIFY(show(QStringLiteral("browse"), QSize(1000, 420)));
+    QQuickItem* ring = item(QStringLiteral("focusRing"));
+    QQuickItem* list = item(QStringLiteral("sidebarList"));
+    QVERIFY(ring && list);
+    QStringList titles;
+    for (const SidebarEntry& entry : model().sidebar()->entries()) {
+        if (entry.kind == SidebarEntry::Kind::row)
+            titles.append(entry.title);
+    }
+    const SidebarSelection page = model().page();
+    // Where the focus is: a sidebar row, named, ringed and in view; else why not.
+    const auto focusedRow = [&]() -> QString {
+        QQuickItem* focused = window_->activeFocusItem();
+        if (!focused || !list->isAncestorOf(focused) || !focused->objectName().startsWith(QStringLiteral("sidebarRow_")))
+            return QStringLiteral("not on a row: ")
+                + (focused ? QString::fromLatin1(focused->metaObject()->className()) : QStringLiteral("nothing"));
+        if (ring->property("target").value<QQuickItem*>() != focused || !ring->isVisible())
+            return QStringLiteral("no ring");
+        if (const QString unseen = unseenBecause(*focused); !unseen.isEmpty())
+            return unseen;
+        return accessibleName(*focused);
+    };
+
+    // Tab reaches the first row; Up there keeps the focus on it.
+    for (int stop = 0; stop < 5 && !list->isAncestorOf(window_->activeFocusItem()); ++stop)
+        QTest::keyClick(window_.get(), Qt::Key_Tab);
+    QTRY_COMPARE(focusedRow(), titles.first());
+    QTest::keyClick(window_.get(), Qt::Key_Up);
+    QTRY_COMPARE(focusedRow(), titles.first());
+
+    // Down goes through every row in order, past the captions, scrolling down to the last.
+    for (const QString& title : titles.mid(1)) {
+        QTest::keyClick(window_.get(), Qt::Key_Down);
+        QTRY_COMPARE(focusedRow(), title);
+    }
+    QVERIFY(scrolled(list) > 0);
+    QTest::keyClick(window_.get(), Qt::Key_Down);
+    QTRY_COMPARE(focusedRow(), titles.last());
+
+    // Up goes back, and the list with it.
+    for (qsizetype row = titles.size() - 2; row >= 0; --row) {
+        QTest::keyClick(window_.get(), Qt::Key_Up);
+        QTRY_COMPARE(focusedRow(), titles.at(row));
+    }
+    QCOMPARE(scrolled(list), 0.0);
+    // Moving the focus chooses no page.
+    QCOMPARE(model().page(), page);
+    fixture_->machine().settle();
+}
+
 void tst_MainWindowView::menusAndTheConfirmationDrawTheirPanels()
 {
     // A popup of the templates is as high as it is told: without an
@@ -1175,14 +1214,10 @@ void tst_MainWindowView::onlyShownCardsTakeTheFocusOrAreReadOut()
     QVERIFY(leftThePage);
 
     // A screen reader is told of the page's casks only.
-    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window_.get());
-    QVERIFY(root);
-    QStringList names;
-    collectShownAccessibleNames(*root, names);
     QStringList stray;
-    for (const QString& name : std::as_const(names)) {
-        if (strayName(name))
-            stray.append(name);
+    for (const auto& read : shownAccessibles(*window_)) {
+        if (strayName(read.second))
+            stray.append(read.second);
     }
     QVERIFY2(stray.isEmpty(), qPrintable(stray.join(QStringLiteral(", "))));
 }

@@ -23,6 +23,10 @@ private Q_SLOTS:
     void modelFollowsTheDefaultAndItsRows();
     void rowsComeAndGoWhereTheyChange_data();
     void rowsComeAndGoWhereTheyChange();
+    void arrowKeysStepAlongTheRows_data();
+    void arrowKeysStepAlongTheRows();
+    void arrowKeysLeaveOtherPlacesAlone();
+    void aSectionsFirstRowShowsItsCaption();
 };
 
 namespace {
@@ -257,6 +261,85 @@ void tst_Sidebar::rowsComeAndGoWhereTheyChange()
     for (SidebarEntry& entry : expected)
         entry = SidebarEntry{entry.kind, entry.title, entry.symbol, std::nullopt, 0, std::nullopt};
     QCOMPARE(describe(rows), describe(expected));
+}
+
+void tst_Sidebar::arrowKeysStepAlongTheRows_data()
+{
+    QTest::addColumn<bool>("showAdoptApps");
+    QTest::addColumn<SidebarSelection>("from");
+    QTest::addColumn<int>("step");
+    // None: the focus stays where it is.
+    QTest::addColumn<std::optional<SidebarSelection>>("to");
+    const auto discover = [](DiscoverItem item) { return SidebarSelection::discover(item); };
+    const auto library = [](LibraryItem item) { return SidebarSelection::library(item); };
+    const auto games = SidebarSelection::category(QStringLiteral("games"));
+    const auto other = SidebarSelection::category(QStringLiteral("other"));
+    QTest::newRow("Down to the next row") << true << discover(DiscoverItem::featured) << 1
+                                          << std::optional(discover(DiscoverItem::topCharts));
+    QTest::newRow("Up to the previous row") << true << discover(DiscoverItem::featured) << -1
+                                            << std::optional(discover(DiscoverItem::browse));
+    QTest::newRow("Down past a caption") << true << discover(DiscoverItem::recentlyAdded) << 1
+                                         << std::optional(library(LibraryItem::installed));
+    QTest::newRow("Up past a caption") << true << games << -1 << std::optional(SidebarSelection::maintenance());
+    QTest::newRow("Down past Adopt Apps' place while it is off")
+        << false << library(LibraryItem::updates) << 1 << std::optional(SidebarSelection::shelfSetup());
+    QTest::newRow("Up at the first row") << true << discover(DiscoverItem::browse) << -1
+                                         << std::optional<SidebarSelection>();
+    QTest::newRow("Down at the last row") << true << other << 1 << std::optional<SidebarSelection>();
+}
+
+void tst_Sidebar::arrowKeysStepAlongTheRows()
+{
+    QFETCH(bool, showAdoptApps);
+    QFETCH(SidebarSelection, from);
+    QFETCH(int, step);
+    QFETCH(std::optional<SidebarSelection>, to);
+    const QList<SidebarEntry> entries = sidebarEntries({}, showAdoptApps, categories());
+    const auto indexOf = [&entries](const SidebarSelection& page) {
+        for (int at = 0; at < entries.size(); ++at) {
+            if (entries.at(at).page == page)
+                return at;
+        }
+        return -1;
+    };
+    const int start = indexOf(from);
+    QVERIFY(start >= 0);
+    QCOMPARE(sidebarRowAfter(entries, start, step), to ? indexOf(*to) : start);
+}
+
+void tst_Sidebar::arrowKeysLeaveOtherPlacesAlone()
+{
+    const QList<SidebarEntry> entries = sidebarEntries({}, true, categories());
+    // A place outside the entries (a row made before the list changed) moves nowhere.
+    QCOMPARE(sidebarRowAfter(entries, -1, 1), -1);
+    QCOMPARE(sidebarRowAfter(entries, int(entries.size()), -1), int(entries.size()));
+    QCOMPARE(sidebarRowAfter({}, 0, 1), 0);
+}
+
+void tst_Sidebar::aSectionsFirstRowShowsItsCaption()
+{
+    const LocalizationTable::Override table({{QStringLiteral("sidebar.installed"), QStringLiteral("Installed")},
+                                             {QStringLiteral("sidebar.updates"), QStringLiteral("Updates")},
+                                             {QStringLiteral("sidebar.shelfSetup"), QStringLiteral("Shelf Setup")},
+                                             {QStringLiteral("sidebar.health"), QStringLiteral("Maintenance")}});
+    const QList<SidebarEntry> entries = sidebarEntries({}, true, categories());
+    const auto label = [](const SidebarEntry& entry) {
+        return entry.kind == SidebarEntry::Kind::caption ? QStringLiteral("— ") + entry.title : entry.title;
+    };
+    // Each row as "row: what comes into view with it".
+    QStringList revealed;
+    for (int row = 0; row < entries.size(); ++row) {
+        if (entries.at(row).kind == SidebarEntry::Kind::row)
+            revealed.append(entries.at(row).title + QStringLiteral(": ") + label(entries.at(sidebarEntryToReveal(entries, row))));
+    }
+    QCOMPARE(revealed,
+             (QStringList{QStringLiteral("Browse: — DISCOVER"), QStringLiteral("Featured: Featured"),
+                          QStringLiteral("Top Charts: Top Charts"), QStringLiteral("Recently Added: Recently Added"),
+                          QStringLiteral("Installed: — LIBRARY"), QStringLiteral("Updates: Updates"),
+                          QStringLiteral("Adopt Apps: Adopt Apps"), QStringLiteral("Shelf Setup: — MANAGE"),
+                          QStringLiteral("Maintenance: — MAINTENANCE"), QStringLiteral("Games: — CATEGORIES"),
+                          QStringLiteral("Video: Video"), QStringLiteral("Other: Other")}));
+    QCOMPARE(sidebarEntryToReveal(entries, -1), -1);
 }
 
 QTEST_GUILESS_MAIN(tst_Sidebar)
