@@ -34,6 +34,7 @@ Item {
             font: Fonts.baloo28Heavy
             color: Colors.ink
             Accessible.role: Accessible.Heading
+            Accessible.name: Localized.text("Tarnova")
         }
 
         TextEdit {
@@ -80,6 +81,7 @@ Item {
                 font: Fonts.nunito13Heavy
                 color: Colors.ink
                 Accessible.role: Accessible.Heading
+                Accessible.name: Localized.text("Support")
             }
 
             GlassPanelModifier {

@@ -21,6 +21,7 @@ ColumnLayout {
         font: Fonts.nunito12Heavy
         color: Colors.inkMuted
         Accessible.role: Accessible.Heading
+        Accessible.name: root.title
     }
 
     GlassPanelModifier {

@@ -25,8 +25,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void tabsFollowTheSelectionBothWays();
-    void everyTabStopIsNamed_data();
-    void everyTabStopIsNamed();
+    void everyTabStopAndHeadingIsNamed_data();
+    void everyTabStopAndHeadingIsNamed();
     void checkNowGivesWayToTheIndicator();
     void launchAtLoginShowsWhatTheRegistryHolds_data();
     void launchAtLoginShowsWhatTheRegistryHolds();
@@ -100,14 +100,14 @@ void tst_SettingsViews::tabsFollowTheSelectionBothWays()
     QCOMPARE(view->size(), QSizeF(650, 560));
 }
 
-void tst_SettingsViews::everyTabStopIsNamed_data()
+void tst_SettingsViews::everyTabStopAndHeadingIsNamed_data()
 {
     QTest::addColumn<int>("pane");
     for (int pane = 0; pane < 6; ++pane)
         QTest::addRow("pane %d", pane) << pane;
 }
 
-void tst_SettingsViews::everyTabStopIsNamed()
+void tst_SettingsViews::everyTabStopAndHeadingIsNamed()
 {
     QFETCH(int, pane);
     auto window = show(QStringLiteral("brewFound"), "SettingsView { settings: root.settings }");
@@ -115,6 +115,15 @@ void tst_SettingsViews::everyTabStopIsNamed()
     clickCentre(findItem(*window, QStringLiteral("tab") + QString::number(pane)));
     const QStringList unnamed = unnamedTabStops(*window);
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
+    // A reader that lists the pane's headings hears each one's words.
+    int headings = 0;
+    for (const auto& [role, name] : shownAccessibles(*window)) {
+        if (role != QAccessible::Heading)
+            continue;
+        ++headings;
+        QVERIFY2(!name.isEmpty(), "a heading without a name");
+    }
+    QVERIFY(headings > 0);
 }
 
 void tst_SettingsViews::checkNowGivesWayToTheIndicator()
