@@ -162,6 +162,7 @@ private Q_SLOTS:
     void pagingKeysMoveThroughThePage_data();
     void pagingKeysMoveThroughThePage();
     void pagingKeysMoveThroughTheLandingPage();
+    void restoringTheLastIgnoredAppKeepsTheFocusOnTheCard();
 
 private:
     QQuickWindow* show(const QString& scenario, QSize size = QSize(1360, 880));
@@ -1537,6 +1538,33 @@ void tst_MainWindowView::pagingKeysMoveThroughTheLandingPage()
     press(Qt::Key_Home);
     QCOMPARE(ringedFocus(QStringLiteral("Home")), first);
     QCOMPARE(scrolled(landing), 0.0);
+}
+
+void tst_MainWindowView::restoringTheLastIgnoredAppKeepsTheFocusOnTheCard()
+{
+    QVERIFY(show(QStringLiteral("shelfSetup")));
+    const QList<Cask> adoptable = model().catalog().librarySnapshot().adoptableCasks;
+    QVERIFY(!adoptable.isEmpty());
+    model().catalog().localHomebrew().setAdoptIgnored(adoptable.first().token, true);
+    QVERIFY(settle(*window_));
+
+    // Tab to the app's Restore, and press it.
+    item(QStringLiteral("sidebarRow_manage.shelfSetup"))->forceActiveFocus(Qt::TabFocusReason);
+    QString name;
+    for (int stop = 0; stop < 40 && !name.startsWith(QLatin1String("Restore ")); ++stop) {
+        press(Qt::Key_Tab);
+        name = accessibleName(*window_->activeFocusItem());
+    }
+    QVERIFY2(name.startsWith(QLatin1String("Restore ")), qPrintable(name));
+    press(Qt::Key_Space);
+    QTRY_VERIFY(model().catalog().adoptIgnoredCasks().isEmpty());
+    QVERIFY(settle(*window_));
+
+    // On the card's own button, ringed, and Tab goes on from there.
+    QTRY_COMPARE(accessibleName(*window_->activeFocusItem()), QStringLiteral("Add App…"));
+    QVERIFY(ringedFocus(QStringLiteral("after Restore")));
+    press(Qt::Key_Tab);
+    QVERIFY(ringedFocus(QStringLiteral("after Tab")));
 }
 
 QTEST_MAIN(tst_MainWindowView)
