@@ -250,6 +250,9 @@ void CaskListKeyboard::focusChanged()
     QQuickItem* focused = window_ ? window_->activeFocusItem() : nullptr;
     if (!focused || !focused->activeFocusOnTab() || !list())
         return;
+    // A sheet opened from a cask gives the focus back to it as it closes.
+    if (inOtherPopup(*focused, *list()))
+        return;
     if (!list()->isAncestorOf(focused)) {
         focusedCask_ = -1;
         return;

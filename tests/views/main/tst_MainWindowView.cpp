@@ -1292,15 +1292,20 @@ void tst_MainWindowView::aRowThatLeavesHandsItsFocusOn_data()
 {
     QTest::addColumn<QString>("viewMode");
     QTest::addColumn<bool>("onlyOne");
-    QTest::newRow("the last row") << QStringLiteral("list") << false;
-    QTest::newRow("the last card") << QStringLiteral("grid") << false;
-    QTest::newRow("the only card") << QStringLiteral("grid") << true;
+    // Adopted with its own button from the keyboard, else ignored meanwhile.
+    QTest::addColumn<bool>("adopted");
+    QTest::newRow("the last row") << QStringLiteral("list") << false << false;
+    QTest::newRow("the last card") << QStringLiteral("grid") << false << false;
+    QTest::newRow("the only card") << QStringLiteral("grid") << true << false;
+    QTest::newRow("the last row, adopted") << QStringLiteral("list") << false << true;
+    QTest::newRow("the only card, adopted") << QStringLiteral("grid") << true << true;
 }
 
 void tst_MainWindowView::aRowThatLeavesHandsItsFocusOn()
 {
     QFETCH(QString, viewMode);
     QFETCH(bool, onlyOne);
+    QFETCH(bool, adopted);
     QVERIFY(show(QStringLiteral("adopt")));
     model().setViewModeRawValue(viewMode);
     QVERIFY(settle(*window_));
@@ -1325,8 +1330,32 @@ void tst_MainWindowView::aRowThatLeavesHandsItsFocusOn()
     QCOMPARE(caskIndexAround(*window_->activeFocusItem()), casks.size() - 1);
     QVERIFY(ringedFocus(QStringLiteral("before")));
 
-    // Ignored meanwhile, the app leaves Adopt Apps and its row the list.
-    local.setAdoptIgnored(last.token, true);
+    // Adopted or ignored, the app leaves Adopt Apps and its row the list.
+    if (adopted) {
+        // As brew does, the adoption leaves the cask in the Caskroom over the user's copy.
+        fixture_->machine().harness.local.runner->answer = [this](const QStringList& arguments) {
+            if (arguments.contains(QStringLiteral("--adopt"))) {
+                const QString token = arguments.value(2);
+                for (const Cask& cask : fixture_->machine().harness->casks()) {
+                    if (cask.token == token)
+                        fixture_->machine().harness.local.installOnDisk(token, cask.version);
+                }
+            }
+            return BrewProcessResult{};
+        };
+        QString name = accessibleName(*window_->activeFocusItem());
+        for (int stop = 0; stop < 8 && !name.startsWith(QLatin1String("Adopt ")); ++stop) {
+            press(Qt::Key_Tab);
+            name = accessibleName(*window_->activeFocusItem());
+        }
+        QCOMPARE(name, QStringLiteral("Adopt ") + last.displayName());
+        press(Qt::Key_Space);
+        // The alert that asks first opens on its Adopt.
+        QTRY_COMPARE(accessibleName(*window_->activeFocusItem()), QStringLiteral("Adopt"));
+        press(Qt::Key_Space);
+    } else {
+        local.setAdoptIgnored(last.token, true);
+    }
     QTRY_COMPARE(model().revealedCasks()->caskCount(), casks.size() - 1);
     QVERIFY(settle(*window_));
     // On the cask before, ringed; or on the page saying it has none left.
