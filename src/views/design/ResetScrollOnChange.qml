@@ -16,7 +16,8 @@ ScrollResetTrigger {
     end: flickable.originY + flickable.contentHeight + flickable.bottomMargin - flickable.height
     // Once the list has laid out what replaced it; a flick in progress keeps to its own bounds.
     onEndChanged: settleLater.restart()
-    onMoveRequested: offset => root.moveTo(offset)
+    // Asked once the list has laid out its new end, so nothing waits to be laid out.
+    onMoveRequested: offset => flickable.contentY = offset
     onFlickableTopChanged: moveTop(flickableTop, flickable.contentY)
     Component.onCompleted: moveTop(flickableTop, flickable.contentY)
     onResetRequested: {
@@ -37,11 +38,6 @@ ScrollResetTrigger {
         const list = root.flickable as ListView;
         if (list)
             list.forceLayout();
-    }
-
-    function moveTo(offset) {
-        root.layOut();
-        flickable.contentY = offset;
     }
 
     function settle() {
