@@ -66,11 +66,14 @@ casks, placed applications, icons on disk for a few popular casks).
           The window's child sets up its heap as the application does.
   search: from the end of the search wait (the view model applies the text)
           to the first frame that shows the new results;
+  end:    End pressed on the first card of Top Charts, which reveals every
+          cask of the page: to the first frame that shows its last cask;
   scroll: the frames of a scroll through the grid of every cask, 48 points
           a frame, on the Top Charts page with every cask revealed.
 
-Search and scroll each stand beside a frame with nothing changed, drawn in
-the same run.)";
+Search, end and scroll each stand beside a frame with nothing changed,
+drawn in the same run; in the load's child too, End reveals the cask
+grid the scrolls go through.)";
 
 constexpr int iconsShown = 500;
 constexpr int loadTimeout = 60'000;
@@ -99,6 +102,21 @@ std::unique_ptr<QQuickWindow> showMainWindow(QQmlEngine& engine, MainWindowModel
     // As in the program, the window paces what the engine builds asynchronously.
     engine.setIncubationController(window->incubationController());
     return window;
+}
+
+// Tab from the search field to the first card of the page, then End,
+// which reveals the page's every cask; false when no card took the focus.
+bool pressEndOnFirstCard(QQuickWindow& window, QQuickItem& list)
+{
+    QQuickItem* input = findItem(window, QStringLiteral("searchInput"));
+    if (!input)
+        return false;
+    input->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&window, Qt::Key_Tab);
+    if (!window.activeFocusItem() || !list.isAncestorOf(window.activeFocusItem()))
+        return false;
+    QTest::keyClick(&window, Qt::Key_End);
+    return true;
 }
 
 // One load in a child: the window shown, its own start fetching the
@@ -165,17 +183,19 @@ int windowChild(char* program, const QString& base)
     (void)bench::runUntil([&] { return drawn; }, loadTimeout);
     const double resident = test::residentMegabytes();
 
-    // Then every card, down the whole grid of every cask.
+    // Then every card, down the whole grid of every cask, revealed by End.
     model.selectPage(SidebarSelection::discover(DiscoverItem::topCharts));
-    catalog.setRevealedCount(model.filteredCount());
     drawn = false;
     watch.afterNextFrame([&](qint64) { drawn = true; });
     (void)bench::runUntil([&] { return drawn; }, loadTimeout);
     QQuickItem* list = findItem(*window, QStringLiteral("caskList"));
-    if (!list) {
-        std::fprintf(stderr, "No cask list on Top Charts.\n");
+    if (!list || !pressEndOnFirstCard(*window, *list) || model.revealedCasks()->caskCount() != model.filteredCount()) {
+        std::fprintf(stderr, "End did not reveal Top Charts.\n");
         return 1;
     }
+    drawn = false;
+    watch.afterNextFrame([&](qint64) { drawn = true; });
+    (void)bench::runUntil([&] { return drawn; }, loadTimeout);
     // Twice: what the first scroll keeps may be the price of a cache, what the second adds is kept for nothing.
     double residentScrolled = 0;
     for (int round = 0; round < 2; ++round) {
@@ -406,16 +426,40 @@ int main(int argc, char* argv[])
                 median(search), percentile(search, 0.9), median(applying), median(clearing), idleMedian,
                 median(modelAlone));
 
-    // Scroll: every cask revealed on Top Charts, then down the grid a frame at a time.
+    // End: on Top Charts as it opens, from its first card to the frame that shows its last.
     model.selectPage(SidebarSelection::discover(DiscoverItem::topCharts));
-    calm();
-    machine.harness->setRevealedCount(model.filteredCount());
     calm();
     QQuickItem* list = findItem(*window, QStringLiteral("caskList"));
     if (!list) {
         std::fprintf(stderr, "No cask list on Top Charts.\n");
         return 1;
     }
+    const int revealedBefore = model.revealedCasks()->caskCount();
+    QList<double> end;
+    for (int run = 0; run < 5; ++run) {
+        if (run > 0) {
+            // Top Charts opened afresh shows its first casks only again.
+            model.selectPage(SidebarSelection::discover(DiscoverItem::browse));
+            calm();
+            model.selectPage(SidebarSelection::discover(DiscoverItem::topCharts));
+            calm();
+        }
+        bool ended = false;
+        end.append(timeToFrame(*window, [&] { ended = pressEndOnFirstCard(*window, *list); }));
+        if (!ended || model.revealedCasks()->caskCount() != model.filteredCount()) {
+            std::fprintf(stderr, "End did not reveal Top Charts.\n");
+            return 1;
+        }
+        calm();
+    }
+    std::printf("End on Top Charts, %d of %d casks revealed, to the frame with its last cask: median %.1f ms, "
+                "worst %.1f ms; a frame with nothing changed: median %.1f ms\n",
+                revealedBefore, model.filteredCount(), median(end), *std::max_element(end.cbegin(), end.cend()),
+                idleMedian);
+
+    // Scroll: every cask revealed on Top Charts, then down the grid a frame at a time.
+    list->setProperty("contentY", list->property("originY"));
+    calm();
     QList<double> scroll;
     const int frames = 300;
     qreal y = list->property("contentY").toReal();

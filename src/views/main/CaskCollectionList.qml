@@ -15,6 +15,9 @@ ListView {
     readonly property real columnX: Math.round((width - mainWindow.contentWidth) / 2)
 
     objectName: "caskList"
+    // Holds the keys while the cask that had them is scrolled out of view.
+    Accessible.role: Accessible.List
+    Accessible.name: collectionView.mainWindow.pageTitle
     clip: true
     topMargin: 4
     bottomMargin: 44
@@ -57,6 +60,6 @@ ListView {
 
     ResetScrollOnChange {
         flickable: collectionView
-        trigger: collectionView.mainWindow.selectedPage
+        trigger: collectionView.mainWindow.listSubject
     }
 }

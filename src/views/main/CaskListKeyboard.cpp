@@ -1,8 +1,10 @@
 #include "CaskListKeyboard.h"
 
 #include "views/design/FocusKeeper.h"
+#include "views/design/KeyboardFocusRing.h"
 
 #include <QQuickWindow>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cmath>
@@ -72,6 +74,38 @@ void scrollBy(QQuickItem& list, qreal distance)
     list.setProperty("contentY", y);
 }
 
+// Where a control lies in its cask, and what kind it is, to find its like in another cask.
+struct ControlPlace {
+    QString kind;
+    QPointF offset;
+};
+
+ControlPlace placeIn(const QQuickItem& cask, const QQuickItem& control)
+{
+    return {control.objectName(), control.mapToItem(&cask, QPointF(control.width() / 2, control.height() / 2))};
+}
+
+// The control of `cask` of the kind `place` names, else of any kind, that
+// lies nearest where `place` lies.
+QQuickItem* controlAt(QQuickItem& cask, const ControlPlace& place)
+{
+    const QList<QQuickItem*> stops = shownStopsIn(cask);
+    QQuickItem* nearest = nullptr;
+    bool nearestAlike = false;
+    qreal nearestDistance = 0;
+    for (QQuickItem* stop : stops) {
+        const bool alike = !place.kind.isEmpty() && stop->objectName() == place.kind;
+        const QPointF at = placeIn(cask, *stop).offset - place.offset;
+        const qreal distance = at.x() * at.x() + at.y() * at.y();
+        if (!nearest || (alike && !nearestAlike) || (alike == nearestAlike && distance < nearestDistance)) {
+            nearest = stop;
+            nearestAlike = alike;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
 } // namespace
 
 CaskListKeyboard::CaskListKeyboard(QObject* parent) : QObject(parent) {}
@@ -82,10 +116,15 @@ void CaskListKeyboard::setList(QQuickItem* list)
         return;
     if (regionItem())
         disconnect(regionItem(), nullptr, this, nullptr);
+    disconnect(listMoved_);
     setRegionItem(list);
     followWindow(list ? list->window() : nullptr);
-    if (list)
+    if (list) {
         connect(list, &QQuickItem::windowChanged, this, &CaskListKeyboard::followWindow);
+        // Its content moves as it scrolls, once the rows that come into view are made.
+        if (QQuickItem* content = contentItemOf(*list))
+            listMoved_ = connect(content, &QQuickItem::yChanged, this, &CaskListKeyboard::returnParkedFocus);
+    }
     Q_EMIT listChanged();
 }
 
@@ -122,8 +161,19 @@ bool CaskListKeyboard::showCask(const QString& token)
     return found != all.cend() && caskItem(int(found - all.cbegin()));
 }
 
+bool CaskListKeyboard::holdsParkedFocus() const
+{
+    return parked_ && window_ && list() && window_->activeFocusItem() == list();
+}
+
 QQuickItem* CaskListKeyboard::step(QQuickItem& from, bool forward)
 {
+    // The list holds the focus for a cask scrolled out of view: on from there.
+    if (&from == list()) {
+        const QScopedValueRollback moving(moving_, true);
+        QQuickItem* kept = rememberedControl();
+        return kept ? step(*kept, forward) : entry(from, forward);
+    }
     QQuickItem* cask = caskAround(from);
     if (!cask)
         return nullptr;
@@ -181,6 +231,11 @@ QQuickItem* CaskListKeyboard::entry(QQuickItem&, bool forward)
 
 QQuickItem* CaskListKeyboard::page(QQuickItem& focused, int key)
 {
+    if (&focused == list()) {
+        const QScopedValueRollback moving(moving_, true);
+        QQuickItem* kept = rememberedControl();
+        return kept ? page(*kept, key) : nullptr;
+    }
     QQuickItem* view = list();
     QQuickItem* cask = caskAround(focused);
     QQuickItem* row = cask ? rowAround(*cask) : nullptr;
@@ -188,42 +243,52 @@ QQuickItem* CaskListKeyboard::page(QQuickItem& focused, int key)
     if (!row || index < 0 || caskCount() == 0)
         return nullptr;
     const int perRow = columns();
-    const int place = std::max(0, int(shownStopsIn(*cask).indexOf(&focused)));
-    int target = index;
     switch (key) {
     case Qt::Key_Home:
         // The top of the list, above its first row.
         scrollBy(*view, -number(*view, "contentHeight") - view->height());
         return controlOf(0, 0);
     case Qt::Key_End: {
+        // The page's last cask, however much of the page is still to be revealed.
+        if (canRevealMore_)
+            Q_EMIT revealAll();
         const int last = caskCount() - 1;
         positionViewAtIndex(*view, last / perRow, positionAtEnd);
         return controlOf(last, 0);
     }
     case Qt::Key_PageDown:
     case Qt::Key_PageUp: {
+        // Taken before the list moves: the focused control's row may be taken back for reuse.
+        const ControlPlace place = placeIn(*cask, focused);
         // A screenful of rows, the list scrolled as far, so that the focus
         // lands where it was on the screen.
         const qreal pitch = row->height() + number(*view, "spacing");
         const int rows = pitch > 0 ? std::max(1, int(std::floor(view->height() / pitch))) : 1;
+        const int column = index % perRow;
         const int targetRow = std::max(0, index / perRow + (key == Qt::Key_PageDown ? rows : -rows));
-        target = targetRow * perRow + index % perRow;
+        int target = targetRow * perRow + column;
         revealFor(target);
-        target = std::min(target, caskCount() - 1);
+        // Past the end: the last row that has a cask in this column.
+        if (target >= caskCount())
+            target = (caskCount() - 1 - column) / perRow * perRow + column;
         scrollBy(*view, (target / perRow - index / perRow) * pitch);
-        break;
+        QQuickItem* landed = caskItem(target);
+        return landed ? controlAt(*landed, place) : nullptr;
     }
     default:
         return nullptr;
     }
-    return controlOf(target, place);
 }
 
 QQuickItem* CaskListKeyboard::replacement(QQuickItem& departing)
 {
-    Q_UNUSED(departing);
     if (!list() || !list()->isVisible() || focusedCask_ < 0)
         return nullptr;
+    // Its row was taken back as the list scrolled, its cask still in the list.
+    if (const QQuickItem* row = rowAround(departing); row && !row->isVisible() && rememberedCask() >= 0) {
+        parkFocus(departing);
+        return list();
+    }
     if (caskCount() == 0) {
         if (!emptyPage_ || !emptyPage_->isVisible())
             return nullptr;
@@ -248,19 +313,87 @@ void CaskListKeyboard::followWindow(QQuickWindow* window)
 void CaskListKeyboard::focusChanged()
 {
     QQuickItem* focused = window_ ? window_->activeFocusItem() : nullptr;
+    if (focused != list())
+        parked_ = false;
     if (!focused || !focused->activeFocusOnTab() || !list())
         return;
     // A sheet opened from a cask gives the focus back to it as it closes.
     if (inOtherPopup(*focused, *list()))
         return;
+    disconnect(focusedHidden_);
+    focusedControl_ = nullptr;
     if (!list()->isAncestorOf(focused)) {
         focusedCask_ = -1;
+        focusedToken_.clear();
         return;
     }
     if (QQuickItem* cask = caskAround(*focused); cask && entryIndexOf(*cask) >= 0) {
         focusedCask_ = entryIndexOf(*cask);
         focusedPlace_ = std::max(0, int(shownStopsIn(*cask).indexOf(focused)));
+        focusedToken_ = cask->property("caskToken").toString();
+        focusedControl_ = focused;
+        focusedHidden_ = connect(focused, &QQuickItem::visibleChanged, this, &CaskListKeyboard::focusedControlHidden);
     }
+}
+
+void CaskListKeyboard::focusedControlHidden()
+{
+    // At once, before the list gives the row to another cask as it goes on scrolling.
+    QQuickItem* control = focusedControl_;
+    if (!control || control->isVisible() || !window_ || window_->activeFocusItem() != control || !list()
+        || !list()->isVisible())
+        return;
+    if (const QQuickItem* row = rowAround(*control); row && !row->isVisible() && rememberedCask() >= 0)
+        parkFocus(*control);
+}
+
+void CaskListKeyboard::parkFocus(QQuickItem& departing)
+{
+    if (holdsParkedFocus())
+        return;
+    // The list is a focus scope: the control would take the focus back from it.
+    for (QQuickItem* at = &departing; at && at != list(); at = at->parentItem()) {
+        if (at->hasFocus())
+            at->setFocus(false);
+    }
+    parked_ = true;
+    list()->forceActiveFocus(Qt::OtherFocusReason);
+}
+
+void CaskListKeyboard::returnParkedFocus()
+{
+    if (moving_ || !holdsParkedFocus())
+        return;
+    QQuickItem* cask = madeCaskItem(rememberedCask());
+    const QList<QQuickItem*> stops = cask ? shownStopsIn(*cask) : QList<QQuickItem*>();
+    if (stops.isEmpty())
+        return;
+    QQuickItem* control = stops.at(std::clamp(focusedPlace_, 0, int(stops.size()) - 1));
+    // Only once it shows whole, so that taking the focus scrolls nothing.
+    const QRectF at = control->mapRectToItem(list(), QRectF(0, 0, control->width(), control->height()));
+    const qreal margin = KeyboardFocusRing::scrollMargin;
+    if (at.top() - margin < 0 || at.bottom() + margin > list()->height())
+        return;
+    control->forceActiveFocus(Qt::OtherFocusReason);
+}
+
+int CaskListKeyboard::rememberedCask() const
+{
+    if (focusedToken_.isEmpty() || !casks_)
+        return -1;
+    const QList<Cask>& all = casks_->casks();
+    if (focusedCask_ >= 0 && focusedCask_ < all.size() && all.at(focusedCask_).token == focusedToken_)
+        return focusedCask_;
+    const auto found = std::find_if(all.cbegin(), all.cend(), [this](const Cask& cask) { return cask.token == focusedToken_; });
+    return found != all.cend() ? int(found - all.cbegin()) : -1;
+}
+
+QQuickItem* CaskListKeyboard::rememberedControl()
+{
+    const int index = rememberedCask();
+    if (index < 0)
+        return nullptr;
+    return controlOf(index, focusedPlace_);
 }
 
 int CaskListKeyboard::caskCount() const
@@ -273,26 +406,29 @@ int CaskListKeyboard::columns() const
     return casks_ ? std::max(1, casks_->columns()) : 1;
 }
 
-QQuickItem* CaskListKeyboard::caskItem(int index)
+QQuickItem* CaskListKeyboard::madeCaskItem(int index) const
 {
     QQuickItem* view = list();
     if (!view || index < 0 || index >= caskCount())
         return nullptr;
-    const int row = index / columns();
-    const auto find = [view, row, index]() -> QQuickItem* {
-        QQuickItem* rowItem = itemAtIndex(*view, row);
-        if (!rowItem || !rowItem->isVisible())
-            return nullptr;
-        QList<QQuickItem*> casks;
-        collectCasks(*rowItem, casks);
-        const auto found = std::find_if(casks.cbegin(), casks.cend(), [index](const QQuickItem* cask) { return entryIndexOf(*cask) == index; });
-        return found != casks.cend() ? *found : nullptr;
-    };
-    if (QQuickItem* made = find())
+    QQuickItem* row = itemAtIndex(*view, index / columns());
+    if (!row || !row->isVisible())
+        return nullptr;
+    QList<QQuickItem*> casks;
+    collectCasks(*row, casks);
+    const auto found = std::find_if(casks.cbegin(), casks.cend(), [index](const QQuickItem* cask) { return entryIndexOf(*cask) == index; });
+    return found != casks.cend() ? *found : nullptr;
+}
+
+QQuickItem* CaskListKeyboard::caskItem(int index)
+{
+    if (QQuickItem* made = madeCaskItem(index))
         return made;
+    if (!list() || index < 0 || index >= caskCount())
+        return nullptr;
     // Not made yet, or taken back for reuse: the list makes it where it shows.
-    positionViewAtIndex(*view, row, positionToContain);
-    return find();
+    positionViewAtIndex(*list(), index / columns(), positionToContain);
+    return madeCaskItem(index);
 }
 
 QQuickItem* CaskListKeyboard::caskAround(const QQuickItem& item) const

@@ -21,8 +21,12 @@ namespace tarnova {
 // Page Down move a screenful of rows, Home and End to the first and last
 // cask, keeping the focus on the same control of the card in the same
 // column. A cask's control that goes from under the focus hands it to the
-// cask now in its place, else the one before, else to `emptyPage`. The
-// casks are told apart by their items' `caskToken` and `entryIndex`.
+// cask now in its place, else the one before, else to `emptyPage`. A
+// control whose row the list takes back as it scrolls out of view (by the
+// wheel, a flick or the scroll bar) leaves the focus with the list itself,
+// which keeps the cask's place: the list is never brought back to it, the
+// control takes the focus again once it shows whole, and a key goes on from
+// it. The casks are told apart by their items' `caskToken` and `entryIndex`.
 // GUI thread only.
 class CaskListKeyboard : public QObject, public FocusRegion {
     Q_OBJECT
@@ -49,6 +53,8 @@ public:
     // Makes the card or row of the cask `token` and scrolls the list to it;
     // whether the list holds it.
     bool showCask(const QString& token);
+    // Whether the list itself holds the focus for a cask scrolled out of view.
+    bool holdsParkedFocus() const;
 
     QQuickItem* step(QQuickItem& from, bool forward) override;
     QQuickItem* entry(QQuickItem& candidate, bool forward) override;
@@ -62,6 +68,8 @@ Q_SIGNALS:
     void emptyPageChanged();
     // Tab or a paging key went past the last cask while the page has more.
     void revealMore();
+    // End asks for the page's last cask while the page has more.
+    void revealAll();
 
 private:
     void followWindow(QQuickWindow* window);
@@ -70,6 +78,8 @@ private:
     int columns() const;
     // The card or row of the cask at `index`, made and scrolled into view if need be.
     QQuickItem* caskItem(int index);
+    // The same where the list has made and shows it; null elsewhere.
+    QQuickItem* madeCaskItem(int index) const;
     // The card or row that holds `item`; null outside one.
     QQuickItem* caskAround(const QQuickItem& item) const;
     // The list's row that holds `item`; null outside one.
@@ -78,6 +88,16 @@ private:
     void revealFor(int index);
     // The control of the cask at `index` at `place` among its controls, or the nearest one.
     QQuickItem* controlOf(int index, int place);
+    // The focused control's row was taken back as the list scrolled.
+    void focusedControlHidden();
+    // Leaves the focus with the list itself, the cask's place kept.
+    void parkFocus(QQuickItem& departing);
+    // Gives the focus back to the kept control once it shows whole.
+    void returnParkedFocus();
+    // The index of the cask whose control had the focus last; -1 when it left the list.
+    int rememberedCask() const;
+    // The control that had the focus last, made and scrolled to; null when its cask left.
+    QQuickItem* rememberedControl();
 
     QPointer<CaskListModel> casks_;
     QPointer<QQuickItem> emptyPage_;
@@ -86,6 +106,15 @@ private:
     // The cask and the place among its controls of the list's control that had the focus last.
     int focusedCask_ = -1;
     int focusedPlace_ = 0;
+    QString focusedToken_;
+    // The control itself, followed while it has the focus.
+    QPointer<QQuickItem> focusedControl_;
+    QMetaObject::Connection focusedHidden_;
+    QMetaObject::Connection listMoved_;
+    // The list is being moved to a control by a key: the focus is not handed back meanwhile.
+    bool moving_ = false;
+    // The list holds the focus for the remembered cask, scrolled out of view.
+    bool parked_ = false;
 };
 
 } // namespace tarnova

@@ -57,6 +57,7 @@ Item {
         canRevealMore: root.model.showsRevealSentinel
         emptyPage: emptyPage
         onRevealMore: root.model.revealMore()
+        onRevealAll: root.model.revealAll()
     }
 
     // Ctrl+1 and Ctrl+2 remake the cards as rows and back, and a window of

@@ -436,6 +436,12 @@ void MainWindowModel::updateLists()
         revealedCasks_->setCasks(catalog_.revealedCasks());
     updateHousePick();
     Q_EMIT revealStateChanged();
+    // The search goes with the page: a new one starts its results at their top.
+    const QString subject = page().id() + QChar(0) + catalog_.appliedSearchText();
+    if (subject != listSubject_) {
+        listSubject_ = subject;
+        Q_EMIT listSubjectChanged();
+    }
 }
 
 void MainWindowModel::updateLibrary()
@@ -562,6 +568,11 @@ void MainWindowModel::toggleGreedyUpdates(bool enabled)
 void MainWindowModel::revealMore()
 {
     catalog_.setRevealedCount(catalog_.revealedCount() + CaskCatalogViewModel::revealStep);
+}
+
+void MainWindowModel::revealAll()
+{
+    catalog_.setRevealedCount(std::max(catalog_.revealedCount(), int(catalog_.filteredCount())));
 }
 
 void MainWindowModel::selectCategory(const QString& categoryId)

@@ -79,6 +79,10 @@ class MainWindowModel : public QObject {
     // once the lists hold the new page, so that a view going back to its top
     // on a page change does so over the new page's content.
     Q_PROPERTY(QString selectedPage READ selectedPage NOTIFY selectedPageChanged)
+    // What the page's list shows: the page and the search applied to it.
+    // Told once the lists hold it, so that a list given new results goes
+    // back to its top over them, as it does for a new page.
+    Q_PROPERTY(QString listSubject READ listSubject NOTIFY listSubjectChanged)
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageStateChanged)
     Q_PROPERTY(bool isUtilityPage READ isUtilityPage NOTIFY pageStateChanged)
     Q_PROPERTY(bool isBrowseLanding READ isBrowseLanding NOTIFY pageStateChanged)
@@ -171,6 +175,7 @@ public:
     SidebarSelection page() const { return catalog_.selectedSidebar(); }
     EmptyPageText emptyPage() const;
     QString selectedPage() const { return page().id(); }
+    QString listSubject() const { return listSubject_; }
     QString pageTitle() const;
     bool isUtilityPage() const;
     bool isBrowseLanding() const;
@@ -251,6 +256,8 @@ public:
     Q_INVOKABLE void updateAll();
     Q_INVOKABLE void toggleGreedyUpdates(bool enabled);
     Q_INVOKABLE void revealMore();
+    // Reveals the rest of the page's casks, for a key that goes to its end.
+    Q_INVOKABLE void revealAll();
     Q_INVOKABLE void selectCategory(const QString& categoryId);
     // "View All" of the browse section at `index`.
     Q_INVOKABLE void viewAll(int index);
@@ -282,6 +289,7 @@ Q_SIGNALS:
     void windowActiveChanged();
     void pageStateChanged();
     void selectedPageChanged();
+    void listSubjectChanged();
     // Also on every page change; the maintenance summary changes on its own
     // while the page is built, and must not rebuild the page.
     void utilitySummaryChanged();
@@ -335,6 +343,7 @@ private:
     qreal detailWidth_ = initialDetailWidth;
     bool windowActive_ = false;
     int filteredCount_ = 0;
+    QString listSubject_;
     bool offersUpdateAll_ = false;
     int pendingTasks_ = 0;
 

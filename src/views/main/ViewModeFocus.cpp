@@ -115,6 +115,9 @@ void ViewModeFocus::relayout()
 {
     if (scheduled_ || token_.isEmpty() || !window_)
         return;
+    // The cask was scrolled out of view: the list keeps its place, and Tab goes on from it.
+    if (listKeyboard_ && listKeyboard_->holdsParkedFocus())
+        return;
     // Taken now: what takes the focus meanwhile, as the old cards go, is no choice of the user's.
     wantedToken_ = token_;
     wantedName_ = name_;

@@ -11,6 +11,7 @@
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QTest>
+#include <QWheelEvent>
 #include <QtQuickTest/quicktest.h>
 
 namespace tarnova::test {
@@ -267,6 +268,21 @@ void click(QQuickItem& item, QPointF point)
     QQuickTest::qWaitForPolish(item.window());
     const QPoint inWindow = item.mapToScene(point).toPoint();
     QTest::mouseClick(item.window(), Qt::LeftButton, Qt::NoModifier, inWindow);
+}
+
+void turnWheel(QQuickItem& item, QPointF point, bool away)
+{
+    QQuickTest::qWaitForPolish(item.window());
+    const QPointF inWindow = item.mapToScene(point);
+    // One notch of a mouse wheel: 15 degrees, in eighths of a degree.
+    QWheelEvent wheel(inWindow, item.window()->mapToGlobal(inWindow), QPoint(), QPoint(0, away ? 120 : -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    // A list takes a wheel's speed from the time between its notches: a
+    // hand turns a notch about every tenth of a second.
+    static ulong timestamp = 0;
+    timestamp += 100;
+    wheel.setTimestamp(timestamp);
+    QCoreApplication::sendEvent(item.window(), &wheel);
 }
 
 QString accessibleName(QQuickItem& item)

@@ -112,6 +112,9 @@ QQuickItem* findItem(QQuickWindow& window, const QString& objectName);
 // Presses and releases the left button at `point` in `item`'s coordinates,
 // once the window's layouts have placed it.
 void click(QQuickItem& item, QPointF point);
+// Turns the mouse wheel over `point` in `item`'s coordinates by one notch,
+// away from the user (as to scroll up) when `away`, else towards.
+void turnWheel(QQuickItem& item, QPointF point, bool away);
 
 // The name a screen reader reads for the item.
 QString accessibleName(QQuickItem& item);

@@ -2,6 +2,7 @@
 #include "ViewTestSupport.h"
 
 #include "AnalyticsTrail.h"
+#include "views/design/FocusRegion.h"
 #include "views/design/KeyboardFocusRing.h"
 #include "views/main/KeyboardShortcuts.h"
 #include "support/Localizable.h"
@@ -91,14 +92,21 @@ QString unseenBecause(const QQuickItem& item)
     return {};
 }
 
+// The card or row that holds `item`; null outside one.
+QQuickItem* caskItemAround(const QQuickItem& item)
+{
+    for (QQuickItem* at = const_cast<QQuickItem*>(&item); at; at = at->parentItem()) {
+        if (at->property("caskToken").isValid() && at->property("entryIndex").isValid())
+            return at;
+    }
+    return nullptr;
+}
+
 // The index in its list of the cask whose card or row holds `item`; -1 outside one.
 int caskIndexAround(const QQuickItem& item)
 {
-    for (const QQuickItem* at = &item; at; at = at->parentItem()) {
-        if (at->property("caskToken").isValid() && at->property("entryIndex").isValid())
-            return at->property("entryIndex").toInt();
-    }
-    return -1;
+    const QQuickItem* cask = caskItemAround(item);
+    return cask ? cask->property("entryIndex").toInt() : -1;
 }
 
 SidebarSelection pageNamed(const QString& name)
@@ -132,8 +140,8 @@ private Q_SLOTS:
     void choicesSayWhetherTheyAreChosen();
     void aReplacedListKeepsItsPlace_data();
     void aReplacedListKeepsItsPlace();
-    void aListReplacedByLessShowsItsRowsFromTheEnd_data();
     void aListReplacedByLessShowsItsRowsFromTheEnd();
+    void aSearchTypedFarDownStartsAtItsFirstResult();
     void searchResultsFillTheGridInOrder();
     void rowsTakenBackShowTheirNewCasks_data();
     void rowsTakenBackShowTheirNewCasks();
@@ -161,6 +169,10 @@ private Q_SLOTS:
     void tabWalksEveryCaskInReadingOrder();
     void pagingKeysMoveThroughThePage_data();
     void pagingKeysMoveThroughThePage();
+    void pageDownKeepsTheColumnAndTheControl_data();
+    void pageDownKeepsTheColumnAndTheControl();
+    void theWheelMovesTheListAwayFromTheFocusAndBack_data();
+    void theWheelMovesTheListAwayFromTheFocusAndBack();
     void pagingKeysMoveThroughTheLandingPage();
     void restoringTheLastIgnoredAppKeepsTheFocusOnTheCard();
 
@@ -552,9 +564,11 @@ void tst_MainWindowView::choicesSayWhetherTheyAreChosen()
 void tst_MainWindowView::aReplacedListKeepsItsPlace_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::newRow("sort") << "sort";
-    QTest::newRow("search") << "search";
-    QTest::newRow("period") << "period";
+    // New results start at their top, as a new page does.
+    QTest::addColumn<bool>("startsAtTop");
+    QTest::newRow("sort") << "sort" << false;
+    QTest::newRow("search") << "search" << true;
+    QTest::newRow("period") << "period" << false;
 }
 
 void tst_MainWindowView::showScrolledTopCharts(const QString& viewMode, QQuickItem*& list)
@@ -571,6 +585,7 @@ void tst_MainWindowView::showScrolledTopCharts(const QString& viewMode, QQuickIt
 void tst_MainWindowView::aReplacedListKeepsItsPlace()
 {
     QFETCH(QString, change);
+    QFETCH(bool, startsAtTop);
     QQuickItem* list = nullptr;
     showScrolledTopCharts(QStringLiteral("grid"), list);
     if (QTest::currentTestFailed())
@@ -588,7 +603,7 @@ void tst_MainWindowView::aReplacedListKeepsItsPlace()
         QTRY_COMPARE(model().pendingTasks(), 0);
     }
     QVERIFY(model().revealedCasks()->casks() != casks);
-    QCOMPARE(scrolled(list), before);
+    QTRY_COMPARE(scrolled(list), startsAtTop ? 0.0 : before);
 
     // Another page starts at its top.
     clickSidebarRow(SidebarSelection::category(QStringLiteral("developer-tools")));
@@ -596,32 +611,59 @@ void tst_MainWindowView::aReplacedListKeepsItsPlace()
     fixture_->machine().settle();
 }
 
-void tst_MainWindowView::aListReplacedByLessShowsItsRowsFromTheEnd_data()
-{
-    QTest::addColumn<QString>("search");
-    QTest::addColumn<QString>("viewMode");
-    QTest::newRow("a few results, grid") << "video" << "grid";
-    QTest::newRow("a page and a half, grid") << "cl" << "grid";
-}
-
 void tst_MainWindowView::aListReplacedByLessShowsItsRowsFromTheEnd()
 {
-    QFETCH(QString, search);
-    QFETCH(QString, viewMode);
+    // Another sort shows the page's first casks again, fewer than were
+    // revealed: the view shows casks, not an empty stretch past their end.
     QQuickItem* list = nullptr;
-    showScrolledTopCharts(viewMode, list);
+    showScrolledTopCharts(QStringLiteral("grid"), list);
     if (QTest::currentTestFailed())
         return;
-    const qreal before = scrolled(list);
-
-    fixture_->machine().search(search);
-    // The results end above the old place: the view shows their end, or all of them from the first row.
+    model().revealMore();
     const auto end = [list] {
         return std::max(0.0, list->property("contentHeight").toReal() + list->property("topMargin").toReal()
                                  + list->property("bottomMargin").toReal() - list->height());
     };
-    QTRY_VERIFY(end() < before - 100);
-    QTRY_COMPARE(scrolled(list), end());
+    QTRY_VERIFY(end() > 2 * scrolled(list));
+    list->setProperty("contentY", list->property("originY").toReal() + end() - list->property("topMargin").toReal());
+    QVERIFY(model().revealedCasks()->caskCount() > CaskCatalogViewModel::revealStep);
+
+    model().setSortOption(static_cast<int>(SortOption::nameZA));
+    QTRY_COMPARE(model().revealedCasks()->casks().first().token, model().catalogViewModel()->revealedCasks().first().token);
+    QTRY_VERIFY(scrolled(list) <= end());
+    QTRY_VERIFY2(shownCasks(*list) >= screenfulOfCasks(*list),
+                 qPrintable(QStringLiteral("%1 of %2").arg(shownCasks(*list)).arg(screenfulOfCasks(*list))));
+    fixture_->machine().settle();
+}
+
+void tst_MainWindowView::aSearchTypedFarDownStartsAtItsFirstResult()
+{
+    QVERIFY(show(QStringLiteral("topCharts")));
+    QQuickItem* list = nullptr;
+    QTRY_VERIFY((list = item(QStringLiteral("caskList"))) && list->isVisible());
+    QTRY_VERIFY(list->property("contentHeight").toReal() > 4000);
+    QVERIFY(settle(*window_));
+
+    // Far down the page from the keyboard, then a search typed there.
+    item(QStringLiteral("searchInput"))->forceActiveFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    for (int page = 0; page < 8; ++page)
+        press(Qt::Key_PageDown);
+    QVERIFY(scrolled(list) > 4 * list->height());
+    press(Qt::Key_F, Qt::ControlModifier);
+    for (const char key : QByteArrayLiteral("re"))
+        QTest::keyClick(window_.get(), key);
+    QCOMPARE(model().searchText(), QStringLiteral("re"));
+    // As the typing pauses.
+    fixture_->machine().harness.timer->fire();
+    QCOMPARE(model().catalogViewModel()->appliedSearchText(), QStringLiteral("re"));
+    QTRY_VERIFY(model().revealedCasks()->caskCount() > screenfulOfCasks(*list));
+
+    // The results show from their first, and Tab goes into the page there.
+    QTRY_COMPARE(scrolled(list), 0.0);
+    press(Qt::Key_Tab);
+    QVERIFY(ringedFocus(QStringLiteral("first result")));
+    QCOMPARE(caskIndexAround(*window_->activeFocusItem()), 0);
     fixture_->machine().settle();
 }
 
@@ -1527,15 +1569,193 @@ void tst_MainWindowView::pagingKeysMoveThroughThePage()
     press(Qt::Key_Up);
     QCOMPARE(window_->activeFocusItem(), focused);
 
-    // The last cask the page shows, and back to the first.
-    const int count = model().revealedCasks()->caskCount();
+    // The page's last cask, however much of it was still to be revealed, and back to the first.
+    const int count = model().filteredCount();
+    QVERIFY(count > model().revealedCasks()->caskCount());
     press(Qt::Key_End);
     QVERIFY(ringedFocus(QStringLiteral("End")));
     QCOMPARE(at(), count - 1);
+    QCOMPARE(model().revealedCasks()->caskCount(), count);
     press(Qt::Key_Home);
     QVERIFY(ringedFocus(QStringLiteral("Home")));
     QCOMPARE(at(), 0);
     QTRY_COMPARE(scrolled(list), 0.0);
+}
+
+namespace {
+
+// Whether the card or row `cask` offers a control named `name`.
+bool offersControl(QQuickItem& cask, const QString& name)
+{
+    for (QQuickItem* stop : shownStopsIn(cask)) {
+        if (stop->objectName() == name)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void tst_MainWindowView::pageDownKeepsTheColumnAndTheControl_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("viewMode");
+    // The cask the focus starts on, and its control.
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("presses");
+    QTest::newRow("a short page, its second card") << "installed" << "grid" << 1 << "action.open" << 2;
+    QTest::newRow("a short page, its third card") << "installed" << "grid" << 2 << "infoButton" << 2;
+    QTest::newRow("Top Charts, an Install") << "topCharts" << "grid" << 1 << "action.install" << 12;
+    QTest::newRow("Top Charts, an Info") << "topCharts" << "grid" << 2 << "infoButton" << 12;
+    QTest::newRow("Top Charts, list") << "topCharts" << "list" << 0 << "action.install" << 12;
+}
+
+void tst_MainWindowView::pageDownKeepsTheColumnAndTheControl()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QString, viewMode);
+    QFETCH(int, start);
+    QFETCH(QString, control);
+    QFETCH(int, presses);
+    QVERIFY(show(scenario));
+    model().setViewModeRawValue(viewMode);
+    QQuickItem* list = nullptr;
+    QTRY_VERIFY((list = item(QStringLiteral("caskList"))) && list->isVisible());
+    QTRY_VERIFY(model().revealedCasks()->caskCount() > start);
+    QVERIFY(settle(*window_));
+    const int columns = model().revealedCasks()->columns();
+
+    // Tab to the start cask's control.
+    item(QStringLiteral("searchInput"))->forceActiveFocus(Qt::TabFocusReason);
+    const auto focused = [this] { return window_->activeFocusItem(); };
+    for (int stop = 0; stop < 40 && !(caskIndexAround(*focused()) == start && focused()->objectName() == control); ++stop)
+        press(Qt::Key_Tab);
+    QCOMPARE(caskIndexAround(*focused()), start);
+    QCOMPARE(focused()->objectName(), control);
+
+    // Each press a screenful on in the same column, and on the same control
+    // wherever the cask has one; at the end, the column's last cask.
+    const int column = start % columns;
+    for (int press = 0; press < presses; ++press) {
+        const int before = caskIndexAround(*focused());
+        this->press(Qt::Key_PageDown);
+        const QString where = QStringLiteral("Page Down %1 from cask %2").arg(press).arg(before);
+        QVERIFY2(ringedFocus(where), qPrintable(where));
+        const int index = caskIndexAround(*focused());
+        QVERIFY2(index % columns == column, qPrintable(where + QStringLiteral(" to cask %1").arg(index)));
+        const int count = model().revealedCasks()->caskCount();
+        QVERIFY2(index > before || index + columns >= count, qPrintable(where + QStringLiteral(" stayed")));
+        if (offersControl(*caskItemAround(*focused()), control))
+            QVERIFY2(focused()->objectName() == control, qPrintable(where + u' ' + accessibleName(*focused())));
+    }
+    if (scenario == QLatin1String("installed")) {
+        QVERIFY(caskIndexAround(*focused()) + columns >= model().revealedCasks()->caskCount());
+        QCOMPARE(focused()->objectName(), control);
+    }
+}
+
+void tst_MainWindowView::theWheelMovesTheListAwayFromTheFocusAndBack_data()
+{
+    QTest::addColumn<QString>("viewMode");
+    // "keys" for Tab and Page Down, "info" for a card's Info popover opened and closed with clicks.
+    QTest::addColumn<QString>("focusBy");
+    QTest::newRow("grid, keys") << "grid" << "keys";
+    QTest::newRow("grid, info") << "grid" << "info";
+    QTest::newRow("list, keys") << "list" << "keys";
+}
+
+void tst_MainWindowView::theWheelMovesTheListAwayFromTheFocusAndBack()
+{
+    QFETCH(QString, viewMode);
+    QFETCH(QString, focusBy);
+    QVERIFY(show(QStringLiteral("topCharts")));
+    model().setViewModeRawValue(viewMode);
+    QQuickItem* list = nullptr;
+    QTRY_VERIFY((list = item(QStringLiteral("caskList"))) && list->isVisible());
+    QTRY_VERIFY(list->property("contentHeight").toReal() > 8 * list->height());
+    QVERIFY(settle(*window_));
+    const bool byKeys = focusBy == QLatin1String("keys");
+    if (byKeys) {
+        item(QStringLiteral("searchInput"))->forceActiveFocus(Qt::TabFocusReason);
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        press(Qt::Key_PageDown);
+    } else {
+        // The second card's Info, and a click between the cards to close its popover.
+        QQuickItem* info = nullptr;
+        QList<QQuickItem*> infos;
+        collectShownCardTitles(list, QStringLiteral("infoButton"), infos);
+        for (QQuickItem* each : std::as_const(infos)) {
+            if (caskIndexAround(*each) == 1)
+                info = each;
+        }
+        QVERIFY(info);
+        clickCentre(info);
+        QQuickItem* card = caskItemAround(*info);
+        const QObject* popover = nullptr;
+        QTRY_VERIFY((popover = findPopup(*card, QStringLiteral("cardInfoPopover"))) && popover->property("opened").toBool());
+        click(*list, QPointF(card->mapToItem(list, QPointF(card->width() + 7, card->height() / 2))));
+        QTRY_VERIFY(!popover->property("visible").toBool());
+        QTRY_COMPARE(window_->activeFocusItem(), info);
+    }
+    QQuickItem* focused = window_->activeFocusItem();
+    QVERIFY(list->isAncestorOf(focused));
+    const QString name = accessibleName(*focused);
+    const int cask = caskIndexAround(*focused);
+    const QPointF over(list->width() / 2, list->height() / 2);
+    const auto settled = [this, list] {
+        return QTest::qWaitFor([list] { return !list->property("moving").toBool(); }) && QQuickTest::qWaitForPolish(window_.get());
+    };
+    QQuickItem* ring = item(QStringLiteral("focusRing"));
+
+    // Down, far past the focused cask: each notch moves the list on, none brings it back.
+    const qreal start = scrolled(list);
+    qreal last = start;
+    for (int notch = 0; notch < 60; ++notch) {
+        turnWheel(*list, over, false);
+        QVERIFY(settled());
+        const qreal now = scrolled(list);
+        QVERIFY2(now >= last, qPrintable(QStringLiteral("notch %1: %2 after %3").arg(notch).arg(now).arg(last)));
+        last = now;
+    }
+    QVERIFY2(last > start + 3 * list->height(), qPrintable(QStringLiteral("%1 from %2").arg(last).arg(start)));
+    // The keys stay with that control, or with the list for it; no ring shows out of sight.
+    QQuickItem* away = window_->activeFocusItem();
+    QVERIFY(away);
+    QVERIFY2(away == list || away == focused, qPrintable(accessibleName(*away)));
+    QVERIFY(!ring->isVisible());
+
+    // Up again: the list moves back as far as it is turned, and the control
+    // has the focus again once it shows.
+    const auto focusBack = [this, &name] {
+        QQuickItem* now = window_->activeFocusItem();
+        return now && accessibleName(*now) == name && unseenBecause(*now).isEmpty();
+    };
+    for (int notch = 0; notch < 120 && !focusBack(); ++notch) {
+        turnWheel(*list, over, true);
+        QVERIFY(settled());
+        const qreal now = scrolled(list);
+        QVERIFY2(now <= last, qPrintable(QStringLiteral("back, notch %1: %2 after %3").arg(notch).arg(now).arg(last)));
+        last = now;
+    }
+    QCOMPARE(accessibleName(*window_->activeFocusItem()), name);
+    QCOMPARE(caskIndexAround(*window_->activeFocusItem()), cask);
+    QCOMPARE(unseenBecause(*window_->activeFocusItem()), QString());
+    if (byKeys)
+        QVERIFY(ringedFocus(QStringLiteral("back in view")));
+
+    // Away again, and Tab goes on from that control, the list brought to it.
+    for (int notch = 0; notch < 40; ++notch) {
+        turnWheel(*list, over, false);
+        QVERIFY(settled());
+    }
+    QVERIFY(scrolled(list) > last + 2 * list->height());
+    press(Qt::Key_Tab);
+    QQuickItem* next = ringedFocus(QStringLiteral("Tab after the wheel"));
+    QVERIFY(next && list->isAncestorOf(next));
+    const int index = caskIndexAround(*next);
+    QVERIFY2(index == cask || index == cask + 1, qPrintable(QStringLiteral("cask %1 after %2").arg(index).arg(cask)));
 }
 
 void tst_MainWindowView::pagingKeysMoveThroughTheLandingPage()
