@@ -77,6 +77,10 @@ QByteArray cborFromKeys(const QVariantMap& keys, const KeyChanges& changes)
     return cbor.toCborValue().toCbor();
 }
 
+// How many unreadable contents the store remembers having found: a bound on
+// what a file that keeps changing can make it hold.
+constexpr qsizetype unmovedUnreadableRemembered = 32;
+
 // The settings file as one read finds it.
 struct FileContents {
     bool exists = false;
@@ -241,7 +245,7 @@ void UserDefaults::openLocked(const QString& filePath)
     keyChanges_ = std::move(contents.keyChanges);
     pending_.clear();
     fileKeyAtFailure_.clear();
-    unmovedUnreadable_.reset();
+    unmovedUnreadable_.clear();
     status_ = contents.status;
     fileHeldKeys_ = contents.exists ? std::optional(!stored_.isEmpty()) : std::nullopt;
 }
@@ -364,13 +368,18 @@ void UserDefaults::warnOfUnsavedChangesLocked() const
 void UserDefaults::keepUnreadableFileLocked(const QByteArray& identity, const std::optional<QByteArray>& bytes)
 {
     // A file that cannot be moved aside (a mounted one) is found again by
-    // every write until one replaces it: the same contents are kept once.
-    UnreadableFile found{identity};
-    if (!identity.isEmpty())
-        found.identity += ' ' + QCryptographicHash::hash(bytes.value_or(QByteArray()), QCryptographicHash::Sha256);
-    const bool foundBefore =
-        unmovedUnreadable_ && !identity.isEmpty() && unmovedUnreadable_->identity == found.identity;
-    if (foundBefore && unmovedUnreadable_->copied)
+    // every write until one replaces it, and another program may write
+    // other contents to it and back meanwhile: each contents is kept once.
+    // Contents that could not be read are told by the file that holds them.
+    QByteArray found;
+    if (bytes)
+        found = 'c' + QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256);
+    else if (!identity.isEmpty())
+        found = 'f' + identity;
+    const auto known = std::find_if(unmovedUnreadable_.begin(), unmovedUnreadable_.end(),
+                                    [&found](const UnreadableFile& file) { return file.found == found; });
+    const bool foundBefore = !found.isEmpty() && known != unmovedUnreadable_.end();
+    if (foundBefore && known->copied)
         return;
     // The file goes only once it could not be read; whatever the user could
     // still recover from it stays beside it.
@@ -387,14 +396,20 @@ void UserDefaults::keepUnreadableFileLocked(const QByteArray& identity, const st
     const bool moved = ::renameat2(AT_FDCWD, QFile::encodeName(filePath_).constData(), AT_FDCWD,
                                    QFile::encodeName(kept).constData(), RENAME_NOREPLACE)
         == 0;
+    bool copied = false;
     if (moved) {
         fileHeldKeys_.reset();
-        unmovedUnreadable_.reset();
     } else {
-        found.copied = bytes && !replaceFile(kept, *bytes, 0600, LinkAtName::replaced);
-        unmovedUnreadable_ = found;
+        copied = bytes && !replaceFile(kept, *bytes, 0600, LinkAtName::replaced);
+        if (foundBefore) {
+            known->copied = copied;
+        } else if (!found.isEmpty()) {
+            if (unmovedUnreadable_.size() == unmovedUnreadableRemembered)
+                unmovedUnreadable_.removeFirst();
+            unmovedUnreadable_.append({found, copied});
+        }
     }
-    if (moved || found.copied)
+    if (moved || copied)
         qWarning("tarnova: the settings file %s could not be read; it is kept as %s", qPrintable(filePath_),
                  qPrintable(kept));
     else if (!foundBefore)

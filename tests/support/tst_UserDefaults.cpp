@@ -269,27 +269,35 @@ void tst_UserDefaults::unreadableFileIsKeptAside_data()
     // in a shared folder, which only its owner may move; "another user's
     // link" there, planted to lead to a file of the user's.
     QTest::addColumn<QString>("place");
+    // For another user's file: the contents its owner writes to it in turn
+    // afterwards, none of which reads either.
+    QTest::addColumn<QByteArrayList>("later");
     const QByteArray cut = readableFile().left(readableFile().size() / 2);
-    QTest::newRow("cut in half") << cut << QString();
+    const QByteArray text = QCborValue(QStringLiteral("text")).toCbor();
+    QTest::newRow("cut in half") << cut << QString() << QByteArrayList();
     // Valid CBOR: a map whose one value is an array nested 100,000 deep. A
     // reader without a depth bound would exhaust the stack on it.
     const QByteArray deep = "\xa1\x61k" + QByteArray(100'000, '\x81') + '\x01';
-    QTest::newRow("nested 100,000 deep") << deep << QString();
-    QTest::newRow("not a map") << QCborValue(QStringLiteral("text")).toCbor() << QString();
+    QTest::newRow("nested 100,000 deep") << deep << QString() << QByteArrayList();
+    QTest::newRow("not a map") << text << QString() << QByteArrayList();
     // Copied, as it cannot be moved: once, not at every try to replace it.
     QTest::newRow("cut in half, another user's file in a shared folder")
-        << cut << QStringLiteral("another user's file");
+        << cut << QStringLiteral("another user's file") << QByteArrayList{text};
+    // Each contents is copied once, whatever came between.
+    QTest::newRow("two contents in turn, another user's file in a shared folder")
+        << cut << QStringLiteral("another user's file") << QByteArrayList{text, cut, text};
     // Neither read nor kept aside: what the link leads to stays the user's.
     QTest::newRow("notes through another user's link in a shared folder")
-        << QByteArray("PIN 1234\n") << QStringLiteral("another user's link");
+        << QByteArray("PIN 1234\n") << QStringLiteral("another user's link") << QByteArrayList();
     QTest::newRow("settings through another user's link in a shared folder")
-        << readableFile() << QStringLiteral("another user's link");
+        << readableFile() << QStringLiteral("another user's link") << QByteArrayList();
 }
 
 void tst_UserDefaults::unreadableFileIsKeptAside()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, place);
+    QFETCH(QByteArrayList, later);
     QTemporaryDir dir;
     const QString folder = place.isEmpty() ? dir.path() : dir.filePath(QStringLiteral("shared"));
     const QString path = folder + QStringLiteral("/defaults.cbor");
@@ -345,18 +353,29 @@ void tst_UserDefaults::unreadableFileIsKeptAside()
         defaults.sync();
         QCOMPARE(keptFiles(folder), QStringList{QFileInfo(kept).fileName()});
 
-        // Other contents that do not read are kept once more.
-        const QByteArray later = QCborValue(QStringLiteral("text")).toCbor();
-        user.reset();
-        writeBytes(path, later);
-        user.emplace();
-        QTest::ignoreMessage(QtWarningMsg, keptAs(kept + QStringLiteral("-2")).constData());
-        defaults.sync();
-        defaults.sync();
-        QCOMPARE(keptFiles(folder),
-                 (QStringList{QFileInfo(kept).fileName(), QFileInfo(kept).fileName() + QStringLiteral("-2")}));
-        QCOMPARE(readBytes(kept + QStringLiteral("-2")), later);
-        QCOMPARE(readBytes(path), later);
+        // Other contents that do not read are kept once more, and contents
+        // kept already are not, whatever the file held in between.
+        QByteArrayList contents{bytes};
+        QStringList copies{kept};
+        for (const QByteArray& next : std::as_const(later)) {
+            user.reset();
+            writeBytes(path, next);
+            user.emplace();
+            if (!contents.contains(next)) {
+                contents += next;
+                copies += kept + u'-' + QString::number(copies.size() + 1);
+                QTest::ignoreMessage(QtWarningMsg, keptAs(copies.last()).constData());
+            }
+            defaults.sync();
+            defaults.sync();
+            QCOMPARE(readBytes(path), next);
+        }
+        QStringList names;
+        for (qsizetype n = 0; n < copies.size(); ++n) {
+            QCOMPARE(readBytes(copies[n]), contents[n]);
+            names += QFileInfo(copies[n]).fileName();
+        }
+        QCOMPARE(keptFiles(folder), names);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("these changes are lost")));
         return;
     }
