@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -51,16 +52,25 @@ std::optional<QVariantMap> keysFromCbor(const QByteArray& bytes)
     return keys;
 }
 
-// Takes the counts of changes out of the keys; what is no count is left out.
+// Takes the counts of changes out of the keys; what is no count (a negative
+// or fractional number, a text) is left out, as if the key had none.
 KeyChanges takeKeyChanges(QVariantMap& keys)
 {
     KeyChanges changes;
     const QVariantMap counts = keys.take(UserDefaults::keyChangesKey()).toMap();
     for (auto it = counts.begin(); it != counts.end(); ++it) {
-        if (it.value().metaType().id() == QMetaType::LongLong)
+        if (it.value().metaType().id() == QMetaType::LongLong && it.value().toLongLong() >= 0)
             changes.insert(it.key(), it.value().toLongLong());
     }
     return changes;
+}
+
+// The count after one more change. A count that cannot go on starts again
+// at the first change: another program only asks whether a key's count
+// differs from the one it noted, and 1 differs from the largest count.
+qint64 nextCount(qint64 count)
+{
+    return count < std::numeric_limits<qint64>::max() ? count + 1 : 1;
 }
 
 QByteArray cborFromKeys(const QVariantMap& keys, const KeyChanges& changes)
@@ -331,7 +341,7 @@ UserDefaults::WriteOutcome UserDefaults::writeLocked(LockWait wait)
         keys = stored_;
     }
     for (const QString& key : std::as_const(pending_))
-        counted.insert(key, counted.value(key) + 1);
+        counted.insert(key, nextCount(counted.value(key)));
     stored_ = std::move(keys);
     keyChanges_ = counted;
 

@@ -37,8 +37,9 @@ namespace tarnova {
 // file after this store's change failed, even to the value it held, theirs
 // is the newer change: the store takes it, and writes nothing of its own
 // for that key. The file tells such a change by a count of changes per key
-// that every write raises for the keys it changes, kept beside the
-// settings under the store's own key "tarnova.keyChanges".
+// that every write raises for the keys it changes (the largest count
+// starts again at 1), kept beside the settings under the store's own key
+// "tarnova.keyChanges".
 class UserDefaults : public QObject {
     Q_OBJECT
 public:

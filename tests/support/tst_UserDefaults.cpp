@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -715,32 +716,51 @@ void tst_UserDefaults::aRetryKeepsANewerChangeOfAnotherProgram_data()
     QTest::addColumn<QVariant>("viewMode");
     // Whether the retry changed what this store holds for viewMode.
     QTest::addColumn<bool>("taken");
+    // The count of viewMode's changes the file keeps, written there by hand
+    // before this store's change; invalid: as the store wrote it.
+    QTest::addColumn<QVariant>("count");
 
     const QString viewMode = QStringLiteral("viewMode");
     const QString appTheme = QStringLiteral("appTheme");
     const QVariant grid(QStringLiteral("grid"));
     const QVariant list(QStringLiteral("list"));
     const QString command = QStringLiteral("command");
-    QTest::newRow("set there since") << QVariant() << viewMode << grid << QString() << QVariant() << grid << true;
+    QTest::newRow("set there since") << QVariant() << viewMode << grid << QString() << QVariant() << grid << true
+                                     << QVariant();
     QTest::newRow("removed there since") << grid << viewMode << QVariant() << QString() << QVariant() << QVariant()
-                                         << true;
+                                         << true << QVariant();
     QTest::newRow("set there to ours since") << QVariant() << viewMode << list << QString() << QVariant() << list
-                                             << false;
+                                             << false << QVariant();
     QTest::newRow("another key set there since")
-        << QVariant() << appTheme << QVariant(QStringLiteral("Light")) << QString() << QVariant() << list << false;
+        << QVariant() << appTheme << QVariant(QStringLiteral("Light")) << QString() << QVariant() << list << false
+        << QVariant();
     QTest::newRow("changed here again after theirs")
         << QVariant() << viewMode << grid << QString() << QVariant(QStringLiteral("columns"))
-        << QVariant(QStringLiteral("columns")) << false;
+        << QVariant(QStringLiteral("columns")) << false << QVariant();
     // Their change ends at the value the key held when this store's change
     // failed: the file tells it all the same.
     QTest::newRow("set there to the value it held, by a command")
-        << grid << viewMode << grid << command << QVariant() << grid << true;
+        << grid << viewMode << grid << command << QVariant() << grid << true << QVariant();
     QTest::newRow("removed there where it was absent, by a command")
-        << QVariant() << viewMode << QVariant() << command << QVariant() << QVariant() << true;
+        << QVariant() << viewMode << QVariant() << command << QVariant() << QVariant() << true << QVariant();
     QTest::newRow("set there and back since") << grid << viewMode << grid << QStringLiteral("and back") << QVariant()
-                                              << grid << true;
+                                              << grid << true << QVariant();
     QTest::newRow("another key set there to its value, by a command")
-        << QVariant() << appTheme << QVariant(QStringLiteral("Dark")) << command << QVariant() << list << false;
+        << QVariant() << appTheme << QVariant(QStringLiteral("Dark")) << command << QVariant() << list << false
+        << QVariant();
+
+    // The file's count for viewMode, written there by hand: theirs still
+    // tells their change, and ours counts on from it.
+    const QVariant largest(std::numeric_limits<qint64>::max());
+    QTest::newRow("set there to the value it held, by a command, from the largest count")
+        << grid << viewMode << grid << command << QVariant() << grid << true << largest;
+    QTest::newRow("set there to the value it held, by a command, from a negative count")
+        << grid << viewMode << grid << command << QVariant() << grid << true << QVariant(qint64(-1));
+    QTest::newRow("set there to the value it held, by a command, from a count that is no integer")
+        << grid << viewMode << grid << command << QVariant() << grid << true << QVariant(2.5);
+    QTest::newRow("another key set there since, ours from the largest count")
+        << grid << appTheme << QVariant(QStringLiteral("Light")) << QString() << QVariant() << list << false
+        << largest;
 }
 
 void tst_UserDefaults::aRetryKeepsANewerChangeOfAnotherProgram()
@@ -752,6 +772,7 @@ void tst_UserDefaults::aRetryKeepsANewerChangeOfAnotherProgram()
     QFETCH(QVariant, ourLater);
     QFETCH(QVariant, viewMode);
     QFETCH(bool, taken);
+    QFETCH(QVariant, count);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("defaults.cbor"));
     const QString key = QStringLiteral("viewMode");
@@ -759,6 +780,13 @@ void tst_UserDefaults::aRetryKeepsANewerChangeOfAnotherProgram()
         UserDefaults earlier(path);
         earlier.setValue(QStringLiteral("appTheme"), QStringLiteral("Dark"));
         earlier.setValue(key, stored);
+    }
+    if (count.isValid()) {
+        QCborMap file = QCborValue::fromCbor(readBytes(path)).toMap();
+        QCborMap counts = file.value(UserDefaults::keyChangesKey()).toMap();
+        counts.insert(key, QCborValue::fromVariant(count));
+        file.insert(UserDefaults::keyChangesKey(), counts);
+        writeBytes(path, file.toCborValue().toCbor());
     }
     UserDefaults ours(path);
     ours.setLockWait(0);
