@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -51,16 +52,25 @@ std::optional<QVariantMap> keysFromCbor(const QByteArray& bytes)
     return keys;
 }
 
-// Takes the counts of changes out of the keys; what is no count is left out.
+// Takes the counts of changes out of the keys; what is no count (a negative
+// or fractional number, a text) is left out, as if the key had none.
 KeyChanges takeKeyChanges(QVariantMap& keys)
 {
     KeyChanges changes;
     const QVariantMap counts = keys.take(UserDefaults::keyChangesKey()).toMap();
     for (auto it = counts.begin(); it != counts.end(); ++it) {
-        if (it.value().metaType().id() == QMetaType::LongLong)
+        if (it.value().metaType().id() == QMetaType::LongLong && it.value().toLongLong() >= 0)
             changes.insert(it.key(), it.value().toLongLong());
     }
     return changes;
+}
+
+// The count after one more change. A count that cannot go on starts again
+// at the first change: another program only asks whether a key's count
+// differs from the one it noted, and 1 differs from the largest count.
+qint64 nextCount(qint64 count)
+{
+    return count < std::numeric_limits<qint64>::max() ? count + 1 : 1;
 }
 
 QByteArray cborFromKeys(const QVariantMap& keys, const KeyChanges& changes)
@@ -76,6 +86,10 @@ QByteArray cborFromKeys(const QVariantMap& keys, const KeyChanges& changes)
     }
     return cbor.toCborValue().toCbor();
 }
+
+// How many unreadable contents the store remembers having found: a bound on
+// what a file that keeps changing can make it hold.
+constexpr qsizetype unmovedUnreadableRemembered = 32;
 
 // The settings file as one read finds it.
 struct FileContents {
@@ -241,7 +255,7 @@ void UserDefaults::openLocked(const QString& filePath)
     keyChanges_ = std::move(contents.keyChanges);
     pending_.clear();
     fileKeyAtFailure_.clear();
-    unmovedUnreadable_.reset();
+    unmovedUnreadable_.clear();
     status_ = contents.status;
     fileHeldKeys_ = contents.exists ? std::optional(!stored_.isEmpty()) : std::nullopt;
 }
@@ -327,7 +341,7 @@ UserDefaults::WriteOutcome UserDefaults::writeLocked(LockWait wait)
         keys = stored_;
     }
     for (const QString& key : std::as_const(pending_))
-        counted.insert(key, counted.value(key) + 1);
+        counted.insert(key, nextCount(counted.value(key)));
     stored_ = std::move(keys);
     keyChanges_ = counted;
 
@@ -364,13 +378,18 @@ void UserDefaults::warnOfUnsavedChangesLocked() const
 void UserDefaults::keepUnreadableFileLocked(const QByteArray& identity, const std::optional<QByteArray>& bytes)
 {
     // A file that cannot be moved aside (a mounted one) is found again by
-    // every write until one replaces it: the same contents are kept once.
-    UnreadableFile found{identity};
-    if (!identity.isEmpty())
-        found.identity += ' ' + QCryptographicHash::hash(bytes.value_or(QByteArray()), QCryptographicHash::Sha256);
-    const bool foundBefore =
-        unmovedUnreadable_ && !identity.isEmpty() && unmovedUnreadable_->identity == found.identity;
-    if (foundBefore && unmovedUnreadable_->copied)
+    // every write until one replaces it, and another program may write
+    // other contents to it and back meanwhile: each contents is kept once.
+    // Contents that could not be read are told by the file that holds them.
+    QByteArray found;
+    if (bytes)
+        found = 'c' + QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256);
+    else if (!identity.isEmpty())
+        found = 'f' + identity;
+    const auto known = std::find_if(unmovedUnreadable_.begin(), unmovedUnreadable_.end(),
+                                    [&found](const UnreadableFile& file) { return file.found == found; });
+    const bool foundBefore = !found.isEmpty() && known != unmovedUnreadable_.end();
+    if (foundBefore && known->copied)
         return;
     // The file goes only once it could not be read; whatever the user could
     // still recover from it stays beside it.
@@ -387,14 +406,20 @@ void UserDefaults::keepUnreadableFileLocked(const QByteArray& identity, const st
     const bool moved = ::renameat2(AT_FDCWD, QFile::encodeName(filePath_).constData(), AT_FDCWD,
                                    QFile::encodeName(kept).constData(), RENAME_NOREPLACE)
         == 0;
+    bool copied = false;
     if (moved) {
         fileHeldKeys_.reset();
-        unmovedUnreadable_.reset();
     } else {
-        found.copied = bytes && !replaceFile(kept, *bytes, 0600, LinkAtName::replaced);
-        unmovedUnreadable_ = found;
+        copied = bytes && !replaceFile(kept, *bytes, 0600, LinkAtName::replaced);
+        if (foundBefore) {
+            known->copied = copied;
+        } else if (!found.isEmpty()) {
+            if (unmovedUnreadable_.size() == unmovedUnreadableRemembered)
+                unmovedUnreadable_.removeFirst();
+            unmovedUnreadable_.append({found, copied});
+        }
     }
-    if (moved || found.copied)
+    if (moved || copied)
         qWarning("tarnova: the settings file %s could not be read; it is kept as %s", qPrintable(filePath_),
                  qPrintable(kept));
     else if (!foundBefore)

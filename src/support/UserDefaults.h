@@ -26,9 +26,9 @@ namespace tarnova {
 // it is kept beside itself under a dated name
 // ("<file>.unreadable-<UTC date and time>"), a warning names the copy, and
 // the file written holds every key the store holds. One that cannot be
-// moved there is copied, once for as long as it is the same file with the
-// same contents. A file that is no regular file (a pipe, a device) counts as
-// unreadable and is never opened for more than a look.
+// moved there is copied, once for each contents it is found with. A file
+// that is no regular file (a pipe, a device) counts as unreadable and is
+// never opened for more than a look.
 // A change that cannot be written stays in the store, and goes to the file
 // with the next write that succeeds: a later change, a retry the store makes
 // by itself (see setRetryInterval), or at the latest when the store ends
@@ -37,8 +37,9 @@ namespace tarnova {
 // file after this store's change failed, even to the value it held, theirs
 // is the newer change: the store takes it, and writes nothing of its own
 // for that key. The file tells such a change by a count of changes per key
-// that every write raises for the keys it changes, kept beside the
-// settings under the store's own key "tarnova.keyChanges".
+// that every write raises for the keys it changes (the largest count
+// starts again at 1), kept beside the settings under the store's own key
+// "tarnova.keyChanges".
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
@@ -193,15 +194,16 @@ private:
     // The count of changes of each key, as the file held it when last read
     // or written, with this store's writes since.
     QHash<QString, qint64> keyChanges_;
-    // The unreadable file that a write last found and could not move aside:
-    // its device, inode and a digest of its contents. The same file with
-    // the same contents is copied once, not at every write that finds it,
-    // and told once.
+    // The unreadable files that writes found and could not move aside, the
+    // latest last and only the last few: a digest of the contents read, or
+    // where none could be, the file's device and inode. Each contents is
+    // copied once, however often writes find it and whatever they found in
+    // between, and told once.
     struct UnreadableFile {
-        QByteArray identity;
+        QByteArray found;
         bool copied = false;
     };
-    std::optional<UnreadableFile> unmovedUnreadable_;
+    QList<UnreadableFile> unmovedUnreadable_;
     // What the file held at the last read or write: nothing when there was
     // none (or it was moved aside), else whether it held any key.
     std::optional<bool> fileHeldKeys_;

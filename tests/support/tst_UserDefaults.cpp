@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -269,27 +270,35 @@ void tst_UserDefaults::unreadableFileIsKeptAside_data()
     // in a shared folder, which only its owner may move; "another user's
     // link" there, planted to lead to a file of the user's.
     QTest::addColumn<QString>("place");
+    // For another user's file: the contents its owner writes to it in turn
+    // afterwards, none of which reads either.
+    QTest::addColumn<QByteArrayList>("later");
     const QByteArray cut = readableFile().left(readableFile().size() / 2);
-    QTest::newRow("cut in half") << cut << QString();
+    const QByteArray text = QCborValue(QStringLiteral("text")).toCbor();
+    QTest::newRow("cut in half") << cut << QString() << QByteArrayList();
     // Valid CBOR: a map whose one value is an array nested 100,000 deep. A
     // reader without a depth bound would exhaust the stack on it.
     const QByteArray deep = "\xa1\x61k" + QByteArray(100'000, '\x81') + '\x01';
-    QTest::newRow("nested 100,000 deep") << deep << QString();
-    QTest::newRow("not a map") << QCborValue(QStringLiteral("text")).toCbor() << QString();
+    QTest::newRow("nested 100,000 deep") << deep << QString() << QByteArrayList();
+    QTest::newRow("not a map") << text << QString() << QByteArrayList();
     // Copied, as it cannot be moved: once, not at every try to replace it.
     QTest::newRow("cut in half, another user's file in a shared folder")
-        << cut << QStringLiteral("another user's file");
+        << cut << QStringLiteral("another user's file") << QByteArrayList{text};
+    // Each contents is copied once, whatever came between.
+    QTest::newRow("two contents in turn, another user's file in a shared folder")
+        << cut << QStringLiteral("another user's file") << QByteArrayList{text, cut, text};
     // Neither read nor kept aside: what the link leads to stays the user's.
     QTest::newRow("notes through another user's link in a shared folder")
-        << QByteArray("PIN 1234\n") << QStringLiteral("another user's link");
+        << QByteArray("PIN 1234\n") << QStringLiteral("another user's link") << QByteArrayList();
     QTest::newRow("settings through another user's link in a shared folder")
-        << readableFile() << QStringLiteral("another user's link");
+        << readableFile() << QStringLiteral("another user's link") << QByteArrayList();
 }
 
 void tst_UserDefaults::unreadableFileIsKeptAside()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, place);
+    QFETCH(QByteArrayList, later);
     QTemporaryDir dir;
     const QString folder = place.isEmpty() ? dir.path() : dir.filePath(QStringLiteral("shared"));
     const QString path = folder + QStringLiteral("/defaults.cbor");
@@ -345,18 +354,29 @@ void tst_UserDefaults::unreadableFileIsKeptAside()
         defaults.sync();
         QCOMPARE(keptFiles(folder), QStringList{QFileInfo(kept).fileName()});
 
-        // Other contents that do not read are kept once more.
-        const QByteArray later = QCborValue(QStringLiteral("text")).toCbor();
-        user.reset();
-        writeBytes(path, later);
-        user.emplace();
-        QTest::ignoreMessage(QtWarningMsg, keptAs(kept + QStringLiteral("-2")).constData());
-        defaults.sync();
-        defaults.sync();
-        QCOMPARE(keptFiles(folder),
-                 (QStringList{QFileInfo(kept).fileName(), QFileInfo(kept).fileName() + QStringLiteral("-2")}));
-        QCOMPARE(readBytes(kept + QStringLiteral("-2")), later);
-        QCOMPARE(readBytes(path), later);
+        // Other contents that do not read are kept once more, and contents
+        // kept already are not, whatever the file held in between.
+        QByteArrayList contents{bytes};
+        QStringList copies{kept};
+        for (const QByteArray& next : std::as_const(later)) {
+            user.reset();
+            writeBytes(path, next);
+            user.emplace();
+            if (!contents.contains(next)) {
+                contents += next;
+                copies += kept + u'-' + QString::number(copies.size() + 1);
+                QTest::ignoreMessage(QtWarningMsg, keptAs(copies.last()).constData());
+            }
+            defaults.sync();
+            defaults.sync();
+            QCOMPARE(readBytes(path), next);
+        }
+        QStringList names;
+        for (qsizetype n = 0; n < copies.size(); ++n) {
+            QCOMPARE(readBytes(copies[n]), contents[n]);
+            names += QFileInfo(copies[n]).fileName();
+        }
+        QCOMPARE(keptFiles(folder), names);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("these changes are lost")));
         return;
     }
@@ -696,32 +716,51 @@ void tst_UserDefaults::aRetryKeepsANewerChangeOfAnotherProgram_data()
     QTest::addColumn<QVariant>("viewMode");
     // Whether the retry changed what this store holds for viewMode.
     QTest::addColumn<bool>("taken");
+    // The count of viewMode's changes the file keeps, written there by hand
+    // before this store's change; invalid: as the store wrote it.
+    QTest::addColumn<QVariant>("count");
 
     const QString viewMode = QStringLiteral("viewMode");
     const QString appTheme = QStringLiteral("appTheme");
     const QVariant grid(QStringLiteral("grid"));
     const QVariant list(QStringLiteral("list"));
     const QString command = QStringLiteral("command");
-    QTest::newRow("set there since") << QVariant() << viewMode << grid << QString() << QVariant() << grid << true;
+    QTest::newRow("set there since") << QVariant() << viewMode << grid << QString() << QVariant() << grid << true
+                                     << QVariant();
     QTest::newRow("removed there since") << grid << viewMode << QVariant() << QString() << QVariant() << QVariant()
-                                         << true;
+                                         << true << QVariant();
     QTest::newRow("set there to ours since") << QVariant() << viewMode << list << QString() << QVariant() << list
-                                             << false;
+                                             << false << QVariant();
     QTest::newRow("another key set there since")
-        << QVariant() << appTheme << QVariant(QStringLiteral("Light")) << QString() << QVariant() << list << false;
+        << QVariant() << appTheme << QVariant(QStringLiteral("Light")) << QString() << QVariant() << list << false
+        << QVariant();
     QTest::newRow("changed here again after theirs")
         << QVariant() << viewMode << grid << QString() << QVariant(QStringLiteral("columns"))
-        << QVariant(QStringLiteral("columns")) << false;
+        << QVariant(QStringLiteral("columns")) << false << QVariant();
     // Their change ends at the value the key held when this store's change
     // failed: the file tells it all the same.
     QTest::newRow("set there to the value it held, by a command")
-        << grid << viewMode << grid << command << QVariant() << grid << true;
+        << grid << viewMode << grid << command << QVariant() << grid << true << QVariant();
     QTest::newRow("removed there where it was absent, by a command")
-        << QVariant() << viewMode << QVariant() << command << QVariant() << QVariant() << true;
+        << QVariant() << viewMode << QVariant() << command << QVariant() << QVariant() << true << QVariant();
     QTest::newRow("set there and back since") << grid << viewMode << grid << QStringLiteral("and back") << QVariant()
-                                              << grid << true;
+                                              << grid << true << QVariant();
     QTest::newRow("another key set there to its value, by a command")
-        << QVariant() << appTheme << QVariant(QStringLiteral("Dark")) << command << QVariant() << list << false;
+        << QVariant() << appTheme << QVariant(QStringLiteral("Dark")) << command << QVariant() << list << false
+        << QVariant();
+
+    // The file's count for viewMode, written there by hand: theirs still
+    // tells their change, and ours counts on from it.
+    const QVariant largest(std::numeric_limits<qint64>::max());
+    QTest::newRow("set there to the value it held, by a command, from the largest count")
+        << grid << viewMode << grid << command << QVariant() << grid << true << largest;
+    QTest::newRow("set there to the value it held, by a command, from a negative count")
+        << grid << viewMode << grid << command << QVariant() << grid << true << QVariant(qint64(-1));
+    QTest::newRow("set there to the value it held, by a command, from a count that is no integer")
+        << grid << viewMode << grid << command << QVariant() << grid << true << QVariant(2.5);
+    QTest::newRow("another key set there since, ours from the largest count")
+        << grid << appTheme << QVariant(QStringLiteral("Light")) << QString() << QVariant() << list << false
+        << largest;
 }
 
 void tst_UserDefaults::aRetryKeepsANewerChangeOfAnotherProgram()
@@ -733,6 +772,7 @@ void tst_UserDefaults::aRetryKeepsANewerChangeOfAnotherProgram()
     QFETCH(QVariant, ourLater);
     QFETCH(QVariant, viewMode);
     QFETCH(bool, taken);
+    QFETCH(QVariant, count);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("defaults.cbor"));
     const QString key = QStringLiteral("viewMode");
@@ -740,6 +780,13 @@ void tst_UserDefaults::aRetryKeepsANewerChangeOfAnotherProgram()
         UserDefaults earlier(path);
         earlier.setValue(QStringLiteral("appTheme"), QStringLiteral("Dark"));
         earlier.setValue(key, stored);
+    }
+    if (count.isValid()) {
+        QCborMap file = QCborValue::fromCbor(readBytes(path)).toMap();
+        QCborMap counts = file.value(UserDefaults::keyChangesKey()).toMap();
+        counts.insert(key, QCborValue::fromVariant(count));
+        file.insert(UserDefaults::keyChangesKey(), counts);
+        writeBytes(path, file.toCborValue().toCbor());
     }
     UserDefaults ours(path);
     ours.setLockWait(0);
