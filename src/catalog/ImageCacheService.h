@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/Cask.h"
+#include "catalog/IconDiskCache.h"
 #include "support/AwaitScope.h"
 #include "support/ResponseLimits.h"
 
@@ -22,8 +23,6 @@
 class QNetworkAccessManager;
 
 namespace tarnova {
-
-class IconDiskCache;
 
 // Base addresses of the three icon sources.
 struct IconSources {
@@ -78,7 +77,7 @@ public:
     static constexpr double fallbackUpgradeAge = 86400;
     // A larger icon body, or a transfer still going after a minute, is
     // refused as a failed transfer.
-    static constexpr qint64 maxIconBytes = 5 * 1024 * 1024;
+    static constexpr qint64 maxIconBytes = IconDiskCache::maxIconBytes;
     static constexpr ResponseLimits iconLimits{maxIconBytes, std::chrono::seconds(60)};
     // Icons of command-line casks stored before this instant are fetched anew.
     static QDateTime commandLineIconCutoff();
