@@ -1,23 +1,21 @@
 #include "ImageCacheService.h"
 
 #include "catalog/IconDiskCache.h"
+#include "catalog/PngDecoding.h"
 #include "catalog/RemoteSources.h"
 #include "support/CrashReporter.h"
 
 #include <QAbstractNetworkCache>
 #include <QBuffer>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QPromise>
 #include <QScopeGuard>
 #include <QtConcurrent>
-#include <QtEndian>
 
 #include <atomic>
-#include <cstring>
 
 namespace tarnova {
 
@@ -123,9 +121,7 @@ QImage shownSize(const QImage& image, int side)
     const QSize fitted = fittedSize(image.size(), side);
     if (fitted == image.size())
         return image;
-    // Qt scales a one-bit image into black and white, whatever its colours.
-    const QImage source = image.depth() == 1 ? image.convertToFormat(QImage::Format_ARGB32) : image;
-    return source.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 bool isShippedIconSize(QSize size)
@@ -158,43 +154,6 @@ bool isTransferFailure(QNetworkReply::NetworkError error)
     return error != QNetworkReply::NoError && !fromStatus;
 }
 
-// The eight bytes every PNG file starts with.
-constexpr char pngSignature[] = "\x89PNG\r\n\x1a\n";
-
-bool isTextChunk(const char* type)
-{
-    return std::memcmp(type, "tEXt", 4) == 0 || std::memcmp(type, "zTXt", 4) == 0
-        || std::memcmp(type, "iTXt", 4) == 0;
-}
-
-// The PNG without its text chunks; none when the bytes are no PNG. An icon
-// carries no text that anyone reads, and libpng unpacks every compressed
-// one to megabytes and keeps them all, before a pixel is read: a few
-// kilobytes of them unpack to gigabytes. A chunk cut short ends the walk;
-// the rest is left for libpng to refuse.
-std::optional<QByteArray> pngWithoutText(const QByteArray& data)
-{
-    constexpr qsizetype signatureSize = sizeof pngSignature - 1;
-    if (!data.startsWith(QByteArrayView(pngSignature, signatureSize)))
-        return std::nullopt;
-    QByteArray kept;
-    kept.reserve(data.size());
-    kept.append(data.constData(), signatureSize);
-    qsizetype at = signatureSize;
-    // A chunk: its data's length and its type in four bytes each, the data, and a four-byte CRC.
-    while (data.size() - at >= 12) {
-        const quint32 length = qFromBigEndian<quint32>(data.constData() + at);
-        if (length > quint64(data.size() - at - 12))
-            break;
-        const qsizetype whole = 12 + qsizetype(length);
-        if (!isTextChunk(data.constData() + at + 4))
-            kept.append(data.constData() + at, whole);
-        at += whole;
-    }
-    kept.append(data.constData() + at, data.size() - at);
-    return kept;
-}
-
 // An icon decoded on a pool thread: the image at the kept size, and with
 // `encode` the PNG for the disk cache (empty when it does not encode), of
 // the whole image when it is of a size makers ship, else of the kept one.
@@ -205,6 +164,30 @@ struct DecodedIcon {
     QByteArray png;
 };
 
+std::optional<DecodedIcon> decodedIcon(const QByteArray& data, bool encode, int side)
+{
+    // Known from the header before a pixel is decoded: a few kilobytes of
+    // PNG may hold an image of hundreds of megabytes. Only PNG is read: other
+    // formats' readers read far past an image's declared size (an SVG parses
+    // its whole unpacked text to tell its size, opens the local files it
+    // names, pipes included; an icon file holds any picture under any size).
+    const std::optional<QSize> declared = pngDeclaredSize(data);
+    if (!declared || !isSaneIconSize(*declared))
+        return std::nullopt;
+    // Whole only where the disk keeps it whole; else decoded straight at the
+    // kept size, which never holds the whole image, however deep.
+    const bool whole = encode && isShippedIconSize(*declared);
+    const std::optional<QImage> image = decodePng(data, whole ? *declared : fittedSize(*declared, side));
+    if (!image)
+        return std::nullopt;
+    DecodedIcon decoded;
+    // Encoded before the scaling, which keeps the pool's peak memory lower.
+    if (encode)
+        decoded.png = encodePNG(*image).value_or(QByteArray());
+    decoded.image = shownSize(*image, side);
+    return decoded;
+}
+
 QFuture<std::optional<DecodedIcon>> decodeIcon(QByteArray data, bool encode, int side,
                                                std::shared_ptr<const std::atomic<bool>> serviceEnded)
 {
@@ -214,38 +197,7 @@ QFuture<std::optional<DecodedIcon>> decodeIcon(QByteArray data, bool encode, int
         // goes: those still queued at quit give way at once.
         if (serviceEnded->load())
             return std::nullopt;
-        // Only Qt's PNG reader ever sees the bytes: its other readers read
-        // far past an image's declared size (an SVG parses its whole
-        // unpacked text to tell its size, opens the local files it names,
-        // pipes included; an icon file holds any picture under any size).
-        const std::optional<QByteArray> png = pngWithoutText(data);
-        if (!png)
-            return std::nullopt;
-        QBuffer buffer;
-        buffer.setData(*png);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, "png");
-        reader.setAutoDetectImageFormat(false);
-        reader.setDecideFormatFromContent(false);
-        // Known from the header before a pixel is decoded: a few kilobytes
-        // of PNG may hold an image of hundreds of megabytes.
-        const QSize declared = reader.size();
-        if (!declared.isValid() || !isSaneIconSize(declared))
-            return std::nullopt;
-        // Qt's PNG reader scales a one-bit image into black and white; one
-        // is small enough decoded whole.
-        if (!isShippedIconSize(declared) && reader.imageFormat() != QImage::Format_Mono)
-            reader.setScaledSize(fittedSize(declared, side));
-        const QImage image = reader.read();
-        if (image.isNull() || !isSaneIconSize(image.size()))
-            return std::nullopt;
-        const QImage stored = isShippedIconSize(image.size()) ? image : shownSize(image, side);
-        DecodedIcon decoded;
-        // Encoded before the scaling, which keeps the pool's peak memory lower.
-        if (encode)
-            decoded.png = encodePNG(stored).value_or(QByteArray());
-        decoded.image = shownSize(stored, side);
-        return decoded;
+        return decodedIcon(data, encode, side);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "Gzip.h"
 #include "PngChunks.h"
 #include "ReportCollector.h"
+#include "ResidentMemory.h"
 #include "StallingServer.h"
 #include "TestSupport.h"
 #include "support/CrashReporter.h"
@@ -629,6 +630,14 @@ void tst_ImageCacheService::onlyABoundedPngIsAnIcon_data()
         << icoHolding(png(huge, QImage::Format_Indexed8)) << QSize() << true;
     QTest::newRow("an icon file that says 16 x 16 and holds a PNG of 2000 x 2000")
         << icoHolding(png(square, QImage::Format_Indexed8)) << QSize() << true;
+    // Unpacked whole, as libpng does by itself, these cost gigabytes of work
+    // or hundreds of megabytes each.
+    const QRgb red = qRgb(255, 0, 0);
+    const QSize icon(16, 16);
+    QTest::newRow("image data going on for gigabytes past the image")
+        << solidPng(icon, red, 8, false, 4000) << icon << true;
+    QTest::newRow("16 bits a channel, as many pixels as an icon may have") << solidPng(most, red, 16) << most << false;
+    QTest::newRow("interlaced, as many pixels as an icon may have") << solidPng(most, red, 8, true) << most << false;
 }
 
 void tst_ImageCacheService::onlyABoundedPngIsAnIcon()
@@ -636,7 +645,9 @@ void tst_ImageCacheService::onlyABoundedPngIsAnIcon()
     QFETCH(QByteArray, body);
     QFETCH(QSize, pixels);
     QFETCH(bool, refused);
-    QVERIFY2(body.size() < 64 * 1024, "small on the wire");
+    QVERIFY2(body.size() <= ImageCacheService::maxIconBytes, "within the cap on the wire");
+    resetPeakResidentMemory();
+    const double peakBefore = peakResidentMegabytes();
     const NamedFiles named;
     body = named.filled(body);
     server_->serve("/mirror/app.png", 200, body);
@@ -666,6 +677,9 @@ void tst_ImageCacheService::onlyABoundedPngIsAnIcon()
     QCOMPARE(read ? read->size() : QSize(), refused ? QSize() : shown);
     QCOMPARE(colorOf(read), refused ? QColor() : QColor(Qt::red));
     QVERIFY(!named.pipe.wasOpened());
+    // Whatever its depth or size, a decode never holds the whole image.
+    const double megabytes = peakResidentMegabytes() - peakBefore;
+    QVERIFY2(megabytes < 64, qPrintable(QStringLiteral("%1 MB").arg(megabytes)));
 }
 
 void tst_ImageCacheService::endingAsABodyArrivesWaitsForNoDecode_data()
