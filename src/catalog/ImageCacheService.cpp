@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QScopeGuard>
+#include <QThread>
 #include <QtConcurrent>
 
 #include <atomic>
@@ -157,8 +158,7 @@ bool isTransferFailure(QNetworkReply::NetworkError error)
 // An icon decoded on a pool thread: the image at the kept size, and with
 // `encode` the PNG for the disk cache (empty when it does not encode), of
 // the whole image when it is of a size makers ship, else of the kept one.
-// Nothing when the data is no PNG, or one of more pixels than any icon has,
-// or when the decode had not begun before its service ended.
+// Nothing when the data is no PNG, or one of more pixels than any icon has.
 struct DecodedIcon {
     QImage image;
     QByteArray png;
@@ -188,16 +188,16 @@ std::optional<DecodedIcon> decodedIcon(const QByteArray& data, bool encode, int 
     return decoded;
 }
 
-QFuture<std::optional<DecodedIcon>> decodeIcon(QByteArray data, bool encode, int side,
-                                               std::shared_ptr<const std::atomic<bool>> serviceEnded)
+// The decode on the service's pool. One that has not begun by the time
+// decodes stop finishes with no result, which its await takes as a
+// cancellation rather than as an icon that does not decode.
+QFuture<std::optional<DecodedIcon>> decodeIcon(QThreadPool& pool, QByteArray data, bool encode, int side,
+                                               std::shared_ptr<const std::atomic<bool>> stopped)
 {
-    return QtConcurrent::run([data = std::move(data), encode, side,
-                              serviceEnded = std::move(serviceEnded)]() -> std::optional<DecodedIcon> {
-        // The application object waits for every decode on the pool as it
-        // goes: those still queued at quit give way at once.
-        if (serviceEnded->load())
-            return std::nullopt;
-        return decodedIcon(data, encode, side);
+    return QtConcurrent::run(&pool, [data = std::move(data), encode, side, stopped = std::move(stopped)](
+                                        QPromise<std::optional<DecodedIcon>>& promise) {
+        if (!stopped->load())
+            promise.addResult(decodedIcon(data, encode, side));
     });
 }
 
@@ -246,6 +246,14 @@ ImageCacheService::ImageCacheService(QNetworkAccessManager* session, IconDiskCac
       decodedIconSide_(decodedIconSideFor(densestPixelRatio()))
 {
     memoryCache_.setMaxCost(memoryByteLimit());
+    // A core is left to the window and to the global pool, over which Qt
+    // shares its own drawing work.
+    decodePool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+    decodePool_.setObjectName(QStringLiteral("IconDecoding"));
+    // The quit is decided as the event loop ends, well before the service
+    // goes: no decode begins from then on.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, [stopped = decodesStopped_] { *stopped = true; });
     runPurge(awaits_, diskCache_);
 }
 
@@ -274,8 +282,9 @@ ImageCacheService::~ImageCacheService()
 {
     // Loads, upgrades and clears still under way end here, while the state
     // they touch still exists; nothing would resume them once the event
-    // loop has stopped. Their decodes not yet begun are dropped.
-    *ended_ = true;
+    // loop has stopped. Their decodes not yet begun are dropped, and the
+    // pool waits only for those under way, each bounded by its header.
+    *decodesStopped_ = true;
     awaits_.end();
 }
 
@@ -332,7 +341,7 @@ QCoro::Task<std::optional<QImage>> ImageCacheService::loadImage(Cask cask)
         // A file that does not decode counts as no file and stays until replaced.
         std::optional<DecodedIcon> decoded;
         if (data)
-            decoded = co_await awaits_(decodeIcon(*data, false, decodedIconSide_, ended_));
+            decoded = co_await awaits_(decodeIcon(decodePool_, *data, false, decodedIconSide_, decodesStopped_));
         if (decoded) {
             remember(token, decoded->image);
             co_await scheduleFallbackUpgrade(token, generation);
@@ -428,8 +437,8 @@ QCoro::Task<ImageCacheService::Answer> ImageCacheService::get(QUrl url, std::sha
     if (limiter->breach() != ResponseLimitBreach::none)
         co_return Answer{};
     if (status.toInt() == 200) {
-        if (std::optional<DecodedIcon> decoded =
-                co_await awaits_(decodeIcon(limiter->takeBody(), true, decodedIconSide_, ended_)))
+        if (std::optional<DecodedIcon> decoded = co_await awaits_(
+                decodeIcon(decodePool_, limiter->takeBody(), true, decodedIconSide_, decodesStopped_)))
             co_return Answer{Outcome::usable, std::move(decoded->image), std::move(decoded->png)};
     }
     co_return Answer{Outcome::httpMiss, {}};
