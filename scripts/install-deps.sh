@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git python3
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-svg-dev qt6-httpserver-dev qt6-websockets-dev qt6-tools-dev
-  qcoro-qt6-dev libsimdjson-dev libplist-dev libicu-dev zlib1g-dev
+  qcoro-qt6-dev libsimdjson-dev libplist-dev libicu-dev zlib1g-dev libpng-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtqml-models

@@ -4,6 +4,7 @@
 #include "support/Error.h"
 #include "support/FileReplacement.h"
 #include "support/QueuedCall.h"
+#include "support/RegularFileReading.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -99,10 +100,10 @@ public:
     {
         if (!names(token))
             return std::nullopt;
-        QFile file(fileFor(token, ".png"_L1));
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        return file.readAll();
+        // Whatever stands at the name is read only as a small file of its
+        // own: a pipe would hold this thread, and every later call and the
+        // quit with it, for good; a link may lead to a device that never ends.
+        return readRegularFile(fileFor(token, ".png"_L1), maxIconBytes, FinalLink::notFollowed);
     }
 
     bool store(const QByteArray& data, const QString& token, quint64 generation, bool fromIconSet)

@@ -38,6 +38,9 @@ public:
     // Thread-safe source of "now" for marker ages and touched markers.
     using Clock = std::function<QDateTime()>;
 
+    // The most an icon may be, read from the disk as from the network.
+    static constexpr qint64 maxIconBytes = 5 * 1024 * 1024;
+
     explicit IconDiskCache(const QString& directory = iconDiskCacheDirectory(), Clock clock = {},
                            QObject* parent = nullptr);
     ~IconDiskCache() override;
@@ -50,7 +53,8 @@ public:
 
     // Raised by every clearAll; a write carrying an older value is dropped.
     QFuture<quint64> generation();
-    // The whole image file of the token; none when it cannot be read.
+    // The whole image file of the token; none when it cannot be read, when
+    // it is no regular file (a link included) or larger than maxIconBytes.
     QFuture<std::optional<QByteArray>> iconData(const QString& token);
     // Writes the image (and a fallback marker unless it came from the icon
     // set); false without writing when the generation is not current.

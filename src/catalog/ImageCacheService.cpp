@@ -1,23 +1,22 @@
 #include "ImageCacheService.h"
 
 #include "catalog/IconDiskCache.h"
+#include "catalog/PngDecoding.h"
 #include "catalog/RemoteSources.h"
 #include "support/CrashReporter.h"
 
 #include <QAbstractNetworkCache>
 #include <QBuffer>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QPromise>
 #include <QScopeGuard>
+#include <QThread>
 #include <QtConcurrent>
-#include <QtEndian>
 
 #include <atomic>
-#include <cstring>
 
 namespace tarnova {
 
@@ -123,9 +122,7 @@ QImage shownSize(const QImage& image, int side)
     const QSize fitted = fittedSize(image.size(), side);
     if (fitted == image.size())
         return image;
-    // Qt scales a one-bit image into black and white, whatever its colours.
-    const QImage source = image.depth() == 1 ? image.convertToFormat(QImage::Format_ARGB32) : image;
-    return source.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 bool isShippedIconSize(QSize size)
@@ -158,94 +155,49 @@ bool isTransferFailure(QNetworkReply::NetworkError error)
     return error != QNetworkReply::NoError && !fromStatus;
 }
 
-// The eight bytes every PNG file starts with.
-constexpr char pngSignature[] = "\x89PNG\r\n\x1a\n";
-
-bool isTextChunk(const char* type)
-{
-    return std::memcmp(type, "tEXt", 4) == 0 || std::memcmp(type, "zTXt", 4) == 0
-        || std::memcmp(type, "iTXt", 4) == 0;
-}
-
-// The PNG without its text chunks; none when the bytes are no PNG. An icon
-// carries no text that anyone reads, and libpng unpacks every compressed
-// one to megabytes and keeps them all, before a pixel is read: a few
-// kilobytes of them unpack to gigabytes. A chunk cut short ends the walk;
-// the rest is left for libpng to refuse.
-std::optional<QByteArray> pngWithoutText(const QByteArray& data)
-{
-    constexpr qsizetype signatureSize = sizeof pngSignature - 1;
-    if (!data.startsWith(QByteArrayView(pngSignature, signatureSize)))
-        return std::nullopt;
-    QByteArray kept;
-    kept.reserve(data.size());
-    kept.append(data.constData(), signatureSize);
-    qsizetype at = signatureSize;
-    // A chunk: its data's length and its type in four bytes each, the data, and a four-byte CRC.
-    while (data.size() - at >= 12) {
-        const quint32 length = qFromBigEndian<quint32>(data.constData() + at);
-        if (length > quint64(data.size() - at - 12))
-            break;
-        const qsizetype whole = 12 + qsizetype(length);
-        if (!isTextChunk(data.constData() + at + 4))
-            kept.append(data.constData() + at, whole);
-        at += whole;
-    }
-    kept.append(data.constData() + at, data.size() - at);
-    return kept;
-}
-
 // An icon decoded on a pool thread: the image at the kept size, and with
 // `encode` the PNG for the disk cache (empty when it does not encode), of
 // the whole image when it is of a size makers ship, else of the kept one.
-// Nothing when the data is no PNG, or one of more pixels than any icon has,
-// or when the decode had not begun before its service ended.
+// Nothing when the data is no PNG, or one of more pixels than any icon has.
 struct DecodedIcon {
     QImage image;
     QByteArray png;
 };
 
-QFuture<std::optional<DecodedIcon>> decodeIcon(QByteArray data, bool encode, int side,
-                                               std::shared_ptr<const std::atomic<bool>> serviceEnded)
+std::optional<DecodedIcon> decodedIcon(const QByteArray& data, bool encode, int side)
 {
-    return QtConcurrent::run([data = std::move(data), encode, side,
-                              serviceEnded = std::move(serviceEnded)]() -> std::optional<DecodedIcon> {
-        // The application object waits for every decode on the pool as it
-        // goes: those still queued at quit give way at once.
-        if (serviceEnded->load())
-            return std::nullopt;
-        // Only Qt's PNG reader ever sees the bytes: its other readers read
-        // far past an image's declared size (an SVG parses its whole
-        // unpacked text to tell its size, opens the local files it names,
-        // pipes included; an icon file holds any picture under any size).
-        const std::optional<QByteArray> png = pngWithoutText(data);
-        if (!png)
-            return std::nullopt;
-        QBuffer buffer;
-        buffer.setData(*png);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, "png");
-        reader.setAutoDetectImageFormat(false);
-        reader.setDecideFormatFromContent(false);
-        // Known from the header before a pixel is decoded: a few kilobytes
-        // of PNG may hold an image of hundreds of megabytes.
-        const QSize declared = reader.size();
-        if (!declared.isValid() || !isSaneIconSize(declared))
-            return std::nullopt;
-        // Qt's PNG reader scales a one-bit image into black and white; one
-        // is small enough decoded whole.
-        if (!isShippedIconSize(declared) && reader.imageFormat() != QImage::Format_Mono)
-            reader.setScaledSize(fittedSize(declared, side));
-        const QImage image = reader.read();
-        if (image.isNull() || !isSaneIconSize(image.size()))
-            return std::nullopt;
-        const QImage stored = isShippedIconSize(image.size()) ? image : shownSize(image, side);
-        DecodedIcon decoded;
-        // Encoded before the scaling, which keeps the pool's peak memory lower.
-        if (encode)
-            decoded.png = encodePNG(stored).value_or(QByteArray());
-        decoded.image = shownSize(stored, side);
-        return decoded;
+    // Known from the header before a pixel is decoded: a few kilobytes of
+    // PNG may hold an image of hundreds of megabytes. Only PNG is read: other
+    // formats' readers read far past an image's declared size (an SVG parses
+    // its whole unpacked text to tell its size, opens the local files it
+    // names, pipes included; an icon file holds any picture under any size).
+    const std::optional<QSize> declared = pngDeclaredSize(data);
+    if (!declared || !isSaneIconSize(*declared))
+        return std::nullopt;
+    // Whole only where the disk keeps it whole; else decoded straight at the
+    // kept size, which never holds the whole image, however deep.
+    const bool whole = encode && isShippedIconSize(*declared);
+    const std::optional<QImage> image = decodePng(data, whole ? *declared : fittedSize(*declared, side));
+    if (!image)
+        return std::nullopt;
+    DecodedIcon decoded;
+    // Encoded before the scaling, which keeps the pool's peak memory lower.
+    if (encode)
+        decoded.png = encodePNG(*image).value_or(QByteArray());
+    decoded.image = shownSize(*image, side);
+    return decoded;
+}
+
+// The decode on the service's pool. One that has not begun by the time
+// decodes stop finishes with no result, which its await takes as a
+// cancellation rather than as an icon that does not decode.
+QFuture<std::optional<DecodedIcon>> decodeIcon(QThreadPool& pool, QByteArray data, bool encode, int side,
+                                               std::shared_ptr<const std::atomic<bool>> stopped)
+{
+    return QtConcurrent::run(&pool, [data = std::move(data), encode, side, stopped = std::move(stopped)](
+                                        QPromise<std::optional<DecodedIcon>>& promise) {
+        if (!stopped->load())
+            promise.addResult(decodedIcon(data, encode, side));
     });
 }
 
@@ -294,6 +246,14 @@ ImageCacheService::ImageCacheService(QNetworkAccessManager* session, IconDiskCac
       decodedIconSide_(decodedIconSideFor(densestPixelRatio()))
 {
     memoryCache_.setMaxCost(memoryByteLimit());
+    // A core is left to the window and to the global pool, over which Qt
+    // shares its own drawing work.
+    decodePool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+    decodePool_.setObjectName(QStringLiteral("IconDecoding"));
+    // The quit is decided as the event loop ends, well before the service
+    // goes: no decode begins from then on.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, [stopped = decodesStopped_] { *stopped = true; });
     runPurge(awaits_, diskCache_);
 }
 
@@ -322,8 +282,9 @@ ImageCacheService::~ImageCacheService()
 {
     // Loads, upgrades and clears still under way end here, while the state
     // they touch still exists; nothing would resume them once the event
-    // loop has stopped. Their decodes not yet begun are dropped.
-    *ended_ = true;
+    // loop has stopped. Their decodes not yet begun are dropped, and the
+    // pool waits only for those under way, each bounded by its header.
+    *decodesStopped_ = true;
     awaits_.end();
 }
 
@@ -380,7 +341,7 @@ QCoro::Task<std::optional<QImage>> ImageCacheService::loadImage(Cask cask)
         // A file that does not decode counts as no file and stays until replaced.
         std::optional<DecodedIcon> decoded;
         if (data)
-            decoded = co_await awaits_(decodeIcon(*data, false, decodedIconSide_, ended_));
+            decoded = co_await awaits_(decodeIcon(decodePool_, *data, false, decodedIconSide_, decodesStopped_));
         if (decoded) {
             remember(token, decoded->image);
             co_await scheduleFallbackUpgrade(token, generation);
@@ -476,8 +437,8 @@ QCoro::Task<ImageCacheService::Answer> ImageCacheService::get(QUrl url, std::sha
     if (limiter->breach() != ResponseLimitBreach::none)
         co_return Answer{};
     if (status.toInt() == 200) {
-        if (std::optional<DecodedIcon> decoded =
-                co_await awaits_(decodeIcon(limiter->takeBody(), true, decodedIconSide_, ended_)))
+        if (std::optional<DecodedIcon> decoded = co_await awaits_(
+                decodeIcon(decodePool_, limiter->takeBody(), true, decodedIconSide_, decodesStopped_)))
             co_return Answer{Outcome::usable, std::move(decoded->image), std::move(decoded->png)};
     }
     co_return Answer{Outcome::httpMiss, {}};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/Cask.h"
+#include "catalog/IconDiskCache.h"
 #include "support/AwaitScope.h"
 #include "support/ResponseLimits.h"
 
@@ -12,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QThreadPool>
 #include <QUrl>
 #include <atomic>
 #include <chrono>
@@ -22,8 +24,6 @@
 class QNetworkAccessManager;
 
 namespace tarnova {
-
-class IconDiskCache;
 
 // Base addresses of the three icon sources.
 struct IconSources {
@@ -51,8 +51,9 @@ ImageFormatWarmUp warmUpImageFormats();
 
 // Gives every cask view its icon: from memory, then from the disk cache,
 // then from the makers' icon set and, for applications, an outside archive.
-// Used on the GUI thread only; icons are decoded on the thread pool, as PNG
-// only: other bytes are an icon that does not decode.
+// Used on the GUI thread only; icons are decoded on a thread pool of the
+// service's own, as PNG only: other bytes are an icon that does not decode.
+// Once the application's event loop ends, no decode begins any more.
 class ImageCacheService : public QObject {
     Q_OBJECT
 public:
@@ -78,7 +79,7 @@ public:
     static constexpr double fallbackUpgradeAge = 86400;
     // A larger icon body, or a transfer still going after a minute, is
     // refused as a failed transfer.
-    static constexpr qint64 maxIconBytes = 5 * 1024 * 1024;
+    static constexpr qint64 maxIconBytes = IconDiskCache::maxIconBytes;
     static constexpr ResponseLimits iconLimits{maxIconBytes, std::chrono::seconds(60)};
     // Icons of command-line casks stored before this instant are fetched anew.
     static QDateTime commandLineIconCutoff();
@@ -107,6 +108,9 @@ public:
     void setDecodedIconSide(int side);
     // The bytes the memory cache may hold: iconsInMemory icons of the kept side.
     qint64 memoryByteLimit() const;
+
+    // The pool that icons decode on, which nothing else shares.
+    QThreadPool& decodePool() { return decodePool_; }
 
     // The tokens for which the makers' icon set holds an icon; none while
     // that is unknown. Called afresh on every use.
@@ -158,8 +162,12 @@ private:
     int decodedIconSide_;
     // Every await of the service's coroutines, so that none outlives it.
     AwaitScope awaits_;
-    // Set as the service ends; its decodes that have not begun by then are dropped.
-    std::shared_ptr<std::atomic<bool>> ended_ = std::make_shared<std::atomic<bool>>(false);
+    // Set as the application quits or the service ends; the decodes that
+    // have not begun by then are dropped.
+    std::shared_ptr<std::atomic<bool>> decodesStopped_ = std::make_shared<std::atomic<bool>>(false);
+    // Apart from the global pool, over which Qt shares the work of drawing a
+    // scaled image: the window never waits behind a decode.
+    QThreadPool decodePool_;
 };
 
 } // namespace tarnova

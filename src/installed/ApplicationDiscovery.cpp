@@ -2,6 +2,8 @@
 
 #include "DirectoryListing.h"
 
+#include "support/RegularFileReading.h"
+
 #include <QDir>
 
 #include <plist/plist.h>
@@ -103,7 +105,7 @@ std::optional<BundleInfo> ApplicationDiscovery::bundleInfo(const QString& bundle
                                                            const FileManager& fileManager) const
 {
     const std::optional<QByteArray> bytes =
-        detail::readRegularFile(bundlePath + QLatin1String("/Contents/Info.plist"), maxInfoPlistBytes);
+        readRegularFile(bundlePath + QLatin1String("/Contents/Info.plist"), maxInfoPlistBytes);
     if (!bytes || bytes->isEmpty())
         return std::nullopt;
     plist_t parsed = nullptr;

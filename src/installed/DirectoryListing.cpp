@@ -76,42 +76,6 @@ std::optional<QList<DirectoryEntry>> listDirectoryAt(int folder, const QString& 
                             includeHidden);
 }
 
-std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes)
-{
-    return readRegularFileAt(AT_FDCWD, path, maxBytes);
-}
-
-std::optional<QByteArray> readRegularFileAt(int folder, const QString& relative, qint64 maxBytes)
-{
-    if (relative.isEmpty())
-        return std::nullopt;
-    // Non-blocking open: a fifo with no writer must not stall the scan.
-    const UniqueFileDescriptor fd(
-        ::openat(folder, QFile::encodeName(relative).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.isValid())
-        return std::nullopt;
-    // The size of what was opened, not of whatever the path names by now.
-    struct stat info;
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxBytes)
-        return std::nullopt;
-    QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(info.st_size));
-    char buffer[16 * 1024];
-    for (;;) {
-        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
-        if (count > 0) {
-            bytes.append(buffer, count);
-            // A file that grows while it is read is held to the same limit.
-            if (bytes.size() > maxBytes)
-                return std::nullopt;
-        } else if (count == 0) {
-            return bytes;
-        } else if (errno != EINTR) {
-            return std::nullopt;
-        }
-    }
-}
-
 QString appendingPathComponent(const QString& base, QStringView component)
 {
     QString result;

@@ -9,7 +9,7 @@
 #include "support/UniqueFileDescriptor.h"
 
 // File-system reading shared by the scans: folder listings that carry each
-// entry's kind with them, and file reads that never block.
+// entry's kind with them.
 namespace tarnova::detail {
 
 struct DirectoryEntry {
@@ -37,13 +37,6 @@ UniqueFileDescriptor openFolderAt(int folder, const QString& relative);
 std::optional<QList<DirectoryEntry>> listDirectoryAt(int folder, const QString& path, bool includeHidden = false);
 // Something exists there.
 bool existsAt(int folder, const QString& relative);
-// readRegularFile of the file there.
-std::optional<QByteArray> readRegularFileAt(int folder, const QString& relative, qint64 maxBytes);
-
-// The whole content of a regular file, following symbolic links. A fifo,
-// socket or device gives nothing instead of blocking the scan, and so does
-// a file larger than maxBytes, which is refused before any of it is read.
-std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes);
 
 QString appendingPathComponent(const QString& base, QStringView component);
 // The cleaned path of `name` inside `folder`; none when the name climbs out

@@ -5,6 +5,8 @@
 #include "InstallReceipt.h"
 #include "ToolRunner.h"
 
+#include "support/RegularFileReading.h"
+
 #include <QCoroFuture>
 #include <QFile>
 #include <QtConcurrent>
@@ -25,7 +27,7 @@ namespace {
 
 std::optional<InstallReceipt> readInstallReceipt(int folder, const QString& relative)
 {
-    const std::optional<QByteArray> bytes = detail::readRegularFileAt(folder, relative, InstallReceipt::maxFileBytes);
+    const std::optional<QByteArray> bytes = readRegularFileAt(folder, relative, InstallReceipt::maxFileBytes);
     if (!bytes)
         return std::nullopt;
     try {

@@ -1,4 +1,4 @@
-// Many icons decoded at once on the thread pool in a process that has
+// Many icons decoded at once on the decode pool in a process that has
 // decoded no image before: the way a window full of cards starts. Run under
 // the sanitizers, this shows the image-format plugins are loaded before the
 // pool threads decode. The fixture's PNGs are written by hand so that

@@ -2,6 +2,7 @@
 #include "support/Error.h"
 
 #include "FileTree.h"
+#include "SpecialFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -14,6 +15,9 @@ namespace {
 
 const QDateTime epoch = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
 
+// What stands at an icon's name, planted there by someone else.
+enum class Planted { pipeWithWriter, linkToZeros, fileOverTheCap, fileAtTheCap, linkToAnIcon };
+
 template <typename T>
 T resultOf(QFuture<T> future)
 {
@@ -23,6 +27,8 @@ T resultOf(QFuture<T> future)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Planted)
 
 class tst_IconDiskCache : public QObject {
     Q_OBJECT
@@ -49,6 +55,8 @@ private Q_SLOTS:
     void hostileTokensTouchNothing();
     void aLinkAtACacheNameLeadsNowhere_data();
     void aLinkAtACacheNameLeadsNowhere();
+    void onlyASmallFileOfItsOwnIsRead_data();
+    void onlyASmallFileOfItsOwnIsRead();
     void withoutCachesFolderThereIsNoDiskCache();
 
 private:
@@ -369,6 +377,57 @@ void tst_IconDiskCache::aLinkAtACacheNameLeadsNowhere()
     QCOMPARE(QFileInfo(path(name)).isSymLink(), action == u"touch");
     if (action != u"touch")
         QCOMPARE(readFile(path(name)), action == u"icon" ? QByteArray("png bytes") : QByteArray());
+}
+
+void tst_IconDiskCache::onlyASmallFileOfItsOwnIsRead_data()
+{
+    QTest::addColumn<Planted>("planted");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("a pipe whose writer sends nothing") << Planted::pipeWithWriter << false;
+    QTest::newRow("a link to a device that never ends") << Planted::linkToZeros << false;
+    QTest::newRow("a file one byte over the cap") << Planted::fileOverTheCap << false;
+    QTest::newRow("a file at the cap") << Planted::fileAtTheCap << true;
+    QTest::newRow("a link to an icon of the user's") << Planted::linkToAnIcon << false;
+}
+
+// The cache reads what stands at an icon's name only as a file of its own,
+// no larger than an icon from the network may be, and never waits on it:
+// anything else is no icon, and the cache's thread stays free for the calls
+// after it and for the quit.
+void tst_IconDiskCache::onlyASmallFileOfItsOwnIsRead()
+{
+    QFETCH(Planted, planted);
+    QFETCH(bool, read);
+    QVERIFY(QDir().mkpath(folder_));
+    const QString icon = path("app.png");
+    const QString elsewhere = root_->filePath("icon.png");
+    std::optional<SpecialFile> pipe;
+    switch (planted) {
+    case Planted::pipeWithWriter:
+        pipe.emplace(SpecialFileKind::pipeWithWriter, icon);
+        break;
+    case Planted::linkToZeros:
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), icon));
+        break;
+    case Planted::fileOverTheCap:
+    case Planted::fileAtTheCap: {
+        // Sparse: no time or room to write.
+        QFile file(icon);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(IconDiskCache::maxIconBytes + (planted == Planted::fileOverTheCap ? 1 : 0)));
+        break;
+    }
+    case Planted::linkToAnIcon:
+        writeFile(elsewhere, "png bytes");
+        QVERIFY(QFile::link(elsewhere, icon));
+        break;
+    }
+
+    const std::optional<QByteArray> data = resultOf(cache_->iconData("app"));
+    QCOMPARE(data.has_value(), read);
+    if (data)
+        QCOMPARE(data->size(), IconDiskCache::maxIconBytes);
+    QCOMPARE(resultOf(cache_->generation()), quint64(0));
 }
 
 void tst_IconDiskCache::withoutCachesFolderThereIsNoDiskCache()

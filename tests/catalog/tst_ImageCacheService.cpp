@@ -6,6 +6,7 @@
 #include "Gzip.h"
 #include "PngChunks.h"
 #include "ReportCollector.h"
+#include "ResidentMemory.h"
 #include "StallingServer.h"
 #include "TestSupport.h"
 #include "support/CrashReporter.h"
@@ -17,6 +18,7 @@
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -249,6 +251,14 @@ QByteArray standardErrorDuring(const std::function<void()>& work)
     return file.readAll();
 }
 
+// Ends a turn of the application's event loop as a quit ends it, which
+// tells whoever listens that the application is about to quit.
+void quitEventLoop()
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
 enum class Known { unknownSet, inSet, notInSet };
 
 // Work of the service that waits when the service ends.
@@ -280,8 +290,10 @@ private Q_SLOTS:
     void largeIconIsKeptAtTheShownSize();
     void onlyABoundedPngIsAnIcon_data();
     void onlyABoundedPngIsAnIcon();
-    void endingAsABodyArrivesWaitsForNoDecode_data();
-    void endingAsABodyArrivesWaitsForNoDecode();
+    void aQuitDropsTheDecodesNotBegun_data();
+    void aQuitDropsTheDecodesNotBegun();
+    void quittingAmidDecodesEndsAtOnce_data();
+    void quittingAmidDecodesEndsAtOnce();
     void keptSideFollowsThePixelRatio_data();
     void keptSideFollowsThePixelRatio();
     void keptSideCanChange();
@@ -629,6 +641,14 @@ void tst_ImageCacheService::onlyABoundedPngIsAnIcon_data()
         << icoHolding(png(huge, QImage::Format_Indexed8)) << QSize() << true;
     QTest::newRow("an icon file that says 16 x 16 and holds a PNG of 2000 x 2000")
         << icoHolding(png(square, QImage::Format_Indexed8)) << QSize() << true;
+    // Unpacked whole, as libpng does by itself, these cost gigabytes of work
+    // or hundreds of megabytes each.
+    const QRgb red = qRgb(255, 0, 0);
+    const QSize icon(16, 16);
+    QTest::newRow("image data going on for gigabytes past the image")
+        << solidPng(icon, red, 8, false, 4000) << icon << true;
+    QTest::newRow("16 bits a channel, as many pixels as an icon may have") << solidPng(most, red, 16) << most << false;
+    QTest::newRow("interlaced, as many pixels as an icon may have") << solidPng(most, red, 8, true) << most << false;
 }
 
 void tst_ImageCacheService::onlyABoundedPngIsAnIcon()
@@ -636,7 +656,9 @@ void tst_ImageCacheService::onlyABoundedPngIsAnIcon()
     QFETCH(QByteArray, body);
     QFETCH(QSize, pixels);
     QFETCH(bool, refused);
-    QVERIFY2(body.size() < 64 * 1024, "small on the wire");
+    QVERIFY2(body.size() <= ImageCacheService::maxIconBytes, "within the cap on the wire");
+    resetPeakResidentMemory();
+    const double peakBefore = peakResidentMegabytes();
     const NamedFiles named;
     body = named.filled(body);
     server_->serve("/mirror/app.png", 200, body);
@@ -666,34 +688,75 @@ void tst_ImageCacheService::onlyABoundedPngIsAnIcon()
     QCOMPARE(read ? read->size() : QSize(), refused ? QSize() : shown);
     QCOMPARE(colorOf(read), refused ? QColor() : QColor(Qt::red));
     QVERIFY(!named.pipe.wasOpened());
+    // Whatever its depth or size, a decode never holds the whole image.
+    const double megabytes = peakResidentMegabytes() - peakBefore;
+    QVERIFY2(megabytes < 64, qPrintable(QStringLiteral("%1 MB").arg(megabytes)));
 }
 
-void tst_ImageCacheService::endingAsABodyArrivesWaitsForNoDecode_data()
+void tst_ImageCacheService::aQuitDropsTheDecodesNotBegun_data()
 {
     onlyABoundedPngIsAnIcon_data();
 }
 
-// As the program quits right after an icon's body has come: the service ends
-// at once, and so does the pool that the application object waits for.
-void tst_ImageCacheService::endingAsABodyArrivesWaitsForNoDecode()
+// As the program quits right after an icon's body has come, its decode still
+// waiting for a thread: it never begins, and its load ends as cancelled,
+// asking no other source and marking no miss.
+void tst_ImageCacheService::aQuitDropsTheDecodesNotBegun()
 {
     QFETCH(QByteArray, body);
-    const NamedFiles named;
-    server_->serve("/mirror/app.png", 200, named.filled(body));
+    server_->serve("/mirror/app.png", 200, body);
+    server_->serve("/repo/app.png", 200, pngOf(Qt::green));
     QSignalSpy arrived(session_.get(), &QNetworkAccessManager::finished);
     std::optional<QCoro::Task<std::optional<QImage>>> loading;
     {
-        // The body's decode waits in the queue as the service ends.
-        const PoolHold held(*QThreadPool::globalInstance());
+        // Every decode thread busy: the body's decode waits in the queue.
+        const PoolHold held(service_->decodePool());
         loading = service_->loadImage(appCask("app"));
         QVERIFY(arrived.wait());
-        service_.reset();
-        QVERIFY(loading->isReady());
+        // Meanwhile the work that Qt's drawing shares over the global pool runs.
+        const auto drawn = std::make_shared<QSemaphore>();
+        QThreadPool::globalInstance()->start([drawn] { drawn->release(); });
+        QVERIFY(drawn->tryAcquire(1, 10'000));
+        quitEventLoop();
     }
-    // What the application object does as it goes.
-    QThreadPool::globalInstance()->waitForDone();
     QVERIFY(QCoro::waitFor(*loading) == std::nullopt);
-    QVERIFY(!named.pipe.wasOpened());
+    settle();
+    QCOMPARE(server_->requests, QStringList{"/mirror/app.png"});
+    QCOMPARE(filesBelow(folder_), QStringList{".generated-purge-done"});
+}
+
+void tst_ImageCacheService::quittingAmidDecodesEndsAtOnce_data()
+{
+    onlyABoundedPngIsAnIcon_data();
+}
+
+// A window of such icons, read from the disk, as the program quits: the
+// decodes under way end within what their headers declare, and those still
+// queued never begin.
+void tst_ImageCacheService::quittingAmidDecodesEndsAtOnce()
+{
+    QFETCH(QByteArray, body);
+    const auto token = [](int i) { return QStringLiteral("icon-%1").arg(i); };
+    const int icons = service_->decodePool().maxThreadCount() + 1;
+    for (int i = 0; i < icons; ++i)
+        writeFile(path(token(i) + ".png"), body);
+    std::vector<QCoro::Task<std::optional<QImage>>> loads;
+    for (int i = 0; i < icons; ++i)
+        loads.push_back(service_->loadImage(appCask(token(i))));
+    // Each load reads the generation, then its file, each answered before
+    // the next settle returns: every decode has begun or waits by then.
+    settle();
+    settle();
+
+    QElapsedTimer quitting;
+    quitting.start();
+    quitEventLoop();
+    service_.reset();
+    disk_.reset();
+    // Unbounded, a decode of such data took tens of seconds.
+    QVERIFY2(quitting.elapsed() < 3000, qPrintable(QString::number(quitting.elapsed())));
+    for (const QCoro::Task<std::optional<QImage>>& loading : loads)
+        QVERIFY(loading.isReady());
 }
 
 void tst_ImageCacheService::keptSideFollowsThePixelRatio_data()

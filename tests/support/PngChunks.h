@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 
 namespace tarnova::test {
 
@@ -11,5 +12,13 @@ QByteArray pngChunk(const char* type, const QByteArray& data);
 // The PNG with `count` compressed comments ("zTXt" chunks) right after its
 // header, each unpacking to `unpackedBytes`.
 QByteArray withCompressedComments(const QByteArray& png, int count, int unpackedBytes);
+
+// A PNG of one colour (0xAARRGGBB, as QRgb holds it), 8 or 16 bits a
+// channel with alpha, and with `interlaced` its rows in the seven passes of
+// Adam7. Each distinct row is compressed once and repeated, so that millions
+// of pixels take a few hundred kilobytes and no time to build. With
+// `mebibytesPastImage`, that many mebibytes of zeros go on in the image
+// data past the image the header declares, in about a kilobyte each.
+QByteArray solidPng(QSize size, quint32 argb, int depth = 8, bool interlaced = false, int mebibytesPastImage = 0);
 
 } // namespace tarnova::test

@@ -29,6 +29,13 @@ double peakResidentMegabytes()
     return statusMegabytes("VmHWM:");
 }
 
+void resetPeakResidentMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 std::optional<qint64> privateKilobytes(qint64 pid)
 {
     QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));

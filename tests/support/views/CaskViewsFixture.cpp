@@ -242,7 +242,7 @@ CaskViewsFixture::~CaskViewsFixture()
     images_.reset();
     iconCache_.reset();
     service_.reset();
-    // Work on the pool (an askpass script, an icon) may still write into the folder.
+    // Work on the pool (an askpass script) may still write into the folder.
     QThreadPool::globalInstance()->waitForDone();
 }
 
