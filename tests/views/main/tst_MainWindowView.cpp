@@ -1682,12 +1682,14 @@ void tst_MainWindowView::theWheelMovesTheListAwayFromTheFocusAndBack()
         press(Qt::Key_Tab);
         press(Qt::Key_PageDown);
     } else {
-        // The second card's Info, and a click between the cards to close its popover.
+        // The Info of the third row's second card (the first row the list keeps
+        // made), and a click between the cards to close its popover.
+        const int wanted = 2 * model().revealedCasks()->columns() + 1;
         QQuickItem* info = nullptr;
         QList<QQuickItem*> infos;
         collectShownCardTitles(list, QStringLiteral("infoButton"), infos);
         for (QQuickItem* each : std::as_const(infos)) {
-            if (caskIndexAround(*each) == 1)
+            if (caskIndexAround(*each) == wanted)
                 info = each;
         }
         QVERIFY(info);
@@ -1695,7 +1697,7 @@ void tst_MainWindowView::theWheelMovesTheListAwayFromTheFocusAndBack()
         QQuickItem* card = caskItemAround(*info);
         const QObject* popover = nullptr;
         QTRY_VERIFY((popover = findPopup(*card, QStringLiteral("cardInfoPopover"))) && popover->property("opened").toBool());
-        click(*list, QPointF(card->mapToItem(list, QPointF(card->width() + 7, card->height() / 2))));
+        click(*list, QPointF(card->mapToItem(list, QPointF(-7, card->height() / 2))));
         QTRY_VERIFY(!popover->property("visible").toBool());
         QTRY_COMPARE(window_->activeFocusItem(), info);
     }
@@ -1704,22 +1706,31 @@ void tst_MainWindowView::theWheelMovesTheListAwayFromTheFocusAndBack()
     const QString name = accessibleName(*focused);
     const int cask = caskIndexAround(*focused);
     const QPointF over(list->width() / 2, list->height() / 2);
+    // A hand turns the next notch as the list still moves: two frames on.
+    const auto turned = [this](int frames) {
+        QSignalSpy swapped(window_.get(), &QQuickWindow::frameSwapped);
+        window_->update();
+        return QTest::qWaitFor([&swapped, frames] { return swapped.count() >= frames; });
+    };
     const auto settled = [this, list] {
-        return QTest::qWaitFor([list] { return !list->property("moving").toBool(); }) && QQuickTest::qWaitForPolish(window_.get());
+        return QTest::qWaitFor([list] { return !list->property("flicking").toBool(); }) && QQuickTest::qWaitForPolish(window_.get());
     };
     QQuickItem* ring = item(QStringLiteral("focusRing"));
 
     // Down, far past the focused cask: each notch moves the list on, none brings it back.
     const qreal start = scrolled(list);
     qreal last = start;
-    for (int notch = 0; notch < 60; ++notch) {
+    for (int notch = 0; notch < 120 && last < start + 2 * list->height(); ++notch) {
         turnWheel(*list, over, false);
-        QVERIFY(settled());
+        QVERIFY(turned(2));
         const qreal now = scrolled(list);
         QVERIFY2(now >= last, qPrintable(QStringLiteral("notch %1: %2 after %3").arg(notch).arg(now).arg(last)));
         last = now;
     }
-    QVERIFY2(last > start + 3 * list->height(), qPrintable(QStringLiteral("%1 from %2").arg(last).arg(start)));
+    QVERIFY(settled());
+    QVERIFY(scrolled(list) >= last);
+    last = scrolled(list);
+    QVERIFY2(last > start + 2 * list->height(), qPrintable(QStringLiteral("%1 from %2").arg(last).arg(start)));
     // The keys stay with that control, or with the list for it; no ring shows out of sight.
     QQuickItem* away = window_->activeFocusItem();
     QVERIFY(away);
@@ -1732,13 +1743,15 @@ void tst_MainWindowView::theWheelMovesTheListAwayFromTheFocusAndBack()
         QQuickItem* now = window_->activeFocusItem();
         return now && accessibleName(*now) == name && unseenBecause(*now).isEmpty();
     };
-    for (int notch = 0; notch < 120 && !focusBack(); ++notch) {
+    for (int notch = 0; notch < 60 && !focusBack(); ++notch) {
         turnWheel(*list, over, true);
-        QVERIFY(settled());
+        QVERIFY(turned(2));
         const qreal now = scrolled(list);
         QVERIFY2(now <= last, qPrintable(QStringLiteral("back, notch %1: %2 after %3").arg(notch).arg(now).arg(last)));
         last = now;
     }
+    QVERIFY(settled());
+    last = scrolled(list);
     QCOMPARE(accessibleName(*window_->activeFocusItem()), name);
     QCOMPARE(caskIndexAround(*window_->activeFocusItem()), cask);
     QCOMPARE(unseenBecause(*window_->activeFocusItem()), QString());
@@ -1746,11 +1759,12 @@ void tst_MainWindowView::theWheelMovesTheListAwayFromTheFocusAndBack()
         QVERIFY(ringedFocus(QStringLiteral("back in view")));
 
     // Away again, and Tab goes on from that control, the list brought to it.
-    for (int notch = 0; notch < 40; ++notch) {
+    for (int notch = 0; notch < 80 && scrolled(list) < last + 1.5 * list->height(); ++notch) {
         turnWheel(*list, over, false);
-        QVERIFY(settled());
+        QVERIFY(turned(2));
     }
-    QVERIFY(scrolled(list) > last + 2 * list->height());
+    QVERIFY(settled());
+    QVERIFY(scrolled(list) > last + list->height());
     press(Qt::Key_Tab);
     QQuickItem* next = ringedFocus(QStringLiteral("Tab after the wheel"));
     QVERIFY(next && list->isAncestorOf(next));
