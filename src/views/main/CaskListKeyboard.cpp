@@ -284,8 +284,7 @@ QQuickItem* CaskListKeyboard::replacement(QQuickItem& departing)
 {
     if (!list() || !list()->isVisible() || focusedCask_ < 0)
         return nullptr;
-    // Its row was taken back as the list scrolled, its cask still in the list.
-    if (const QQuickItem* row = rowAround(departing); row && !row->isVisible() && rememberedCask() >= 0) {
+    if (scrolledAway(departing)) {
         parkFocus(departing);
         return list();
     }
@@ -343,8 +342,15 @@ void CaskListKeyboard::focusedControlHidden()
     if (!control || control->isVisible() || !window_ || window_->activeFocusItem() != control || !list()
         || !list()->isVisible())
         return;
-    if (const QQuickItem* row = rowAround(*control); row && !row->isVisible() && rememberedCask() >= 0)
+    if (scrolledAway(*control))
         parkFocus(*control);
+}
+
+bool CaskListKeyboard::scrolledAway(const QQuickItem& control) const
+{
+    // Its row was taken back as the list scrolled, its cask still in the list.
+    const QQuickItem* row = rowAround(control);
+    return row && !row->isVisible() && rememberedCask() >= 0;
 }
 
 void CaskListKeyboard::parkFocus(QQuickItem& departing)

@@ -90,6 +90,8 @@ private:
     QQuickItem* controlOf(int index, int place);
     // The focused control's row was taken back as the list scrolled.
     void focusedControlHidden();
+    // Whether `control` hid because the list took its row back as it scrolled, its cask still in the list.
+    bool scrolledAway(const QQuickItem& control) const;
     // Leaves the focus with the list itself, the cask's place kept.
     void parkFocus(QQuickItem& departing);
     // Gives the focus back to the kept control once it shows whole.
