@@ -48,7 +48,7 @@ struct Decode {
     qint64 rowsExpected = 0;
     qint64 rowsRead = 0;
     bool ended = false;
-    bool troubleAfterImage = false;
+    bool inflatedPastImage = false;
 };
 
 // `row` holds `count` pixels as ARGB32 in memory, for columns firstX,
@@ -110,13 +110,17 @@ void failed(png_structp png, png_const_charp)
     png_longjmp(png, 1);
 }
 
-// libpng only warns where the data goes on past the last row, and stops
-// unpacking it there; that, or any other fault after the image, refuses it.
-void warned(png_structp png, png_const_charp)
+// libpng only warns where the image data inflates past the last row, and
+// stops unpacking it there: that refuses the image. Other warnings after the
+// last row (bytes after the end of the compressed stream, which some writers
+// pad with; a stream cut short or with a bad checksum once every row is
+// there) leave a whole image, as the platform's own reader shows it.
+void warned(png_structp png, png_const_charp message)
 {
     Decode& decode = *static_cast<Decode*>(png_get_error_ptr(png));
-    if (decode.rowsExpected > 0 && decode.rowsRead == decode.rowsExpected)
-        decode.troubleAfterImage = true;
+    if (decode.rowsExpected > 0 && decode.rowsRead == decode.rowsExpected && message
+        && std::strstr(message, "Extra compressed data"))
+        decode.inflatedPastImage = true;
 }
 
 void headerRead(png_structp png, png_infop info)
@@ -230,7 +234,7 @@ std::optional<QImage> decodePng(QByteArrayView data, QSize size)
     // it, it warns and skips the rest unread.
     png_process_data(read.png, read.info, const_cast<png_bytep>(reinterpret_cast<png_const_bytep>(data.data())),
                      size_t(data.size()));
-    if (!decode->ended || decode->rowsRead != decode->rowsExpected || decode->troubleAfterImage)
+    if (!decode->ended || decode->rowsRead != decode->rowsExpected || decode->inflatedPastImage)
         return std::nullopt;
     decode->finishAveraging();
     return std::move(decode->image);

@@ -17,7 +17,8 @@ std::optional<QSize> pngDeclaredSize(QByteArrayView data);
 // whole image is never held, whatever its depth or interlacing. Unpacks at
 // most the rows the header declares and reads none of the chunks beside the
 // pixels (text, colour profiles) but transparency. Nothing when the data is
-// no PNG, is cut short, or goes on past the image its header declares.
+// no PNG, is cut short, or its image data inflates past the image its
+// header declares.
 std::optional<QImage> decodePng(QByteArrayView data, QSize size);
 
 } // namespace tarnova

@@ -90,6 +90,10 @@ QByteArray cborFromKeys(const QVariantMap& keys, const KeyChanges& changes)
 // How many unreadable contents the store remembers having found: a bound on
 // what a file that keeps changing can make it hold.
 constexpr qsizetype unmovedUnreadableRemembered = 32;
+// How many copies of one file that cannot be moved aside a run makes: past
+// the contents remembered, one that keeps changing would be copied at every
+// write.
+constexpr int unmovedCopiesPerFile = 32;
 
 // The settings file as one read finds it.
 struct FileContents {
@@ -410,7 +414,21 @@ void UserDefaults::keepUnreadableFileLocked(const QByteArray& identity, const st
     if (moved) {
         fileHeldKeys_.reset();
     } else {
+        const QByteArray file = identity.isEmpty() ? QFile::encodeName(filePath_) : identity;
+        int& copies = unmovedCopies_[file];
+        if (bytes && copies >= unmovedCopiesPerFile) {
+            // Said once, when the first copy is refused; nothing more of this file is kept.
+            if (copies == unmovedCopiesPerFile) {
+                ++copies;
+                qWarning("tarnova: the settings file %s could not be read again; %d copies of it are kept, "
+                         "and no more are made until Tarnova starts again",
+                         qPrintable(filePath_), unmovedCopiesPerFile);
+            }
+            return;
+        }
         copied = bytes && !replaceFile(kept, *bytes, 0600, LinkAtName::replaced);
+        if (copied)
+            ++copies;
         if (foundBefore) {
             known->copied = copied;
         } else if (!found.isEmpty()) {

@@ -204,6 +204,10 @@ private:
         bool copied = false;
     };
     QList<UnreadableFile> unmovedUnreadable_;
+    // The copies made of each such file, by its device and inode (its path
+    // where those could not be told): only so many a run, however often its
+    // contents change.
+    QHash<QByteArray, int> unmovedCopies_;
     // What the file held at the last read or write: nothing when there was
     // none (or it was moved aside), else whether it held any key.
     std::optional<bool> fileHeldKeys_;

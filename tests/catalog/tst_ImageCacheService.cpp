@@ -647,6 +647,11 @@ void tst_ImageCacheService::onlyABoundedPngIsAnIcon_data()
     const QSize icon(16, 16);
     QTest::newRow("image data going on for gigabytes past the image")
         << solidPng(icon, red, 8, false, 4000) << icon << true;
+    // Padding after the end of the compressed stream unpacks to nothing: the platform's reader shows such icons.
+    QTest::newRow("padding after the compressed image data")
+        << withPaddedImageData(pngOf(Qt::red, small), 64) << small << false;
+    QTest::newRow("padding after the compressed data of a large image")
+        << withPaddedImageData(solidPng(square, red), 4096) << square << false;
     QTest::newRow("16 bits a channel, as many pixels as an icon may have") << solidPng(most, red, 16) << most << false;
     QTest::newRow("interlaced, as many pixels as an icon may have") << solidPng(most, red, 8, true) << most << false;
 }

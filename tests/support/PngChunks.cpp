@@ -109,4 +109,21 @@ QByteArray solidPng(QSize size, quint32 argb, int depth, bool interlaced, int me
         + pngChunk("IEND", {});
 }
 
+QByteArray withPaddedImageData(const QByteArray& png, int count)
+{
+    // Chunk by chunk after the signature: length, type, data, CRC.
+    qsizetype lastData = -1;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const qsizetype length = qFromBigEndian<quint32>(png.constData() + at);
+        if (png.mid(at + 4, 4) == "IDAT")
+            lastData = at;
+        at += 12 + length;
+    }
+    if (lastData < 0)
+        return png;
+    const qsizetype length = qFromBigEndian<quint32>(png.constData() + lastData);
+    const QByteArray data = png.mid(lastData + 8, length) + QByteArray(count, '\0');
+    return png.left(lastData) + pngChunk("IDAT", data) + png.mid(lastData + 12 + length);
+}
+
 } // namespace tarnova::test

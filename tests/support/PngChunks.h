@@ -21,4 +21,8 @@ QByteArray withCompressedComments(const QByteArray& png, int count, int unpacked
 // data past the image the header declares, in about a kilobyte each.
 QByteArray solidPng(QSize size, quint32 argb, int depth = 8, bool interlaced = false, int mebibytesPastImage = 0);
 
+// The PNG with `count` zero bytes after the end of the compressed stream in
+// its last "IDAT" chunk: padding that unpacks to nothing, as some writers leave.
+QByteArray withPaddedImageData(const QByteArray& png, int count);
+
 } // namespace tarnova::test

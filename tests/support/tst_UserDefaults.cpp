@@ -287,6 +287,13 @@ void tst_UserDefaults::unreadableFileIsKeptAside_data()
     // Each contents is copied once, whatever came between.
     QTest::newRow("two contents in turn, another user's file in a shared folder")
         << cut << QStringLiteral("another user's file") << QByteArrayList{text, cut, text};
+    // Past the contents remembered, a file whose contents keep changing is
+    // copied only so many times a run, and that is said once.
+    QByteArrayList many;
+    for (int n = 1; n <= 33; ++n)
+        many += QCborValue(QStringLiteral("text %1").arg(n)).toCbor();
+    QTest::newRow("more contents in turn than are remembered, another user's file in a shared folder")
+        << cut << QStringLiteral("another user's file") << many + QByteArrayList{cut} + many.mid(0, 2);
     // Neither read nor kept aside: what the link leads to stays the user's.
     QTest::newRow("notes through another user's link in a shared folder")
         << QByteArray("PIN 1234\n") << QStringLiteral("another user's link") << QByteArrayList();
@@ -355,17 +362,27 @@ void tst_UserDefaults::unreadableFileIsKeptAside()
         QCOMPARE(keptFiles(folder), QStringList{QFileInfo(kept).fileName()});
 
         // Other contents that do not read are kept once more, and contents
-        // kept already are not, whatever the file held in between.
+        // kept already are not, whatever the file held in between; once 32
+        // copies of the file are kept, no more are made.
         QByteArrayList contents{bytes};
         QStringList copies{kept};
+        bool saidFull = false;
         for (const QByteArray& next : std::as_const(later)) {
             user.reset();
             writeBytes(path, next);
             user.emplace();
-            if (!contents.contains(next)) {
+            if (!contents.contains(next) && copies.size() < 32) {
                 contents += next;
                 copies += kept + u'-' + QString::number(copies.size() + 1);
                 QTest::ignoreMessage(QtWarningMsg, keptAs(copies.last()).constData());
+            } else if (!contents.contains(next) && !std::exchange(saidFull, true)) {
+                QTest::ignoreMessage(QtWarningMsg,
+                                     QStringLiteral("tarnova: the settings file %1 could not be read again; 32 "
+                                                    "copies of it are kept, and no more are made until Tarnova "
+                                                    "starts again")
+                                         .arg(path)
+                                         .toLocal8Bit()
+                                         .constData());
             }
             defaults.sync();
             defaults.sync();
@@ -376,6 +393,7 @@ void tst_UserDefaults::unreadableFileIsKeptAside()
             QCOMPARE(readBytes(copies[n]), contents[n]);
             names += QFileInfo(copies[n]).fileName();
         }
+        names.sort();
         QCOMPARE(keptFiles(folder), names);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("these changes are lost")));
         return;
