@@ -27,10 +27,11 @@ IconSources liveIconSources()
 }
 
 // One network load of a token, shared by every load that asks for the same
-// token while it runs.
+// token while it runs. Each of those waits with its own cancellation; once
+// the last of them gives up, the load is cancelled and `abandoned` runs.
 class ImageCacheService::Load {
 public:
-    Load() { promise_.start(); }
+    explicit Load(std::function<void(const Load&)> abandoned) : abandoned_(std::move(abandoned)) {}
     ~Load()
     {
         if (!finished_)
@@ -39,29 +40,78 @@ public:
     Load(const Load&) = delete;
     Load& operator=(const Load&) = delete;
 
-    QFuture<std::optional<QImage>> result() { return promise_.future(); }
-    bool isCancelled() const { return cancelled_; }
+    // The load's image once it ends; none at once when `cancellation` fires first.
+    static QFuture<std::optional<QImage>> answerFor(const std::shared_ptr<Load>& load,
+                                                    const CancellationToken& cancellation)
+    {
+        auto waiter = std::make_shared<QPromise<std::optional<QImage>>>();
+        waiter->start();
+        const QFuture<std::optional<QImage>> answer = waiter->future();
+        if (load->finished_ || cancellation.isCancelled()) {
+            waiter->addResult(load->finished_ ? load->image_ : std::nullopt);
+            waiter->finish();
+            return answer;
+        }
+        load->waiters_.append(waiter);
+        CancellationSignal* notifier = cancellation.notifier();
+        QObject::connect(notifier, &CancellationSignal::cancelled, notifier,
+                         [weakLoad = std::weak_ptr<Load>(load), weak = std::weak_ptr(waiter)] {
+                             const std::shared_ptr<Load> running = weakLoad.lock();
+                             const auto gone = weak.lock();
+                             if (running && gone)
+                                 running->leave(gone);
+                         });
+        return answer;
+    }
+
+    bool isCancelled() const { return cancellation_.isCancelled(); }
+    const CancellationToken& cancellation() const { return cancellation_; }
     void setReply(QNetworkReply* reply) { reply_ = reply; }
 
-    // Stops the request under way and every later one of this load.
+    // Stops the request under way, every later one of this load, and its decodes not yet begun.
     void cancel()
     {
-        cancelled_ = true;
+        cancellation_.cancel();
+        // Ended as the event loop comes to it, rather than aborted: an
+        // error the transfer's thread has already sent it would arrive after
+        // the abort's own, which Qt takes for a fault of its own.
         if (reply_)
-            reply_->abort();
+            reply_->deleteLater();
     }
 
     void finish(const std::optional<QImage>& image)
     {
+        if (finished_)
+            return;
         finished_ = true;
-        promise_.addResult(image);
-        promise_.finish();
+        image_ = image;
+        for (const auto& waiter : std::exchange(waiters_, {})) {
+            if (waiter->future().isFinished())
+                continue;
+            waiter->addResult(image);
+            waiter->finish();
+        }
     }
 
 private:
-    QPromise<std::optional<QImage>> promise_;
+    void leave(const std::shared_ptr<QPromise<std::optional<QImage>>>& waiter)
+    {
+        if (finished_ || !waiters_.removeOne(waiter))
+            return;
+        waiter->addResult(std::nullopt);
+        waiter->finish();
+        if (!waiters_.isEmpty())
+            return;
+        cancel();
+        if (abandoned_)
+            abandoned_(*this);
+    }
+
+    std::function<void(const Load&)> abandoned_;
+    QList<std::shared_ptr<QPromise<std::optional<QImage>>>> waiters_;
+    CancellationToken cancellation_;
     QPointer<QNetworkReply> reply_;
-    bool cancelled_ = false;
+    std::optional<QImage> image_;
     bool finished_ = false;
 };
 
@@ -188,17 +238,36 @@ std::optional<DecodedIcon> decodedIcon(const QByteArray& data, bool encode, int 
     return decoded;
 }
 
-// The decode on the service's pool. One that has not begun by the time
-// decodes stop finishes with no result, which its await takes as a
-// cancellation rather than as an icon that does not decode.
-QFuture<std::optional<DecodedIcon>> decodeIcon(QThreadPool& pool, QByteArray data, bool encode, int side,
-                                               std::shared_ptr<const std::atomic<bool>> stopped)
+// A flag the pool's threads can read, raised once `cancellation` fires.
+std::shared_ptr<const std::atomic<bool>> flagOf(const CancellationToken& cancellation)
 {
-    return QtConcurrent::run(&pool, [data = std::move(data), encode, side, stopped = std::move(stopped)](
-                                        QPromise<std::optional<DecodedIcon>>& promise) {
-        if (!stopped->load())
+    auto flag = std::make_shared<std::atomic<bool>>(cancellation.isCancelled());
+    if (!*flag) {
+        CancellationSignal* notifier = cancellation.notifier();
+        QObject::connect(notifier, &CancellationSignal::cancelled, notifier, [flag] { *flag = true; });
+    }
+    return flag;
+}
+
+// The decode on the service's pool. One that has not begun by the time
+// decodes stop, or its load is dropped, finishes with no result, which its
+// await takes as a cancellation rather than as an icon that does not decode.
+QFuture<std::optional<DecodedIcon>> decodeIcon(QThreadPool& pool, QByteArray data, bool encode, int side,
+                                               std::shared_ptr<const std::atomic<bool>> stopped,
+                                               const CancellationToken& cancellation)
+{
+    return QtConcurrent::run(&pool, [data = std::move(data), encode, side, stopped = std::move(stopped),
+                                     dropped = flagOf(cancellation)](QPromise<std::optional<DecodedIcon>>& promise) {
+        if (!stopped->load() && !dropped->load())
             promise.addResult(decodedIcon(data, encode, side));
     });
+}
+
+// A core is left to the window and to the global pool, over which Qt
+// shares its own drawing work.
+int decodeThreadCount()
+{
+    return std::max(1, QThread::idealThreadCount() - 1);
 }
 
 // The disk cache, or a cancellation when it is gone (the shared one ends
@@ -243,12 +312,10 @@ ImageCacheService::ImageCacheService(QNetworkAccessManager* session, IconDiskCac
     : QObject(parent), session_(session ? session : new QNetworkAccessManager(this)),
       diskCache_(diskCache ? diskCache : IconDiskCache::shared()), sources_(std::move(sources)),
       transferTimeout_(RemoteSources::transferTimeout),
-      decodedIconSide_(decodedIconSideFor(densestPixelRatio()))
+      decodedIconSide_(decodedIconSideFor(densestPixelRatio())), readBodies_(decodeThreadCount() + 2)
 {
     memoryCache_.setMaxCost(memoryByteLimit());
-    // A core is left to the window and to the global pool, over which Qt
-    // shares its own drawing work.
-    decodePool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+    decodePool_.setMaxThreadCount(decodeThreadCount());
     decodePool_.setObjectName(QStringLiteral("IconDecoding"));
     // The quit is decided as the event loop ends, well before the service
     // goes: no decode begins from then on.
@@ -319,7 +386,7 @@ std::optional<QUrl> ImageCacheService::fallbackArchiveURL(const QString& token) 
     return addressOf(sources().fallbackIconArchiveBaseURL + token + QStringLiteral("/AppIcon.png"));
 }
 
-QCoro::Task<std::optional<QImage>> ImageCacheService::loadImage(Cask cask)
+QCoro::Task<std::optional<QImage>> ImageCacheService::loadImage(Cask cask, CancellationToken cancellation)
 {
     // On the GUI thread, before this load or the upgrade it may start decodes anywhere else.
     loadImageFormatsOnce();
@@ -337,16 +404,25 @@ QCoro::Task<std::optional<QImage>> ImageCacheService::loadImage(Cask cask)
         if (commandLineOnly)
             co_await refreshLegacyCommandLineIcon(token);
 
-        const std::optional<QByteArray> data = co_await awaits_(present(disk).iconData(token));
         // A file that does not decode counts as no file and stays until replaced.
         std::optional<DecodedIcon> decoded;
-        if (data)
-            decoded = co_await awaits_(decodeIcon(decodePool_, *data, false, decodedIconSide_, decodesStopped_));
+        {
+            // The body is held from its read until its decode ends.
+            const DecodeAdmission::Ticket ticket = readBodies_.enter(cancellation);
+            if (!co_await awaits_(ticket.admitted()))
+                co_return std::nullopt;
+            const std::optional<QByteArray> data = co_await awaits_(present(disk).iconData(token));
+            if (data && !cancellation.isCancelled())
+                decoded = co_await awaits_(
+                    decodeIcon(decodePool_, *data, false, decodedIconSide_, decodesStopped_, cancellation));
+        }
         if (decoded) {
             remember(token, decoded->image);
             co_await scheduleFallbackUpgrade(token, generation);
             co_return decoded->image;
         }
+        if (cancellation.isCancelled())
+            co_return std::nullopt;
 
         const std::optional<QSet<QString>> knownTokens =
             knownIconTokens_ ? knownIconTokens_() : std::optional<QSet<QString>>();
@@ -354,29 +430,42 @@ QCoro::Task<std::optional<QImage>> ImageCacheService::loadImage(Cask cask)
         if (!known && commandLineOnly)
             co_return std::nullopt;
         const double missAge = known ? knownTokenMissAge : unknownTokenMissAge;
-        if (co_await awaits_(present(disk).isMissFresh(token, missAge)))
+        if (co_await awaits_(present(disk).isMissFresh(token, missAge)) || cancellation.isCancelled())
             co_return std::nullopt;
 
-        if (const std::shared_ptr<Load> running = inFlightTasks_.value(token))
-            co_return co_await awaits_(running->result());
-
-        auto load = std::make_shared<Load>();
-        inFlightTasks_.insert(token, load);
-        std::optional<QImage> image;
-        try {
-            image = co_await fetchIcon(cask, known, generation, load);
-        } catch (const std::exception&) {
-            // Waiters still get their answer below.
+        std::shared_ptr<Load> load = inFlightTasks_.value(token);
+        if (!load) {
+            // Dropped from the map once no load waits for it any more, so that
+            // a later load of the token starts afresh; a clear may have put a
+            // newer one in its place meanwhile.
+            load = std::make_shared<Load>([this, token](const Load& gone) {
+                if (inFlightTasks_.value(token).get() == &gone)
+                    inFlightTasks_.remove(token);
+            });
+            inFlightTasks_.insert(token, load);
+            // Runs on its own: the loads waiting for it may all give up.
+            runLoad(cask, known, generation, load);
         }
-        load->finish(image);
-        // A clear may have dropped this load and a newer one taken its place.
-        if (inFlightTasks_.value(token) == load)
-            inFlightTasks_.remove(token);
-        co_return image;
+        co_return co_await awaits_(Load::answerFor(load, cancellation));
     } catch (const std::exception&) {
-        // A disk cache torn down under the load, or the service ending.
+        // A disk cache torn down under the load, the service ending, or the load dropped.
         co_return std::nullopt;
     }
+}
+
+QCoro::Task<> ImageCacheService::runLoad(Cask cask, bool known, quint64 generation, std::shared_ptr<Load> load)
+{
+    const QString token = cask.token;
+    std::optional<QImage> image;
+    try {
+        image = co_await fetchIcon(std::move(cask), known, generation, load);
+    } catch (const std::exception&) {
+        // Waiters still get their answer below.
+    }
+    load->finish(image);
+    // A clear may have dropped this load and a newer one taken its place.
+    if (inFlightTasks_.value(token) == load)
+        inFlightTasks_.remove(token);
 }
 
 QCoro::Task<std::optional<QImage>> ImageCacheService::fetchIcon(Cask cask, bool known, quint64 generation,
@@ -394,24 +483,29 @@ QCoro::Task<std::optional<QImage>> ImageCacheService::fetchIcon(Cask cask, bool 
         }
     }
 
+    // A dropped load did not ask every source: it says nothing of the icon.
     const std::optional<QUrl> archiveURL = cask.isCommandLineOnly() ? std::nullopt : fallbackArchiveURL(token);
     if (archiveURL) {
         const Answer answer = co_await get(*archiveURL, load);
         if (answer.outcome == Outcome::usable)
             co_return co_await keep(answer.image, answer.png, token, generation, false);
-        if (answer.outcome == Outcome::httpMiss || sawMiss)
+        if ((answer.outcome == Outcome::httpMiss || sawMiss) && !load->isCancelled())
             co_await markMiss(token, generation);
         co_return std::nullopt;
     }
 
-    if (sawMiss)
+    if (sawMiss && !load->isCancelled())
         co_await markMiss(token, generation);
     co_return std::nullopt;
 }
 
 QCoro::Task<ImageCacheService::Answer> ImageCacheService::get(QUrl url, std::shared_ptr<Load> load)
 {
-    if (load && load->isCancelled())
+    const CancellationToken cancellation = load ? load->cancellation() : CancellationToken();
+    // The body is held from before its fetch until its decode ends; a load
+    // dropped meanwhile asks nothing.
+    const DecodeAdmission::Ticket ticket = fetchedBodies_.enter(cancellation);
+    if (!co_await awaits_(ticket.admitted()) || cancellation.isCancelled())
         co_return Answer{};
     QNetworkRequest request(url);
     request.setTransferTimeout(static_cast<int>(transferTimeout_.count()));
@@ -438,7 +532,7 @@ QCoro::Task<ImageCacheService::Answer> ImageCacheService::get(QUrl url, std::sha
         co_return Answer{};
     if (status.toInt() == 200) {
         if (std::optional<DecodedIcon> decoded = co_await awaits_(
-                decodeIcon(decodePool_, limiter->takeBody(), true, decodedIconSide_, decodesStopped_)))
+                decodeIcon(decodePool_, limiter->takeBody(), true, decodedIconSide_, decodesStopped_, cancellation)))
             co_return Answer{Outcome::usable, std::move(decoded->image), std::move(decoded->png)};
     }
     co_return Answer{Outcome::httpMiss, {}};

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "catalog/Cask.h"
+#include "catalog/DecodeAdmission.h"
 #include "catalog/IconDiskCache.h"
 #include "support/AwaitScope.h"
+#include "support/CancellationToken.h"
 #include "support/ResponseLimits.h"
 
 #include <QCache>
@@ -53,7 +55,9 @@ ImageFormatWarmUp warmUpImageFormats();
 // then from the makers' icon set and, for applications, an outside archive.
 // Used on the GUI thread only; icons are decoded on a thread pool of the
 // service's own, as PNG only: other bytes are an icon that does not decode.
-// Once the application's event loop ends, no decode begins any more.
+// Only so many bodies wait for their decode at once; a load whose caller
+// gives up is dropped before its decode, and before its fetch where that has
+// not begun. Once the application's event loop ends, no decode begins any more.
 class ImageCacheService : public QObject {
     Q_OBJECT
 public:
@@ -81,6 +85,13 @@ public:
     // refused as a failed transfer.
     static constexpr qint64 maxIconBytes = IconDiskCache::maxIconBytes;
     static constexpr ResponseLimits iconLimits{maxIconBytes, std::chrono::seconds(60)};
+    // Icon bodies fetched or being fetched and not yet decoded, at most: as
+    // many as the session's connections to one host, each at most
+    // maxIconBytes. Further fetches wait their turn.
+    static constexpr int fetchedBodiesAtOnce = 6;
+    // Icon files read from the disk and not yet decoded, at most: one a
+    // decode thread and two more.
+    int readBodiesAtOnce() const { return readBodies_.capacity(); }
     // Icons of command-line casks stored before this instant are fetched anew.
     static QDateTime commandLineIconCutoff();
 
@@ -96,7 +107,9 @@ public:
     ~ImageCacheService() override;
 
     // The cask's icon, or none when there is none to show. Never fails.
-    QCoro::Task<std::optional<QImage>> loadImage(Cask cask);
+    // Once `cancellation` fires, the load answers none at once; the work
+    // that no other load of the token waits for is dropped.
+    QCoro::Task<std::optional<QImage>> loadImage(Cask cask, CancellationToken cancellation = {});
     // Forgets the loads in flight, empties the memory cache, then the disk
     // cache. Never fails; failures are reported.
     QCoro::Task<> clearAll();
@@ -111,6 +124,8 @@ public:
 
     // The pool that icons decode on, which nothing else shares.
     QThreadPool& decodePool() { return decodePool_; }
+    // Network loads under way, one a token.
+    int networkLoadsInFlight() const { return int(inFlightTasks_.size()); }
 
     // The tokens for which the makers' icon set holds an icon; none while
     // that is unknown. Called afresh on every use.
@@ -138,6 +153,7 @@ private:
         QByteArray png;
     };
 
+    QCoro::Task<> runLoad(Cask cask, bool known, quint64 generation, std::shared_ptr<Load> load);
     QCoro::Task<std::optional<QImage>> fetchIcon(Cask cask, bool known, quint64 generation,
                                                  std::shared_ptr<Load> load);
     QCoro::Task<Answer> get(QUrl url, std::shared_ptr<Load> load);
@@ -168,6 +184,8 @@ private:
     // Apart from the global pool, over which Qt shares the work of drawing a
     // scaled image: the window never waits behind a decode.
     QThreadPool decodePool_;
+    DecodeAdmission fetchedBodies_{fetchedBodiesAtOnce};
+    DecodeAdmission readBodies_;
 };
 
 } // namespace tarnova

@@ -12,6 +12,7 @@
 #include "support/CrashReporter.h"
 #include "support/CrashReportingClient.h"
 #include "catalog/RemoteSources.h"
+#include "support/CancellationToken.h"
 #include "support/UserDefaults.h"
 
 #include <QBuffer>
@@ -281,6 +282,7 @@ private Q_SLOTS:
     void missMarkerAges_data();
     void missMarkerAges();
     void oneNetworkLoadPerToken();
+    void aSharedLoadEndsOnlyWithItsLastWaiter();
     void clearDuringLoadLeavesFolderEmpty();
     void fallbackIconIsUpgraded();
     void failedUpgradeWaitsAnotherDay();
@@ -294,6 +296,8 @@ private Q_SLOTS:
     void aQuitDropsTheDecodesNotBegun();
     void quittingAmidDecodesEndsAtOnce_data();
     void quittingAmidDecodesEndsAtOnce();
+    void slowIconsOfCasksScrolledPastStayBounded_data();
+    void slowIconsOfCasksScrolledPastStayBounded();
     void keptSideFollowsThePixelRatio_data();
     void keptSideFollowsThePixelRatio();
     void keptSideCanChange();
@@ -322,6 +326,19 @@ private:
     {
         service_ = std::make_unique<ImageCacheService>(session_.get(), disk_.get(), [this] { return sources_; });
         settle();
+    }
+    // Quits as the program does, then ends the service and the disk cache:
+    // within a few seconds, every load answered.
+    void quitAtOnce(const std::vector<QCoro::Task<std::optional<QImage>>>& loads)
+    {
+        QElapsedTimer quitting;
+        quitting.start();
+        quitEventLoop();
+        service_.reset();
+        disk_.reset();
+        QVERIFY2(quitting.elapsed() < 3000, qPrintable(QString::number(quitting.elapsed())));
+        for (const QCoro::Task<std::optional<QImage>>& loading : loads)
+            QVERIFY(loading.isReady());
     }
     void setKnown(Known known)
     {
@@ -501,6 +518,47 @@ void tst_ImageCacheService::oneNetworkLoadPerToken()
     QCOMPARE(colorOf(QCoro::waitFor(first)), QColor(Qt::red));
     QCOMPARE(colorOf(QCoro::waitFor(second)), QColor(Qt::red));
     QCOMPARE(server_->requests, QStringList{"/mirror/app.png"});
+}
+
+void tst_ImageCacheService::aSharedLoadEndsOnlyWithItsLastWaiter()
+{
+    server_->serve("/mirror/app.png", 200, pngOf(Qt::red));
+    server_->serve("/repo/app.png", 404);
+    server_->hold("/mirror/app.png");
+    CancellationToken firstView, secondView;
+    QCoro::Task<std::optional<QImage>> first = service_->loadImage(appCask("app"), firstView);
+    QTRY_COMPARE(server_->heldConnections(), 1);
+    QCoro::Task<std::optional<QImage>> second = service_->loadImage(appCask("app"), secondView);
+    for (int step = 0; step < 4; ++step)
+        settle();
+
+    // The view that started the load gives up: it answers none at once, and
+    // the load goes on for the other.
+    firstView.cancel();
+    QVERIFY(QCoro::waitFor(first) == std::nullopt);
+    QCOMPARE(server_->heldConnections(), 1);
+    QCOMPARE(service_->networkLoadsInFlight(), 1);
+
+    // A third view joins, and the other two give up: the request stops, no
+    // other source is asked, and no miss is marked.
+    CancellationToken thirdView;
+    QCoro::Task<std::optional<QImage>> third = service_->loadImage(appCask("app"), thirdView);
+    for (int step = 0; step < 4; ++step)
+        settle();
+    secondView.cancel();
+    QCOMPARE(server_->heldConnections(), 1);
+    thirdView.cancel();
+    QVERIFY(QCoro::waitFor(second) == std::nullopt);
+    QVERIFY(QCoro::waitFor(third) == std::nullopt);
+    QCOMPARE(service_->networkLoadsInFlight(), 0);
+    QTRY_COMPARE(server_->heldConnections(), 0);
+    settle();
+    QCOMPARE(server_->requests, QStringList{"/mirror/app.png"});
+    QCOMPARE(filesBelow(folder_), QStringList{".generated-purge-done"});
+
+    // A later load of the token starts afresh.
+    server_->releaseAll();
+    QCOMPARE(colorOf(load(appCask("app"))), QColor(Qt::red));
 }
 
 void tst_ImageCacheService::clearDuringLoadLeavesFolderEmpty()
@@ -753,15 +811,79 @@ void tst_ImageCacheService::quittingAmidDecodesEndsAtOnce()
     settle();
     settle();
 
-    QElapsedTimer quitting;
-    quitting.start();
-    quitEventLoop();
-    service_.reset();
-    disk_.reset();
     // Unbounded, a decode of such data took tens of seconds.
-    QVERIFY2(quitting.elapsed() < 3000, qPrintable(QString::number(quitting.elapsed())));
-    for (const QCoro::Task<std::optional<QImage>>& loading : loads)
-        QVERIFY(loading.isReady());
+    quitAtOnce(loads);
+}
+
+void tst_ImageCacheService::slowIconsOfCasksScrolledPastStayBounded_data()
+{
+    QTest::addColumn<bool>("fromDisk");
+    QTest::newRow("from the network") << false;
+    QTest::newRow("from the disk") << true;
+}
+
+// A user scrolls through a page of casks whose icons each hold 5 MiB and
+// take a while to decode: the loads of the casks scrolled past are dropped,
+// the bodies that wait for a decode stay few, the icons on screen come, and
+// a quit amid such loads is immediate.
+void tst_ImageCacheService::slowIconsOfCasksScrolledPastStayBounded()
+{
+    QFETCH(bool, fromDisk);
+    // As large and deep as an icon may be, padded to just under the cap.
+    const QByteArray icon = solidPng(QSize(4096, 4096), qRgb(255, 0, 0), 16);
+    const QByteArray body = withPaddedImageData(icon, int(ImageCacheService::maxIconBytes - icon.size()) - 1024);
+    QVERIFY(body.size() < ImageCacheService::maxIconBytes);
+    const auto token = [](int i) { return QStringLiteral("icon-%1").arg(i); };
+    const int perScreen = 12;
+    const int scrolled = 25 * perScreen;
+    const int casks = scrolled + 100;
+    if (fromDisk) {
+        // One file under every name, as hard links: the disk holds it once.
+        writeFile(path(token(0) + ".png"), body);
+        for (int i = 1; i < casks; ++i)
+            QCOMPARE(::link(QFile::encodeName(path(token(0) + ".png")).constData(),
+                            QFile::encodeName(path(token(i) + ".png")).constData()),
+                     0);
+    } else {
+        for (int i = 0; i < casks; ++i)
+            server_->serve(QStringLiteral("/mirror/%1.png").arg(token(i)), 200, body);
+    }
+    const int side = service_->decodedIconSide();
+    resetPeakResidentMemory();
+    const double before = residentMegabytes();
+
+    // A screen at a time, each shown for a moment as the wheel goes on.
+    std::vector<QCoro::Task<std::optional<QImage>>> loads;
+    CancellationToken shown;
+    for (int first = 0; first < scrolled; first += perScreen) {
+        shown.cancel();
+        shown = CancellationToken();
+        for (int i = first; i < first + perScreen; ++i)
+            loads.push_back(service_->loadImage(appCask(token(i)), shown));
+        QTest::qWait(30);
+    }
+    // The casks on screen at the end get their icons; every other load has answered by then.
+    for (int i = scrolled - perScreen; i < scrolled; ++i) {
+        const std::optional<QImage> image = QCoro::waitFor(loads[i]);
+        QCOMPARE(image ? image->size() : QSize(), QSize(side, side));
+        QCOMPARE(colorOf(image), QColor(Qt::red));
+    }
+    QTRY_VERIFY(std::all_of(loads.cbegin(), loads.cend(), [](const auto& load) { return load.isReady(); }));
+    // Unbounded, the bodies waiting for a decode came to gigabytes.
+    const double grown = peakResidentMegabytes() - before;
+    QVERIFY2(grown < 120, qPrintable(QStringLiteral("%1 MB").arg(grown)));
+    // Those scrolled past while their turn had not come asked for nothing.
+    if (!fromDisk)
+        QVERIFY2(server_->requests.size() < scrolled * 3 / 4, qPrintable(QString::number(server_->requests.size())));
+
+    // A page of them asked for at once, and a quit as soon as a decode is under way.
+    loads.clear();
+    for (int i = scrolled; i < casks; ++i)
+        loads.push_back(service_->loadImage(appCask(token(i))));
+    QTRY_VERIFY(service_->decodePool().activeThreadCount() > 0);
+    quitAtOnce(loads);
+    const double peak = peakResidentMegabytes() - before;
+    QVERIFY2(peak < 120, qPrintable(QStringLiteral("%1 MB at the quit").arg(peak)));
 }
 
 void tst_ImageCacheService::keptSideFollowsThePixelRatio_data()

@@ -28,6 +28,11 @@ int inFlight = 0;
 
 CaskIconLoader::CaskIconLoader(QObject* parent) : QObject(parent) {}
 
+CaskIconLoader::~CaskIconLoader()
+{
+    dropLoad();
+}
+
 int CaskIconLoader::loadsInFlight()
 {
     return inFlight;
@@ -71,6 +76,28 @@ CaskIconLoader::Content CaskIconLoader::content() const
     return static_cast<Content>(caskIconContent(image_.has_value(), commandLine, didResolve_));
 }
 
+void CaskIconLoader::setShown(bool shown)
+{
+    if (shown == shown_)
+        return;
+    shown_ = shown;
+    Q_EMIT shownChanged();
+    if (!shown_ && loading_) {
+        // Shown again, the view asks again.
+        dropLoad();
+        loadedToken_.clear();
+    }
+    load();
+}
+
+void CaskIconLoader::dropLoad()
+{
+    if (!loading_)
+        return;
+    ++request_;
+    std::exchange(loading_, std::nullopt)->cancel();
+}
+
 void CaskIconLoader::componentComplete()
 {
     complete_ = true;
@@ -79,7 +106,7 @@ void CaskIconLoader::componentComplete()
 
 void CaskIconLoader::load()
 {
-    if (!complete_ || !cask_ || !services_ || cask_->token == loadedToken_)
+    if (!complete_ || !shown_ || !cask_ || !services_ || cask_->token == loadedToken_)
         return;
     // Keyed by the token: a redraw with the same cask starts nothing.
     loadedToken_ = cask_->token;
@@ -87,21 +114,25 @@ void CaskIconLoader::load()
         didResolve_ = false;
         Q_EMIT changed();
     }
-    run(this, *cask_, ++request_);
+    dropLoad();
+    loading_ = CancellationToken();
+    run(this, *cask_, ++request_, *loading_);
 }
 
-QCoro::Task<> CaskIconLoader::run(QPointer<CaskIconLoader> loader, Cask cask, quint64 request)
+QCoro::Task<> CaskIconLoader::run(QPointer<CaskIconLoader> loader, Cask cask, quint64 request,
+                                  CancellationToken cancellation)
 {
     ++inFlight;
     std::optional<QImage> image;
     if (ImageCacheService* cache = loader->services_ ? loader->services_->imageCache() : nullptr) {
-        auto loading = cache->loadImage(std::move(cask));
+        auto loading = cache->loadImage(std::move(cask), std::move(cancellation));
         image = co_await loading;
     }
     --inFlight;
     // A load for a token the view no longer shows is dropped.
     if (!loader || loader->request_ != request)
         co_return;
+    loader->loading_.reset();
     loader->image_ = std::move(image);
     loader->didResolve_ = true;
     Q_EMIT loader->changed();

@@ -3,6 +3,7 @@
 #include "CaskItemModel.h"
 #include "CaskViewServices.h"
 #include "catalog/Cask.h"
+#include "support/CancellationToken.h"
 #include "views/design/QmlValue.h"
 
 #include <QCoroTask>
@@ -26,8 +27,10 @@ enum class CaskIconContent { image, commandLine, loading, generic };
 CaskIconContent caskIconContent(bool hasImage, bool isCommandLineOnly, bool didResolve);
 
 // Loads a cask's icon through the image cache service: once when it is
-// created and again whenever the token changes. The previous image stays
-// until the new load answers.
+// created and again whenever the token changes, while its view shows. The
+// previous image stays until the new load answers. A load whose view hides
+// or takes another cask before it answers is cancelled, and runs again once
+// the view shows that cask again.
 class CaskIconLoader : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -40,12 +43,15 @@ class CaskIconLoader : public QObject, public QQmlParserStatus {
     Q_PROPERTY(Content content READ content NOTIFY changed)
     Q_PROPERTY(QImage image READ image NOTIFY changed)
     Q_PROPERTY(bool didResolve READ didResolve NOTIFY changed)
+    // Whether the icon's view shows; true unless told otherwise.
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
 public:
     // QML reads enumeration values only when they start with a capital.
     enum Content { Image, CommandLine, Loading, Generic };
     Q_ENUM(Content)
 
     explicit CaskIconLoader(QObject* parent = nullptr);
+    ~CaskIconLoader() override;
 
     CaskViewServices* services() const { return services_; }
     void setServices(CaskViewServices* services);
@@ -56,6 +62,8 @@ public:
     Content content() const;
     QImage image() const { return image_.value_or(QImage()); }
     bool didResolve() const { return didResolve_; }
+    bool shown() const { return shown_; }
+    void setShown(bool shown);
 
     // Loads started and not yet answered, in every loader.
     static int loadsInFlight();
@@ -67,12 +75,16 @@ Q_SIGNALS:
     void servicesChanged();
     void caskChanged();
     void itemChanged();
+    void shownChanged();
     void changed();
 
 private:
     void take(const std::optional<Cask>& cask);
     void load();
-    static QCoro::Task<> run(QPointer<CaskIconLoader> loader, Cask cask, quint64 request);
+    // Cancels the load under way, whose answer no longer counts.
+    void dropLoad();
+    static QCoro::Task<> run(QPointer<CaskIconLoader> loader, Cask cask, quint64 request,
+                             CancellationToken cancellation);
 
     QPointer<CaskViewServices> services_;
     QmlValue<Cask> cask_;
@@ -80,8 +92,11 @@ private:
     std::optional<QImage> image_;
     bool didResolve_ = false;
     bool complete_ = false;
+    bool shown_ = true;
     QString loadedToken_;
     quint64 request_ = 0;
+    // Of the load under way; none when there is none.
+    std::optional<CancellationToken> loading_;
 };
 
 // The image a loader holds, scaled to fit its square with smooth sampling

@@ -24,6 +24,9 @@ Item {
         services: root.services
         item: root.item
         cask: root.cask
+        // Hidden (a row the list keeps for reuse, a page not shown), the view
+        // leaves its icon's load to the icons that show.
+        shown: root.visible
     }
 
     Rectangle {

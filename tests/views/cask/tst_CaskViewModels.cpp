@@ -1,4 +1,5 @@
 #include "CaskViewsFixture.h"
+#include "StallingServer.h"
 #include "ViewTestSupport.h"
 
 #include "catalog/IconDiskCache.h"
@@ -44,6 +45,8 @@ private Q_SLOTS:
     void iconLoads();
     void anotherCaskKeepsTheImageUntilItsOwnLoadAnswers();
     void loadUnderWayEndsWithTheImageCache();
+    void aLoadWhoseViewGoesIsDropped_data();
+    void aLoadWhoseViewGoesIsDropped();
 
 private:
     // A host window that is the active one.
@@ -452,6 +455,55 @@ void tst_CaskViewModels::loadUnderWayEndsWithTheImageCache()
     // handled in between; the load ends all the same.
     images.reset();
     QCOMPARE(CaskIconLoader::loadsInFlight(), before);
+}
+
+void tst_CaskViewModels::aLoadWhoseViewGoesIsDropped_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("its view hides, and shows again") << "hidden";
+    QTest::newRow("its view shows another cask") << "another cask";
+    QTest::newRow("its view goes") << "gone";
+}
+
+// A load that no view waits for any more stops its request, and the icon
+// of a view that shows again is asked for again.
+void tst_CaskViewModels::aLoadWhoseViewGoesIsDropped()
+{
+    QFETCH(QString, how);
+    // Every icon address leads to a server that never answers.
+    StallingServer server;
+    const QString base = server.url(QStringLiteral("/")).toString();
+    QTemporaryDir folder;
+    IconDiskCache disk(folder.filePath(QStringLiteral("icons")));
+    ImageCacheService images(nullptr, &disk, [base] { return IconSources{base, base, base}; });
+    CaskViewServices services(fixture_->service(), &images, nullptr);
+    const int before = CaskIconLoader::loadsInFlight();
+    auto loader = std::make_unique<CaskIconLoader>();
+    loader->classBegin();
+    loader->setServices(&services);
+    loader->setCask(fixture_->cask(QStringLiteral("notInstalled")));
+    loader->componentComplete();
+    QTRY_COMPARE(server.connections(), 1);
+    QCOMPARE(images.networkLoadsInFlight(), 1);
+
+    if (how == u"hidden")
+        loader->setShown(false);
+    else if (how == u"another cask")
+        loader->setCask(fixture_->cask(QStringLiteral("installed")));
+    else
+        loader.reset();
+    QTRY_COMPARE(server.hangUps(), 1);
+    QTRY_COMPARE(CaskIconLoader::loadsInFlight(), before + (how == u"another cask" ? 1 : 0));
+    QCOMPARE(images.networkLoadsInFlight(), how == u"another cask" ? 1 : 0);
+    if (loader) {
+        QVERIFY(!loader->didResolve());
+        QCOMPARE(loader->content(), CaskIconLoader::Loading);
+    }
+    if (how == u"hidden") {
+        loader->setShown(true);
+        QTRY_COMPARE(server.connections(), 2);
+        QCOMPARE(images.networkLoadsInFlight(), 1);
+    }
 }
 
 QTEST_MAIN(tst_CaskViewModels)
