@@ -123,7 +123,7 @@ void CaskListKeyboard::setList(QQuickItem* list)
         connect(list, &QQuickItem::windowChanged, this, &CaskListKeyboard::followWindow);
         // Its content moves as it scrolls, once the rows that come into view are made.
         if (QQuickItem* content = contentItemOf(*list))
-            listMoved_ = connect(content, &QQuickItem::yChanged, this, &CaskListKeyboard::returnParkedFocus);
+            listMoved_ = connect(content, &QQuickItem::yChanged, this, &CaskListKeyboard::keepFocusInView);
     }
     Q_EMIT listChanged();
 }
@@ -158,6 +158,7 @@ bool CaskListKeyboard::showCask(const QString& token)
         return false;
     const QList<Cask>& all = casks_->casks();
     const auto found = std::find_if(all.cbegin(), all.cend(), [&token](const Cask& cask) { return cask.token == token; });
+    const QScopedValueRollback moving(moving_, true);
     return found != all.cend() && caskItem(int(found - all.cbegin()));
 }
 
@@ -168,9 +169,10 @@ bool CaskListKeyboard::holdsParkedFocus() const
 
 QQuickItem* CaskListKeyboard::step(QQuickItem& from, bool forward)
 {
+    // The control the focus leaves may scroll out of view meanwhile.
+    const QScopedValueRollback moving(moving_, true);
     // The list holds the focus for a cask scrolled out of view: on from there.
     if (&from == list()) {
-        const QScopedValueRollback moving(moving_, true);
         QQuickItem* kept = rememberedControl();
         return kept ? step(*kept, forward) : entry(from, forward);
     }
@@ -231,8 +233,8 @@ QQuickItem* CaskListKeyboard::entry(QQuickItem&, bool forward)
 
 QQuickItem* CaskListKeyboard::page(QQuickItem& focused, int key)
 {
+    const QScopedValueRollback moving(moving_, true);
     if (&focused == list()) {
-        const QScopedValueRollback moving(moving_, true);
         QQuickItem* kept = rememberedControl();
         return kept ? page(*kept, key) : nullptr;
     }
@@ -282,6 +284,7 @@ QQuickItem* CaskListKeyboard::page(QQuickItem& focused, int key)
 
 QQuickItem* CaskListKeyboard::replacement(QQuickItem& departing)
 {
+    const QScopedValueRollback moving(moving_, true);
     if (!list() || !list()->isVisible() || focusedCask_ < 0)
         return nullptr;
     if (scrolledAway(departing)) {
@@ -305,8 +308,11 @@ void CaskListKeyboard::followWindow(QQuickWindow* window)
     if (window_)
         disconnect(window_, nullptr, this, nullptr);
     window_ = window;
-    if (window_)
-        connect(window_, &QQuickWindow::activeFocusItemChanged, this, &CaskListKeyboard::focusChanged);
+    if (!window_)
+        return;
+    connect(window_, &QQuickWindow::activeFocusItemChanged, this, &CaskListKeyboard::focusChanged);
+    // A frame's movement (the run-out of a wheel or a flick) and a relayout alike.
+    connect(window_, &QQuickWindow::afterAnimating, this, &CaskListKeyboard::keepFocusInView);
 }
 
 void CaskListKeyboard::focusChanged()
@@ -364,6 +370,30 @@ void CaskListKeyboard::parkFocus(QQuickItem& departing)
     }
     parked_ = true;
     list()->forceActiveFocus(Qt::OtherFocusReason);
+}
+
+void CaskListKeyboard::keepFocusInView()
+{
+    QQuickItem* view = list();
+    if (moving_ || !window_ || !view || !view->isVisible())
+        return;
+    // The control the list holds the keys for may have gone meanwhile (a
+    // progress that ended): its cask's control in the same place takes them.
+    if (window_->activeFocusItem() == view) {
+        returnParkedFocus();
+        return;
+    }
+    QQuickItem* control = focusedControl_;
+    if (!control || window_->activeFocusItem() != control || !control->isVisible() || !view->isAncestorOf(control))
+        return;
+    // Only what shows whole holds the keys: the list keeps them for the
+    // cask, and gives them back once the control shows whole again. One
+    // taller than the list could never show whole and keeps them.
+    const QRectF at = control->mapRectToItem(view, QRectF(0, 0, control->width(), control->height()));
+    constexpr qreal tolerance = 0.5;
+    if (control->height() > view->height() || (at.top() >= -tolerance && at.bottom() <= view->height() + tolerance))
+        return;
+    parkFocus(*control);
 }
 
 void CaskListKeyboard::returnParkedFocus()

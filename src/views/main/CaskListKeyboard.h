@@ -22,11 +22,13 @@ namespace tarnova {
 // cask, keeping the focus on the same control of the card in the same
 // column. A cask's control that goes from under the focus hands it to the
 // cask now in its place, else the one before, else to `emptyPage`. A
-// control whose row the list takes back as it scrolls out of view (by the
-// wheel, a flick or the scroll bar) leaves the focus with the list itself,
-// which keeps the cask's place: the list is never brought back to it, the
-// control takes the focus again once it shows whole, and a key goes on from
-// it. The casks are told apart by their items' `caskToken` and `entryIndex`.
+// control that no longer shows whole, whatever moved it (the wheel, a flick
+// and its run-out, the scroll bar, a relayout), or whose row the list takes
+// back, leaves the focus with the list itself, which keeps the cask's place:
+// the list is never brought back to it, the control takes the focus again
+// once it shows whole, and a key goes on from it. So no key ever acts on a
+// control out of sight. The casks are told apart by their items'
+// `caskToken` and `entryIndex`.
 // GUI thread only.
 class CaskListKeyboard : public QObject, public FocusRegion {
     Q_OBJECT
@@ -96,6 +98,9 @@ private:
     void parkFocus(QQuickItem& departing);
     // Gives the focus back to the kept control once it shows whole.
     void returnParkedFocus();
+    // Leaves the focus with the list once the focused control no longer
+    // shows whole, and gives it back once it does.
+    void keepFocusInView();
     // The index of the cask whose control had the focus last; -1 when it left the list.
     int rememberedCask() const;
     // The control that had the focus last, made and scrolled to; null when its cask left.

@@ -4,6 +4,7 @@
 #include "AnalyticsTrail.h"
 #include "views/design/FocusRegion.h"
 #include "views/design/KeyboardFocusRing.h"
+#include "homebrew/CaskOperationStore.h"
 #include "views/main/KeyboardShortcuts.h"
 #include "support/Localizable.h"
 
@@ -92,6 +93,19 @@ QString unseenBecause(const QQuickItem& item)
     return {};
 }
 
+// Where `item` lies beyond the view of `list`, or nothing when it shows whole there.
+QString outsideTheView(const QQuickItem& list, const QQuickItem& item)
+{
+    const QRectF at = item.mapRectToItem(&list, QRectF(0, 0, item.width(), item.height()));
+    if (at.top() >= -0.5 && at.bottom() <= list.height() + 0.5)
+        return {};
+    return QStringLiteral("%1 at %2 to %3 in a view of %4")
+        .arg(accessibleName(const_cast<QQuickItem&>(item)))
+        .arg(at.top())
+        .arg(at.bottom())
+        .arg(list.height());
+}
+
 // The card or row that holds `item`; null outside one.
 QQuickItem* caskItemAround(const QQuickItem& item)
 {
@@ -173,6 +187,9 @@ private Q_SLOTS:
     void pageDownKeepsTheColumnAndTheControl();
     void theWheelMovesTheListAwayFromTheFocusAndBack_data();
     void theWheelMovesTheListAwayFromTheFocusAndBack();
+    void aListAtRestLeavesTheKeysOnlyWithWhatShows_data();
+    void aListAtRestLeavesTheKeysOnlyWithWhatShows();
+    void theListGivesBackTheKeysOfAProgressThatEndedOutOfView();
     void pagingKeysMoveThroughTheLandingPage();
     void restoringTheLastIgnoredAppKeepsTheFocusOnTheCard();
 
@@ -191,6 +208,8 @@ private:
     static qreal scrolled(QQuickItem* list);
     // Top Charts in the view mode, its list scrolled well down.
     void showScrolledTopCharts(const QString& viewMode, QQuickItem*& list);
+    // Top Charts in the view mode at its top, laid out, its list more than eight screens long.
+    void showTallTopCharts(const QString& viewMode, QQuickItem*& list);
     // How many casks show in `list`'s viewport, and how many its whole rows hold at least.
     static int shownCasks(QQuickItem& list);
     int screenfulOfCasks(QQuickItem& list) const;
@@ -202,6 +221,11 @@ private:
     }
     // The focused control: shown, named and ringed.
     QQuickItem* ringedFocus(const QString& where) const;
+    // Waits for `list` to rest, then checks that the keys are with the list
+    // or with a control of it that shows whole (`ringed` when the keyboard
+    // put the focus there), and that Space, where the list has the keys,
+    // starts nothing.
+    void verifyRestingFocus(QQuickItem& list, bool ringed, const QString& where);
     MainWindowModel& model() const { return *fixture_->model(); }
 
     std::unique_ptr<ScopedAppearance> appearance_;
@@ -569,6 +593,15 @@ void tst_MainWindowView::aReplacedListKeepsItsPlace_data()
     QTest::newRow("sort") << "sort" << false;
     QTest::newRow("search") << "search" << true;
     QTest::newRow("period") << "period" << false;
+}
+
+void tst_MainWindowView::showTallTopCharts(const QString& viewMode, QQuickItem*& list)
+{
+    QVERIFY(show(QStringLiteral("topCharts")));
+    model().setViewModeRawValue(viewMode);
+    QTRY_VERIFY((list = item(QStringLiteral("caskList"))) && list->isVisible());
+    QTRY_VERIFY(list->property("contentHeight").toReal() > 8 * list->height());
+    QVERIFY(settle(*window_));
 }
 
 void tst_MainWindowView::showScrolledTopCharts(const QString& viewMode, QQuickItem*& list)
@@ -1669,12 +1702,9 @@ void tst_MainWindowView::theWheelMovesTheListAwayFromTheFocusAndBack()
 {
     QFETCH(QString, viewMode);
     QFETCH(QString, focusBy);
-    QVERIFY(show(QStringLiteral("topCharts")));
-    model().setViewModeRawValue(viewMode);
     QQuickItem* list = nullptr;
-    QTRY_VERIFY((list = item(QStringLiteral("caskList"))) && list->isVisible());
-    QTRY_VERIFY(list->property("contentHeight").toReal() > 8 * list->height());
-    QVERIFY(settle(*window_));
+    showTallTopCharts(viewMode, list);
+    QVERIFY(list);
     const bool byKeys = focusBy == QLatin1String("keys");
     if (byKeys) {
         item(QStringLiteral("searchInput"))->forceActiveFocus(Qt::TabFocusReason);
@@ -1736,6 +1766,7 @@ void tst_MainWindowView::theWheelMovesTheListAwayFromTheFocusAndBack()
     QVERIFY(away);
     QVERIFY2(away == list || away == focused, qPrintable(accessibleName(*away)));
     QVERIFY(!ring->isVisible());
+    verifyRestingFocus(*list, byKeys, QStringLiteral("far down"));
 
     // Up again: the list moves back as far as it is turned, and the control
     // has the focus again once it shows.
@@ -1765,11 +1796,161 @@ void tst_MainWindowView::theWheelMovesTheListAwayFromTheFocusAndBack()
     }
     QVERIFY(settled());
     QVERIFY(scrolled(list) > last + list->height());
+    verifyRestingFocus(*list, byKeys, QStringLiteral("away again"));
     press(Qt::Key_Tab);
     QQuickItem* next = ringedFocus(QStringLiteral("Tab after the wheel"));
     QVERIFY(next && list->isAncestorOf(next));
     const int index = caskIndexAround(*next);
     QVERIFY2(index == cask || index == cask + 1, qPrintable(QStringLiteral("cask %1 after %2").arg(index).arg(cask)));
+}
+
+void tst_MainWindowView::verifyRestingFocus(QQuickItem& list, bool ringed, const QString& where)
+{
+    QVERIFY(QTest::qWaitFor([&list] { return !list.property("moving").toBool(); }));
+    QVERIFY(QQuickTest::qWaitForPolish(window_.get()));
+    QQuickItem* focused = window_->activeFocusItem();
+    QVERIFY2(focused && (focused == &list || list.isAncestorOf(focused)), qPrintable(where));
+    if (focused != &list) {
+        const QString outside = outsideTheView(list, *focused);
+        QVERIFY2(outside.isEmpty(), qPrintable(where + QStringLiteral(": ") + outside));
+        if (ringed)
+            QVERIFY2(ringedFocus(where), qPrintable(where));
+        return;
+    }
+    QCOMPARE(accessibleName(list), model().pageTitle());
+    const qsizetype runs = fixture_->machine().harness.local.runner->runs.size();
+    const CaskOperationStore& store = *model().catalog().localHomebrew().operationStore();
+    const bool busy = store.hasActiveOperations();
+    press(Qt::Key_Space);
+    QVERIFY2(store.hasActiveOperations() == busy, qPrintable(where));
+    fixture_->machine().settle();
+    QVERIFY2(fixture_->machine().harness.local.runner->runs.size() == runs, qPrintable(where));
+    QCOMPARE(window_->activeFocusItem(), &list);
+}
+
+void tst_MainWindowView::aListAtRestLeavesTheKeysOnlyWithWhatShows_data()
+{
+    QTest::addColumn<QString>("viewMode");
+    // The edge of the list's view the focused control lies near.
+    QTest::addColumn<QString>("edge");
+    QTest::newRow("list, near the bottom") << "list" << "bottom";
+    QTest::newRow("list, near the top") << "list" << "top";
+    QTest::newRow("grid, near the bottom") << "grid" << "bottom";
+    QTest::newRow("grid, near the top") << "grid" << "top";
+}
+
+// The focus on a control near an edge of the list's view, by keys; the
+// wheel then moves the control over that edge and on, notch by notch, and
+// in batches at a hand's pace whose run-out carries the list on: wherever
+// the list comes to rest, nothing out of view holds the keys.
+void tst_MainWindowView::aListAtRestLeavesTheKeysOnlyWithWhatShows()
+{
+    QFETCH(QString, viewMode);
+    QFETCH(QString, edge);
+    const bool bottom = edge == QLatin1String("bottom");
+    QQuickItem* list = nullptr;
+    showTallTopCharts(viewMode, list);
+    QVERIFY(list);
+    item(QStringLiteral("searchInput"))->forceActiveFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    if (bottom) {
+        // A few screens down, the control that shows lowest in the view.
+        press(Qt::Key_PageDown);
+        press(Qt::Key_PageDown);
+        QQuickItem* lowest = nullptr;
+        for (QQuickItem* stop : shownStopsIn(*list)) {
+            const QRectF at = stop->mapRectToItem(list, QRectF(0, 0, stop->width(), stop->height()));
+            if (at.top() >= 0 && at.bottom() <= list->height()
+                && (!lowest || at.bottom() > lowest->mapToItem(list, QPointF(0, lowest->height())).y()))
+                lowest = stop;
+        }
+        QVERIFY(lowest);
+        KeyboardFocusRing::noteKeyboardMove(*window_);
+        lowest->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(QQuickTest::qWaitForPolish(window_.get()));
+    }
+    QQuickItem* focused = ringedFocus(QStringLiteral("at the start"));
+    QVERIFY(focused && list->isAncestorOf(focused));
+    const QPointF over(list->width() / 2, list->height() / 2);
+    // The wheel turned so that the control moves towards its edge: up for the bottom one.
+    const bool towardsTop = bottom;
+
+    // Over the edge and a screen on, notch by notch, the list at rest after each.
+    const qreal start = scrolled(list);
+    for (int notch = 0; notch < 40 && std::abs(scrolled(list) - start) < list->height(); ++notch) {
+        turnWheel(*list, over, towardsTop);
+        verifyRestingFocus(*list, true, QStringLiteral("notch %1").arg(notch));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QVERIFY(std::abs(scrolled(list) - start) >= list->height());
+
+    // From near the bottom, as the fault was first met: batches of twenty
+    // notches at a hand's pace, a second apart, two on and two back.
+    // Whatever the list held for the control meanwhile, at rest nothing
+    // unseen has the keys, nor does it at any notch.
+    const QList<bool> batches = bottom ? QList<bool>{false, false, true, true} : QList<bool>{};
+    for (const bool back : batches) {
+        for (int notch = 0; notch < 20; ++notch) {
+            turnWheel(*list, over, back ? !towardsTop : towardsTop);
+            QTest::qWait(50);
+            QQuickItem* now = window_->activeFocusItem();
+            QVERIFY(now);
+            if (now != list)
+                QVERIFY2(outsideTheView(*list, *now).isEmpty(), qPrintable(outsideTheView(*list, *now)));
+        }
+        QTest::qWait(1000);
+        verifyRestingFocus(*list, true, QStringLiteral("after a batch"));
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    // Tab goes on from the control, or from one near it.
+    press(Qt::Key_Tab);
+    QQuickItem* next = ringedFocus(QStringLiteral("Tab after the wheel"));
+    QVERIFY(next && list->isAncestorOf(next));
+}
+
+// The focus on a cask's progress, by keys; the wheel moves it out of view,
+// and the progress ends there: back in view, the cask's control in its
+// place takes the keys from the list, ringed.
+void tst_MainWindowView::theListGivesBackTheKeysOfAProgressThatEndedOutOfView()
+{
+    QQuickItem* list = nullptr;
+    showTallTopCharts(QStringLiteral("list"), list);
+    QVERIFY(list);
+    const Cask cask = model().revealedCasks()->casks().at(1);
+    item(QStringLiteral("searchInput"))->forceActiveFocus(Qt::TabFocusReason);
+    const QString install = QStringLiteral("Install ") + cask.displayName();
+    for (int stop = 0; stop < 8 && accessibleName(*window_->activeFocusItem()) != install; ++stop)
+        press(Qt::Key_Tab);
+    QCOMPARE(accessibleName(*window_->activeFocusItem()), install);
+    CaskOperationStore& store = *model().catalog().localHomebrew().operationStore();
+    CaskOperationProgress progress;
+    progress.token = cask.token;
+    progress.displayName = cask.displayName();
+    progress.action = CaskAction::installing;
+    progress.phase = CaskOperationPhase::downloading;
+    store.apply(CaskOperationEvent::start(progress, false), cask.token);
+    QTRY_COMPARE(window_->activeFocusItem()->objectName(), QStringLiteral("operationCapsule"));
+
+    // Away, the list holding the keys; the progress ends meanwhile.
+    const QPointF over(list->width() / 2, list->height() / 2);
+    for (int notch = 0; notch < 40 && scrolled(list) < list->height(); ++notch) {
+        turnWheel(*list, over, false);
+        verifyRestingFocus(*list, true, QStringLiteral("away, notch %1").arg(notch));
+    }
+    QCOMPARE(window_->activeFocusItem(), list);
+    store.apply(CaskOperationEvent::clear(), cask.token);
+    QVERIFY(settle(*window_));
+
+    // Back at the top: the cask's Install has the keys again.
+    for (int notch = 0; notch < 40 && scrolled(list) > 0; ++notch) {
+        turnWheel(*list, over, true);
+        verifyRestingFocus(*list, true, QStringLiteral("back, notch %1").arg(notch));
+    }
+    QCOMPARE(accessibleName(*window_->activeFocusItem()), install);
+    QVERIFY(ringedFocus(QStringLiteral("back in view")));
 }
 
 void tst_MainWindowView::pagingKeysMoveThroughTheLandingPage()
