@@ -68,33 +68,15 @@ DecodeAdmission::Ticket DecodeAdmission::enter(const CancellationToken& cancella
     }
     state_->queue.push_back(waiter);
     state_->admitWhileRoom();
-    if (!waiter->settled) {
-        CancellationSignal* notifier = cancellation.notifier();
-        waiter->cancellation = QObject::connect(
-            notifier, &CancellationSignal::cancelled, notifier,
+    if (!waiter->settled)
+        waiter->cancellation = cancellation.whenCancelled(
             [state = std::weak_ptr<State>(state_), weak = std::weak_ptr<Waiter>(waiter)] {
                 const std::shared_ptr<State> admission = state.lock();
                 const std::shared_ptr<Waiter> gone = weak.lock();
                 if (admission && gone)
                     admission->withdraw(gone);
             });
-    }
     return Ticket(state_, waiter, future);
-}
-
-int DecodeAdmission::capacity() const
-{
-    return state_->capacity;
-}
-
-int DecodeAdmission::admitted() const
-{
-    return state_->held;
-}
-
-int DecodeAdmission::waiting() const
-{
-    return int(state_->queue.size());
 }
 
 DecodeAdmission::Ticket::Ticket(std::shared_ptr<State> state, std::shared_ptr<Waiter> waiter, QFuture<bool> future)

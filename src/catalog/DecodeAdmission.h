@@ -30,11 +30,6 @@ public:
     // fires first or the admission ends.
     Ticket enter(const CancellationToken& cancellation);
 
-    int capacity() const;
-    // Bodies admitted now, and loads waiting for their turn.
-    int admitted() const;
-    int waiting() const;
-
 private:
     struct State;
     struct Waiter;

@@ -53,14 +53,12 @@ public:
             return answer;
         }
         load->waiters_.append(waiter);
-        CancellationSignal* notifier = cancellation.notifier();
-        QObject::connect(notifier, &CancellationSignal::cancelled, notifier,
-                         [weakLoad = std::weak_ptr<Load>(load), weak = std::weak_ptr(waiter)] {
-                             const std::shared_ptr<Load> running = weakLoad.lock();
-                             const auto gone = weak.lock();
-                             if (running && gone)
-                                 running->leave(gone);
-                         });
+        cancellation.whenCancelled([weakLoad = std::weak_ptr<Load>(load), weak = std::weak_ptr(waiter)] {
+            const std::shared_ptr<Load> running = weakLoad.lock();
+            const auto gone = weak.lock();
+            if (running && gone)
+                running->leave(gone);
+        });
         return answer;
     }
 
@@ -85,9 +83,8 @@ public:
             return;
         finished_ = true;
         image_ = image;
+        // Those that gave up have left the list.
         for (const auto& waiter : std::exchange(waiters_, {})) {
-            if (waiter->future().isFinished())
-                continue;
             waiter->addResult(image);
             waiter->finish();
         }
@@ -242,10 +239,8 @@ std::optional<DecodedIcon> decodedIcon(const QByteArray& data, bool encode, int 
 std::shared_ptr<const std::atomic<bool>> flagOf(const CancellationToken& cancellation)
 {
     auto flag = std::make_shared<std::atomic<bool>>(cancellation.isCancelled());
-    if (!*flag) {
-        CancellationSignal* notifier = cancellation.notifier();
-        QObject::connect(notifier, &CancellationSignal::cancelled, notifier, [flag] { *flag = true; });
-    }
+    if (!*flag)
+        cancellation.whenCancelled([flag] { *flag = true; });
     return flag;
 }
 

@@ -89,9 +89,6 @@ public:
     // many as the session's connections to one host, each at most
     // maxIconBytes. Further fetches wait their turn.
     static constexpr int fetchedBodiesAtOnce = 6;
-    // Icon files read from the disk and not yet decoded, at most: one a
-    // decode thread and two more.
-    int readBodiesAtOnce() const { return readBodies_.capacity(); }
     // Icons of command-line casks stored before this instant are fetched anew.
     static QDateTime commandLineIconCutoff();
 
@@ -185,6 +182,8 @@ private:
     // scaled image: the window never waits behind a decode.
     QThreadPool decodePool_;
     DecodeAdmission fetchedBodies_{fetchedBodiesAtOnce};
+    // Icon files read from the disk and not yet decoded, at most one a
+    // decode thread and two more.
     DecodeAdmission readBodies_;
 };
 

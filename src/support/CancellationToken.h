@@ -36,6 +36,12 @@ public:
     bool isCancelled() const { return signal_->isCancelled(); }
     // Emits CancellationSignal::cancelled when the token is cancelled.
     CancellationSignal* notifier() const { return signal_.get(); }
+    // Runs `action` on the first cancel, for as long as any copy of the token lives.
+    template <typename Action>
+    QMetaObject::Connection whenCancelled(Action action) const
+    {
+        return QObject::connect(signal_.get(), &CancellationSignal::cancelled, signal_.get(), std::move(action));
+    }
 
 private:
     std::shared_ptr<CancellationSignal> signal_;

@@ -389,9 +389,8 @@ void CaskListKeyboard::keepFocusInView()
     // Only what shows whole holds the keys: the list keeps them for the
     // cask, and gives them back once the control shows whole again. One
     // taller than the list could never show whole and keeps them.
-    const QRectF at = control->mapRectToItem(view, QRectF(0, 0, control->width(), control->height()));
     constexpr qreal tolerance = 0.5;
-    if (control->height() > view->height() || (at.top() >= -tolerance && at.bottom() <= view->height() + tolerance))
+    if (control->height() > view->height() || showsWhole(*control, -tolerance))
         return;
     parkFocus(*control);
 }
@@ -406,11 +405,14 @@ void CaskListKeyboard::returnParkedFocus()
         return;
     QQuickItem* control = stops.at(std::clamp(focusedPlace_, 0, int(stops.size()) - 1));
     // Only once it shows whole, so that taking the focus scrolls nothing.
-    const QRectF at = control->mapRectToItem(list(), QRectF(0, 0, control->width(), control->height()));
-    const qreal margin = KeyboardFocusRing::scrollMargin;
-    if (at.top() - margin < 0 || at.bottom() + margin > list()->height())
-        return;
-    control->forceActiveFocus(Qt::OtherFocusReason);
+    if (showsWhole(*control, KeyboardFocusRing::scrollMargin))
+        control->forceActiveFocus(Qt::OtherFocusReason);
+}
+
+bool CaskListKeyboard::showsWhole(const QQuickItem& control, qreal margin) const
+{
+    const QRectF at = control.mapRectToItem(list(), QRectF(0, 0, control.width(), control.height()));
+    return at.top() >= margin && at.bottom() <= list()->height() - margin;
 }
 
 int CaskListKeyboard::rememberedCask() const

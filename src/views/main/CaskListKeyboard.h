@@ -101,6 +101,9 @@ private:
     // Leaves the focus with the list once the focused control no longer
     // shows whole, and gives it back once it does.
     void keepFocusInView();
+    // Whether `control` shows whole in the list's view with `margin` to spare
+    // at the top and bottom (a negative margin lets it stand out that far).
+    bool showsWhole(const QQuickItem& control, qreal margin) const;
     // The index of the cask whose control had the focus last; -1 when it left the list.
     int rememberedCask() const;
     // The control that had the focus last, made and scrolled to; null when its cask left.
