@@ -144,22 +144,35 @@ void tst_CatalogLoading::allFourSucceed()
 void tst_CatalogLoading::unchangedEnrichmentRegistersOnce()
 {
     server_->setRoute(releasePath + QStringLiteral("categories.json"), status(404));
+    // Every scan is held until let go, oldest first: the full scan the load
+    // starts ends only once the registration's rescan of the applications
+    // has begun, as it does when the disk is slower than the network.
+    auto scanner = std::make_shared<test::HeldScanner>();
+    scanner->holding = true;
+    harness_->local.start([&](LocalHomebrewDependencies& d) { d.softwareScanner = scanner; });
     CaskCatalogViewModel& model = startModel();
-    // What the local states were resolved on when the catalogue was first held.
-    std::optional<std::pair<quint64, qint64>> heldOn;
+    // The registration's generation and its rescans when the catalogue was first held.
+    std::optional<std::pair<quint64, int>> heldOn;
     QObject::connect(&model, &CaskCatalogViewModel::casksChanged, &model, [&] {
         if (!heldOn)
-            heldOn = {harness_->local->packageCatalogGeneration(), harness_->local->catalogStateRevision()};
+            heldOn = {harness_->local->packageCatalogGeneration(), scanner->rescans};
     });
-    waitForTask(model.load());
+    bool done = false;
+    QCoro::Task<> loading = test::markingDone(model.load(), &done);
+    QTRY_COMPARE(scanner->rescans, 1);
+    while (!done) {
+        QTRY_VERIFY(done || scanner->heldCount() > 0);
+        if (!done)
+            scanner->releaseOldest();
+    }
     QCOMPARE(tokensOf(model.casks()), shownTokens);
     QCOMPARE(model.catalogRevision(), qint64(2)); // the catalogue and the counts
     QCOMPARE(harness_->local->packageCatalogGeneration(), quint64(1));
-    // The catalogue is held once its registration's scan is published, so
-    // the states first resolved for it are not thrown away by a later scan.
+    // The catalogue is held once its registration's scan is published, and
+    // no rescan of the registration follows that would resolve its states again.
     QVERIFY(heldOn);
     QCOMPARE(heldOn->first, quint64(1));
-    QCOMPARE(heldOn->second, harness_->local->catalogStateRevision());
+    QCOMPARE(heldOn->second, scanner->rescans);
 }
 
 void tst_CatalogLoading::enrichmentChangedDuringTheLoadRegistersAgain()
