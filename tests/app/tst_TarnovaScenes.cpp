@@ -2,6 +2,7 @@
 // brought forward after, the main window's hooks, and the shared selections
 // between the menus, the help window and the settings window.
 
+#include "AppShell.h"
 #include "AppTestFactory.h"
 #include "FakeBrew.h"
 #include "FifoGate.h"
@@ -46,16 +47,6 @@ using namespace tarnova::test;
 
 namespace {
 
-class StandInLoginItems final : public LoginItemManaging {
-public:
-    bool isEnabled() const override { return false; }
-    void setEnabled(bool) override {}
-};
-
-class StandInActivation final : public ApplicationActivationNotifying {};
-
-// An application with its windows over a temporary tree; nothing leaves
-// this machine and the settings window's collaborators are stand-ins.
 // The QML files an engine loads, as its type loader asks for them (on its own thread too).
 class FilesLoaded : public QQmlAbstractUrlInterceptor {
 public:
@@ -76,56 +67,6 @@ public:
 private:
     mutable QMutex mutex_;
     QStringList files_;
-};
-
-struct Shell {
-    ScopedEnvironmentVariable home{"HOME", QString()};
-    RecordingAppFactory factory;
-    std::unique_ptr<TarnovaApp> app;
-    QQmlEngine engine;
-    std::shared_ptr<RecordingWebPages> webPages = std::make_shared<RecordingWebPages>();
-    std::unique_ptr<TarnovaScenes> scenes;
-    int terminationRequests = 0;
-
-    Shell()
-    {
-        qputenv("HOME", factory.path(QStringLiteral("home")).toUtf8());
-        app = std::make_unique<TarnovaApp>(factory);
-        app->terminationCoordinator().requestApplicationTermination = [this] { ++terminationRequests; };
-        TarnovaScenes::Options options;
-        options.opener = webPages;
-        options.settingsOptions = [this] {
-            SettingsWindowOptions settings;
-            settings.host = HomebrewHost{};
-            settings.fileManager = app->localHomebrew().fileManager();
-            settings.loginItemManager = std::make_unique<StandInLoginItems>();
-            settings.permissionProvider = std::make_unique<FixedPermission>();
-            settings.activation = std::make_unique<StandInActivation>();
-            return settings;
-        };
-        scenes = std::make_unique<TarnovaScenes>(*app, engine, std::move(options));
-    }
-
-    ~Shell()
-    {
-        // Let the main window's load end, so that none of its tasks is left suspended.
-        if (const MainWindowModel* model = scenes->mainModel())
-            (void)QTest::qWaitFor([model] { return model->pendingTasks() == 0; }, 10000);
-        scenes.reset();
-    }
-
-    QQuickWindow& open(const QString& identifier)
-    {
-        scenes->openWindow(identifier);
-        QQuickWindow* window = scenes->window(identifier);
-        if (!window)
-            qFatal("%s", qPrintable(scenes->errors().join(u'\n')));
-        return *window;
-    }
-
-    // A menu action of the main window by its name.
-    QObject* action(const QString& name) const { return scenes->mainWindow()->findChild<QObject*>(name); }
-    void trigger(const QString& name) const { QMetaObject::invokeMethod(action(name), "trigger"); }
 };
 
 } // namespace

@@ -42,6 +42,14 @@ public:
     // The stop that takes the focus when `departing`, inside the region,
     // stops showing; null to leave it to the window's order.
     virtual QQuickItem* replacement(QQuickItem& departing) = 0;
+    // The control that stands for `remembered`, the one a view of the
+    // region holds the keys for while it is out of sight, where the region
+    // has it made (with `make`, made and scrolled to); null when it is gone.
+    virtual QQuickItem* keptControl(QQuickItem* remembered, bool make)
+    {
+        Q_UNUSED(make)
+        return remembered;
+    }
 
     // The region whose item holds `item`; null for none.
     static FocusRegion* around(const QQuickItem& item);

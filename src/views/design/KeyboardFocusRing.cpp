@@ -96,6 +96,40 @@ bool isPointerPress(const QEvent& event)
     }
 }
 
+// The item a press at `at` goes to: the topmost one there that takes the
+// mouse, as the window delivers it; null for none.
+QQuickItem* pressTarget(QQuickItem& item, QPointF at)
+{
+    if (!item.isVisible() || !item.isEnabled())
+        return nullptr;
+    const QPointF inside = item.mapFromScene(at);
+    if (item.clip() && !item.contains(inside))
+        return nullptr;
+    QList<QQuickItem*> children = item.childItems();
+    // Later siblings and higher z lie on top.
+    std::stable_sort(children.begin(), children.end(), [](const QQuickItem* a, const QQuickItem* b) { return a->z() < b->z(); });
+    for (auto child = children.crbegin(); child != children.crend(); ++child) {
+        if (QQuickItem* target = pressTarget(**child, at))
+            return target;
+    }
+    // The popups' layer passes a press on unless a modal popup shades the window.
+    const bool takes = (item.acceptedMouseButtons() & Qt::LeftButton) && !item.inherits("QQuickOverlay");
+    return takes && item.contains(inside) ? &item : nullptr;
+}
+
+// Whether a pointer press lands on a scroll bar, which moves a view and takes no focus.
+bool pressedOnScrollBar(const QQuickWindow& window, const QEvent& event)
+{
+    if (!event.isSinglePointEvent())
+        return false;
+    const QQuickItem* target = pressTarget(*window.contentItem(), static_cast<const QSinglePointEvent&>(event).scenePosition());
+    for (const QQuickItem* at = target; at; at = at->parentItem()) {
+        if (at->inherits("QQuickScrollBar"))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void scrollIntoView(QQuickItem& item, qreal margin)
@@ -123,6 +157,12 @@ void KeyboardFocusRing::noteKeyboardMove(const QQuickWindow& window)
     const auto rings = ringsByWindow().values(&window);
     for (KeyboardFocusRing* ring : rings)
         ring->keyboardMovedFocus_ = true;
+}
+
+bool KeyboardFocusRing::rings(const QQuickItem& item)
+{
+    const auto rings = ringsByWindow().values(item.window());
+    return std::any_of(rings.cbegin(), rings.cend(), [&item](const KeyboardFocusRing* ring) { return ring->target_ == &item; });
 }
 
 void KeyboardFocusRing::setColor(const QColor& color)
@@ -182,7 +222,9 @@ bool KeyboardFocusRing::eventFilter(QObject* watched, QEvent* event)
             keyboardMovedFocus_ = true;
         } else if (isPointerPress(*event)) {
             keyboardMovedFocus_ = false;
-            setTarget(nullptr);
+            // A press on a scroll bar leaves the control the keys, and its ring.
+            if (!pressedOnScrollBar(*window_, *event))
+                setTarget(nullptr);
         }
     }
     return QQuickPaintedItem::eventFilter(watched, event);

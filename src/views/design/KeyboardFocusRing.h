@@ -15,7 +15,8 @@ void scrollIntoView(QQuickItem& item, qreal margin);
 
 // Follows the window's keyboard focus: after Tab or Backtab moves the focus,
 // it covers the focused item (so that the ring drawn inside it shows where
-// the keys go) and scrolls the item into view; a click hides it until the
+// the keys go) and scrolls the item into view; a click (but on a scroll
+// bar, which moves a view and takes no focus) hides it until the
 // keyboard moves the focus again. One per window, above everything else;
 // it never takes a click, so a click lands on what it outlines.
 class KeyboardFocusRing : public QQuickPaintedItem {
@@ -42,6 +43,8 @@ public:
     // The keyboard is about to move the focus of `window` by a path of its
     // own (a list ordering its stops): the ring shows on the next focus as after Tab.
     static void noteKeyboardMove(const QQuickWindow& window);
+    // Whether the ring of its window is on `item`.
+    static bool rings(const QQuickItem& item);
 
     bool contains(const QPointF&) const override { return false; }
     void paint(QPainter* painter) override;

@@ -1,10 +1,9 @@
 #include "CaskListKeyboard.h"
 
+#include "views/design/FocusInView.h"
 #include "views/design/FocusKeeper.h"
-#include "views/design/KeyboardFocusRing.h"
 
 #include <QQuickWindow>
-#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cmath>
@@ -116,15 +115,10 @@ void CaskListKeyboard::setList(QQuickItem* list)
         return;
     if (regionItem())
         disconnect(regionItem(), nullptr, this, nullptr);
-    disconnect(listMoved_);
     setRegionItem(list);
     followWindow(list ? list->window() : nullptr);
-    if (list) {
+    if (list)
         connect(list, &QQuickItem::windowChanged, this, &CaskListKeyboard::followWindow);
-        // Its content moves as it scrolls, once the rows that come into view are made.
-        if (QQuickItem* content = contentItemOf(*list))
-            listMoved_ = connect(content, &QQuickItem::yChanged, this, &CaskListKeyboard::keepFocusInView);
-    }
     Q_EMIT listChanged();
 }
 
@@ -158,24 +152,18 @@ bool CaskListKeyboard::showCask(const QString& token)
         return false;
     const QList<Cask>& all = casks_->casks();
     const auto found = std::find_if(all.cbegin(), all.cend(), [&token](const Cask& cask) { return cask.token == token; });
-    const QScopedValueRollback moving(moving_, true);
     return found != all.cend() && caskItem(int(found - all.cbegin()));
 }
 
 bool CaskListKeyboard::holdsParkedFocus() const
 {
-    return parked_ && window_ && list() && window_->activeFocusItem() == list();
+    return list() && FocusInView::holdsKeys(*list());
 }
 
 QQuickItem* CaskListKeyboard::step(QQuickItem& from, bool forward)
 {
-    // The control the focus leaves may scroll out of view meanwhile.
-    const QScopedValueRollback moving(moving_, true);
-    // The list holds the focus for a cask scrolled out of view: on from there.
-    if (&from == list()) {
-        QQuickItem* kept = rememberedControl();
-        return kept ? step(*kept, forward) : entry(from, forward);
-    }
+    if (&from == list())
+        return entry(from, forward);
     QQuickItem* cask = caskAround(from);
     if (!cask)
         return nullptr;
@@ -233,11 +221,6 @@ QQuickItem* CaskListKeyboard::entry(QQuickItem&, bool forward)
 
 QQuickItem* CaskListKeyboard::page(QQuickItem& focused, int key)
 {
-    const QScopedValueRollback moving(moving_, true);
-    if (&focused == list()) {
-        QQuickItem* kept = rememberedControl();
-        return kept ? page(*kept, key) : nullptr;
-    }
     QQuickItem* view = list();
     QQuickItem* cask = caskAround(focused);
     QQuickItem* row = cask ? rowAround(*cask) : nullptr;
@@ -284,7 +267,6 @@ QQuickItem* CaskListKeyboard::page(QQuickItem& focused, int key)
 
 QQuickItem* CaskListKeyboard::replacement(QQuickItem& departing)
 {
-    const QScopedValueRollback moving(moving_, true);
     if (!list() || !list()->isVisible() || focusedCask_ < 0)
         return nullptr;
     if (scrolledAway(departing)) {
@@ -311,15 +293,11 @@ void CaskListKeyboard::followWindow(QQuickWindow* window)
     if (!window_)
         return;
     connect(window_, &QQuickWindow::activeFocusItemChanged, this, &CaskListKeyboard::focusChanged);
-    // A frame's movement (the run-out of a wheel or a flick) and a relayout alike.
-    connect(window_, &QQuickWindow::afterAnimating, this, &CaskListKeyboard::keepFocusInView);
 }
 
 void CaskListKeyboard::focusChanged()
 {
     QQuickItem* focused = window_ ? window_->activeFocusItem() : nullptr;
-    if (focused != list())
-        parked_ = false;
     if (!focused || !focused->activeFocusOnTab() || !list())
         return;
     // A sheet opened from a cask gives the focus back to it as it closes.
@@ -361,58 +339,21 @@ bool CaskListKeyboard::scrolledAway(const QQuickItem& control) const
 
 void CaskListKeyboard::parkFocus(QQuickItem& departing)
 {
-    if (holdsParkedFocus())
-        return;
-    // The list is a focus scope: the control would take the focus back from it.
-    for (QQuickItem* at = &departing; at && at != list(); at = at->parentItem()) {
-        if (at->hasFocus())
-            at->setFocus(false);
-    }
-    parked_ = true;
-    list()->forceActiveFocus(Qt::OtherFocusReason);
+    if (!holdsParkedFocus())
+        FocusInView::hold(*list(), departing);
 }
 
-void CaskListKeyboard::keepFocusInView()
+QQuickItem* CaskListKeyboard::keptControl(QQuickItem*, bool make)
 {
-    QQuickItem* view = list();
-    if (moving_ || !window_ || !view || !view->isVisible())
-        return;
-    // The control the list holds the keys for may have gone meanwhile (a
-    // progress that ended): its cask's control in the same place takes them.
-    if (window_->activeFocusItem() == view) {
-        returnParkedFocus();
-        return;
-    }
-    QQuickItem* control = focusedControl_;
-    if (!control || window_->activeFocusItem() != control || !control->isVisible() || !view->isAncestorOf(control))
-        return;
-    // Only what shows whole holds the keys: the list keeps them for the
-    // cask, and gives them back once the control shows whole again. One
-    // taller than the list could never show whole and keeps them.
-    constexpr qreal tolerance = 0.5;
-    if (control->height() > view->height() || showsWhole(*control, -tolerance))
-        return;
-    parkFocus(*control);
-}
-
-void CaskListKeyboard::returnParkedFocus()
-{
-    if (moving_ || !holdsParkedFocus())
-        return;
-    QQuickItem* cask = madeCaskItem(rememberedCask());
+    // The row the view remembers may show another cask by now: the cask is told by its token.
+    const int index = rememberedCask();
+    if (index < 0)
+        return nullptr;
+    if (make)
+        return controlOf(index, focusedPlace_);
+    QQuickItem* cask = madeCaskItem(index);
     const QList<QQuickItem*> stops = cask ? shownStopsIn(*cask) : QList<QQuickItem*>();
-    if (stops.isEmpty())
-        return;
-    QQuickItem* control = stops.at(std::clamp(focusedPlace_, 0, int(stops.size()) - 1));
-    // Only once it shows whole, so that taking the focus scrolls nothing.
-    if (showsWhole(*control, KeyboardFocusRing::scrollMargin))
-        control->forceActiveFocus(Qt::OtherFocusReason);
-}
-
-bool CaskListKeyboard::showsWhole(const QQuickItem& control, qreal margin) const
-{
-    const QRectF at = control.mapRectToItem(list(), QRectF(0, 0, control.width(), control.height()));
-    return at.top() >= margin && at.bottom() <= list()->height() - margin;
+    return stops.isEmpty() ? nullptr : stops.at(std::clamp(focusedPlace_, 0, int(stops.size()) - 1));
 }
 
 int CaskListKeyboard::rememberedCask() const
@@ -424,14 +365,6 @@ int CaskListKeyboard::rememberedCask() const
         return focusedCask_;
     const auto found = std::find_if(all.cbegin(), all.cend(), [this](const Cask& cask) { return cask.token == focusedToken_; });
     return found != all.cend() ? int(found - all.cbegin()) : -1;
-}
-
-QQuickItem* CaskListKeyboard::rememberedControl()
-{
-    const int index = rememberedCask();
-    if (index < 0)
-        return nullptr;
-    return controlOf(index, focusedPlace_);
 }
 
 int CaskListKeyboard::caskCount() const

@@ -21,14 +21,11 @@ namespace tarnova {
 // Page Down move a screenful of rows, Home and End to the first and last
 // cask, keeping the focus on the same control of the card in the same
 // column. A cask's control that goes from under the focus hands it to the
-// cask now in its place, else the one before, else to `emptyPage`. A
-// control that no longer shows whole, whatever moved it (the wheel, a flick
-// and its run-out, the scroll bar, a relayout), or whose row the list takes
-// back, leaves the focus with the list itself, which keeps the cask's place:
-// the list is never brought back to it, the control takes the focus again
-// once it shows whole, and a key goes on from it. So no key ever acts on a
-// control out of sight. The casks are told apart by their items'
-// `caskToken` and `entryIndex`.
+// cask now in its place, else the one before, else to `emptyPage`. As in
+// every view that scrolls (FocusInView), a control that no longer shows
+// whole leaves the keys with the list, which keeps the cask's place; so
+// does one whose row the list takes back as it scrolls. The casks are told
+// apart by their items' `caskToken` and `entryIndex`.
 // GUI thread only.
 class CaskListKeyboard : public QObject, public FocusRegion {
     Q_OBJECT
@@ -62,6 +59,7 @@ public:
     QQuickItem* entry(QQuickItem& candidate, bool forward) override;
     QQuickItem* page(QQuickItem& focused, int key) override;
     QQuickItem* replacement(QQuickItem& departing) override;
+    QQuickItem* keptControl(QQuickItem* remembered, bool make) override;
 
 Q_SIGNALS:
     void listChanged();
@@ -96,18 +94,8 @@ private:
     bool scrolledAway(const QQuickItem& control) const;
     // Leaves the focus with the list itself, the cask's place kept.
     void parkFocus(QQuickItem& departing);
-    // Gives the focus back to the kept control once it shows whole.
-    void returnParkedFocus();
-    // Leaves the focus with the list once the focused control no longer
-    // shows whole, and gives it back once it does.
-    void keepFocusInView();
-    // Whether `control` shows whole in the list's view with `margin` to spare
-    // at the top and bottom (a negative margin lets it stand out that far).
-    bool showsWhole(const QQuickItem& control, qreal margin) const;
     // The index of the cask whose control had the focus last; -1 when it left the list.
     int rememberedCask() const;
-    // The control that had the focus last, made and scrolled to; null when its cask left.
-    QQuickItem* rememberedControl();
 
     QPointer<CaskListModel> casks_;
     QPointer<QQuickItem> emptyPage_;
@@ -120,11 +108,6 @@ private:
     // The control itself, followed while it has the focus.
     QPointer<QQuickItem> focusedControl_;
     QMetaObject::Connection focusedHidden_;
-    QMetaObject::Connection listMoved_;
-    // The list is being moved to a control by a key: the focus is not handed back meanwhile.
-    bool moving_ = false;
-    // The list holds the focus for the remembered cask, scrolled out of view.
-    bool parked_ = false;
 };
 
 } // namespace tarnova
