@@ -710,6 +710,23 @@ void tst_ImageCacheService::onlyABoundedPngIsAnIcon_data()
         << withPaddedImageData(pngOf(Qt::red, small), 64) << small << false;
     QTest::newRow("padding after the compressed data of a large image")
         << withPaddedImageData(solidPng(square, red), 4096) << square << false;
+    // Once every row is there, image data cut short inside its final
+    // checksum, or with a wrong one, still holds the whole image; cut before
+    // its last row, it holds none.
+    for (const int present : {3, 2, 1}) {
+        QTest::addRow("image data cut with %d of its checksum's 4 bytes there", present)
+            << withImageDataCut(pngOf(Qt::red, small), 4 - present) << small << false;
+        QTest::addRow("the data of a large image cut with %d of its checksum's 4 bytes there", present)
+            << withImageDataCut(solidPng(square, red), 4 - present) << square << false;
+    }
+    QTest::newRow("image data cut before its checksum") << withImageDataCut(pngOf(Qt::red, small), 4) << small << false;
+    QTest::newRow("the data of a large image with a wrong checksum")
+        << withWrongChecksum(solidPng(square, red)) << square << false;
+    // The file itself cut there: its last chunk's CRC and the end chunk are gone too.
+    QTest::newRow("an icon file cut inside its final checksum")
+        << pngOf(Qt::red, small).chopped(2 + 4 + 12) << small << false;
+    QTest::newRow("the data of a large image cut before its last row")
+        << withImageDataCut(solidPng(square, red), 1024) << square << true;
     QTest::newRow("16 bits a channel, as many pixels as an icon may have") << solidPng(most, red, 16) << most << false;
     QTest::newRow("interlaced, as many pixels as an icon may have") << solidPng(most, red, 8, true) << most << false;
 }
