@@ -470,7 +470,7 @@ QCoro::Task<std::optional<QImage>> ImageCacheService::fetchIcon(Cask cask, bool 
     bool sawMiss = false;
     if (known) {
         for (const QUrl& url : iconURLCandidates(token)) {
-            const Answer answer = co_await get(url, load);
+            const Answer answer = co_await get(url, load, fetchedBodies_);
             if (answer.outcome == Outcome::usable)
                 co_return co_await keep(answer.image, answer.png, token, generation, true);
             if (answer.outcome == Outcome::httpMiss)
@@ -481,7 +481,7 @@ QCoro::Task<std::optional<QImage>> ImageCacheService::fetchIcon(Cask cask, bool 
     // A dropped load did not ask every source: it says nothing of the icon.
     const std::optional<QUrl> archiveURL = cask.isCommandLineOnly() ? std::nullopt : fallbackArchiveURL(token);
     if (archiveURL) {
-        const Answer answer = co_await get(*archiveURL, load);
+        const Answer answer = co_await get(*archiveURL, load, fetchedBodies_);
         if (answer.outcome == Outcome::usable)
             co_return co_await keep(answer.image, answer.png, token, generation, false);
         if ((answer.outcome == Outcome::httpMiss || sawMiss) && !load->isCancelled())
@@ -494,12 +494,13 @@ QCoro::Task<std::optional<QImage>> ImageCacheService::fetchIcon(Cask cask, bool 
     co_return std::nullopt;
 }
 
-QCoro::Task<ImageCacheService::Answer> ImageCacheService::get(QUrl url, std::shared_ptr<Load> load)
+QCoro::Task<ImageCacheService::Answer> ImageCacheService::get(QUrl url, std::shared_ptr<Load> load,
+                                                             DecodeAdmission& places)
 {
     const CancellationToken cancellation = load ? load->cancellation() : CancellationToken();
     // The body is held from before its fetch until its decode ends; a load
     // dropped meanwhile asks nothing.
-    const DecodeAdmission::Ticket ticket = fetchedBodies_.enter(cancellation);
+    const DecodeAdmission::Ticket ticket = places.enter(cancellation);
     if (!co_await awaits_(ticket.admitted()) || cancellation.isCancelled())
         co_return Answer{};
     QNetworkRequest request(url);
@@ -598,7 +599,9 @@ QCoro::Task<> ImageCacheService::upgradeFallbackIcon(QString token, quint64 gene
     try {
         std::optional<Answer> usable;
         for (const QUrl& url : iconURLCandidates(token)) {
-            Answer answer = co_await get(url, nullptr);
+            // Not in the places of the loads: the cards that show this icon
+            // have it already, and the cards still waiting come first.
+            Answer answer = co_await get(url, nullptr, upgradeBodies_);
             if (answer.outcome == Outcome::usable) {
                 usable = std::move(answer);
                 break;

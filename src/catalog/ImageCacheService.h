@@ -89,6 +89,10 @@ public:
     // many as the session's connections to one host, each at most
     // maxIconBytes. Further fetches wait their turn.
     static constexpr int fetchedBodiesAtOnce = 6;
+    // Upgrades of icons that came from the fallback archive fetch this many
+    // at a time, in a lane of their own: one whose source never answers
+    // holds no place that an icon on screen waits for.
+    static constexpr int upgradesAtOnce = 2;
     // Icons of command-line casks stored before this instant are fetched anew.
     static QDateTime commandLineIconCutoff();
 
@@ -153,7 +157,7 @@ private:
     QCoro::Task<> runLoad(Cask cask, bool known, quint64 generation, std::shared_ptr<Load> load);
     QCoro::Task<std::optional<QImage>> fetchIcon(Cask cask, bool known, quint64 generation,
                                                  std::shared_ptr<Load> load);
-    QCoro::Task<Answer> get(QUrl url, std::shared_ptr<Load> load);
+    QCoro::Task<Answer> get(QUrl url, std::shared_ptr<Load> load, DecodeAdmission& places);
     QCoro::Task<std::optional<QImage>> keep(QImage image, QByteArray png, QString token, quint64 generation,
                                             bool fromIconSet);
     void remember(const QString& token, const QImage& image);
@@ -182,6 +186,7 @@ private:
     // scaled image: the window never waits behind a decode.
     QThreadPool decodePool_;
     DecodeAdmission fetchedBodies_{fetchedBodiesAtOnce};
+    DecodeAdmission upgradeBodies_{upgradesAtOnce};
     // Icon files read from the disk and not yet decoded, at most one a
     // decode thread and two more.
     DecodeAdmission readBodies_;

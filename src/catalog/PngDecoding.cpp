@@ -47,8 +47,11 @@ struct Decode {
     bool interlaced = false;
     qint64 rowsExpected = 0;
     qint64 rowsRead = 0;
-    bool ended = false;
     bool inflatedPastImage = false;
+
+    // Once every row is there the image is whole, however the data goes on
+    // or stops: only image data inflating past the last row refuses it.
+    bool isWhole() const { return rowsExpected > 0 && rowsRead == rowsExpected && !inflatedPastImage; }
 };
 
 // `row` holds `count` pixels as ARGB32 in memory, for columns firstX,
@@ -111,10 +114,10 @@ void failed(png_structp png, png_const_charp)
 }
 
 // libpng only warns where the image data inflates past the last row, and
-// stops unpacking it there: that refuses the image. Other warnings after the
-// last row (bytes after the end of the compressed stream, which some writers
-// pad with; a stream cut short or with a bad checksum once every row is
-// there) leave a whole image, as the platform's own reader shows it.
+// stops unpacking it there: that refuses the image. Whatever else follows
+// the last row (bytes after the end of the compressed stream, which some
+// writers pad with; a stream cut short of its end or inside its final
+// checksum, or with a wrong one) leaves a whole image.
 void warned(png_structp png, png_const_charp message)
 {
     Decode& decode = *static_cast<Decode*>(png_get_error_ptr(png));
@@ -177,11 +180,6 @@ void rowRead(png_structp png, png_bytep row, png_uint_32 number, int pass)
                   1 << PNG_PASS_COL_SHIFT(pass), int(PNG_PASS_COLS(png_uint_32(width), pass)));
 }
 
-void imageEnded(png_structp png, png_infop)
-{
-    decodeOf(png).ended = true;
-}
-
 // Frees libpng's state whichever way the decode ends.
 struct ReadStruct {
     ReadStruct(Decode* decode)
@@ -224,17 +222,22 @@ std::optional<QImage> decodePng(QByteArrayView data, QSize size)
     const ReadStruct read(decode.get());
     if (!read.png || !read.info)
         return std::nullopt;
-    if (setjmp(png_jmpbuf(read.png)))
-        return std::nullopt;
-    // Text, colour profiles and every other chunk beside the pixels are
-    // skipped unread: a few kilobytes of compressed text unpack to gigabytes.
-    png_set_keep_unknown_chunks(read.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-    png_set_progressive_read_fn(read.png, decode.get(), headerRead, rowRead, imageEnded);
-    // The progressive reader unpacks only as far as the last row: past
-    // it, it warns and skips the rest unread.
-    png_process_data(read.png, read.info, const_cast<png_bytep>(reinterpret_cast<png_const_bytep>(data.data())),
-                     size_t(data.size()));
-    if (!decode->ended || decode->rowsRead != decode->rowsExpected || decode->inflatedPastImage)
+    // libpng calls the chunk after a stream cut short an error, which
+    // leaves the rows read before it whole.
+    if (!setjmp(png_jmpbuf(read.png))) {
+        // Text, colour profiles and every other chunk beside the pixels are
+        // skipped unread: a few kilobytes of compressed text unpack to gigabytes.
+        png_set_keep_unknown_chunks(read.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+        // zlib reports a wrong final checksum along with the last row's
+        // bytes, which libpng then never hands over.
+        png_set_option(read.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+        png_set_progressive_read_fn(read.png, decode.get(), headerRead, rowRead, nullptr);
+        // The progressive reader unpacks only as far as the last row: past
+        // it, it warns and skips the rest unread.
+        png_process_data(read.png, read.info,
+                         const_cast<png_bytep>(reinterpret_cast<png_const_bytep>(data.data())), size_t(data.size()));
+    }
+    if (!decode->isWhole())
         return std::nullopt;
     decode->finishAveraging();
     return std::move(decode->image);

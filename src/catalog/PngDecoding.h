@@ -17,8 +17,9 @@ std::optional<QSize> pngDeclaredSize(QByteArrayView data);
 // whole image is never held, whatever its depth or interlacing. Unpacks at
 // most the rows the header declares and reads none of the chunks beside the
 // pixels (text, colour profiles) but transparency. Nothing when the data is
-// no PNG, is cut short, or its image data inflates past the image its
-// header declares.
+// no PNG, ends before its last row, or its image data inflates past the
+// image its header declares: once every row is there, nothing after it
+// refuses the image.
 std::optional<QImage> decodePng(QByteArrayView data, QSize size);
 
 } // namespace tarnova

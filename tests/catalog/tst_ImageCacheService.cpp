@@ -286,6 +286,8 @@ private Q_SLOTS:
     void clearDuringLoadLeavesFolderEmpty();
     void fallbackIconIsUpgraded();
     void failedUpgradeWaitsAnotherDay();
+    void upgradesLeaveTheIconsOnScreenTheirPlaces_data();
+    void upgradesLeaveTheIconsOnScreenTheirPlaces();
     void legacyCommandLineIcon_data();
     void legacyCommandLineIcon();
     void undecodableFileIsReplaced();
@@ -624,6 +626,65 @@ void tst_ImageCacheService::failedUpgradeWaitsAnotherDay()
     QCOMPARE(QImage(path("app.png")).pixelColor(0, 0), QColor(Qt::blue));
 }
 
+void tst_ImageCacheService::upgradesLeaveTheIconsOnScreenTheirPlaces_data()
+{
+    QTest::addColumn<bool>("quit");
+    QTest::newRow("then the source answers the upgrades") << false;
+    QTest::newRow("then the program quits") << true;
+}
+
+// Icons that came from the archive over a day ago show, and their upgrades
+// go to a source that never answers for them (a host that drops packets):
+// the icons of the cards shown next, from a working source, come at once,
+// however long a transfer may go without an answer.
+void tst_ImageCacheService::upgradesLeaveTheIconsOnScreenTheirPlaces()
+{
+    QFETCH(bool, quit);
+    const auto stale = [](int i) { return QStringLiteral("stale-%1").arg(i); };
+    const auto fresh = [](int i) { return QStringLiteral("fresh-%1").arg(i); };
+    const int upgrades = 24;
+    const int shown = 12;
+    for (int i = 0; i < upgrades; ++i) {
+        writeFile(path(stale(i) + ".png"), pngOf(Qt::blue));
+        writeFile(path(stale(i) + ".fallback"));
+        setModificationDate(path(stale(i) + ".fallback"), clock_.now().addDays(-2));
+        server_->serve("/mirror/" + stale(i) + ".png", 200, pngOf(Qt::red));
+        server_->hold("/mirror/" + stale(i) + ".png");
+        server_->hold("/repo/" + stale(i) + ".png");
+    }
+    for (int i = 0; i < shown; ++i)
+        server_->serve("/mirror/" + fresh(i) + ".png", 200, pngOf(Qt::red));
+    // So the upgrades hold on for the whole test, and nothing shown may wait for them.
+    service_->setTransferTimeout(std::chrono::hours(1));
+
+    // Each upgrade has asked for its turn by the time its load answers.
+    for (int i = 0; i < upgrades; ++i)
+        QCOMPARE(colorOf(load(appCask(stale(i)))), QColor(Qt::blue));
+    std::vector<QCoro::Task<std::optional<QImage>>> loads;
+    for (int i = 0; i < shown; ++i)
+        loads.push_back(service_->loadImage(appCask(fresh(i))));
+    // Within a budget far below that timeout, behind which they used to wait.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::all_of(loads.cbegin(), loads.cend(), [](const auto& loading) { return loading.isReady(); }), 30'000);
+    for (QCoro::Task<std::optional<QImage>>& loading : loads)
+        QCOMPARE(colorOf(QCoro::waitFor(loading)), QColor(Qt::red));
+    // Only so many upgrades are asked for at once.
+    QTRY_COMPARE(server_->heldConnections(), ImageCacheService::upgradesAtOnce);
+    QCOMPARE(server_->requests.filter("/stale-").size(), ImageCacheService::upgradesAtOnce);
+
+    if (quit) {
+        // Upgrades waiting for an answer or for their turn hold no quit.
+        quitAtOnce(loads);
+        return;
+    }
+    // Once the source answers, every upgrade comes in turn.
+    server_->releaseAll();
+    for (int i = 0; i < upgrades; ++i)
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(path(stale(i) + ".fallback")), 30'000);
+    for (int i = 0; i < upgrades; ++i)
+        QCOMPARE(colorOf(load(appCask(stale(i)))), QColor(Qt::red));
+}
+
 void tst_ImageCacheService::legacyCommandLineIcon_data()
 {
     QTest::addColumn<QDateTime>("storedAt");
@@ -710,6 +771,23 @@ void tst_ImageCacheService::onlyABoundedPngIsAnIcon_data()
         << withPaddedImageData(pngOf(Qt::red, small), 64) << small << false;
     QTest::newRow("padding after the compressed data of a large image")
         << withPaddedImageData(solidPng(square, red), 4096) << square << false;
+    // Once every row is there, image data cut short inside its final
+    // checksum, or with a wrong one, still holds the whole image; cut before
+    // its last row, it holds none.
+    for (const int present : {3, 2, 1}) {
+        QTest::addRow("image data cut with %d of its checksum's 4 bytes there", present)
+            << withImageDataCut(pngOf(Qt::red, small), 4 - present) << small << false;
+        QTest::addRow("the data of a large image cut with %d of its checksum's 4 bytes there", present)
+            << withImageDataCut(solidPng(square, red), 4 - present) << square << false;
+    }
+    QTest::newRow("image data cut before its checksum") << withImageDataCut(pngOf(Qt::red, small), 4) << small << false;
+    QTest::newRow("the data of a large image with a wrong checksum")
+        << withWrongChecksum(solidPng(square, red)) << square << false;
+    // The file itself cut there: its last chunk's CRC and the end chunk are gone too.
+    QTest::newRow("an icon file cut inside its final checksum")
+        << pngOf(Qt::red, small).chopped(2 + 4 + 12) << small << false;
+    QTest::newRow("the data of a large image cut before its last row")
+        << withImageDataCut(solidPng(square, red), 1024) << square << true;
     QTest::newRow("16 bits a channel, as many pixels as an icon may have") << solidPng(most, red, 16) << most << false;
     QTest::newRow("interlaced, as many pixels as an icon may have") << solidPng(most, red, 8, true) << most << false;
 }

@@ -3,6 +3,9 @@
 #include <QList>
 #include <QtEndian>
 
+#include <algorithm>
+#include <functional>
+
 #include <zlib.h>
 
 namespace tarnova::test {
@@ -50,6 +53,25 @@ QByteArray repeatedZlib(const QList<QPair<QByteArray, qint64>>& runs)
     }
     // An empty last block, then the checksum.
     return stream + QByteArray::fromHex("0300") + bigEndian(quint32(checksum));
+}
+
+// The PNG with the data of its last "IDAT" chunk replaced by what `change`
+// makes of it, its CRC made anew.
+QByteArray withLastImageData(const QByteArray& png, const std::function<QByteArray(const QByteArray&)>& change)
+{
+    // Chunk by chunk after the signature: length, type, data, CRC.
+    qsizetype lastData = -1;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const qsizetype length = qFromBigEndian<quint32>(png.constData() + at);
+        if (png.mid(at + 4, 4) == "IDAT")
+            lastData = at;
+        at += 12 + length;
+    }
+    if (lastData < 0)
+        return png;
+    const qsizetype length = qFromBigEndian<quint32>(png.constData() + lastData);
+    return png.left(lastData) + pngChunk("IDAT", change(png.mid(lastData + 8, length)))
+        + png.mid(lastData + 12 + length);
 }
 
 } // namespace
@@ -111,19 +133,23 @@ QByteArray solidPng(QSize size, quint32 argb, int depth, bool interlaced, int me
 
 QByteArray withPaddedImageData(const QByteArray& png, int count)
 {
-    // Chunk by chunk after the signature: length, type, data, CRC.
-    qsizetype lastData = -1;
-    for (qsizetype at = 8; at + 12 <= png.size();) {
-        const qsizetype length = qFromBigEndian<quint32>(png.constData() + at);
-        if (png.mid(at + 4, 4) == "IDAT")
-            lastData = at;
-        at += 12 + length;
-    }
-    if (lastData < 0)
-        return png;
-    const qsizetype length = qFromBigEndian<quint32>(png.constData() + lastData);
-    const QByteArray data = png.mid(lastData + 8, length) + QByteArray(count, '\0');
-    return png.left(lastData) + pngChunk("IDAT", data) + png.mid(lastData + 12 + length);
+    return withLastImageData(png, [count](const QByteArray& data) { return data + QByteArray(count, '\0'); });
+}
+
+QByteArray withImageDataCut(const QByteArray& png, int count)
+{
+    return withLastImageData(png, [count](const QByteArray& data) {
+        return data.chopped(std::min<qsizetype>(count, data.size()));
+    });
+}
+
+QByteArray withWrongChecksum(const QByteArray& png)
+{
+    return withLastImageData(png, [](QByteArray data) {
+        if (!data.isEmpty())
+            data.back() = char(~data.back());
+        return data;
+    });
 }
 
 } // namespace tarnova::test

@@ -25,4 +25,12 @@ QByteArray solidPng(QSize size, quint32 argb, int depth = 8, bool interlaced = f
 // its last "IDAT" chunk: padding that unpacks to nothing, as some writers leave.
 QByteArray withPaddedImageData(const QByteArray& png, int count);
 
+// The PNG with the last `count` bytes of its last "IDAT" chunk left out: a
+// compressed stream cut inside its final checksum for up to four, as a
+// writer cut off leaves it.
+QByteArray withImageDataCut(const QByteArray& png, int count);
+
+// The PNG with the compressed stream's final checksum wrong.
+QByteArray withWrongChecksum(const QByteArray& png);
+
 } // namespace tarnova::test
