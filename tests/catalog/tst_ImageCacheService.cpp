@@ -5,6 +5,7 @@
 #include "FileTree.h"
 #include "Gzip.h"
 #include "PngChunks.h"
+#include "PoolHold.h"
 #include "ReportCollector.h"
 #include "ResidentMemory.h"
 #include "StallingServer.h"
@@ -111,30 +112,6 @@ struct NamedFiles {
 
     QTemporaryDir folder;
     FifoTrap pipe{folder.filePath("pipe")};
-};
-
-// Holds every thread of the pool until it ends, so that work handed to the
-// pool meanwhile waits in its queue.
-class PoolHold {
-public:
-    explicit PoolHold(QThreadPool& pool) : threads_(pool.maxThreadCount())
-    {
-        for (int i = 0; i < threads_; ++i)
-            pool.start([started = started_, release = release_] {
-                started->release();
-                release->acquire();
-            });
-        started_->acquire(threads_);
-    }
-    ~PoolHold() { release_->release(threads_); }
-    PoolHold(const PoolHold&) = delete;
-    PoolHold& operator=(const PoolHold&) = delete;
-
-private:
-    int threads_;
-    // Shared with the held threads, which still touch them as they go.
-    std::shared_ptr<QSemaphore> started_ = std::make_shared<QSemaphore>();
-    std::shared_ptr<QSemaphore> release_ = std::make_shared<QSemaphore>();
 };
 
 Cask caskInstalling(const QString& token, const QString& artifactKey)

@@ -63,11 +63,18 @@ void CaskIconLoader::setItem(CaskItemModel* item)
 
 void CaskIconLoader::take(const std::optional<Cask>& cask)
 {
+    const bool sameToken = cask && cask_ && cask->token == cask_->token;
     if (!cask_.assign(cask))
         return;
     Q_EMIT caskChanged();
-    Q_EMIT changed();
+    // Another cask's image would stand beside this cask's name for as long as
+    // its load waits its turn. Cleared quietly, so that an icon in memory,
+    // which the load below answers at once, replaces it without the spinner
+    // showing in between.
+    if (!sameToken)
+        forget();
     load();
+    Q_EMIT changed();
 }
 
 CaskIconLoader::Content CaskIconLoader::content() const
@@ -88,6 +95,14 @@ void CaskIconLoader::setShown(bool shown)
         loadedToken_.clear();
     }
     load();
+}
+
+void CaskIconLoader::forget()
+{
+    dropLoad();
+    loadedToken_.clear();
+    image_.reset();
+    didResolve_ = false;
 }
 
 void CaskIconLoader::dropLoad()
@@ -157,8 +172,8 @@ void CaskIconImage::setLoader(CaskIconLoader* loader)
 
 void CaskIconImage::imageMayHaveChanged()
 {
-    // A loader given another cask keeps its image until the new one answers:
-    // drawing the same image again would only cost the frame time.
+    // A loader given the same cask again, or starting a load, keeps its
+    // image: drawing it again would only cost the frame time.
     if ((loader_ ? loader_->image().cacheKey() : 0) != shownKey_)
         update();
 }

@@ -27,10 +27,11 @@ enum class CaskIconContent { image, commandLine, loading, generic };
 CaskIconContent caskIconContent(bool hasImage, bool isCommandLineOnly, bool didResolve);
 
 // Loads a cask's icon through the image cache service: once when it is
-// created and again whenever the token changes, while its view shows. The
-// previous image stays until the new load answers. A load whose view hides
-// or takes another cask before it answers is cancelled, and runs again once
-// the view shows that cask again.
+// created and again whenever the token changes, while its view shows. Given
+// another token, it drops the previous image at once and shows the new
+// cask's from memory where it is there, else the placeholder until its load
+// answers. A load whose view hides or takes another cask before it answers
+// is cancelled, and runs again once the view shows that cask again.
 class CaskIconLoader : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -81,6 +82,8 @@ Q_SIGNALS:
 private:
     void take(const std::optional<Cask>& cask);
     void load();
+    // Drops the load under way and the image of the cask shown before.
+    void forget();
     // Cancels the load under way, whose answer no longer counts.
     void dropLoad();
     static QCoro::Task<> run(QPointer<CaskIconLoader> loader, Cask cask, quint64 request,

@@ -1,5 +1,7 @@
 #include "CaskViewsFixture.h"
+#include "PoolHold.h"
 #include "StallingServer.h"
+#include "TaskWaiting.h"
 #include "ViewTestSupport.h"
 
 #include "catalog/IconDiskCache.h"
@@ -43,7 +45,8 @@ private Q_SLOTS:
     void onlyWebLinksOpen();
     void iconLoads_data();
     void iconLoads();
-    void anotherCaskKeepsTheImageUntilItsOwnLoadAnswers();
+    void aViewShowsOnlyItsOwnCasksImage_data();
+    void aViewShowsOnlyItsOwnCasksImage();
     void loadUnderWayEndsWithTheImageCache();
     void aLoadWhoseViewGoesIsDropped_data();
     void aLoadWhoseViewGoesIsDropped();
@@ -418,22 +421,81 @@ void tst_CaskViewModels::iconLoads()
     QCOMPARE(shown.first(), waiting);
 }
 
-void tst_CaskViewModels::anotherCaskKeepsTheImageUntilItsOwnLoadAnswers()
+void tst_CaskViewModels::aViewShowsOnlyItsOwnCasksImage_data()
 {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("it takes another cask once the first's icon came") << "another";
+    QTest::newRow("it takes another cask while the first's load waits") << "another, the first waiting";
+    QTest::newRow("it takes another cask whose icon is in memory") << "another in memory";
+    QTest::newRow("it takes the same cask again") << "same";
+    QTest::newRow("it hides and shows again") << "hidden";
+}
+
+// A view shows its own cask's image, or the spinner until that comes, never
+// the image of a cask it showed before, however long its own load waits its
+// turn (here behind a held decode pool); a late answer for the first cask
+// shows nowhere. The same cask keeps its image.
+void tst_CaskViewModels::aViewShowsOnlyItsOwnCasksImage()
+{
+    QFETCH(QString, how);
+    const bool another = how.startsWith(u"another");
+    const bool waits = another && how != u"another in memory";
+    ImageCacheService& images = *fixture_->services()->imageCache();
+    const int idle = CaskIconLoader::loadsInFlight();
+    const Cask first = fixture_->sample(QStringLiteral("notInstalled"));
+    Cask next = fixture_->sample(another ? QStringLiteral("installed") : QStringLiteral("notInstalled"));
+    if (how == u"same")
+        next.desc = QStringLiteral("Web browser, newly described");
+    if (how == u"another in memory")
+        QVERIFY(waitForTask(images.loadImage(next)).has_value());
+
     CaskIconLoader loader;
     loader.classBegin();
     loader.setServices(fixture_->services());
-    loader.setCask(fixture_->cask(QStringLiteral("notInstalled")));
+    std::optional<PoolHold> held;
+    if (how == u"another, the first waiting")
+        held.emplace(images.decodePool());
+    loader.setCask(QVariant::fromValue(first));
     loader.componentComplete();
+    if (!held) {
+        QTRY_COMPARE(loader.content(), CaskIconLoader::Image);
+        held.emplace(images.decodePool());
+    }
+    const int loadsBefore = CaskIconLoader::loadsInFlight();
+    QList<CaskIconLoader::Content> contents;
+    QList<QImage> shown;
+    connect(&loader, &CaskIconLoader::changed, this, [&] {
+        contents.append(loader.content());
+        shown.append(loader.image());
+    });
+
+    if (how == u"hidden") {
+        loader.setShown(false);
+        loader.setShown(true);
+    } else {
+        loader.setCask(QVariant::fromValue(next));
+    }
+    // At once, before any load answers.
+    QCOMPARE(loader.content(), waits ? CaskIconLoader::Loading : CaskIconLoader::Image);
+    QCOMPARE(loader.image().isNull(), waits);
+    if (!another)
+        QCOMPARE(CaskIconLoader::loadsInFlight(), loadsBefore);
+
+    held.reset();
     QTRY_COMPARE(loader.content(), CaskIconLoader::Image);
-    // What the view shows at every change, however fast the new load answers.
-    QList<CaskIconLoader::Content> shown;
-    connect(&loader, &CaskIconLoader::changed, this, [&] { shown.append(loader.content()); });
-    loader.setCask(fixture_->cask(QStringLiteral("zombie")));
-    QTRY_COMPARE(loader.content(), CaskIconLoader::Generic);
-    QVERIFY(!shown.contains(CaskIconLoader::Loading));
-    QCOMPARE(shown.first(), CaskIconLoader::Image);
-    QCOMPARE(CaskIconLoader::loadsInFlight(), 0);
+    // Every load answers, the first cask's dropped one too.
+    QTRY_COMPARE(CaskIconLoader::loadsInFlight(), idle);
+    const QImage firstImage = *waitForTask(images.loadImage(first));
+    const QImage nextImage = *waitForTask(images.loadImage(next));
+    QVERIFY(firstImage != nextImage || !another);
+    QCOMPARE(loader.image(), nextImage);
+    if (another) {
+        QVERIFY(!shown.contains(firstImage));
+        // The first cask's answer, none once its load was dropped, never showed.
+        QVERIFY(!contents.contains(CaskIconLoader::Generic));
+        // An icon in memory replaces the first without the spinner in between.
+        QCOMPARE(contents.contains(CaskIconLoader::Loading), waits);
+    }
 }
 
 void tst_CaskViewModels::loadUnderWayEndsWithTheImageCache()
