@@ -90,9 +90,10 @@ QByteArray cborFromKeys(const QVariantMap& keys, const KeyChanges& changes)
 // How many unreadable contents the store remembers having found: a bound on
 // what a file that keeps changing can make it hold.
 constexpr qsizetype unmovedUnreadableRemembered = 32;
-// How many copies of one file that cannot be moved aside a run makes: past
-// the contents remembered, one that keeps changing would be copied at every
-// write.
+// How many copies of one file that cannot be moved aside a run makes, and
+// of all such files at one path: past the contents remembered, one that
+// keeps changing would be copied at every write, and so would one that is
+// replaced by a new file at every change.
 constexpr int unmovedCopiesPerFile = 32;
 
 // The settings file as one read finds it.
@@ -415,11 +416,12 @@ void UserDefaults::keepUnreadableFileLocked(const QByteArray& identity, const st
         fileHeldKeys_.reset();
     } else {
         const QByteArray file = identity.isEmpty() ? QFile::encodeName(filePath_) : identity;
-        int& copies = unmovedCopies_[file];
-        if (bytes && copies >= unmovedCopiesPerFile) {
-            // Said once, when the first copy is refused; nothing more of this file is kept.
-            if (copies == unmovedCopiesPerFile) {
-                ++copies;
+        int& copiesAtPath = unmovedCopiesAtPath_[filePath_];
+        if (bytes && (copiesAtPath >= unmovedCopiesPerFile || unmovedCopies_.value(file) >= unmovedCopiesPerFile)) {
+            // Said once a path, when the first copy is refused, whichever
+            // bound refused it; nothing more is kept from that path.
+            if (copiesAtPath <= unmovedCopiesPerFile) {
+                copiesAtPath = unmovedCopiesPerFile + 1;
                 qWarning("tarnova: the settings file %s could not be read again; %d copies of it are kept, "
                          "and no more are made until Tarnova starts again",
                          qPrintable(filePath_), unmovedCopiesPerFile);
@@ -427,8 +429,10 @@ void UserDefaults::keepUnreadableFileLocked(const QByteArray& identity, const st
             return;
         }
         copied = bytes && !replaceFile(kept, *bytes, 0600, LinkAtName::replaced);
-        if (copied)
-            ++copies;
+        if (copied) {
+            ++copiesAtPath;
+            ++unmovedCopies_[file];
+        }
         if (foundBefore) {
             known->copied = copied;
         } else if (!found.isEmpty()) {

@@ -26,9 +26,10 @@ namespace tarnova {
 // it is kept beside itself under a dated name
 // ("<file>.unreadable-<UTC date and time>"), a warning names the copy, and
 // the file written holds every key the store holds. One that cannot be
-// moved there is copied, once for each contents it is found with. A file
-// that is no regular file (a pipe, a device) counts as unreadable and is
-// never opened for more than a look.
+// moved there is copied, once for each contents it is found with, and only
+// so many times a run for each file and for each path. A file that is no
+// regular file (a pipe, a device) counts as unreadable and is never opened
+// for more than a look.
 // A change that cannot be written stays in the store, and goes to the file
 // with the next write that succeeds: a later change, a retry the store makes
 // by itself (see setRetryInterval), or at the latest when the store ends
@@ -208,6 +209,11 @@ private:
     // where those could not be told): only so many a run, however often its
     // contents change.
     QHash<QByteArray, int> unmovedCopies_;
+    // The copies made at each settings path, whichever file was there: only
+    // so many a run, however often the file is replaced by a new one. Once
+    // either bound stops the copies at a path, its count goes past the
+    // bound: that was said, and nothing more is kept from there.
+    QHash<QString, int> unmovedCopiesAtPath_;
     // What the file held at the last read or write: nothing when there was
     // none (or it was moved aside), else whether it held any key.
     std::optional<bool> fileHeldKeys_;

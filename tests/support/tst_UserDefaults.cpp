@@ -45,6 +45,20 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// Puts a new file of another user's holding `bytes` in place of the one at
+// `path` by a rename, as that user's editor saves it. The replaced file stays
+// linked at `old`, so that no new file takes its inode.
+bool replaceByRename(const QString& path, const QByteArray& bytes, const QString& old)
+{
+    const QString next = QFileInfo(path).path() + QStringLiteral("/.next");
+    QFile file(next);
+    const QByteArray name = QFile::encodeName(next);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()
+        && ::chown(name.constData(), OrdinaryUser::id - 1, gid_t(-1)) == 0 && ::chmod(name.constData(), 0644) == 0
+        && ::link(QFile::encodeName(path).constData(), QFile::encodeName(old).constData()) == 0
+        && ::rename(name.constData(), QFile::encodeName(path).constData()) == 0;
+}
+
 QByteArray readBytes(const QString& path)
 {
     QFile file(path);
@@ -267,8 +281,9 @@ void tst_UserDefaults::unreadableFileIsKeptAside_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     // Where the file is: "" in the user's own folder; "another user's file"
-    // in a shared folder, which only its owner may move; "another user's
-    // link" there, planted to lead to a file of the user's.
+    // in a shared folder, which only its owner may move ("..., replaced":
+    // by a new file at each of its owner's changes); "another user's link"
+    // there, planted to lead to a file of the user's.
     QTest::addColumn<QString>("place");
     // For another user's file: the contents its owner writes to it in turn
     // afterwards, none of which reads either.
@@ -294,6 +309,13 @@ void tst_UserDefaults::unreadableFileIsKeptAside_data()
         many += QCborValue(QStringLiteral("text %1").arg(n)).toCbor();
     QTest::newRow("more contents in turn than are remembered, another user's file in a shared folder")
         << cut << QStringLiteral("another user's file") << many + QByteArrayList{cut} + many.mid(0, 2);
+    // A file its owner replaces by a new one at every change is a new file
+    // each time; the copies made at its path are bounded all the same.
+    QByteArrayList replacements;
+    for (int n = 1; n <= 80; ++n)
+        replacements += QCborValue(QStringLiteral("replacement %1").arg(n)).toCbor();
+    QTest::newRow("replaced by a new file at every change, another user's file in a shared folder")
+        << cut << QStringLiteral("another user's file, replaced") << replacements;
     // Neither read nor kept aside: what the link leads to stays the user's.
     QTest::newRow("notes through another user's link in a shared folder")
         << QByteArray("PIN 1234\n") << QStringLiteral("another user's link") << QByteArrayList();
@@ -326,7 +348,7 @@ void tst_UserDefaults::unreadableFileIsKeptAside()
     // The sticky folder stops the user, not the superuser, whom the tests
     // may run as, from moving another user's file.
     std::optional<OrdinaryUser> user;
-    if (place == u"another user's file") {
+    if (place.startsWith(u"another user's file")) {
         const QByteArray file = QFile::encodeName(path);
         if (::geteuid() != 0 || ::chown(file.constData(), OrdinaryUser::id - 1, gid_t(-1)) != 0)
             QSKIP("only the superuser gives a file to another user");
@@ -363,13 +385,19 @@ void tst_UserDefaults::unreadableFileIsKeptAside()
 
         // Other contents that do not read are kept once more, and contents
         // kept already are not, whatever the file held in between; once 32
-        // copies of the file are kept, no more are made.
+        // copies of the file, or of files at its path, are kept, no more are
+        // made, and that is said once.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("settings file")));
         QByteArrayList contents{bytes};
         QStringList copies{kept};
         bool saidFull = false;
+        int replaced = 0;
         for (const QByteArray& next : std::as_const(later)) {
             user.reset();
-            writeBytes(path, next);
+            if (place.endsWith(u"replaced"))
+                QVERIFY(replaceByRename(path, next, dir.filePath(QStringLiteral("replaced-%1").arg(++replaced))));
+            else
+                writeBytes(path, next);
             user.emplace();
             if (!contents.contains(next) && copies.size() < 32) {
                 contents += next;
