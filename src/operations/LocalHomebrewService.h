@@ -132,7 +132,7 @@ public:
     // a failed run, after the cask's failed state was stored; a refused,
     // cancelled or forgiven run returns normally.
 
-    // Runs `brew update` twice under the token's state.
+    // Runs `brew update` once under the token's state.
     QCoro::Task<> updateHomebrew(QString token);
     // Refuses (with a failed state, running nothing) a cask whose listed conflict is installed.
     QCoro::Task<> install(Cask cask);

@@ -79,11 +79,10 @@ QCoro::Task<> LocalHomebrewService::runOperation(HomebrewMutationSequenceRequest
 
 QCoro::Task<> LocalHomebrewService::updateHomebrew(QString token)
 {
-    const auto update = [] {
-        return step({QStringLiteral("update")}, false, HomebrewMutationRecoveryBehavior::continueSequence);
-    };
+    // One run: `brew update` finishes its own update with the code it fetched,
+    // and a second run after it was seen as a second press of the button.
     return runOperation({CaskAction::updatingHomebrew, token, localized(QStringLiteral("Homebrew")),
-                         CaskActionOrigin::repair, {update(), update()}, {}});
+                         CaskActionOrigin::repair, {step({QStringLiteral("update")})}, {}});
 }
 
 QCoro::Task<> LocalHomebrewService::install(Cask installed)

@@ -173,9 +173,9 @@ void tst_CaskOperationRequests::argumentLists_data()
                              << QList<ExpectedStep>{{arguments({"upgrade", "--cask", "acme"})}};
     QTest::newRow("greedy upgrade") << Operation::upgrade << false << false << true << updating << acme
                                     << QList<ExpectedStep>{{arguments({"upgrade", "--cask", "acme", "--greedy"})}};
-    QTest::newRow("Homebrew update, twice, under any token's name")
+    QTest::newRow("Homebrew update, once, under any token's name")
         << Operation::updateHomebrew << false << false << false << int(CaskAction::updatingHomebrew)
-        << QStringLiteral("Homebrew") << QList<ExpectedStep>{{arguments({"update"})}, {arguments({"update"})}};
+        << QStringLiteral("Homebrew") << QList<ExpectedStep>{{arguments({"update"})}};
     QTest::newRow("adopt the application")
         << Operation::adoptApplication << false << false << false << adopting << acme
         << QList<ExpectedStep>{{arguments({"install", "--cask", "acme", "--adopt"})}};
@@ -422,7 +422,7 @@ void tst_CaskOperationRequests::homebrewUpdateReadsTheVersionAgain()
         return exited(0);
     };
     waitForTask(service.updateHomebrew(QStringLiteral("acme")));
-    QCOMPARE(harness.runner->runs.size(), 2);
+    QCOMPARE(harness.runner->runs.size(), 1);
     QCOMPARE(service.brewVersion(), QStringLiteral("4.6.0"));
     QCOMPARE(harness.versionProbes, 2);
 }
