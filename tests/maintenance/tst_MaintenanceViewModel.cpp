@@ -177,6 +177,7 @@ private Q_SLOTS:
     void startsFromTheStoredRun();
     void healthChecksRunAndPersist();
     void homebrewUpdateRunsOncePerProcess();
+    void aHomebrewUpdateAskedAgainWhileItRunsRunsOnce();
     void syncCollectionLoadsOnce();
     void releaseFreshnessAgainstTheServer();
     void endlessReleaseAnswersKeepNothing();
@@ -405,6 +406,26 @@ void tst_MaintenanceViewModel::homebrewUpdateRunsOncePerProcess()
     const qsizetype runs = machine.harness.local.runner->runs.size();
     waitForTask(model.updateHomebrew());
     QCOMPARE(machine.harness.local.runner->runs.size(), runs);
+}
+
+void tst_MaintenanceViewModel::aHomebrewUpdateAskedAgainWhileItRunsRunsOnce()
+{
+    Machine machine;
+    machine.latestReleaseTag = [](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+    FifoGate update(machine.fake(QStringLiteral("gate-update")));
+    MaintenanceViewModel& model = machine.start([](LocalHomebrewDependencies& d) { d.processRunner.reset(); });
+
+    bool updated = false;
+    markingDone(model.updateHomebrew(), &updated);
+    QTRY_COMPARE(machine.log(), QStringList{QStringLiteral("update start")});
+    // Asked again while it runs: nothing more.
+    waitForTask(model.updateHomebrew());
+    update.release();
+    QTRY_VERIFY(updated);
+    QCOMPARE(model.homebrewState(), TaskState::done);
+    // One update: `brew update` twice, the second taking in what the first fetched.
+    QCOMPARE(machine.log(), (QStringList{QStringLiteral("update start"), QStringLiteral("update end"),
+                                         QStringLiteral("update start"), QStringLiteral("update end")}));
 }
 
 void tst_MaintenanceViewModel::syncCollectionLoadsOnce()

@@ -47,11 +47,13 @@ Item {
                 x: 20
                 y: 20
                 width: parent.width - 2 * x
+                height: parent.height - 2 * y
                 spacing: 12
 
                 Text {
                     objectName: "alertTitle"
                     Layout.fillWidth: true
+                    Layout.minimumHeight: implicitHeight
                     text: root.center.title
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
@@ -59,63 +61,69 @@ Item {
                     color: Colors.ink
                 }
 
-                Text {
-                    objectName: "alertMessage"
-                    Layout.fillWidth: true
-                    visible: !root.center.messageScrolls && root.center.message !== ""
-                    text: root.center.message
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font: Fonts.nunito11Semibold
-                    color: Colors.inkMuted
-                }
+                // What does not fit the window scrolls between the title and the answers.
+                SheetBody {
+                    spacing: 12
 
-                Rectangle {
-                    objectName: "alertLongMessage"
-                    visible: root.center.messageScrolls
-                    Layout.preferredWidth: 440
-                    Layout.preferredHeight: 200
-                    Layout.alignment: Qt.AlignHCenter
-                    radius: 6
-                    color: Colors.whiteOverlay50
-                    border.color: Colors.whiteOverlay75
-                    border.width: 1
-                    clip: true
+                    Text {
+                        objectName: "alertMessage"
+                        Layout.fillWidth: true
+                        visible: !root.center.messageScrolls && root.center.message !== ""
+                        text: root.center.message
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: Fonts.nunito11Semibold
+                        color: Colors.inkMuted
+                    }
 
-                    Flickable {
-                        id: scroller
-                        anchors.fill: parent
-                        anchors.margins: 1
-                        contentWidth: width
-                        contentHeight: longMessage.implicitHeight
-                        boundsBehavior: Flickable.StopAtBounds
+                    Rectangle {
+                        objectName: "alertLongMessage"
+                        visible: root.center.messageScrolls
+                        Layout.preferredWidth: 440
+                        Layout.preferredHeight: 200
+                        Layout.alignment: Qt.AlignHCenter
+                        radius: 6
+                        color: Colors.whiteOverlay50
+                        border.color: Colors.whiteOverlay75
+                        border.width: 1
+                        clip: true
 
-                        TextEdit {
-                            id: longMessage
-                            width: scroller.width
-                            padding: 6
-                            text: root.center.messageScrolls ? root.center.message : ""
-                            textFormat: TextEdit.PlainText
-                            readOnly: true
-                            selectByMouse: true
-                            wrapMode: TextEdit.Wrap
-                            font: Fonts.catalogFont(Fonts.mono, 11, Font.Normal, 1)
-                            color: Colors.ink
-                            selectionColor: Colors.accentFill
-                            selectedTextColor: Colors.ink
+                        Flickable {
+                            id: scroller
+                            anchors.fill: parent
+                            anchors.margins: 1
+                            contentWidth: width
+                            contentHeight: longMessage.implicitHeight
+                            boundsBehavior: Flickable.StopAtBounds
+
+                            TextEdit {
+                                id: longMessage
+                                width: scroller.width
+                                padding: 6
+                                text: root.center.messageScrolls ? root.center.message : ""
+                                textFormat: TextEdit.PlainText
+                                readOnly: true
+                                selectByMouse: true
+                                wrapMode: TextEdit.Wrap
+                                font: Fonts.catalogFont(Fonts.mono, 11, Font.Normal, 1)
+                                color: Colors.ink
+                                selectionColor: Colors.accentFill
+                                selectedTextColor: Colors.ink
+                            }
                         }
                     }
-                }
 
-                CommandBlock {
-                    visible: root.center.command !== ""
-                    Layout.maximumWidth: 420
-                    command: root.center.command
+                    CommandBlock {
+                        visible: root.center.command !== ""
+                        Layout.maximumWidth: 420
+                        command: root.center.command
+                    }
                 }
 
                 SheetButtonRow {
                     Layout.fillWidth: true
                     Layout.topMargin: 4
+                    Layout.minimumHeight: implicitHeight
 
                     Repeater {
                         // Each answer with its index among the center's buttons.

@@ -6,7 +6,8 @@ import Tarnova.Views.Design
 // layer, so that it also shows over popups and sheets. With it go the
 // rules that a focused control that hides or is disabled hands the focus on
 // to a neighbour that shows, and that one a view scrolls out of sight
-// leaves the keys with the view, so that nothing unseen answers a key.
+// leaves the keys with the view, so that nothing unseen answers a key, and
+// that a held key presses the focused button once.
 KeyboardFocusRing {
     objectName: "focusRing"
     z: 2000000
@@ -18,5 +19,9 @@ KeyboardFocusRing {
 
     FocusInView {
         objectName: "focusInView"
+    }
+
+    HeldKeyGuard {
+        objectName: "heldKeyGuard"
     }
 }

@@ -164,8 +164,15 @@ void SheetKeyboard::focusOpeningAnswer()
         if (answer->hasActiveFocus())
             sheet_->forceActiveFocus(Qt::OtherFocusReason);
         answer->forceActiveFocus(Qt::TabFocusReason);
+        return;
     }
-    else if (!sheet_->hasActiveFocus())
+    // A step without answers (the installs running): the sheet holds the
+    // keys itself, also from a control of the step before that went but
+    // kept them, which the focus scopes around it would give them back to.
+    QQuickItem* focused = window_ ? window_->activeFocusItem() : nullptr;
+    for (QQuickItem* item = focused; item && item != sheet_ && sheet_->isAncestorOf(item); item = item->parentItem())
+        item->setFocus(false);
+    if (!sheet_->hasActiveFocus() || (window_ && window_->activeFocusItem() != sheet_))
         sheet_->forceActiveFocus(Qt::OtherFocusReason);
 }
 
@@ -216,7 +223,10 @@ void SheetKeyboard::refocus()
 bool SheetKeyboard::focusIsOnAControlInside() const
 {
     const QQuickItem* focused = window_ ? window_->activeFocusItem() : nullptr;
-    return focused && focused != sheet_ && sheet_ && sheet_->isAncestorOf(focused) && focused->activeFocusOnTab();
+    // A control of a step that went (a checkbox of the list once the
+    // installs run) keeps the focus while hidden: it holds it for nothing.
+    return focused && focused != sheet_ && sheet_ && sheet_->isAncestorOf(focused) && focused->activeFocusOnTab()
+           && focused->isVisible() && focused->isEnabled();
 }
 
 void SheetKeyboard::followWindow(QQuickWindow* window)

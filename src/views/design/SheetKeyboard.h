@@ -52,11 +52,12 @@ public:
 // Tab marks it, so that its ring shows), and Return answers with the
 // focused button, else with that answer. When the focused answer goes (a
 // sheet that moves on to its next step), the focus goes to the new step's
-// answer; a control that Tab or a click chose keeps it. Tab visits the
-// answers in the order they show, left to right, whatever order they are
-// declared in. As the sheet closes, the focus goes back to the control that
-// had it before, or, when that one went meanwhile, to the `FocusKeeper` of
-// its group. Escape is the sheet's own to handle. GUI thread only.
+// answer, or to the sheet itself when the step has none; a control that Tab
+// or a click chose keeps it while it shows. Tab visits the answers in the
+// order they show, left to right, whatever order they are declared in. As
+// the sheet closes, the focus goes back to the control that had it before,
+// or, when that one went meanwhile, to the `FocusKeeper` of its group.
+// Escape is the sheet's own to handle. GUI thread only.
 class SheetKeyboard : public QObject {
     Q_OBJECT
     QML_ELEMENT

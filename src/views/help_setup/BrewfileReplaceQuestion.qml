@@ -25,21 +25,26 @@ Item {
         x: 22
         y: 22
         width: root.width - 2 * x
+        height: root.height - 2 * y
         spacing: 8
 
-        Text {
-            objectName: "replaceQuestion"
-            Layout.fillWidth: true
-            text: root.question
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font: Fonts.nunito13Heavy
-            color: Colors.ink
+        // A long path in the question scrolls above the answers.
+        SheetBody {
+            Text {
+                objectName: "replaceQuestion"
+                Layout.fillWidth: true
+                text: root.question
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Fonts.nunito13Heavy
+                color: Colors.ink
+            }
         }
 
         SheetButtonRow {
             Layout.fillWidth: true
             Layout.topMargin: 6
+            Layout.minimumHeight: implicitHeight
 
             PillButton {
                 objectName: "replaceButton"

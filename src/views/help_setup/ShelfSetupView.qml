@@ -142,15 +142,13 @@ Item {
         onDismissRequested: root.presentedSheet.dismiss()
 
         // Built only while shown, over the sheet it was built for.
-        Column {
-            Repeater {
-                model: importPopup.shown && root.presentedSheet ? [root.presentedSheet] : []
+        Repeater {
+            model: importPopup.shown && root.presentedSheet ? [root.presentedSheet] : []
 
-                BrewfileImportSheet {
-                    required property BrewfileImportSheetModel modelData
-                    sheet: modelData
-                    services: root.services
-                }
+            BrewfileImportSheet {
+                required property BrewfileImportSheetModel modelData
+                sheet: modelData
+                services: root.services
             }
         }
     }
@@ -162,15 +160,13 @@ Item {
         title: shelfModel.replaceQuestion
         onDismissRequested: shelfModel.replaceDeclined()
 
-        Column {
-            Repeater {
-                model: replacePopup.shown ? 1 : 0
+        Repeater {
+            model: replacePopup.shown ? 1 : 0
 
-                BrewfileReplaceQuestion {
-                    question: shelfModel.replaceQuestion
-                    onReplaceRequested: shelfModel.replaceConfirmed()
-                    onCancelRequested: shelfModel.replaceDeclined()
-                }
+            BrewfileReplaceQuestion {
+                question: shelfModel.replaceQuestion
+                onReplaceRequested: shelfModel.replaceConfirmed()
+                onCancelRequested: shelfModel.replaceDeclined()
             }
         }
     }
@@ -183,15 +179,13 @@ Item {
         message: Localized.text("shelfSetup.ignore.pickerSubtitle")
         onDismissRequested: root.showsIgnorePicker = false
 
-        Column {
-            Repeater {
-                model: pickerPopup.shown ? 1 : 0
+        Repeater {
+            model: pickerPopup.shown ? 1 : 0
 
-                AdoptIgnorePickerSheet {
-                    ignoreList: ignoreModel
-                    services: root.services
-                    onDoneRequested: root.showsIgnorePicker = false
-                }
+            AdoptIgnorePickerSheet {
+                ignoreList: ignoreModel
+                services: root.services
+                onDoneRequested: root.showsIgnorePicker = false
             }
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tarnova.Views.Design
 
@@ -20,54 +21,64 @@ SheetPopup {
         surface: Colors.surfaceSolid
         shadow: Colors.shadowStrong
 
-        Column {
-            id: body
+        // The text 300 wide inside the panel's padding.
+        Item {
+            anchors.fill: parent
+            implicitWidth: 340
+            implicitHeight: body.implicitHeight + 40
 
-            // The width of the text inside the panel's padding.
-            readonly property real textWidth: 300
+            ColumnLayout {
+                id: body
+                x: 20
+                y: 20
+                width: parent.width - 40
+                height: parent.height - 40
+                spacing: 14
 
-            padding: 20
-            spacing: 14
+                Text {
+                    Layout.fillWidth: true
+                    Layout.minimumHeight: implicitHeight
+                    text: root.title
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: Fonts.baloo16Heavy
+                    color: Colors.ink
+                }
 
-            Text {
-                width: body.textWidth
-                text: root.title
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font: Fonts.baloo16Heavy
-                color: Colors.ink
-            }
-
-            Text {
-                width: body.textWidth
-                text: root.message
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font: Fonts.nunito13Semibold
-                color: Colors.inkMuted
-            }
-
-            SheetButtonRow {
-                width: body.textWidth
-
-                PillButton {
-                    objectName: "confirmUpdateAll"
-                    title: Localized.text("Update All")
-                    backgroundColor: Colors.amberFill
-                    borderColor: Colors.amberStroke
-                    foregroundColor: Colors.amberText
-                    SheetAnswer.isDefault: true
-                    onClicked: {
-                        root.accepted();
-                        root.dismissRequested();
+                SheetBody {
+                    Text {
+                        Layout.fillWidth: true
+                        text: root.message
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: Fonts.nunito13Semibold
+                        color: Colors.inkMuted
                     }
                 }
 
-                PillButton {
-                    objectName: "cancelUpdateAll"
-                    title: Localized.text("Cancel")
-                    SheetAnswer.declines: true
-                    onClicked: root.dismissRequested()
+                SheetButtonRow {
+                    Layout.fillWidth: true
+                    Layout.minimumHeight: implicitHeight
+
+                    PillButton {
+                        objectName: "confirmUpdateAll"
+                        title: Localized.text("Update All")
+                        backgroundColor: Colors.amberFill
+                        borderColor: Colors.amberStroke
+                        foregroundColor: Colors.amberText
+                        SheetAnswer.isDefault: true
+                        onClicked: {
+                            root.accepted();
+                            root.dismissRequested();
+                        }
+                    }
+
+                    PillButton {
+                        objectName: "cancelUpdateAll"
+                        title: Localized.text("Cancel")
+                        SheetAnswer.declines: true
+                        onClicked: root.dismissRequested()
+                    }
                 }
             }
         }

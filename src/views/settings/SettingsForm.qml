@@ -1,19 +1,15 @@
 import QtQuick
 import QtQuick.Layouts
 
-// A settings pane: its sections from the top, with room on every edge. A
-// pane taller than the window scrolls.
-Flickable {
+// A settings pane: its sections from the top, with room on every edge. The
+// settings window scrolls a pane taller than the room it has.
+Item {
     id: root
 
     default property alias sections: column.data
 
-    clip: true
-    contentWidth: width
-    contentHeight: column.implicitHeight + 36
-    boundsBehavior: Flickable.StopAtBounds
     implicitWidth: column.implicitWidth + 48
-    implicitHeight: contentHeight
+    implicitHeight: column.implicitHeight + 36
 
     ColumnLayout {
         id: column

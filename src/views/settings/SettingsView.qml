@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Tarnova.Views.Design
 import Tarnova.Views.Settings
 
 // The settings window's content, 650 by 560 points whichever tab is shown:
-// the tabs over the pane of the selected one.
+// the tabs over the pane of the selected one, which scrolls in a smaller window.
 Item {
     id: root
 
@@ -74,29 +75,68 @@ Item {
         anchors.bottom: parent.bottom
         currentIndex: root.settings.selection.index
 
-        GeneralSettingsView {
-            model: root.settings.general
-            preferences: root.settings.generalPreferences
+        PaneScroller {
+            GeneralSettingsView {
+                anchors.fill: parent
+                model: root.settings.general
+                preferences: root.settings.generalPreferences
+            }
         }
 
-        AppearanceSettingsView {
-            model: root.settings.appearance
+        PaneScroller {
+            AppearanceSettingsView {
+                anchors.fill: parent
+                model: root.settings.appearance
+            }
         }
 
-        HomebrewSettingsView {
-            model: root.settings.homebrew
+        PaneScroller {
+            HomebrewSettingsView {
+                anchors.fill: parent
+                model: root.settings.homebrew
+            }
         }
 
-        PrivacySettingsView {
-            model: root.settings.privacy
+        PaneScroller {
+            PrivacySettingsView {
+                anchors.fill: parent
+                model: root.settings.privacy
+            }
         }
 
-        UpdateSettingsView {
-            updater: root.settings.updater
+        PaneScroller {
+            UpdateSettingsView {
+                anchors.fill: parent
+                updater: root.settings.updater
+            }
         }
 
-        AboutSettingsView {
-            model: root.settings.about
+        PaneScroller {
+            AboutSettingsView {
+                anchors.fill: parent
+                model: root.settings.about
+            }
+        }
+    }
+
+    // The room under the tabs for one pane: the pane fills it, and scrolls
+    // when the window is shorter than the pane, so that Tab brings what lies
+    // below the window's edge into view.
+    component PaneScroller: Flickable {
+        id: scroller
+
+        default property alias pane: holder.data
+
+        clip: true
+        contentWidth: width
+        contentHeight: Math.max(height, holder.children.length > 0 ? holder.children[0].implicitHeight : 0)
+        boundsBehavior: Flickable.StopAtBounds
+        T.ScrollBar.vertical: ThinScrollBar {}
+
+        Item {
+            id: holder
+            width: scroller.width
+            height: scroller.contentHeight
         }
     }
 }

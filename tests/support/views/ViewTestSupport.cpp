@@ -347,4 +347,21 @@ QStringList unnamedTabStops(QQuickWindow& window, int limit)
     return unnamed << QStringLiteral("Tab did not come round");
 }
 
+bool showsWhole(const QQuickItem& item)
+{
+    const QQuickWindow* window = item.window();
+    if (!window || !item.isVisible())
+        return false;
+    const auto sceneBounds = [](const QQuickItem& each) {
+        return each.mapRectToScene(QRectF(0, 0, each.width(), each.height()));
+    };
+    const QRectF bounds = sceneBounds(item).adjusted(0.5, 0.5, -0.5, -0.5);
+    QRectF shown(QPointF(0, 0), QSizeF(window->size()));
+    for (const QQuickItem* around = item.parentItem(); around; around = around->parentItem()) {
+        if (around->clip())
+            shown = shown.intersected(sceneBounds(*around));
+    }
+    return shown.contains(bounds);
+}
+
 } // namespace tarnova::test

@@ -130,5 +130,8 @@ QList<std::pair<QAccessible::Role, QString>> shownAccessibles(QQuickWindow& wind
 // and gives every stop whose accessible name is empty, by type and object
 // name; also a stop where Tab stuck or the chain never came round.
 QStringList unnamedTabStops(QQuickWindow& window, int limit = 200);
+// Whether the item shows whole: visible, and its bounds (to half a point)
+// inside its window and inside every item around it that clips.
+bool showsWhole(const QQuickItem& item);
 
 } // namespace tarnova::test

@@ -99,6 +99,7 @@ private Q_SLOTS:
     void keysAnswerTheSheets();
     void thePagesTextsAreReadOut();
     void restoringByKeyboardKeepsTheFocusOnTheCard();
+    void theImportSheetFitsASmallWindow();
 
 private:
     void show();
@@ -106,6 +107,8 @@ private:
     // Waits until the item is shown, then clicks its middle.
     void press(const QString& objectName);
     bool popupVisible(const QString& objectName) const;
+    // The view a sheet shows, inside its popup.
+    QQuickItem* sheetView(const QString& popupName) const;
     // The shown button of Qt's file dialog with this text.
     QQuickItem* dialogButton(const QString& text) const;
     ShelfSetupModel& shelf() const;
@@ -175,6 +178,12 @@ bool tst_ShelfSetupViews::popupVisible(const QString& objectName) const
 {
     const QObject* popup = window_->findChild<QObject*>(objectName);
     return popup && popup->property("visible").toBool();
+}
+
+QQuickItem* tst_ShelfSetupViews::sheetView(const QString& popupName) const
+{
+    const QObject* popup = window_->findChild<QObject*>(popupName);
+    return popup ? popup->property("view").value<QQuickItem*>() : nullptr;
 }
 
 QQuickItem* tst_ShelfSetupViews::dialogButton(const QString& text) const
@@ -466,7 +475,7 @@ void tst_ShelfSetupViews::exportOverAFileAsksInThePage()
     // As every sheet: Cancel at the left of the action, the sheet in the middle of the window.
     QVERIFY(item(QStringLiteral("replaceCancelButton"))->mapToScene(QPointF(0, 0)).x()
             < item(QStringLiteral("replaceButton"))->mapToScene(QPointF(0, 0)).x());
-    QQuickItem* question = item(QStringLiteral("replaceQuestion"))->parentItem()->parentItem();
+    QQuickItem* question = sheetView(QStringLiteral("replaceQuestionPopup"));
     // Once its text is laid out: the sheet opens before its height is final.
     const auto sheet = [&] { return question->mapRectToScene(question->boundingRect()); };
     QTRY_VERIFY2(qAbs(sheet().center().y() - window_->height() / 2.0) <= 30, qPrintable(QDebug::toString(sheet())));
@@ -630,6 +639,68 @@ void tst_ShelfSetupViews::restoringByKeyboardKeepsTheFocusOnTheCard()
     QTRY_VERIFY(ringed(item(QStringLiteral("addIgnoredButton")), ring));
     QCOMPARE(accessibleName(*window_->activeFocusItem()), QStringLiteral("Add App…"));
     QVERIFY(fixture_->service().adoptIgnoredDates().isEmpty());
+}
+
+void tst_ShelfSetupViews::theImportSheetFitsASmallWindow()
+{
+    QQuickItem* scene = window_->contentItem()->childItems().constFirst();
+    scene->setSize(QSizeF(700, 320));
+    window_->resize(700, 320);
+    window_->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    KeyboardFocusRing ring;
+    ring.setParentItem(window_->contentItem());
+    // Taller than the window: the casks to choose from, then four failures under the summary.
+    for (const char* token : {"firefox", "rectangle", "someone/tools/firefox", "lulu"})
+        fixture_->fail(QString::fromLatin1(token));
+    fixture_->hold(QStringLiteral("obsidian"));
+    shelf().importChosen(fixture_->writeHomeFile(QStringLiteral("Brewfile"), ShelfSetupFixture::sampleBrewfile()));
+    QTRY_VERIFY(popupVisible(QStringLiteral("importSheetPopup")));
+    // The window less the room a sheet leaves around it.
+    const qreal margin = window_->findChild<QObject*>(QStringLiteral("importSheetPopup"))->property("margin").toReal();
+    QVERIFY(margin > 0);
+    const QRectF inside = QRectF(QPointF(0, 0), QSizeF(window_->size())).adjusted(margin, margin, -margin, -margin);
+    const auto fits = [&] {
+        QQuickItem* sheet = sheetView(QStringLiteral("importSheetPopup"));
+        return sheet && inside.contains(sheet->mapRectToScene(QRectF(0, 0, sheet->width(), sheet->height())));
+    };
+    const auto focusShows = [this] {
+        const QQuickItem* focused = window_->activeFocusItem();
+        return focused && (!focused->activeFocusOnTab() || showsWhole(*focused));
+    };
+    const auto focusedOne = [this] { return QDebug::toString(window_->activeFocusItem()); };
+
+    // Choosing: the answers show, and every control Tab reaches comes into view.
+    QTRY_VERIFY(fits());
+    QVERIFY(showsWhole(*item(QStringLiteral("installButton"))));
+    QVERIFY(showsWhole(*item(QStringLiteral("dismissButton"))));
+    QTRY_VERIFY2(focusShows(), qPrintable(focusedOne()));
+    QQuickItem* box = nullptr;
+    for (int stop = 0; stop < 12; ++stop) {
+        QTest::keyClick(window_.get(), Qt::Key_Tab);
+        QTRY_VERIFY2(focusShows(), qPrintable(focusedOne()));
+        if (window_->activeFocusItem()->objectName() == u"entryCheckBox")
+            box = window_->activeFocusItem();
+    }
+    QVERIFY(box);
+
+    // Return from a checkbox installs; the install waits at the second cask.
+    tabTo(box);
+    QTest::keyClick(window_.get(), Qt::Key_Return);
+    QTRY_VERIFY(fixture_->executor().isHolding(QStringLiteral("obsidian")));
+    QTRY_VERIFY(item(QStringLiteral("runningPhase"))->isVisible());
+    QTRY_VERIFY(fits());
+    QTRY_VERIFY2(focusShows(), qPrintable(focusedOne()));
+
+    // Done: the summary and the failure above Done, which shows and has the focus.
+    fixture_->executor().release(QStringLiteral("obsidian"));
+    QTRY_VERIFY(item(QStringLiteral("donePhase"))->isVisible());
+    QTRY_VERIFY(sheetView(QStringLiteral("importSheetPopup"))->implicitHeight() > window_->height());
+    QTRY_VERIFY(fits());
+    QQuickItem* done = item(QStringLiteral("doneButton"));
+    QTRY_VERIFY(showsWhole(*done));
+    QTRY_COMPARE(window_->activeFocusItem(), done);
+    QVERIFY2(focusShows(), qPrintable(focusedOne()));
 }
 
 QTEST_MAIN(tst_ShelfSetupViews)

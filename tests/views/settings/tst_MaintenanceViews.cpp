@@ -59,7 +59,50 @@ QString textOf(QQuickItem* item)
     return item ? item->property("text").toString() : QString();
 }
 
+// How the user presses a control.
+enum class Gesture { click, space, heldSpace };
+
+void sendKey(QWindow& window, QEvent::Type type, bool repeat)
+{
+    QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), repeat);
+    QCoreApplication::sendEvent(&window, &event);
+}
+
+// What the maintenance page ran through the scenario's stand-ins: commands
+// of `brew` and its tools, emptied folders and catalogue fetches, each kind
+// in order. The dry runs that measure the disk are left out.
+struct CommandsRun {
+    explicit CommandsRun(const MaintenanceFixture::Scenario& scenario)
+        : brew(scenario.brewRuns), probe(scenario.probe->ranCommands), emptied(scenario.probe->emptiedFolders),
+          fetches(scenario.catalogueFetches)
+    {
+        probe.removeIf([](const QString& command) { return command.endsWith(QLatin1String("--dry-run")); });
+    }
+
+    // What ran since `before`, named for the test.
+    QStringList since(const CommandsRun& before) const
+    {
+        QStringList run;
+        for (const QString& command : brew.mid(before.brew.size()))
+            run.append(QStringLiteral("brew ") + command);
+        for (const QString& command : probe.mid(before.probe.size()))
+            run.append(QStringLiteral("probe ") + command);
+        for (const QString& folder : emptied.mid(before.emptied.size()))
+            run.append(QStringLiteral("empty ") + folder);
+        for (int fetch = before.fetches; fetch < fetches; ++fetch)
+            run.append(QStringLiteral("fetch the catalogue"));
+        return run;
+    }
+
+    QStringList brew;
+    QStringList probe;
+    QStringList emptied;
+    int fetches;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Gesture)
 
 // The maintenance page in a real offscreen window, used with the mouse.
 class tst_MaintenanceViews : public QObject {
@@ -74,9 +117,12 @@ private Q_SLOTS:
     void cacheRowTellsWhatItsCleanUpLeaves();
     void theFirstScanVeilsTheCard();
     void homebrewUpdateNeedsBrewAndQuiet();
+    void onePressRunsItsCommandOnce_data();
+    void onePressRunsItsCommandOnce();
 
 private:
-    std::unique_ptr<QQuickWindow> show(const QString& scenario);
+    // The page alone, or with the focus ring and its keyboard rules as the main window has them.
+    std::unique_ptr<QQuickWindow> show(const QString& scenario, bool withRing = false);
     QQuickItem* item(const QString& name) const { return findItem(*window_, name); }
     static void clickCentre(QQuickItem* item) { click(*item, QPointF(item->width() / 2, item->height() / 2)); }
 
@@ -113,11 +159,12 @@ void tst_MaintenanceViews::cleanup()
     appearance_.reset();
 }
 
-std::unique_ptr<QQuickWindow> tst_MaintenanceViews::show(const QString& scenario)
+std::unique_ptr<QQuickWindow> tst_MaintenanceViews::show(const QString& scenario, bool withRing)
 {
-    const QByteArray source = "import QtQuick\nimport Tarnova.Views.Settings\n"
-                              "MaintenanceView {\n  width: 960; height: 1400\n  model: fixture.model(\""
+    const QByteArray page = "MaintenanceView {\n  width: 960; height: 1400\n  model: fixture.model(\""
         + scenario.toUtf8() + "\")\n}\n";
+    const QByteArray source = "import QtQuick\nimport Tarnova.Views.Design\nimport Tarnova.Views.Settings\n"
+        + (withRing ? "Item {\n  width: 960; height: 1400\n" + page + "  FocusRing {}\n}\n" : page);
     QStringList errors;
     auto window = showSource(*engine_, source, &errors);
     if (!errors.isEmpty())
@@ -319,6 +366,92 @@ void tst_MaintenanceViews::homebrewUpdateNeedsBrewAndQuiet()
     // Homebrew is current: the up-to-date pill stands in the button's place.
     QQuickItem* homebrew = item(QStringLiteral("homebrewWidget"));
     QVERIFY(below(homebrew, QStringLiteral("actionStatus"))->isVisible());
+}
+
+void tst_MaintenanceViews::onePressRunsItsCommandOnce_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("area");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QStringList>("runs");
+    QTest::addColumn<Gesture>("gesture");
+    const struct {
+        const char* name;
+        const char* scenario;
+        // The item that holds the control, and the control's name inside it.
+        const char* area;
+        const char* control;
+        QStringList runs;
+    } actions[] = {
+        // One Homebrew update: `brew update` twice, the second taking in what the first fetched.
+        {"Update Homebrew", "outdated", "homebrewWidget", "actionButton",
+         {QStringLiteral("brew update"), QStringLiteral("brew update")}},
+        {"Sync", "measured", "collectionWidget", "actionButton", {QStringLiteral("fetch the catalogue")}},
+        {"Run Health Check", "measured", "healthCard", "runButton",
+         {QStringLiteral("probe -c command -v cc"), QStringLiteral("probe doctor")}},
+        {"Remove Unused Dependencies", "measured", "row-orphans", "cleanButton", {QStringLiteral("probe autoremove")}},
+        {"Clean Up old versions", "measured", "row-oldVersions", "cleanButton", {QStringLiteral("probe cleanup")}},
+        {"Clean Up the download cache", "measured", "row-cache", "cleanButton",
+         {QStringLiteral("empty /home/ada/.cache/Homebrew")}},
+    };
+    const std::pair<const char*, Gesture> gestures[] = {
+        {"click", Gesture::click}, {"Space", Gesture::space}, {"held Space", Gesture::heldSpace}};
+    for (const auto& action : actions) {
+        for (const auto& [how, gesture] : gestures)
+            QTest::addRow("%s, %s", action.name, how) << QString::fromLatin1(action.scenario)
+                                                      << QString::fromLatin1(action.area)
+                                                      << QString::fromLatin1(action.control) << action.runs << gesture;
+    }
+}
+
+void tst_MaintenanceViews::onePressRunsItsCommandOnce()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QString, area);
+    QFETCH(QString, control);
+    QFETCH(QStringList, runs);
+    QFETCH(Gesture, gesture);
+    window_ = show(scenario, true);
+    QVERIFY(window_);
+    window_->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QQuickItem* button = below(item(area), control);
+    QVERIFY(button && button->isVisible() && button->isEnabled());
+    const MaintenanceFixture::Scenario& world = fixture_->scenario(scenario);
+    const CommandsRun before(world);
+    const auto ranSince = [&] { return CommandsRun(world).since(before); };
+    const auto settled = [&] {
+        const MaintenanceViewModel& model = *world.model;
+        return !model.doctorRunning() && !model.diskScanning()
+               && model.homebrewState() != MaintenanceViewModel::TaskState::running
+               && model.syncState() != MaintenanceViewModel::TaskState::running;
+    };
+
+    switch (gesture) {
+    case Gesture::click:
+        clickCentre(button);
+        break;
+    case Gesture::space:
+        button->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(window_.get(), Qt::Key_Space);
+        break;
+    case Gesture::heldSpace:
+        button->forceActiveFocus(Qt::TabFocusReason);
+        sendKey(*window_, QEvent::KeyPress, false);
+        // The key repeats as releases and presses, at a held key's pace: the
+        // page may finish a command and move the focus between repeats.
+        for (int repeat = 0; repeat < 5; ++repeat) {
+            sendKey(*window_, QEvent::KeyRelease, true);
+            sendKey(*window_, QEvent::KeyPress, true);
+            QTest::qWait(40);
+        }
+        sendKey(*window_, QEvent::KeyRelease, false);
+        break;
+    }
+    QTRY_COMPARE(ranSince(), runs);
+    // What the press set going has run its course, and nothing more ran.
+    QTRY_VERIFY(settled());
+    QCOMPARE(ranSince(), runs);
 }
 
 QTEST_MAIN(tst_MaintenanceViews)

@@ -2,6 +2,8 @@
 #include "ViewTestSupport.h"
 
 #include "operations/LocalHomebrewService.h"
+#include "views/design/FocusRegion.h"
+#include "views/settings/SettingsSection.h"
 #include "support/UserDefaults.h"
 
 #include <QAccessible>
@@ -36,6 +38,8 @@ private Q_SLOTS:
     void aStepsLabelChoosesThatStep();
     void homebrewChoicesAndReturnInThePathField();
     void menuActionChecksOnlyWhenACheckMayStart();
+    void tabBringsEveryControlIntoView_data();
+    void tabBringsEveryControlIntoView();
 
 private:
     std::unique_ptr<QQuickWindow> show(const QString& scenario, const QByteArray& body);
@@ -69,7 +73,7 @@ void tst_SettingsViews::cleanup()
 
 std::unique_ptr<QQuickWindow> tst_SettingsViews::show(const QString& scenario, const QByteArray& body)
 {
-    const QByteArray source = "import QtQuick\nimport Tarnova.Views.Settings\n"
+    const QByteArray source = "import QtQuick\nimport Tarnova.Views.Design\nimport Tarnova.Views.Settings\n"
                               "Item {\n  id: root\n  width: 650; height: 560\n"
                               "  readonly property SettingsWindowModel settings: fixture.window(\""
         + scenario.toUtf8() + "\")\n" + body + "\n}\n";
@@ -294,6 +298,49 @@ void tst_SettingsViews::menuActionChecksOnlyWhenACheckMayStart()
     QMetaObject::invokeMethod(action, "trigger");
     QCOMPARE(scenario.standInUpdater->userChecks, 1);
     QVERIFY(scenario.updater->isCheckingForUpdates());
+}
+
+void tst_SettingsViews::tabBringsEveryControlIntoView_data()
+{
+    QTest::addColumn<int>("tab");
+    const QVariantList tabs = SettingsSelection::tabs();
+    for (int tab = 0; tab < tabs.size(); ++tab)
+        QTest::addRow("%s", qPrintable(tabs.at(tab).toMap().value(QStringLiteral("title")).toString())) << tab;
+}
+
+void tst_SettingsViews::tabBringsEveryControlIntoView()
+{
+    QFETCH(int, tab);
+    auto window = show(QStringLiteral("brewFound"),
+                       "SettingsView { anchors.fill: parent; settings: root.settings }\n  FocusRing {}");
+    QVERIFY(window);
+    // A window shorter than the panes, as a small screen leaves it.
+    window->contentItem()->childItems().constFirst()->setSize(QSizeF(650, 300));
+    window->resize(650, 300);
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    clickCentre(findItem(*window, QStringLiteral("tab") + QString::number(tab)));
+    QQuickItem* panes = findItem(*window, QStringLiteral("panes"));
+    QVERIFY(panes);
+    QTRY_COMPARE(panes->property("currentIndex").toInt(), tab);
+    QQuickItem* pane = panes->childItems().at(tab);
+
+    const QList<QQuickItem*> stops = shownStopsIn(*pane);
+    QVERIFY(!stops.isEmpty());
+
+    QList<QQuickItem*> reached;
+    for (int press = 0; press < 80; ++press) {
+        QTest::keyClick(window.get(), Qt::Key_Tab);
+        QQuickItem* focused = window->activeFocusItem();
+        QVERIFY(focused);
+        if (reached.contains(focused))
+            break;
+        reached.append(focused);
+        if (pane->isAncestorOf(focused))
+            QTRY_VERIFY2(showsWhole(*focused), qPrintable(focused->objectName() + u' ' + accessibleName(*focused)));
+    }
+    for (QQuickItem* stop : std::as_const(stops))
+        QVERIFY2(reached.contains(stop), qPrintable(stop->objectName() + u' ' + accessibleName(*stop)));
 }
 
 QTEST_MAIN(tst_SettingsViews)

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tarnova.Views.Design
-import Tarnova.Views.HelpSetup
 import Tarnova.Views.Fixtures
 
 GalleryPage {

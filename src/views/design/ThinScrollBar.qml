@@ -1,10 +1,9 @@
 import QtQuick
 import QtQuick.Templates as T
 import Tarnova.Views.Design
-import Tarnova.Views.HelpSetup
 
-// The slim vertical scroll bar of the help window and the shelf page's
-// sheets: shown only while there is something to scroll.
+// The slim vertical scroll bar of the help window, the shelf page, the
+// settings panes and the sheets: shown only while there is something to scroll.
 T.ScrollBar {
     id: root
 
