@@ -420,10 +420,13 @@ void tst_MaintenanceViewModel::aHomebrewUpdateAskedAgainWhileItRunsRunsOnce()
     QTRY_COMPARE(machine.log(), QStringList{QStringLiteral("update start")});
     // Asked again while it runs: nothing more.
     waitForTask(model.updateHomebrew());
+    // One update: `brew update` twice, the second taking in what the first fetched.
+    update.release();
+    QTRY_COMPARE(machine.log().size(), 3);
+    waitForTask(model.updateHomebrew());
     update.release();
     QTRY_VERIFY(updated);
     QCOMPARE(model.homebrewState(), TaskState::done);
-    // One update: `brew update` twice, the second taking in what the first fetched.
     QCOMPARE(machine.log(), (QStringList{QStringLiteral("update start"), QStringLiteral("update end"),
                                          QStringLiteral("update start"), QStringLiteral("update end")}));
 }

@@ -215,11 +215,24 @@ void FocusInView::follow(QQuickItem* item)
     for (QQuickItem* at = item; at; at = at->parentItem()) {
         if (!isFlickable(*at))
             continue;
-        moves_.append(connect(at, SIGNAL(contentYChanged()), this, SLOT(schedule())));
-        moves_.append(connect(at, SIGNAL(contentXChanged()), this, SLOT(schedule())));
+        moves_.append(connect(at, SIGNAL(contentYChanged()), this, SLOT(moved())));
+        moves_.append(connect(at, SIGNAL(contentXChanged()), this, SLOT(moved())));
         moves_.append(connect(at, &QQuickItem::heightChanged, this, &FocusInView::schedule));
         moves_.append(connect(at, &QQuickItem::widthChanged, this, &FocusInView::schedule));
     }
+}
+
+void FocusInView::moved()
+{
+    // A hand moving the view (the wheel, a flick) may carry a control out of
+    // sight between frames, and a key pressed then would reach it: the
+    // check is made at once. A view moved by the program waits for the frame
+    // that lays it out.
+    const QQuickItem* view = qobject_cast<const QQuickItem*>(sender());
+    if (view && view->property("moving").toBool())
+        check();
+    else
+        schedule();
 }
 
 void FocusInView::schedule()

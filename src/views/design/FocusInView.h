@@ -41,6 +41,8 @@ private:
     void watch(QQuickWindow* window);
     void focusChanged();
     void follow(QQuickItem* control);
+    Q_SLOT void moved();
+    // Asks for a frame, after which the focus is looked at.
     Q_SLOT void schedule();
     void check();
     void park(QQuickItem& view, QQuickItem& control);

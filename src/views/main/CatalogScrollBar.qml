@@ -8,6 +8,9 @@ T.ScrollBar {
     id: root
 
     policy: T.ScrollBar.AsNeeded
+    // With nothing to scroll it is not there at all: a press there goes to
+    // what lies under it, a list's own scroll bar in a sheet's body included.
+    visible: size < 1
     padding: 3
     implicitWidth: 11
     minimumSize: 0.06
