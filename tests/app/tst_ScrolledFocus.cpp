@@ -38,9 +38,11 @@ using namespace tarnova::test;
 
 namespace {
 
-// Small enough that the windows' views scroll.
-constexpr QSize mainSize(980, 560);
-constexpr QSize helpSize(760, 520);
+// Small enough that the windows' views scroll: smaller than the windows
+// ask for, as a small screen or a tiling window manager makes them.
+constexpr QSize mainSize(900, 420);
+constexpr QSize settingsSize(650, 300);
+constexpr QSize helpSize(760, 320);
 // How long a view may take to come to rest after a notch.
 constexpr int restLimit = 5000;
 // Room a control has to spare inside its view once it shows whole again.
@@ -81,6 +83,34 @@ void collectScrollingViews(QQuickItem& item, QList<QQuickItem*>& views)
             views.append(child);
         collectScrollingViews(*child, views);
     }
+}
+
+// The part of `item` that shows through the items around it that clip, in its own coordinates.
+QRectF shownPart(const QQuickItem& item)
+{
+    QRectF shown(0, 0, item.width(), item.height());
+    for (const QQuickItem* at = item.parentItem(); at; at = at->parentItem())
+        if (at->clip())
+            shown &= at->mapRectToItem(&item, QRectF(0, 0, at->width(), at->height()));
+    return shown;
+}
+
+// A place over `view` where the wheel moves it: where it shows through the
+// views around it, not over a view inside it.
+QPointF wheelPoint(QQuickItem& view)
+{
+    const QRectF shown = shownPart(view);
+    QList<QQuickItem*> inner;
+    collectScrollingViews(view, inner);
+    for (const qreal y : {0.5, 0.25, 0.75, 0.1, 0.9})
+        for (const qreal x : {0.5, 0.1, 0.9, 0.3, 0.7}) {
+            const QPointF at(shown.left() + shown.width() * x, shown.top() + shown.height() * y);
+            if (std::none_of(inner.cbegin(), inner.cend(), [&](const QQuickItem* each) {
+                    return boundsIn(*each, view).contains(at);
+                }))
+                return at;
+        }
+    return shown.center();
 }
 
 // The scrolling view named so, or at that path.
@@ -157,6 +187,13 @@ QList<QQuickItem*> wholeStops(QQuickItem& view)
     return whole;
 }
 
+// Whether `view`, or a view around it that scrolls with it, holds the keys.
+bool viewHolds(QQuickWindow& window, QQuickItem& view)
+{
+    QQuickItem* focused = window.activeFocusItem();
+    return focused && (focused == &view || (focused->inherits("QQuickFlickable") && focused->isAncestorOf(&view)));
+}
+
 // Sends a key press and its release; whether anything took the press.
 bool keyTaken(QQuickWindow& window, Qt::Key key, const QString& text)
 {
@@ -201,7 +238,10 @@ private:
     static void rest(QQuickItem& view);
     // Turns the wheel over `view` a notch, away from the user when `up`, and waits for it to rest.
     static void notch(QQuickItem& view, bool up);
-    // Focuses by keys the control nearest `edge` that shows whole, in a view scrolled to its middle.
+    // The control nearest the edge that shows whole and that the view's range
+    // can take out of sight, the view scrolled to that edge; null for none.
+    static QQuickItem* controlNearEdge(QQuickItem& view, bool bottom);
+    // The same, focused by keys.
     static QQuickItem* focusNearEdge(QQuickItem& view, bool bottom);
     // At rest: the keys on `view` or on a control that shows whole; Space and Return start nothing there.
     static QString restingFault(QQuickWindow& window, QQuickItem& view);
@@ -209,6 +249,7 @@ private:
     std::unique_ptr<LoopbackHttpServer> catalogue_;
     std::unique_ptr<Shell> shell_;
     QTemporaryDir files_;
+    QSet<QString> sized_;
 };
 
 void tst_ScrolledFocus::initTestCase()
@@ -253,10 +294,12 @@ void tst_ScrolledFocus::cleanup()
 
 QQuickWindow& tst_ScrolledFocus::open(const QString& identifier, QSize size)
 {
-    const bool made = shell_->scenes->window(identifier) != nullptr;
     QQuickWindow& window = shell_->open(identifier);
-    if (!made && size.isValid())
+    // Once: a window sized again would lay its pages out anew.
+    if (!sized_.contains(identifier)) {
+        sized_.insert(identifier);
         window.resize(size);
+    }
     (void)QTest::qWaitForWindowExposed(&window);
     (void)QQuickTest::qWaitForPolish(&window);
     return window;
@@ -289,7 +332,7 @@ QQuickWindow* tst_ScrolledFocus::show(const QString& scene)
         }
     } else if (kind == QLatin1String("settings")) {
         shell_->scenes->openSettings();
-        window = &open(TarnovaScenes::settingsSceneID, QSize());
+        window = &open(TarnovaScenes::settingsSceneID, settingsSize);
         if (QQuickItem* tab = findItem(*window, QStringLiteral("tab") + what))
             click(*tab, QPointF(tab->width() / 2, tab->height() / 2));
     } else if (kind == QLatin1String("help")) {
@@ -315,7 +358,11 @@ QQuickItem* tst_ScrolledFocus::rowsView()
     QFETCH(QString, scene);
     QFETCH(QString, view);
     QQuickWindow* window = show(scene);
-    return window ? viewAt(*window->contentItem(), view) : nullptr;
+    QQuickItem* shown = window ? viewAt(*window->contentItem(), view) : nullptr;
+    // As much of it in sight as the views around it leave room for.
+    if (shown)
+        scrollIntoView(*shown, 0);
+    return shown;
 }
 
 void tst_ScrolledFocus::scrollingViews()
@@ -334,7 +381,7 @@ void tst_ScrolledFocus::scrollingViews()
     scenes.append(QStringLiteral("sheet:brewfile import"));
     // The settings window's tabs, from its tab bar.
     shell_->scenes->openSettings();
-    QQuickWindow& settings = open(TarnovaScenes::settingsSceneID, QSize());
+    QQuickWindow& settings = open(TarnovaScenes::settingsSceneID, settingsSize);
     for (int tab = 0; findItem(settings, QStringLiteral("tab%1").arg(tab)); ++tab)
         scenes.append(QStringLiteral("settings:%1").arg(tab));
     // The help window's topics.
@@ -354,15 +401,17 @@ void tst_ScrolledFocus::scrollingViews()
             const QString path = pathOf(*view, *window->contentItem());
             // A view shown on many pages (the sidebar, the list of casks) counts once.
             const QString identity = window->objectName() + u':'
-                + (view->objectName().isEmpty() ? path : view->objectName());
-            if (covered.contains(identity) || wholeStops(*view).isEmpty())
+                + (view->objectName().isEmpty() ? scene + path : view->objectName());
+            if (covered.contains(identity))
                 continue;
             covered.insert(identity);
             // Named views are found by their name, as rows of a popup move among the overlay's.
             const QString found = view->objectName().isEmpty() ? path : view->objectName();
             const QString name = scene + u' ' + (view->objectName().isEmpty() ? QStringLiteral("view") : view->objectName());
-            QTest::newRow(qPrintable(name + QStringLiteral(", near the top"))) << scene << found << false;
-            QTest::newRow(qPrintable(name + QStringLiteral(", near the bottom"))) << scene << found << true;
+            for (const bool bottom : {false, true})
+                if (controlNearEdge(*view, bottom))
+                    QTest::newRow(qPrintable(name + (bottom ? QStringLiteral(", near the bottom") : QStringLiteral(", near the top"))))
+                        << scene << found << bottom;
         }
     }
 }
@@ -377,11 +426,22 @@ void tst_ScrolledFocus::rest(QQuickItem& view)
 
 void tst_ScrolledFocus::notch(QQuickItem& view, bool up)
 {
-    turnWheel(view, QPointF(view.width() / 2, view.height() / 2), up);
+    turnWheel(view, wheelPoint(view), up);
     rest(view);
 }
 
 QQuickItem* tst_ScrolledFocus::focusNearEdge(QQuickItem& view, bool bottom)
+{
+    QQuickItem* chosen = controlNearEdge(view, bottom);
+    if (!chosen)
+        return nullptr;
+    KeyboardFocusRing::noteKeyboardMove(*view.window());
+    chosen->forceActiveFocus(Qt::TabFocusReason);
+    (void)QQuickTest::qWaitForPolish(view.window());
+    return chosen;
+}
+
+QQuickItem* tst_ScrolledFocus::controlNearEdge(QQuickItem& view, bool bottom)
 {
     // At its end for a control near the bottom, so that the wheel can move
     // the control down and away; at its top for one near the top.
@@ -395,17 +455,20 @@ QQuickItem* tst_ScrolledFocus::focusNearEdge(QQuickItem& view, bool bottom)
         view.setProperty("contentY", bottom ? end : top);
     }
     (void)QQuickTest::qWaitForPolish(view.window());
+    // Only a control that the view's range can take out of sight.
+    const qreal range = view.property("contentHeight").toReal() + view.property("topMargin").toReal()
+        + view.property("bottomMargin").toReal() - view.height();
     QList<QQuickItem*> whole = wholeStops(view);
+    whole.removeIf([&](const QQuickItem* stop) {
+        const QRectF at = boundsIn(*stop, view);
+        return bottom ? at.top() < view.height() - range : at.bottom() > range;
+    });
     if (whole.isEmpty())
         return nullptr;
-    QQuickItem* chosen = *std::min_element(whole.cbegin(), whole.cend(), [&](QQuickItem* a, QQuickItem* b) {
+    return *std::min_element(whole.cbegin(), whole.cend(), [&](QQuickItem* a, QQuickItem* b) {
         const qreal aAt = boundsIn(*a, view).center().y(), bAt = boundsIn(*b, view).center().y();
         return bottom ? aAt > bAt : aAt < bAt;
     });
-    KeyboardFocusRing::noteKeyboardMove(*view.window());
-    chosen->forceActiveFocus(Qt::TabFocusReason);
-    (void)QQuickTest::qWaitForPolish(view.window());
-    return chosen;
 }
 
 QString tst_ScrolledFocus::restingFault(QQuickWindow& window, QQuickItem& view)
@@ -456,7 +519,7 @@ void tst_ScrolledFocus::nothingOutOfSightHoldsTheKeys()
         QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("away, notch %1: %2").arg(turn).arg(fault)));
     }
     QVERIFY2(outOfSight(), "the wheel did not move the control out of sight");
-    QVERIFY2(window->activeFocusItem() == list, qPrintable(describe(*window->activeFocusItem())));
+    QVERIFY2(viewHolds(*window, *list), qPrintable(describe(*window->activeFocusItem())));
 
     // Back until it shows whole: then it has the keys again, ringed.
     bool shown = false;
@@ -464,8 +527,7 @@ void tst_ScrolledFocus::nothingOutOfSightHoldsTheKeys()
         notch(*list, !bottom);
         const QString fault = restingFault(*window, *list);
         QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("back, notch %1: %2").arg(turn).arg(fault)));
-        QQuickItem* again = window->activeFocusItem();
-        shown = again && again != list;
+        shown = !viewHolds(*window, *list);
     }
     QVERIFY2(shown, "the control never took the keys back");
     QQuickItem* again = window->activeFocusItem();
@@ -473,9 +535,9 @@ void tst_ScrolledFocus::nothingOutOfSightHoldsTheKeys()
     QCOMPARE(accessibleName(*again), accessibleName(*kept));
 
     // Away again: Tab goes on from the control, the view brought back to it.
-    for (int turn = 0; turn < 60 && window->activeFocusItem() != list; ++turn)
+    for (int turn = 0; turn < 60 && !viewHolds(*window, *list); ++turn)
         notch(*list, bottom);
-    QCOMPARE(window->activeFocusItem(), list);
+    QVERIFY(viewHolds(*window, *list));
     QTest::keyClick(window, Qt::Key_Backtab);
     QTest::keyClick(window, Qt::Key_Tab);
     QVERIFY(QQuickTest::qWaitForPolish(window));
@@ -503,9 +565,11 @@ void tst_ScrolledFocus::theScrollBarLeavesTheRing()
     const QPointer<QQuickItem> kept(control);
     QQuickItem* handle = bar->property("contentItem").value<QQuickItem*>();
     QVERIFY(handle);
+    if (shownPart(*handle).isEmpty())
+        QSKIP("The scroll bar's handle lies where a view around it does not show it.");
 
     // A press on the bar, without moving it, leaves the control the keys and its ring.
-    const QPointF grip = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2));
+    const QPointF grip = handle->mapToScene(shownPart(*handle).center());
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, grip.toPoint());
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, grip.toPoint());
     QVERIFY(QQuickTest::qWaitForPolish(window));
@@ -515,7 +579,7 @@ void tst_ScrolledFocus::theScrollBarLeavesTheRing()
     // Dragged so that the control is out of sight, the view holds the keys;
     // dragged back, the control has them again, ringed.
     const auto drag = [&](bool down, const std::function<bool()>& until) {
-        QPointF at = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2));
+        QPointF at = handle->mapToScene(shownPart(*handle).center());
         QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
         for (int step = 0; step < 200 && !until(); ++step) {
             at.ry() += down ? 4 : -4;
@@ -528,8 +592,8 @@ void tst_ScrolledFocus::theScrollBarLeavesTheRing()
     drag(!bottom, [&] { return !kept || !boundsIn(*kept, *list).intersects(QRectF(0, 0, list->width(), list->height())); });
     QString fault = restingFault(*window, *list);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
-    QCOMPARE(window->activeFocusItem(), list);
-    drag(bottom, [&] { return window->activeFocusItem() != list; });
+    QVERIFY(viewHolds(*window, *list));
+    drag(bottom, [&] { return !viewHolds(*window, *list); });
     QQuickItem* again = window->activeFocusItem();
     QVERIFY(again && again->activeFocusOnTab());
     QCOMPARE(accessibleName(*again), accessibleName(*kept));

@@ -70,8 +70,9 @@ bool within(qreal start, qreal end, qreal extent, qreal margin)
     return start >= spare - tolerance && end <= extent - spare + tolerance;
 }
 
-// The outermost flickable around `item` along whose scrolling axes the item
-// does not show whole, with `margin` to spare; null for none.
+// The innermost flickable around `item` along whose scrolling axes the item
+// does not show whole, with `margin` to spare, that itself shows in the
+// flickables around it, else the outermost such one; null for none.
 QQuickItem* flickableHiding(const QQuickItem& item, qreal margin)
 {
     QQuickItem* hiding = nullptr;
@@ -82,8 +83,11 @@ QQuickItem* flickableHiding(const QQuickItem& item, qreal margin)
         // Only an axis the view scrolls along can bring the item back.
         const bool vertical = number(*at, "contentHeight") > at->height() + tolerance;
         const bool horizontal = number(*at, "contentWidth") > at->width() + tolerance;
-        if ((vertical && !within(area.top(), area.bottom(), at->height(), margin))
-            || (horizontal && !within(area.left(), area.right(), at->width(), margin)))
+        const bool hides = (vertical && !within(area.top(), area.bottom(), at->height(), margin))
+            || (horizontal && !within(area.left(), area.right(), at->width(), margin));
+        const QRectF viewport(0, 0, at->width(), at->height());
+        if (hides
+            && (!hiding || !hiding->mapRectToItem(at, QRectF(0, 0, hiding->width(), hiding->height())).intersects(viewport)))
             hiding = at;
     }
     return hiding;

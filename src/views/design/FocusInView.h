@@ -29,8 +29,8 @@ public:
     static bool hold(QQuickItem& view, QQuickItem& control);
     // Whether `view` holds the keys for a control of its out of sight.
     static bool holdsKeys(const QQuickItem& view);
-    // The flickables around `item` in which it does not show whole, the
-    // outermost of them; null when it shows whole, or could not.
+    // The view around `item` in which it does not show whole: the innermost
+    // such flickable that itself shows; null when it shows whole, or could not.
     static QQuickItem* viewHiding(const QQuickItem& item);
 
 protected:

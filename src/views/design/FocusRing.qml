@@ -6,8 +6,9 @@ import Tarnova.Views.Design
 // layer, so that it also shows over popups and sheets. With it go the
 // rules that a focused control that hides or is disabled hands the focus on
 // to a neighbour that shows, and that one a view scrolls out of sight
-// leaves the keys with the view, so that nothing unseen answers a key, and
-// that a held key presses the focused button once.
+// leaves the keys with the view, so that nothing unseen answers a key,
+// that a held key presses the focused button once, and that the wheel
+// closes the help tips.
 KeyboardFocusRing {
     objectName: "focusRing"
     z: 2000000
@@ -23,5 +24,9 @@ KeyboardFocusRing {
 
     HeldKeyGuard {
         objectName: "heldKeyGuard"
+    }
+
+    WheelTipCloser {
+        objectName: "wheelTipCloser"
     }
 }

@@ -1,5 +1,6 @@
 #include "SheetKeyboard.h"
 
+#include "FocusInView.h"
 #include "FocusKeeper.h"
 #include "SheetButtonOrder.h"
 
@@ -223,10 +224,14 @@ void SheetKeyboard::refocus()
 bool SheetKeyboard::focusIsOnAControlInside() const
 {
     const QQuickItem* focused = window_ ? window_->activeFocusItem() : nullptr;
+    if (!focused || focused == sheet_ || !sheet_ || !sheet_->isAncestorOf(focused))
+        return false;
+    // A list of the sheet holds the keys for its control scrolled out of sight.
+    if (FocusInView::holdsKeys(*focused))
+        return true;
     // A control of a step that went (a checkbox of the list once the
     // installs run) keeps the focus while hidden: it holds it for nothing.
-    return focused && focused != sheet_ && sheet_ && sheet_->isAncestorOf(focused) && focused->activeFocusOnTab()
-           && focused->isVisible() && focused->isEnabled();
+    return focused->activeFocusOnTab() && focused->isVisible() && focused->isEnabled();
 }
 
 void SheetKeyboard::followWindow(QQuickWindow* window)

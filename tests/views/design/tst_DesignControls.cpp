@@ -45,6 +45,7 @@ private Q_SLOTS:
     void popupMenuAnswersTheKeys();
     void aFocusedControlThatGoesHandsTheFocusOn_data();
     void aFocusedControlThatGoesHandsTheFocusOn();
+    void theWheelMovesAViewUnderAHelpTip();
 
 private:
     std::unique_ptr<QQuickWindow> show(const QByteArray& body) { return windows_->show(body); }
@@ -106,6 +107,38 @@ void tst_DesignControls::aFocusedControlThatGoesHandsTheFocusOn()
     // The keyboard had been moving the focus: the ring goes with it.
     QTRY_COMPARE(ring->property("target").value<QQuickItem*>(), neighbour);
     QVERIFY(ring->isVisible());
+}
+
+// A help tip carried under the pointer by the view it follows closes at the
+// wheel's next notch, which moves the view rather than stopping at the tip.
+void tst_DesignControls::theWheelMovesAViewUnderAHelpTip()
+{
+    auto window = show(R"(
+        Item {
+            width: 300; height: 200
+            Flickable {
+                objectName: "view"
+                anchors.fill: parent
+                contentHeight: 2000
+                Rectangle {
+                    y: 40; width: 200; height: 30
+                    HelpTip { objectName: "tip"; visible: true; text: "A tip under the pointer"; delay: 0 }
+                }
+            }
+            FocusRing {}
+        }
+    )");
+    QVERIFY(window);
+    QQuickItem* view = findItem(*window, QStringLiteral("view"));
+    QObject* tip = window->findChild<QObject*>(QStringLiteral("tip"));
+    QVERIFY(view);
+    QVERIFY(tip);
+    QTRY_VERIFY(tip->property("opened").toBool());
+    // Right over the tip, below its control.
+    const QPointF over(100, 40 + 30 + 6 + 8);
+    turnWheel(*view, over, false);
+    QTRY_VERIFY(!tip->property("visible").toBool());
+    QTRY_VERIFY(view->property("contentY").toReal() > 0);
 }
 
 void tst_DesignControls::init()
