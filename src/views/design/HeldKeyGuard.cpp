@@ -25,44 +25,14 @@ bool isRepeatOfAPressingKey(const QKeyEvent& event)
 
 } // namespace
 
-HeldKeyGuard::HeldKeyGuard(QQuickItem* parent) : QQuickItem(parent)
+bool HeldKeyGuard::windowEvent(QEvent& event)
 {
-    setAcceptedMouseButtons(Qt::NoButton);
-}
-
-HeldKeyGuard::~HeldKeyGuard()
-{
-    if (window_)
-        window_->removeEventFilter(this);
-}
-
-void HeldKeyGuard::itemChange(ItemChange change, const ItemChangeData& value)
-{
-    QQuickItem::itemChange(change, value);
-    if (change == ItemSceneChange)
-        watch(value.window);
-}
-
-void HeldKeyGuard::watch(QQuickWindow* window)
-{
-    if (window_ == window)
-        return;
-    if (window_)
-        window_->removeEventFilter(this);
-    window_ = window;
-    if (window_)
-        window_->installEventFilter(this);
-}
-
-bool HeldKeyGuard::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == window_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
-        && isRepeatOfAPressingKey(static_cast<const QKeyEvent&>(*event))) {
-        const QQuickItem* focused = window_->activeFocusItem();
-        if (focused && focused->inherits("QQuickAbstractButton"))
-            return true;
+    if ((event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease)
+        && isRepeatOfAPressingKey(static_cast<const QKeyEvent&>(event))) {
+        const QQuickItem* focused = watchedWindow()->activeFocusItem();
+        return focused && focused->inherits("QQuickAbstractButton");
     }
-    return QQuickItem::eventFilter(watched, event);
+    return false;
 }
 
 } // namespace tarnova

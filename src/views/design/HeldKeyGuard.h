@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QPointer>
-#include <QQuickItem>
-#include <QtQml/qqmlregistration.h>
+#include "WindowEventWatch.h"
 
 namespace tarnova {
 
@@ -11,23 +9,16 @@ namespace tarnova {
 // a button that is enabled again once its command ended, or the neighbour
 // that takes the focus from one that hid, would run again. The repeats
 // are kept from a focused button; its one click comes as the key is let
-// go. One per window, beside its focus ring; it draws nothing and takes
-// no input. GUI thread only.
-class HeldKeyGuard : public QQuickItem {
+// go. One per window, beside its focus ring.
+// The base is named in full, so that QML's type records find it.
+class HeldKeyGuard : public tarnova::WindowEventWatch {
     Q_OBJECT
     QML_ELEMENT
 public:
-    explicit HeldKeyGuard(QQuickItem* parent = nullptr);
-    ~HeldKeyGuard() override;
+    using WindowEventWatch::WindowEventWatch;
 
 protected:
-    void itemChange(ItemChange change, const ItemChangeData& value) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void watch(QQuickWindow* window);
-
-    QPointer<QQuickWindow> window_;
+    bool windowEvent(QEvent& event) override;
 };
 
 } // namespace tarnova

@@ -1,31 +1,22 @@
 #pragma once
 
-#include <QPointer>
-#include <QQuickItem>
-#include <QtQml/qqmlregistration.h>
+#include "WindowEventWatch.h"
 
 namespace tarnova {
 
 // Closes a window's help tips as the wheel turns. A tip follows its control
 // as a view scrolls it, and one carried under the pointer would take the
 // wheel's next notches from the view it lies over; the pointer no longer
-// rests on that control anyway. One per window, beside its focus ring; it
-// draws nothing and takes no input. GUI thread only.
-class WheelTipCloser : public QQuickItem {
+// rests on that control anyway. One per window, beside its focus ring.
+// The base is named in full, so that QML's type records find it.
+class WheelTipCloser : public tarnova::WindowEventWatch {
     Q_OBJECT
     QML_ELEMENT
 public:
-    explicit WheelTipCloser(QQuickItem* parent = nullptr);
-    ~WheelTipCloser() override;
+    using WindowEventWatch::WindowEventWatch;
 
 protected:
-    void itemChange(ItemChange change, const ItemChangeData& value) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void watch(QQuickWindow* window);
-
-    QPointer<QQuickWindow> window_;
+    bool windowEvent(QEvent& event) override;
 };
 
 } // namespace tarnova
