@@ -263,4 +263,90 @@ QQuickItem* FlickablePaging::page(QQuickItem& focused, int key)
     return regionItem() ? pageThroughFlickable(*regionItem(), focused, key) : nullptr;
 }
 
+void ListViewFocusOrder::setList(QQuickItem* list)
+{
+    if (regionItem() == list)
+        return;
+    setRegionItem(list);
+    Q_EMIT listChanged();
+}
+
+QQuickItem* ListViewFocusOrder::row(int index, bool make) const
+{
+    QQuickItem* list = regionItem();
+    if (!list || index < 0 || index >= list->property("count").toInt())
+        return nullptr;
+    QQuickItem* made = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, made), Q_ARG(int, index));
+    if (made && made->isVisible())
+        return made;
+    if (!make)
+        return nullptr;
+    // The list view's own mode that scrolls no further than it must.
+    constexpr int positionToContain = 4;
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, positionToContain));
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, made), Q_ARG(int, index));
+    return made && made->isVisible() ? made : nullptr;
+}
+
+int ListViewFocusOrder::rowIndexOf(const QQuickItem& item) const
+{
+    QQuickItem* list = regionItem();
+    const QQuickItem* content = list ? list->property("contentItem").value<QQuickItem*>() : nullptr;
+    for (const QQuickItem* at = &item; at; at = at->parentItem()) {
+        if (at->parentItem() != content)
+            continue;
+        int index = -1;
+        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, at->x() + at->width() / 2),
+                                  Q_ARG(qreal, at->y() + at->height() / 2));
+        return index;
+    }
+    return -1;
+}
+
+QQuickItem* ListViewFocusOrder::step(QQuickItem& from, bool forward)
+{
+    const int index = rowIndexOf(from);
+    QQuickItem* current = row(index, false);
+    if (!current)
+        return nullptr;
+    const QList<QQuickItem*> inside = shownStopsIn(*current);
+    if (const qsizetype at = inside.indexOf(&from); at >= 0) {
+        const qsizetype next = forward ? at + 1 : at - 1;
+        if (next >= 0 && next < inside.size())
+            return inside.at(next);
+    }
+    // The next row with a stop, in the order the rows show.
+    const int count = regionItem()->property("count").toInt();
+    for (int next = index + (forward ? 1 : -1); next >= 0 && next < count; next += forward ? 1 : -1) {
+        QQuickItem* made = row(next, true);
+        if (const QList<QQuickItem*> stops = made ? shownStopsIn(*made) : QList<QQuickItem*>(); !stops.isEmpty())
+            return forward ? stops.first() : stops.last();
+    }
+    return nullptr;
+}
+
+QQuickItem* ListViewFocusOrder::entry(QQuickItem& candidate, bool forward)
+{
+    QQuickItem* list = regionItem();
+    QQuickItem* content = list ? list->property("contentItem").value<QQuickItem*>() : nullptr;
+    if (!content)
+        return &candidate;
+    // The first (or last) stop that shows in the list's view.
+    const QRectF viewport(0, 0, list->width(), list->height());
+    QQuickItem* chosen = nullptr;
+    qreal chosenAt = 0;
+    for (QQuickItem* stop : shownStopsIn(*content)) {
+        const QRectF at = stop->mapRectToItem(list, QRectF(0, 0, stop->width(), stop->height()));
+        if (!viewport.contains(at))
+            continue;
+        const qreal place = at.top() * 100000 + at.left();
+        if (!chosen || (forward ? place < chosenAt : place > chosenAt)) {
+            chosen = stop;
+            chosenAt = place;
+        }
+    }
+    return chosen ? chosen : &candidate;
+}
+
 } // namespace tarnova

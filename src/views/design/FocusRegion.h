@@ -87,4 +87,33 @@ Q_SIGNALS:
     void flickableChanged();
 };
 
+// A list view whose rows Tab and Backtab walk in the order they show, a
+// row at a time, making and scrolling to a row not made yet; coming from
+// outside, Tab enters at the first row that shows and Backtab at the last.
+// Qt's own chain follows the order the rows were made in, which scrolling
+// up turns round.
+class ListViewFocusOrder : public QObject, public FocusRegion {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem* list READ regionItem WRITE setList NOTIFY listChanged)
+public:
+    using QObject::QObject;
+
+    void setList(QQuickItem* list);
+
+    QQuickItem* step(QQuickItem& from, bool forward) override;
+    QQuickItem* entry(QQuickItem& candidate, bool forward) override;
+    QQuickItem* page(QQuickItem&, int) override { return nullptr; }
+    QQuickItem* replacement(QQuickItem&) override { return nullptr; }
+
+Q_SIGNALS:
+    void listChanged();
+
+private:
+    // The made, shown row at `index`; with `make`, made and scrolled to first.
+    QQuickItem* row(int index, bool make) const;
+    // The index of the row that holds `item`; -1 outside one.
+    int rowIndexOf(const QQuickItem& item) const;
+};
+
 } // namespace tarnova

@@ -111,6 +111,11 @@ Item {
         }
 
         T.ScrollBar.vertical: CatalogScrollBar {}
+
+        // Tab and Backtab walk the rows in the order they show.
+        ListViewFocusOrder {
+            list: list
+        }
     }
 
     // The edge under the wordmark, shaded while rows are scrolled past it.

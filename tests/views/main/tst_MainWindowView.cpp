@@ -3,6 +3,7 @@
 
 #include "AnalyticsTrail.h"
 #include "views/design/FocusRegion.h"
+#include "views/design/FocusInView.h"
 #include "views/design/KeyboardFocusRing.h"
 #include "homebrew/CaskOperationStore.h"
 #include "views/main/KeyboardShortcuts.h"
@@ -172,6 +173,8 @@ private Q_SLOTS:
     void menusAndTheConfirmationDrawTheirPanels();
     void tabReachesNamedControlsAndShowsThem();
     void tabGoesFromTheViewSwitchThroughTheSearchFieldToTheCards();
+    void tabAndBacktabWalkTheSidebarInReadingOrder_data();
+    void tabAndBacktabWalkTheSidebarInReadingOrder();
     void searchShortcutChoosesTheFieldsText();
     void onlyShownCardsTakeTheFocusOrAreReadOut_data();
     void onlyShownCardsTakeTheFocusOrAreReadOut();
@@ -1200,6 +1203,70 @@ void tst_MainWindowView::tabGoesFromTheViewSwitchThroughTheSearchFieldToTheCards
     QTest::keyClick(window_.get(), Qt::Key_Backtab);
     QVERIFY(list->hasActiveFocus());
     QVERIFY(!model().searchFocused());
+}
+
+void tst_MainWindowView::tabAndBacktabWalkTheSidebarInReadingOrder_data()
+{
+    QTest::addColumn<bool>("forward");
+    QTest::newRow("Tab from the window's start") << true;
+    QTest::newRow("Backtab from the Grid button") << false;
+}
+
+// Into the sidebar and through it, a row at a time in reading order, or in
+// reverse going back: Tab enters at the first row that shows, Backtab at
+// the last, and each row Tab reaches shows whole and ringed.
+void tst_MainWindowView::tabAndBacktabWalkTheSidebarInReadingOrder()
+{
+    QFETCH(bool, forward);
+    // Low enough that the sidebar scrolls.
+    QVERIFY(show(QStringLiteral("browse"), QSize(1000, 420)));
+    QQuickItem* list = item(QStringLiteral("sidebarList"));
+    QQuickItem* grid = item(QStringLiteral("viewMode_grid"));
+    QVERIFY(list && grid);
+    QTRY_VERIFY(grid->isVisible());
+    QQuickItem* content = list->property("contentItem").value<QQuickItem*>();
+    const auto rowAt = [&](QQuickItem& row) { return row.mapToItem(content, QPointF(0, 0)).y(); };
+    // The rows that show whole before the walk, top down.
+    QList<QQuickItem*> shown;
+    for (QQuickItem* stop : shownStopsIn(*content))
+        if (!FocusInView::viewHiding(*stop))
+            shown.append(stop);
+    std::sort(shown.begin(), shown.end(), [&](QQuickItem* a, QQuickItem* b) { return rowAt(*a) < rowAt(*b); });
+    QVERIFY(shown.size() > 3);
+    const QString entered = accessibleName(*(forward ? shown.first() : shown.last()));
+    if (forward) {
+        window_->contentItem()->forceActiveFocus(Qt::OtherFocusReason);
+    } else {
+        KeyboardFocusRing::noteKeyboardMove(*window_);
+        grid->forceActiveFocus(Qt::TabFocusReason);
+    }
+    const qsizetype rowCount = std::count_if(model().sidebar()->entries().cbegin(), model().sidebar()->entries().cend(),
+                                             [](const SidebarEntry& entry) { return entry.kind == SidebarEntry::Kind::row; });
+    QStringList rows;
+    qreal last = forward ? -1e9 : 1e9;
+    for (int stop = 0; stop < 100; ++stop) {
+        press(forward ? Qt::Key_Tab : Qt::Key_Backtab);
+        QQuickItem* focused = ringedFocus(QStringLiteral("stop %1").arg(stop));
+        QVERIFY(focused);
+        if (!list->isAncestorOf(focused)) {
+            if (rows.isEmpty() && forward)
+                continue;
+            break;
+        }
+        QVERIFY2(!FocusInView::viewHiding(*focused), qPrintable(accessibleName(*focused)));
+        const qreal at = rowAt(*focused);
+        QVERIFY2(forward ? at > last : at < last,
+                 qPrintable(QStringLiteral("%1 after %2").arg(accessibleName(*focused), rows.join(u','))));
+        last = at;
+        rows.append(accessibleName(*focused));
+    }
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(rows.first(), entered);
+    // On through every row to the sidebar's end, or back up to its first row.
+    if (forward)
+        QCOMPARE(rows.size(), rowCount);
+    else
+        QCOMPARE(rows.last(), accessibleName(*shown.first()));
 }
 
 void tst_MainWindowView::searchShortcutChoosesTheFieldsText()
