@@ -20,6 +20,7 @@
 #include "operations/LocalHomebrewService.h"
 #include "support/CrashReporter.h"
 #include "views/design/DesignTokens.h"
+#include "views/design/KeyboardFocusRing.h"
 #include "views/design/RuleColor.h"
 #include "views/settings/LoginItemManaging.h"
 
@@ -89,6 +90,7 @@ private Q_SLOTS:
     void aForcedThemeReachesTheMenuBar();
     void helpMenuOpensTheHelpWindowOnItsTopic();
     void helpWindowSharesTheApplicationsTopic();
+    void aHelpPageButtonThatOpensATopicLeavesTheFocusOnIt();
     void helpPagesReachTheOtherWindows();
     void settingsWindowIsMadeOnce();
     void menusOfTheMainWindow();
@@ -413,6 +415,31 @@ void tst_TarnovaScenes::helpMenuOpensTheHelpWindowOnItsTopic()
     QVERIFY(QTest::qWaitForWindowActive(help));
     QCOMPARE(shell.scenes->helpModel()->selection(), HelpTopic::gettingStarted);
     QCOMPARE(created.size(), 1);
+}
+
+// "Check Homebrew Setup", pressed from the keyboard, shows its topic; the
+// keys go on from the topic shown, ringed, rather than to nothing.
+void tst_TarnovaScenes::aHelpPageButtonThatOpensATopicLeavesTheFocusOnIt()
+{
+    Shell shell;
+    shell.scenes->helpCommands()->showHelp();
+    QQuickWindow* help = shell.scenes->helpWindow();
+    QVERIFY(help);
+    QVERIFY(QTest::qWaitForWindowActive(help));
+    QQuickItem* buttons = findItem(*help, QStringLiteral("pageButtons"));
+    QVERIFY(buttons);
+    QQuickItem* check = nullptr;
+    for (QQuickItem* button : buttons->childItems())
+        if (button->property("title").toString() == QLatin1String("Check Homebrew Setup"))
+            check = button;
+    QVERIFY(check);
+    KeyboardFocusRing::noteKeyboardMove(*help);
+    check->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(help, Qt::Key_Space);
+    QTRY_COMPARE(shell.scenes->helpModel()->selection(), HelpTopic::homebrew);
+    QTRY_VERIFY(help->activeFocusItem() && help->activeFocusItem()->activeFocusOnTab());
+    QCOMPARE(accessibleName(*help->activeFocusItem()), QStringLiteral("Homebrew Setup"));
+    QTRY_VERIFY(KeyboardFocusRing::rings(*help->activeFocusItem()));
 }
 
 void tst_TarnovaScenes::helpWindowSharesTheApplicationsTopic()

@@ -127,7 +127,17 @@ Item {
             subtitle: root.model.pageSubtitle
             sections: root.model.sections
             buttons: root.model.buttons
-            onActionTriggered: action => root.model.perform(action)
+            onActionTriggered: action => {
+                const topic = root.model.selectedIndex;
+                let hadKeys = false;
+                for (let item = root.Window.activeFocusItem; item && !hadKeys; item = item.parent)
+                    hadKeys = item === page;
+                root.model.perform(action);
+                // A button that shows another topic goes with its page: the
+                // topic shown takes the keys, rather than nothing.
+                if (hadKeys && root.model.selectedIndex !== topic)
+                    topicList.forceActiveFocus();
+            }
         }
 
         T.ScrollBar.vertical: ThinScrollBar {}
