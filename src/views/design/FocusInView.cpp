@@ -17,8 +17,6 @@ namespace {
 
 // Layout rounds positions: a control this close to an edge still shows whole.
 constexpr qreal tolerance = 0.5;
-// The item views' positioning mode that scrolls no further than it must.
-constexpr int positionToContain = 4;
 
 QHash<const QQuickWindow*, FocusInView*>& watchesByWindow()
 {
@@ -93,17 +91,6 @@ QQuickItem* flickableHiding(const QQuickItem& item, qreal margin)
     return hiding;
 }
 
-// The item of `view`'s content that holds `item`: a row of a list view.
-QQuickItem* rowOf(const QQuickItem& view, const QQuickItem& item)
-{
-    const QQuickItem* content = view.property("contentItem").value<QQuickItem*>();
-    for (QQuickItem* at = const_cast<QQuickItem*>(&item); at; at = at->parentItem()) {
-        if (at->parentItem() == content)
-            return at;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 FocusInView::FocusInView(QQuickItem* parent) : QQuickItem(parent)
@@ -132,8 +119,7 @@ bool FocusInView::hold(QQuickItem& view, QQuickItem& control)
 bool FocusInView::holdsKeys(const QQuickItem& view)
 {
     const FocusInView* watch = watchesByWindow().value(view.window());
-    return watch && watch->view_ == &view && view.hasActiveFocus() && watch->window_
-        && watch->window_->activeFocusItem() == &view;
+    return watch && watch->view_ == &view && watch->window_ && watch->window_->activeFocusItem() == &view;
 }
 
 QQuickItem* FocusInView::viewHiding(const QQuickItem& item)
@@ -275,13 +261,9 @@ void FocusInView::park(QQuickItem& view, QQuickItem& control)
     // A list view makes its rows as they show and takes them back: the
     // control is found again by its row and its place among the row's stops.
     if (view.inherits("QQuickItemView")) {
-        if (QQuickItem* row = rowOf(view, control)) {
-            int index = -1;
-            QMetaObject::invokeMethod(&view, "indexAt", Q_RETURN_ARG(int, index),
-                                      Q_ARG(qreal, row->x() + row->width() / 2), Q_ARG(qreal, row->y() + row->height() / 2));
-            row_ = index;
+        row_ = listRowIndexOf(view, control);
+        if (QQuickItem* row = listRowAt(view, row_, false))
             place_ = std::max<int>(0, shownStopsIn(*row).indexOf(&control));
-        }
     }
     takeKeys(view, control);
     follow(&view);
@@ -305,13 +287,8 @@ QQuickItem* FocusInView::keptControl(bool make)
         return nullptr;
     QQuickItem* remembered = control_;
     if (row_ >= 0) {
-        QQuickItem* row = nullptr;
-        QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, row_));
-        if (make && (!row || !row->isVisible())) {
-            QMetaObject::invokeMethod(view_, "positionViewAtIndex", Q_ARG(int, row_), Q_ARG(int, positionToContain));
-            QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, row_));
-        }
-        const QList<QQuickItem*> stops = row && row->isVisible() ? shownStopsIn(*row) : QList<QQuickItem*>();
+        QQuickItem* row = listRowAt(*view_, row_, make);
+        const QList<QQuickItem*> stops = row ? shownStopsIn(*row) : QList<QQuickItem*>();
         remembered = stops.isEmpty() ? nullptr : stops.at(std::clamp(place_, 0, int(stops.size()) - 1));
     }
     if (FocusRegion* region = FocusRegion::around(*view_))

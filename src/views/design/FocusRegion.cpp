@@ -185,6 +185,37 @@ FocusRegion* FocusRegion::around(const QQuickItem& item)
     return nullptr;
 }
 
+QQuickItem* listRowAt(QQuickItem& list, int index, bool make)
+{
+    if (index < 0 || index >= list.property("count").toInt())
+        return nullptr;
+    QQuickItem* made = nullptr;
+    QMetaObject::invokeMethod(&list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, made), Q_ARG(int, index));
+    if (made && made->isVisible())
+        return made;
+    if (!make)
+        return nullptr;
+    // The list view's own mode that scrolls no further than it must.
+    constexpr int positionToContain = 4;
+    QMetaObject::invokeMethod(&list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, positionToContain));
+    QMetaObject::invokeMethod(&list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, made), Q_ARG(int, index));
+    return made && made->isVisible() ? made : nullptr;
+}
+
+int listRowIndexOf(const QQuickItem& list, const QQuickItem& item)
+{
+    const QQuickItem* content = list.property("contentItem").value<QQuickItem*>();
+    for (const QQuickItem* at = &item; at; at = at->parentItem()) {
+        if (at->parentItem() != content)
+            continue;
+        int index = -1;
+        QMetaObject::invokeMethod(const_cast<QQuickItem*>(&list), "indexAt", Q_RETURN_ARG(int, index),
+                                  Q_ARG(qreal, at->x() + at->width() / 2), Q_ARG(qreal, at->y() + at->height() / 2));
+        return index;
+    }
+    return -1;
+}
+
 QQuickItem* pageThroughFlickable(QQuickItem& flickable, QQuickItem& focused, int key)
 {
     if (!isPagingKey(key))
@@ -271,43 +302,13 @@ void ListViewFocusOrder::setList(QQuickItem* list)
     Q_EMIT listChanged();
 }
 
-QQuickItem* ListViewFocusOrder::row(int index, bool make) const
-{
-    QQuickItem* list = regionItem();
-    if (!list || index < 0 || index >= list->property("count").toInt())
-        return nullptr;
-    QQuickItem* made = nullptr;
-    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, made), Q_ARG(int, index));
-    if (made && made->isVisible())
-        return made;
-    if (!make)
-        return nullptr;
-    // The list view's own mode that scrolls no further than it must.
-    constexpr int positionToContain = 4;
-    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, positionToContain));
-    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, made), Q_ARG(int, index));
-    return made && made->isVisible() ? made : nullptr;
-}
-
-int ListViewFocusOrder::rowIndexOf(const QQuickItem& item) const
-{
-    QQuickItem* list = regionItem();
-    const QQuickItem* content = list ? list->property("contentItem").value<QQuickItem*>() : nullptr;
-    for (const QQuickItem* at = &item; at; at = at->parentItem()) {
-        if (at->parentItem() != content)
-            continue;
-        int index = -1;
-        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, at->x() + at->width() / 2),
-                                  Q_ARG(qreal, at->y() + at->height() / 2));
-        return index;
-    }
-    return -1;
-}
-
 QQuickItem* ListViewFocusOrder::step(QQuickItem& from, bool forward)
 {
-    const int index = rowIndexOf(from);
-    QQuickItem* current = row(index, false);
+    if (!regionItem())
+        return nullptr;
+    QQuickItem& list = *regionItem();
+    const int index = listRowIndexOf(list, from);
+    QQuickItem* current = listRowAt(list, index, false);
     if (!current)
         return nullptr;
     const QList<QQuickItem*> inside = shownStopsIn(*current);
@@ -317,9 +318,9 @@ QQuickItem* ListViewFocusOrder::step(QQuickItem& from, bool forward)
             return inside.at(next);
     }
     // The next row with a stop, in the order the rows show.
-    const int count = regionItem()->property("count").toInt();
+    const int count = list.property("count").toInt();
     for (int next = index + (forward ? 1 : -1); next >= 0 && next < count; next += forward ? 1 : -1) {
-        QQuickItem* made = row(next, true);
+        QQuickItem* made = listRowAt(list, next, true);
         if (const QList<QQuickItem*> stops = made ? shownStopsIn(*made) : QList<QQuickItem*>(); !stops.isEmpty())
             return forward ? stops.first() : stops.last();
     }

@@ -60,6 +60,12 @@ private:
     QMetaObject::Connection windowChanged_;
 };
 
+// The row of the list view `list` at `index` where it is made and shows;
+// with `make`, the list makes it and scrolls to it first. Null for none.
+QQuickItem* listRowAt(QQuickItem& list, int index, bool make);
+// The index of the row of the list view `list` that holds `item`; -1 outside one.
+int listRowIndexOf(const QQuickItem& list, const QQuickItem& item);
+
 // The stop the paging keys reach from `focused` inside `flickable`, whose
 // stops are all made where they show: Page Down and Page Up scroll it a
 // screen on or back and give the focus to the stop that shows nearest to
@@ -108,12 +114,6 @@ public:
 
 Q_SIGNALS:
     void listChanged();
-
-private:
-    // The made, shown row at `index`; with `make`, made and scrolled to first.
-    QQuickItem* row(int index, bool make) const;
-    // The index of the row that holds `item`; -1 outside one.
-    int rowIndexOf(const QQuickItem& item) const;
 };
 
 } // namespace tarnova

@@ -14,7 +14,6 @@ namespace {
 
 // The list view's own positioning modes.
 constexpr int positionAtEnd = 2;
-constexpr int positionToContain = 4;
 
 qreal number(const QQuickItem& item, const char* name)
 {
@@ -49,13 +48,6 @@ void collectCasks(QQuickItem& item, QList<QQuickItem*>& casks)
 QQuickItem* contentItemOf(const QQuickItem& list)
 {
     return list.property("contentItem").value<QQuickItem*>();
-}
-
-QQuickItem* itemAtIndex(QQuickItem& list, int index)
-{
-    QQuickItem* item = nullptr;
-    QMetaObject::invokeMethod(&list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
-    return item;
 }
 
 void positionViewAtIndex(QQuickItem& list, int index, int mode)
@@ -379,11 +371,17 @@ int CaskListKeyboard::columns() const
 
 QQuickItem* CaskListKeyboard::madeCaskItem(int index) const
 {
+    return caskIn(index, false);
+}
+
+QQuickItem* CaskListKeyboard::caskIn(int index, bool make) const
+{
     QQuickItem* view = list();
     if (!view || index < 0 || index >= caskCount())
         return nullptr;
-    QQuickItem* row = itemAtIndex(*view, index / columns());
-    if (!row || !row->isVisible())
+    // Not made yet, or taken back for reuse: with `make` the list makes it where it shows.
+    QQuickItem* row = listRowAt(*view, index / columns(), make);
+    if (!row)
         return nullptr;
     QList<QQuickItem*> casks;
     collectCasks(*row, casks);
@@ -393,13 +391,7 @@ QQuickItem* CaskListKeyboard::madeCaskItem(int index) const
 
 QQuickItem* CaskListKeyboard::caskItem(int index)
 {
-    if (QQuickItem* made = madeCaskItem(index))
-        return made;
-    if (!list() || index < 0 || index >= caskCount())
-        return nullptr;
-    // Not made yet, or taken back for reuse: the list makes it where it shows.
-    positionViewAtIndex(*list(), index / columns(), positionToContain);
-    return madeCaskItem(index);
+    return caskIn(index, true);
 }
 
 QQuickItem* CaskListKeyboard::caskAround(const QQuickItem& item) const

@@ -80,6 +80,8 @@ private:
     QQuickItem* caskItem(int index);
     // The same where the list has made and shows it; null elsewhere.
     QQuickItem* madeCaskItem(int index) const;
+    // The card or row of the cask at `index`, with `make` made and scrolled to where need be.
+    QQuickItem* caskIn(int index, bool make) const;
     // The card or row that holds `item`; null outside one.
     QQuickItem* caskAround(const QQuickItem& item) const;
     // The list's row that holds `item`; null outside one.
