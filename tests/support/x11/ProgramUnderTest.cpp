@@ -149,20 +149,29 @@ QRectF ProgramUnderTest::locate(const QString& window, const QString& name)
 
 QString ProgramUnderTest::click(const QString& window, const QString& name, int timeout)
 {
-    QRectF area;
-    const bool endedOrShown = QTest::qWaitFor(
-        [&] { return process_.state() == QProcess::NotRunning || !(area = locate(window, name)).isEmpty(); }, timeout);
-    if (!endedOrShown || area.isEmpty())
-        return QStringLiteral("'%1' does not show in the %2 window").arg(name, window);
-    // The X window by the handle the probe gives, as two windows may bear one title.
-    const qint64 handle = qint64(windows().value(window).value(QStringLiteral("handle")).toDouble());
-    if (handle == 0)
-        return QStringLiteral("the %1 window has no X window").arg(window);
     const Xdotool& xdotool = harness_.xdotool();
+    QRectF area;
+    qint64 handle = 0;
+    // The pointer goes onto the control first, found afresh each time: a
+    // window just shown may still change the X window that bears it.
+    const auto pointerOnControl = [&] {
+        if (process_.state() == QProcess::NotRunning || (area = locate(window, name)).isEmpty())
+            return false;
+        // The X window by the handle the probe gives, as two windows may bear one title.
+        handle = qint64(windows().value(window).value(QStringLiteral("handle")).toDouble());
+        return handle != 0
+            && xdotool.run({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(handle),
+                            QString::number(int(area.center().x())), QString::number(int(area.center().y()))});
+    };
+    if (!QTest::qWaitFor(pointerOnControl, timeout)) {
+        if (area.isEmpty())
+            return QStringLiteral("'%1' does not show in the %2 window").arg(name, window);
+        if (handle == 0)
+            return QStringLiteral("the %1 window has no X window").arg(window);
+        return QStringLiteral("the pointer did not reach '%1'").arg(name);
+    }
     const QSize screen = ProgramHarness::screenSize;
-    if (!xdotool.run({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(handle),
-                      QString::number(int(area.center().x())), QString::number(int(area.center().y())),
-                      QStringLiteral("click"), QStringLiteral("1")})
+    if (!xdotool.run({QStringLiteral("click"), QStringLiteral("1")})
         || !xdotool.run({QStringLiteral("mousemove"), QString::number(screen.width() - 1),
                          QString::number(screen.height() - 1)}))
         return QStringLiteral("the click on '%1' did not go out").arg(name);

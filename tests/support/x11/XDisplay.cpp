@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
@@ -71,6 +72,9 @@ std::optional<QByteArray> Xdotool::run(const QStringList& arguments, int timeout
     if (!process.waitForFinished(timeout) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         process.kill();
         process.waitForFinished();
+        // What xdotool said, so that a failed step tells why.
+        std::fprintf(stderr, "xdotool %s: %s\n", qPrintable(arguments.join(u' ')),
+                     process.readAllStandardError().trimmed().constData());
         return std::nullopt;
     }
     return process.readAllStandardOutput().trimmed();
