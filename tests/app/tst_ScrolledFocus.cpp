@@ -187,6 +187,19 @@ QList<QQuickItem*> wholeStops(QQuickItem& view)
     return whole;
 }
 
+// Waits for `count` frames of `window`, each asked for, and for what each
+// one's animation step did: the window checks where the focus is then.
+bool frames(QQuickWindow& window, int count)
+{
+    for (int frame = 0; frame < count; ++frame) {
+        QSignalSpy animated(&window, &QQuickWindow::afterAnimating);
+        window.update();
+        if (!animated.wait(30000))
+            return false;
+    }
+    return QQuickTest::qWaitForPolish(&window);
+}
+
 // Whether `view`, or a view around it that scrolls with it, holds the keys.
 bool viewHolds(QQuickWindow& window, QQuickItem& view)
 {
@@ -346,9 +359,7 @@ QQuickWindow* tst_ScrolledFocus::show(const QString& scene)
         // The page's own loading, and the frames that lay it out.
         if (const MainWindowModel* model = shell_->scenes->mainModel())
             (void)QTest::qWaitFor([model] { return model->pendingTasks() == 0; }, 10000);
-        (void)QQuickTest::qWaitForPolish(window);
-        QTest::qWait(50);
-        (void)QQuickTest::qWaitForPolish(window);
+        (void)frames(*window, 3);
     }
     return window;
 }
@@ -419,9 +430,8 @@ void tst_ScrolledFocus::scrollingViews()
 void tst_ScrolledFocus::rest(QQuickItem& view)
 {
     QTRY_VERIFY_WITH_TIMEOUT(!view.property("moving").toBool(), restLimit);
-    QVERIFY(QQuickTest::qWaitForPolish(view.window()));
-    // The frame that follows the rest, and what it scheduled.
-    QTest::qWait(20);
+    // The frame that follows the rest, and one for what it scheduled.
+    QVERIFY(frames(*view.window(), 2));
 }
 
 void tst_ScrolledFocus::notch(QQuickItem& view, bool up)
@@ -510,6 +520,18 @@ void tst_ScrolledFocus::nothingOutOfSightHoldsTheKeys()
     const QPointer<QQuickItem> kept(control);
     QVERIFY2(KeyboardFocusRing::rings(*control), qPrintable(describe(*control)));
     const auto outOfSight = [&] { return !kept || !boundsIn(*kept, *list).intersects(QRectF(0, 0, list->width(), list->height())); };
+    // Where Tab (away from the edge it is near, Backtab from the top) goes
+    // from the control while it shows; then the control has the keys again.
+    const Qt::Key onward = bottom ? Qt::Key_Tab : Qt::Key_Backtab;
+    QTest::keyClick(window, onward);
+    QVERIFY(frames(*window, 2));
+    QVERIFY(window->activeFocusItem());
+    const QString reached = accessibleName(*window->activeFocusItem());
+    QVERIFY(kept);
+    KeyboardFocusRing::noteKeyboardMove(*window);
+    control->forceActiveFocus(onward == Qt::Key_Tab ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    QVERIFY(frames(*window, 2));
+    QCOMPARE(window->activeFocusItem(), control);
 
     // Away, notch by notch, until the control is out of sight: at every rest
     // the keys are on the view or on what shows whole.
@@ -534,16 +556,15 @@ void tst_ScrolledFocus::nothingOutOfSightHoldsTheKeys()
     QVERIFY2(KeyboardFocusRing::rings(*again), qPrintable(describe(*again)));
     QCOMPARE(accessibleName(*again), accessibleName(*kept));
 
-    // Away again: Tab goes on from the control, the view brought back to it.
+    // Away again: the key goes on from the control, as it did while the control showed.
     for (int turn = 0; turn < 60 && !viewHolds(*window, *list); ++turn)
         notch(*list, bottom);
     QVERIFY(viewHolds(*window, *list));
-    QTest::keyClick(window, Qt::Key_Backtab);
-    QTest::keyClick(window, Qt::Key_Tab);
-    QVERIFY(QQuickTest::qWaitForPolish(window));
+    QTest::keyClick(window, onward);
+    QVERIFY(frames(*window, 2));
     QQuickItem* tabbed = window->activeFocusItem();
     QVERIFY(tabbed && tabbed->activeFocusOnTab());
-    QCOMPARE(accessibleName(*tabbed), accessibleName(*kept));
+    QCOMPARE(accessibleName(*tabbed), reached);
     QVERIFY2(!FocusInView::viewHiding(*tabbed), qPrintable(describe(*tabbed)));
     QVERIFY2(KeyboardFocusRing::rings(*tabbed), qPrintable(describe(*tabbed)));
 }

@@ -270,30 +270,6 @@ QQuickItem* pageThroughFlickable(QQuickItem& flickable, QQuickItem& focused, int
                              [&distance](const QQuickItem* a, const QQuickItem* b) { return distance(a) < distance(b); });
 }
 
-void FlickablePaging::setFlickable(QQuickItem* flickable)
-{
-    if (regionItem() == flickable)
-        return;
-    setRegionItem(flickable);
-    Q_EMIT flickableChanged();
-}
-
-QQuickItem* FlickablePaging::step(QQuickItem& from, bool forward)
-{
-    QQuickItem* next = from.nextItemInFocusChain(forward);
-    return next && regionItem() && regionItem()->isAncestorOf(next) ? next : nullptr;
-}
-
-QQuickItem* FlickablePaging::entry(QQuickItem& candidate, bool)
-{
-    return &candidate;
-}
-
-QQuickItem* FlickablePaging::page(QQuickItem& focused, int key)
-{
-    return regionItem() ? pageThroughFlickable(*regionItem(), focused, key) : nullptr;
-}
-
 void ListViewFocusOrder::setList(QQuickItem* list)
 {
     if (regionItem() == list)
@@ -307,8 +283,25 @@ QQuickItem* ListViewFocusOrder::step(QQuickItem& from, bool forward)
     if (!regionItem())
         return nullptr;
     QQuickItem& list = *regionItem();
+    const int count = list.property("count").toInt();
+    // The header before the rows and the footer after them, each one part.
+    const auto shownPart = [&list](const char* name) {
+        QQuickItem* part = list.property(name).value<QQuickItem*>();
+        return part && part->isVisible() ? part : nullptr;
+    };
+    QQuickItem* header = shownPart("headerItem");
+    QQuickItem* footer = shownPart("footerItem");
     const int index = listRowIndexOf(list, from);
     QQuickItem* current = listRowAt(list, index, false);
+    // The parts in the order they show: -1 the header, 0 to count - 1 the rows, count the footer.
+    int place = index;
+    if (!current && header && header->isAncestorOf(&from)) {
+        current = header;
+        place = -1;
+    } else if (!current && footer && footer->isAncestorOf(&from)) {
+        current = footer;
+        place = count;
+    }
     if (!current)
         return nullptr;
     const QList<QQuickItem*> inside = shownStopsIn(*current);
@@ -317,14 +310,18 @@ QQuickItem* ListViewFocusOrder::step(QQuickItem& from, bool forward)
         if (next >= 0 && next < inside.size())
             return inside.at(next);
     }
-    // The next row with a stop, in the order the rows show.
-    const int count = list.property("count").toInt();
-    for (int next = index + (forward ? 1 : -1); next >= 0 && next < count; next += forward ? 1 : -1) {
-        QQuickItem* made = listRowAt(list, next, true);
+    // The next part with a stop, in the order the parts show.
+    for (int next = place + (forward ? 1 : -1); next >= -1 && next <= count; next += forward ? 1 : -1) {
+        QQuickItem* made = next < 0 ? header : next == count ? footer : listRowAt(list, next, true);
         if (const QList<QQuickItem*> stops = made ? shownStopsIn(*made) : QList<QQuickItem*>(); !stops.isEmpty())
             return forward ? stops.first() : stops.last();
     }
     return nullptr;
+}
+
+QQuickItem* ListViewFocusOrder::page(QQuickItem& focused, int key)
+{
+    return regionItem() ? pageThroughFlickable(*regionItem(), focused, key) : nullptr;
 }
 
 QQuickItem* ListViewFocusOrder::entry(QQuickItem& candidate, bool forward)

@@ -73,31 +73,12 @@ int listRowIndexOf(const QQuickItem& list, const QQuickItem& item);
 // to the first or last stop that shows; null for another key.
 QQuickItem* pageThroughFlickable(QQuickItem& flickable, QQuickItem& focused, int key);
 
-// A flickable whose stops Tab reaches in Qt's own order, for the paging
-// keys alone.
-class FlickablePaging : public QObject, public FocusRegion {
-    Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(QQuickItem* flickable READ regionItem WRITE setFlickable NOTIFY flickableChanged)
-public:
-    using QObject::QObject;
-
-    void setFlickable(QQuickItem* flickable);
-
-    QQuickItem* step(QQuickItem& from, bool forward) override;
-    QQuickItem* entry(QQuickItem& candidate, bool forward) override;
-    QQuickItem* page(QQuickItem& focused, int key) override;
-    QQuickItem* replacement(QQuickItem&) override { return nullptr; }
-
-Q_SIGNALS:
-    void flickableChanged();
-};
-
-// A list view whose rows Tab and Backtab walk in the order they show, a
-// row at a time, making and scrolling to a row not made yet; coming from
-// outside, Tab enters at the first row that shows and Backtab at the last.
-// Qt's own chain follows the order the rows were made in, which scrolling
-// up turns round.
+// A list view whose header, rows and footer Tab and Backtab walk in the
+// order they show, a row at a time, making and scrolling to a row not made
+// yet; coming from outside, Tab enters at the first stop that shows and
+// Backtab at the last. Qt's own chain follows the order the rows were made
+// in, which scrolling turns round. The paging keys move through it as
+// through any flickable.
 class ListViewFocusOrder : public QObject, public FocusRegion {
     Q_OBJECT
     QML_ELEMENT
@@ -109,7 +90,7 @@ public:
 
     QQuickItem* step(QQuickItem& from, bool forward) override;
     QQuickItem* entry(QQuickItem& candidate, bool forward) override;
-    QQuickItem* page(QQuickItem&, int) override { return nullptr; }
+    QQuickItem* page(QQuickItem& focused, int key) override;
     QQuickItem* replacement(QQuickItem&) override { return nullptr; }
 
 Q_SIGNALS:

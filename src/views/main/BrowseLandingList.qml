@@ -90,9 +90,10 @@ ListView {
         }
     }
 
-    // Page Up, Page Down, Home and End move through the sections.
-    FlickablePaging {
-        flickable: landingView
+    // Tab walks the pick and the sections in the order they show; Page Up,
+    // Page Down, Home and End move through the sections.
+    ListViewFocusOrder {
+        list: landingView
     }
 
     ResetScrollOnChange {

@@ -175,6 +175,8 @@ private Q_SLOTS:
     void tabGoesFromTheViewSwitchThroughTheSearchFieldToTheCards();
     void tabAndBacktabWalkTheSidebarInReadingOrder_data();
     void tabAndBacktabWalkTheSidebarInReadingOrder();
+    void tabWalksBrowseInReadingOrderAfterScrolling_data();
+    void tabWalksBrowseInReadingOrderAfterScrolling();
     void searchShortcutChoosesTheFieldsText();
     void onlyShownCardsTakeTheFocusOrAreReadOut_data();
     void onlyShownCardsTakeTheFocusOrAreReadOut();
@@ -1269,6 +1271,67 @@ void tst_MainWindowView::tabAndBacktabWalkTheSidebarInReadingOrder()
         QCOMPARE(rows.last(), accessibleName(*shown.first()));
 }
 
+void tst_MainWindowView::tabWalksBrowseInReadingOrderAfterScrolling_data()
+{
+    QTest::addColumn<QString>("viewMode");
+    QTest::newRow("grid") << "grid";
+    QTest::newRow("list") << "list";
+}
+
+// Browse's sections made anew in the reverse order by a scroll to the end
+// and back: Tab still walks the pick and the sections top down, and Backtab
+// back up, each stop whole and ringed.
+void tst_MainWindowView::tabWalksBrowseInReadingOrderAfterScrolling()
+{
+    QFETCH(QString, viewMode);
+    QVERIFY(show(QStringLiteral("browse"), QSize(1000, 420)));
+    model().setViewModeRawValue(viewMode);
+    QQuickItem* list = item(QStringLiteral("landingList"));
+    QVERIFY(list);
+    QTRY_VERIFY(list->property("count").toInt() > 3);
+    QVERIFY(settle(*window_));
+    // Back up a step at a time, so that the rows above are made last.
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    QVERIFY(QQuickTest::qWaitForPolish(window_.get()));
+    const qreal top = list->property("originY").toReal();
+    for (qreal y = list->property("contentY").toReal(); y > top;) {
+        y = std::max(top, y - list->height() / 3);
+        list->setProperty("contentY", y);
+        QVERIFY(QQuickTest::qWaitForPolish(window_.get()));
+    }
+    QQuickItem* content = list->property("contentItem").value<QQuickItem*>();
+    QVERIFY(content);
+    QList<QQuickItem*> stops = shownStopsIn(*content);
+    stops.removeIf([](QQuickItem* stop) { return FocusInView::viewHiding(*stop) != nullptr; });
+    QVERIFY(!stops.isEmpty());
+    QQuickItem* first = *std::min_element(stops.cbegin(), stops.cend(), [content](QQuickItem* a, QQuickItem* b) {
+        return a->mapToItem(content, QPointF(0, 0)).y() < b->mapToItem(content, QPointF(0, 0)).y();
+    });
+    KeyboardFocusRing::noteKeyboardMove(*window_);
+    first->forceActiveFocus(Qt::TabFocusReason);
+    const QString start = accessibleName(*first);
+    // The header counts as the part before the first section.
+    const auto part = [list](QQuickItem& stop) { return listRowIndexOf(*list, stop); };
+
+    for (const bool forward : {true, false}) {
+        int last = part(*window_->activeFocusItem());
+        for (int stop = 0; stop < 40; ++stop) {
+            press(forward ? Qt::Key_Tab : Qt::Key_Backtab);
+            QQuickItem* focused = ringedFocus(QStringLiteral("stop %1").arg(stop));
+            QVERIFY(focused);
+            QVERIFY2(list->isAncestorOf(focused), qPrintable(accessibleName(*focused)));
+            QVERIFY2(!FocusInView::viewHiding(*focused), qPrintable(accessibleName(*focused)));
+            const int at = part(*focused);
+            QVERIFY2(forward ? at >= last : at <= last,
+                     qPrintable(QStringLiteral("%1 in section %2 after section %3").arg(accessibleName(*focused)).arg(at).arg(last)));
+            last = at;
+        }
+        if (forward)
+            QVERIFY2(last > 1, "Tab did not go on through the sections");
+    }
+    QCOMPARE(accessibleName(*window_->activeFocusItem()), start);
+}
+
 void tst_MainWindowView::searchShortcutChoosesTheFieldsText()
 {
     QVERIFY(show(QStringLiteral("browse")));
@@ -1804,10 +1867,15 @@ void tst_MainWindowView::theWheelMovesTheListAwayFromTheFocusAndBack()
     const int cask = caskIndexAround(*focused);
     const QPointF over(list->width() / 2, list->height() / 2);
     // A hand turns the next notch as the list still moves: two frames on.
+    // Each frame asked for, as the list may come to rest before the second.
     const auto turned = [this](int frames) {
-        QSignalSpy swapped(window_.get(), &QQuickWindow::frameSwapped);
-        window_->update();
-        return QTest::qWaitFor([&swapped, frames] { return swapped.count() >= frames; });
+        for (int frame = 0; frame < frames; ++frame) {
+            QSignalSpy swapped(window_.get(), &QQuickWindow::frameSwapped);
+            window_->update();
+            if (!swapped.wait(30000))
+                return false;
+        }
+        return true;
     };
     const auto settled = [this, list] {
         return QTest::qWaitFor([list] { return !list->property("flicking").toBool(); }) && QQuickTest::qWaitForPolish(window_.get());
@@ -1841,7 +1909,7 @@ void tst_MainWindowView::theWheelMovesTheListAwayFromTheFocusAndBack()
         QQuickItem* now = window_->activeFocusItem();
         return now && accessibleName(*now) == name && unseenBecause(*now).isEmpty();
     };
-    for (int notch = 0; notch < 60 && !focusBack(); ++notch) {
+    for (int notch = 0; notch < 240 && !focusBack(); ++notch) {
         turnWheel(*list, over, true);
         QVERIFY(turned(2));
         const qreal now = scrolled(list);
