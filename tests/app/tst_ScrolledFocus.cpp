@@ -22,16 +22,8 @@
 #include <QSet>
 #include <QtQuickTest/quicktest.h>
 #include <QtTest>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <functional>
-
-Q_IMPORT_QML_PLUGIN(Tarnova_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Tarnova_Views_DesignPlugin)
-Q_IMPORT_QML_PLUGIN(Tarnova_Views_CaskPlugin)
-Q_IMPORT_QML_PLUGIN(Tarnova_Views_SettingsPlugin)
-Q_IMPORT_QML_PLUGIN(Tarnova_Views_HelpSetupPlugin)
-Q_IMPORT_QML_PLUGIN(Tarnova_Views_MainPlugin)
 
 using namespace tarnova;
 using namespace tarnova::test;

@@ -33,15 +33,7 @@
 #include <QQuickItem>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(Tarnova_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Tarnova_Views_DesignPlugin)
-Q_IMPORT_QML_PLUGIN(Tarnova_Views_CaskPlugin)
-Q_IMPORT_QML_PLUGIN(Tarnova_Views_SettingsPlugin)
-Q_IMPORT_QML_PLUGIN(Tarnova_Views_HelpSetupPlugin)
-Q_IMPORT_QML_PLUGIN(Tarnova_Views_MainPlugin)
 
 using namespace tarnova;
 using namespace tarnova::test;

@@ -11,8 +11,17 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
+
+// Every window's QML modules, linked statically into the test that shows them.
+Q_IMPORT_QML_PLUGIN(Tarnova_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_CaskPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_HelpSetupPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnova_Views_MainPlugin)
 
 namespace tarnova::test {
 
